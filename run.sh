@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds velumo and starts it on a per-user copy of the system folder.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps.sh
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELUMO_TESTS=OFF
+cmake --build build/release -j "$(nproc)"
+
+program=build/release/shell/velumo
+if [ ! -x "$program" ]; then
+  echo "The editor program velumo is not built yet." >&2
+  exit 1
+fi
+
+# Each user works on an own copy of the shipped system folder, made on first run.
+userdir="${XDG_DATA_HOME:-$HOME/.local/share}/velumo/system"
+if [ ! -d "$userdir" ]; then
+  mkdir -p "$userdir"
+  cp -r system/. "$userdir"/
+  [ -d build/release/system ] && cp -r build/release/system/. "$userdir"/
+fi
+exec "$program" "$userdir/" "$@"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing velumo needs on Debian 12, as root.
+# Only missing packages are installed, so a second run costs a few dpkg look-ups.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev libjpeg62-turbo-dev libfreetype-dev
+  qt6-base-dev qtkeychain-qt6-dev libcurl4-openssl-dev
+  fonts-dejavu-core fonts-liberation2
+  nodejs npm default-jdk-headless
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm test tools: the independent SWF and action parsers.
+checker="$(cd "$(dirname "$0")/.." && pwd)/tests/support/js"
+if [ ! -d "$checker/node_modules/swf-parser" ] || [ ! -d "$checker/node_modules/avm1-parser" ]; then
+  (cd "$checker" && npm install --no-audit --no-fund --loglevel=error)
+fi
