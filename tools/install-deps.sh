@@ -9,8 +9,11 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libfreetype-dev
   qt6-base-dev qtkeychain-qt6-dev libcurl4-openssl-dev
   fonts-dejavu-core fonts-liberation2
-  nodejs npm default-jdk-headless
 )
+# Node.js and a JDK may come from elsewhere on a machine: ask for the commands, not the packages.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
+command -v javac >/dev/null || packages+=(openjdk-17-jdk-headless)
 
 missing=()
 for p in "${packages[@]}"; do
