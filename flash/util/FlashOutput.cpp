@@ -1,0 +1,36 @@
+#include "flash/util/FlashOutput.h"
+
+#include "flash/util/QEException.h"
+
+namespace flash {
+
+FlashOutput::FlashOutput(int capacity) : FlashBuffer(capacity) {}
+
+FlashOutput::FlashOutput(FlashOutput& mainOutput, int capacity) : FlashBuffer(capacity), main(&mainOutput) {}
+
+int FlashOutput::getObjID(const FlashDef& def) {
+    if (main != nullptr) return main->getObjID(def);
+    std::lock_guard<std::mutex> guard(lock);
+    auto [it, added] = hashTable.try_emplace(&def, currentID);
+    if (added) ++currentID;
+    return it->second;
+}
+
+int FlashOutput::getObjID(const std::shared_ptr<FlashDef>& def) {
+    if (!def) throw QEException("missingDefinition");
+    return getObjID(*def);
+}
+
+// Character ids are 16-bit in every tag: a larger one would silently name another character.
+void FlashOutput::writeDefID(const FlashDef& def) {
+    int id = getObjID(def);
+    if (id > 0xFFFF) throwBadValue("character id", id);
+    writeWord(id);
+}
+
+void FlashOutput::writeDefID(const std::shared_ptr<FlashDef>& def) {
+    if (!def) throw QEException("missingDefinition");
+    writeDefID(*def);
+}
+
+}  // namespace flash
