@@ -1,0 +1,133 @@
+#include "editor/kvtextbook.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+
+namespace {
+
+QString toShown(const std::string& page)
+{
+    // Pages keep the CR LF line ends the effect data carries; the text area works with LF.
+    QString text = QString::fromLatin1(page.data(), static_cast<qsizetype>(page.size()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+std::string fromShown(const QString& shown)
+{
+    QString text = shown;
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QByteArray bytes = text.toLatin1();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace
+
+kvtextbook::kvtextbook(QWidget* parent, int /*style*/)
+    : QWidget(parent),
+      textarea(new QPlainTextEdit(this)),
+      previousbutton(new QPushButton(QStringLiteral("<<"), this)),
+      nextbutton(new QPushButton(QStringLiteral(">>"), this)),
+      pagecountlabel(new QLabel(QStringLiteral("User name : "), this))
+{
+    textarea->setLineWrapMode(QPlainTextEdit::NoWrap);
+    textarea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textarea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(previousbutton, &QPushButton::clicked, this, &kvtextbook::previous_clicked);
+    connect(nextbutton, &QPushButton::clicked, this, &kvtextbook::next_clicked);
+}
+
+void kvtextbook::setBounds(int x, int y, int width, int height)
+{
+    setGeometry(x, y, width, height);
+    layoutParts();
+    if (pages.count() == 0)
+        pages.addRow(1);
+}
+
+void kvtextbook::resizeEvent(QResizeEvent*)
+{
+    layoutParts();
+}
+
+void kvtextbook::layoutParts()
+{
+    const int w = width();
+    const int h = height();
+    previousbutton->setGeometry(0, h - 25, w / 2, 25);
+    nextbutton->setGeometry(w / 2, h - 25, w / 2, 25);
+    textarea->setGeometry(2, 25, w - 4, h - 50);
+    pagecountlabel->setGeometry(2, 2, w - 4, 20);
+}
+
+void kvtextbook::setElementAt(const std::string& text, std::size_t index)
+{
+    pages.setElementAt(text, index);
+    if (index == pages.current())
+        showPage(index);
+    updateLabel();
+}
+
+std::vector<std::string> kvtextbook::getAllElements()
+{
+    storeShownPage();
+    return pages.all();
+}
+
+void kvtextbook::setToolTipText(const std::string& text)
+{
+    const QString tip = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    for (QWidget* w : std::initializer_list<QWidget*>{this, textarea, previousbutton, nextbutton, pagecountlabel})
+        w->setToolTip(tip);
+}
+
+void kvtextbook::setBackground(const QColor& colour)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{this, textarea, previousbutton, nextbutton, pagecountlabel}) {
+        QPalette p = w->palette();
+        p.setColor(w->backgroundRole(), colour);
+        w->setPalette(p);
+        w->setAutoFillBackground(true);
+    }
+}
+
+void kvtextbook::previous_clicked()
+{
+    if (pages.current() == 0)
+        return;
+    storeShownPage();
+    pages.previous();
+    showPage(pages.current());
+    updateLabel();
+}
+
+void kvtextbook::next_clicked()
+{
+    storeShownPage();
+    pages.next();
+    showPage(pages.current());
+    updateLabel();
+}
+
+void kvtextbook::showPage(std::size_t index)
+{
+    textarea->setPlainText(toShown(pages.page(index)));
+    textarea->document()->setModified(false);
+}
+
+void kvtextbook::storeShownPage()
+{
+    // An untouched page goes back byte for byte, whatever line ends it was given with;
+    // only a page the user edited takes the text area's text.
+    if (!textarea->document()->isModified() && pages.current() < pages.count())
+        return;
+    pages.storeCurrent(fromShown(textarea->toPlainText()));
+    textarea->document()->setModified(false);
+}
+
+void kvtextbook::updateLabel()
+{
+    pagecountlabel->setText(QString::fromStdString(pages.label()));
+}
