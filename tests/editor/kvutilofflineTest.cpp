@@ -1,0 +1,122 @@
+#include "editor/kvutiloffline.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using Argv = std::vector<std::string>;
+
+namespace {
+
+class ScriptedLauncher : public kvlauncher {
+public:
+    struct Fake : kvprocess {
+        void kill() override {}
+        long long processId() const override { return 42; }
+    };
+    std::unique_ptr<kvprocess> start(const Argv& argv, std::string& error) override
+    {
+        started.push_back(argv);
+        if (fail) {
+            error = "scripted failure";
+            return nullptr;
+        }
+        return std::make_unique<Fake>();
+    }
+    std::vector<Argv> started;
+    bool fail = false;
+};
+
+}  // namespace
+
+TEST(kvutiloffline, BuildsTheCommandForEachSystem)
+{
+    struct Case {
+        const char* os;
+        bool usedefault;
+        Argv expected;
+    };
+    const Argv given{"C:\\Program Files\\browser.exe", "file://C:/a b.html"};
+    const Case cases[] = {
+        {"Windows 98", true, {"command.com", "/c", "start", "\"file://C:/a b.html\""}},
+        {"Windows 10", true, {"cmd.exe", "/c", "start", "\"\"", "\"file://C:/a b.html\""}},
+        {"Windows 10", false, given},
+        {"Linux", true, {"xdg-open", "file://C:/a b.html"}},
+        {"Linux", false, given},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvutiloffline::buildCommand(given, c.usedefault, c.os), c.expected) << c.os << c.usedefault;
+}
+
+TEST(kvutiloffline, WindowsCommandLineQuotesElementsWithBlanks)
+{
+    struct Case {
+        Argv elements;
+        std::optional<std::string> line;
+    };
+    const Case cases[] = {
+        {{"command.com", "/c", "start", "\"x.html\""}, "command.com /c start \"x.html\""},
+        {{"cmd.exe", "/c", "start", "\"\"", "\"a b.html\""}, "cmd.exe /c start \"\" \"a b.html\""},
+        {{"C:\\Program Files\\b.exe", "http://x/y"}, "\"C:\\Program Files\\b.exe\" http://x/y"},
+        {{"b.exe", "a\tb"}, "b.exe \"a\tb\""},
+        {{"b.exe", "\"a b"}, std::nullopt},  // pre-quoted but not closed
+        {{"b.exe", "\" "}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvutiloffline::windowsCommandLine(c.elements), c.line) << c.elements.back();
+}
+
+TEST(kvutiloffline, DocumentReachesTheDefaultProgramUnchanged)
+{
+    ScriptedLauncher launcher;
+    const std::string document = "file:///tmp/my \"best\" page & more;$(x).html";
+    auto process = kvutiloffline::executeApplication({"", document}, true, "Linux", launcher);
+    ASSERT_NE(process, nullptr);
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0], (Argv{"xdg-open", document}));
+}
+
+TEST(kvutiloffline, StartFailuresPrintOneLineAndGiveNoProcess)
+{
+    ScriptedLauncher launcher;
+    launcher.fail = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(kvutiloffline::executeApplication({"prog", "doc"}, false, "Linux", launcher), nullptr);
+    EXPECT_EQ(kvutiloffline::executeApplication({"b.exe", "\"a b"}, false, "Windows 10", launcher), nullptr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("scripted failure\n"), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+    EXPECT_EQ(launcher.started.size(), 1u);  // the malformed element never reached a start
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(kvutiloffline::executeApplication({"/nonexistent/velumo-browser", "x"}, false), nullptr);
+    const std::string real = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(real.rfind("Cannot run program \"/nonexistent/velumo-browser\": ", 0), 0u) << real;
+    EXPECT_EQ(std::count(real.begin(), real.end(), '\n'), 1) << real;
+}
+
+TEST(kvutiloffline, RealStartPassesTheArgumentVectorWithoutAShell)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString script = dir.filePath("show.sh");
+    const QString out = dir.filePath("arg.txt");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/arg.tmp\" && mv \"$(dirname \"$0\")/arg.tmp\" \"$(dirname "
+                "\"$0\")/arg.txt\"\n");
+    }
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const std::string document = "file:///a b/\"q\" & 'x' `y`.html";
+    auto process = kvutiloffline::executeApplication({script.toStdString(), document}, false);
+    ASSERT_NE(process, nullptr);
+    EXPECT_GT(process->processId(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 5000));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), document);
+}
