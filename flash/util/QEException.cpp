@@ -1,5 +1,7 @@
 #include "flash/util/QEException.h"
 
+#include "flash/log/Log.h"
+
 namespace flash {
 
 QEException::QEException(std::string key) : key_(std::move(key)) {}
@@ -13,14 +15,7 @@ QEException::QEException(std::exception_ptr nested, std::string key, std::string
 QEException::QEException(std::exception_ptr nested, std::string key, Parameters parms)
     : key_(std::move(key)), nested_(std::move(nested)), parms_(std::move(parms)) {}
 
-// Placeholder rendering until the message table exists: the key and its parameters.
-std::string QEException::getMessage() const {
-    std::string text = key_;
-    if (parms_) {
-        for (const auto& p : *parms_) text += " " + p;
-    }
-    return text;
-}
+std::string QEException::getMessage() const { return Log::getMessage(key_, parms_).value_or(std::string()); }
 
 const char* QEException::what() const noexcept {
     try {
