@@ -1,0 +1,231 @@
+#include "generator/kvutil.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <type_traits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closing reports the last deferred write error, so a writer must look at it.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::string absolutePath(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.string();
+}
+
+// Only regular files are read: a folder, a pipe or a device is "cannot be read", and opening
+// without blocking keeps a named pipe from stalling the program before it is looked at.
+std::optional<std::string> readWhole(const std::string& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.valid()) return std::nullopt;
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    // Texts are indexed with 32-bit positions elsewhere; a larger file is no effect data.
+    if (st.st_size < 0 || st.st_size > INT32_MAX) return std::nullopt;
+
+    std::string data(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(file.get(), data.data() + got, data.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;  // the file shrank since its size was taken
+        got += static_cast<std::size_t>(n);
+    }
+    data.resize(got);
+    return data;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Writes the bytes into a fresh file beside the target and renames it over the target, so the
+// target is either the old file or the complete new one, never a torn mix.
+bool replaceFile(const std::string& target, std::string_view bytes) {
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    // A folder, pipe or device under the target's name is not ours to replace, and a file the
+    // user made read-only stays as it is, as it would with a write in place.
+    if (exists && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
+
+    static std::atomic<unsigned> serial{0};
+    const std::string folder = folderOf(target);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder + "/.kvsave-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    FileDescriptor file(fd);
+
+    bool ok = writeAll(file.get(), bytes);
+    if (ok && exists) ok = ::fchmod(file.get(), old.st_mode & 07777) == 0;
+    ok = ok && ::fsync(file.get()) == 0;
+    ok = file.close() && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+int digitValue(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return -1;
+}
+
+template <class T>
+T parseStrict(const std::optional<std::string>& text, int radix) {
+    if (!text || radix < 2 || radix > 36) return 0;
+    using U = std::make_unsigned_t<T>;
+    std::string_view s = *text;
+    const bool negative = !s.empty() && s.front() == '-';
+    if (negative) s.remove_prefix(1);
+    if (s.empty()) return 0;
+    // The magnitude of the most negative value is one more than the largest positive one.
+    const U limit = static_cast<U>(std::numeric_limits<T>::max()) + (negative ? 1u : 0u);
+    U value = 0;
+    for (unsigned char c : s) {
+        const int d = digitValue(c);
+        if (d < 0 || d >= radix) return 0;
+        if (value > (limit - static_cast<U>(d)) / static_cast<U>(radix)) return 0;
+        value = value * static_cast<U>(radix) + static_cast<U>(d);
+    }
+    return static_cast<T>(negative ? U(0) - value : value);
+}
+
+}  // namespace
+
+std::string kvutil::localPath(std::string_view path) {
+    std::string out(path);
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
+std::optional<std::string> kvutil::readFileLocal(const std::string& path) {
+    const std::string local = localPath(path);
+    std::optional<std::string> text = readWhole(local);
+    if (text)
+        std::cout << "loaded file : " << absolutePath(local) << '\n';
+    else
+        std::cout << "Error loading file!" << absolutePath(local) << '\n';
+    return text;
+}
+
+bool kvutil::saveFile(const std::string& path, std::string_view text) {
+    return replaceFile(localPath(path), text);
+}
+
+bool kvutil::copyFile(const std::string& source, const std::string& target) {
+    const std::optional<std::string> bytes = readWhole(localPath(source));
+    return bytes && replaceFile(localPath(target), *bytes);
+}
+
+bool kvutil::isBareFileName(std::string_view name) {
+    if (name.find_first_of("/\\:") != std::string_view::npos) return false;
+    if (!name.empty() && name.find_first_not_of('.') == std::string_view::npos) return false;
+    for (unsigned char c : name)
+        if (isControlChar(c)) return false;
+    return true;
+}
+
+std::int32_t kvutil::getChecksum(std::string_view text) {
+    std::uint32_t h = 0;
+    for (unsigned char c : text) h = (h + static_cast<std::uint32_t>(c) * c + c) & 0x7FFFFFFFu;
+    return static_cast<std::int32_t>(h);
+}
+
+std::int32_t kvutil::getInteger(const std::optional<std::string>& text, int radix) {
+    return parseStrict<std::int32_t>(text, radix);
+}
+
+std::int64_t kvutil::getLong(const std::optional<std::string>& text) {
+    return parseStrict<std::int64_t>(text, 10);
+}
+
+std::vector<std::string> kvutil::tokenize(std::string_view text, std::string_view delimiters) {
+    std::vector<std::string> pieces;
+    std::size_t pos = text.find_first_not_of(delimiters);
+    while (pos != std::string_view::npos) {
+        const std::size_t end = text.find_first_of(delimiters, pos);
+        pieces.emplace_back(text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+        if (end == std::string_view::npos) break;
+        pos = text.find_first_not_of(delimiters, end);
+    }
+    return pieces;
+}
+
+std::string_view kvutil::trim(std::string_view text) {
+    auto blank = [](unsigned char c) { return c <= 0x20; };
+    while (!text.empty() && blank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && blank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+bool kvutil::isControlChar(unsigned char c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+unsigned char kvutil::toLowerChar(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<unsigned char>(c + 0x20);
+    return c;
+}
+
+std::string kvutil::toLowerCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(toLowerChar(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool kvutil::equalsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (toLowerChar(static_cast<unsigned char>(a[i])) != toLowerChar(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}

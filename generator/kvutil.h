@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The file, number and text helpers that the generator, the editor and the shell share.
+//
+// Texts are std::string with one ISO-8859-1 character per byte; files are read and written byte
+// for byte, so a file's bytes and the text's characters correspond one to one. "No text" (a file
+// that cannot be read, a missing value) is std::nullopt.
+class kvutil {
+public:
+    kvutil() = delete;
+
+    // --- Files -----------------------------------------------------------------------------
+
+    // The whole file as text. Prints "loaded file : <absolute path>" on success and
+    // "Error loading file!<absolute path>" on failure (missing, unreadable, a folder or any
+    // other non-regular file) to standard output.
+    static std::optional<std::string> readFileLocal(const std::string& path);
+
+    // Writes the text as the whole file. The bytes go to a temporary file beside the target,
+    // which then replaces the target in one rename, so a failed write leaves the old file as it
+    // was. True only when everything was written; silent on failure.
+    static bool saveFile(const std::string& path, std::string_view text);
+
+    // Reads the whole source before the target is touched (so copying a file onto itself leaves
+    // it unchanged), then writes the target as saveFile does.
+    static bool copyFile(const std::string& source, const std::string& target);
+
+    // Both separators, "/" and "\", name folders in the paths that effect data and settings
+    // carry; on this platform "\" becomes "/".
+    static std::string localPath(std::string_view path);
+
+    // A plain file name that stays in the folder it is joined to: no "/", "\" or ":", not "."
+    // or ".." (nor any other name of dots only), no control character. The empty text passes;
+    // it names the folder itself. Names from effect data (applet names, output and media file
+    // names) must pass this before they become paths.
+    static bool isBareFileName(std::string_view name);
+
+    // --- Numbers ---------------------------------------------------------------------------
+
+    // h = (h + c*c + c) & 0x7FFFFFFF over the character codes 0..255; the empty text gives 0.
+    static std::int32_t getChecksum(std::string_view text);
+
+    // The whole text must be an optional "-" and one or more digits of the radix (2..36, letters
+    // in either case) within range; no text, blanks, "+", "0x", a point or an overflow give 0.
+    static std::int32_t getInteger(const std::optional<std::string>& text, int radix = 10);
+    static std::int64_t getLong(const std::optional<std::string>& text);
+
+    // --- Texts -----------------------------------------------------------------------------
+
+    // Splits at any of the delimiter characters. A run of delimiters counts as one, leading and
+    // trailing delimiters yield nothing, and the pieces are not trimmed: "2;;Arial;" at ";"
+    // gives "2" and "Arial".
+    static std::vector<std::string> tokenize(std::string_view text, std::string_view delimiters);
+
+    // Removes blanks and control characters (codes 0..32) from both ends.
+    static std::string_view trim(std::string_view text);
+
+    // The C0 and C1 control characters and DEL.
+    static bool isControlChar(unsigned char c);
+
+    // ISO-8859-1 case mapping: A-Z and the accented capitals 0xC0..0xDE (except 0xD7).
+    static unsigned char toLowerChar(unsigned char c);
+    static std::string toLowerCase(std::string_view text);
+    static bool equalsIgnoreCase(std::string_view a, std::string_view b);
+};

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "generator/kvutil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder per test, removed afterwards.
+class kvutilFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("kvutil-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    void writeBytes(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    std::string bytesOf(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> folderListing() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path dir;
+};
+
+std::string allByteValues() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    return bytes;
+}
+
+TEST_F(kvutilFiles, ReadsAndWritesEveryByteUnchanged) {
+    writeBytes("in.bin", "\xe9\r\n");
+    const auto text = kvutil::readFileLocal(path("in.bin"));
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->size(), 3u);
+    EXPECT_EQ(static_cast<unsigned char>((*text)[0]), 233);
+
+    const std::string all = allByteValues() + allByteValues();
+    ASSERT_TRUE(kvutil::saveFile(path("all.bin"), all));
+    EXPECT_EQ(bytesOf("all.bin"), all);
+    EXPECT_EQ(kvutil::readFileLocal(path("all.bin")), all);
+}
+
+TEST_F(kvutilFiles, ReadReportsOnStandardOutput) {
+    writeBytes("there.txt", "x");
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(kvutil::readFileLocal(path("there.txt")));
+    EXPECT_FALSE(kvutil::readFileLocal(path("missing.txt")));
+    EXPECT_FALSE(kvutil::readFileLocal(dir.string()));  // a folder is not a file
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "loaded file : " + path("there.txt") + "\n" +
+              "Error loading file!" + path("missing.txt") + "\n" +
+              "Error loading file!" + dir.string() + "\n");
+}
+
+TEST_F(kvutilFiles, EitherSeparatorNamesTheSameFile) {
+    fs::create_directories(dir / "sub");
+    writeBytes("sub/a.txt", "same");
+    std::string windowsStyle = path("sub/a.txt");
+    std::replace(windowsStyle.begin(), windowsStyle.end(), '/', '\\');
+    EXPECT_EQ(kvutil::readFileLocal(windowsStyle), "same");
+    ASSERT_TRUE(kvutil::saveFile(windowsStyle, "new"));
+    EXPECT_EQ(bytesOf("sub/a.txt"), "new");
+}
+
+TEST_F(kvutilFiles, SaveReplacesWholeAndKeepsPermissions) {
+    writeBytes("a.txt", "a much longer old content");
+    fs::permissions(path("a.txt"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(kvutil::saveFile(path("a.txt"), "short"));
+    EXPECT_EQ(bytesOf("a.txt"), "short");
+    EXPECT_EQ(fs::status(path("a.txt")).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(kvutil::saveFile(path("empty.txt"), ""));
+    EXPECT_EQ(bytesOf("empty.txt"), "");
+    EXPECT_EQ(folderListing(), (std::vector<std::string>{"a.txt", "empty.txt"}));  // no temporary left
+}
+
+// Every way a write can fail answers false and leaves what was there before.
+TEST_F(kvutilFiles, FailedSaveLeavesTheOldFile) {
+    EXPECT_FALSE(kvutil::saveFile(path("no/such/folder/x.txt"), "x"));
+    fs::create_directories(dir / "folder");
+    EXPECT_FALSE(kvutil::saveFile(path("folder"), "x"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+
+    // The disk filling up half way: the file size limit makes write() fail after a few bytes.
+    writeBytes("old.txt", "old content");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = kvutil::saveFile(path("old.txt"), std::string(4096, 'n'));
+    const bool copied = kvutil::copyFile(path("old.txt"), path("copy.txt"));  // fits: 11 bytes
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(bytesOf("old.txt"), "old content");
+    EXPECT_EQ(folderListing(), (std::vector<std::string>{"copy.txt", "folder", "old.txt"}));
+}
+
+TEST_F(kvutilFiles, ReadOnlyTargetIsNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+    writeBytes("ro.txt", "keep");
+    fs::permissions(path("ro.txt"), fs::perms::owner_read);
+    EXPECT_FALSE(kvutil::saveFile(path("ro.txt"), "x"));
+    EXPECT_EQ(bytesOf("ro.txt"), "keep");
+}
+
+TEST_F(kvutilFiles, CopyReadsEverythingBeforeWriting) {
+    writeBytes("empty", "");
+    EXPECT_TRUE(kvutil::copyFile(path("empty"), path("empty2")));
+    EXPECT_TRUE(fs::exists(dir / "empty2"));
+    EXPECT_EQ(bytesOf("empty2"), "");
+
+    const std::string all = allByteValues();
+    writeBytes("self.bin", all);
+    EXPECT_TRUE(kvutil::copyFile(path("self.bin"), path("self.bin")));
+    EXPECT_EQ(bytesOf("self.bin"), all);
+
+    writeBytes("target", "untouched");
+    EXPECT_FALSE(kvutil::copyFile(path("missing"), path("target")));
+    EXPECT_EQ(bytesOf("target"), "untouched");
+    EXPECT_FALSE(kvutil::copyFile(path("self.bin"), path("nofolder/x")));
+}
+
+TEST(kvutil, ChecksumUsesCharacterCodes0To255) {
+    struct Case {
+        std::string text;
+        std::int32_t checksum;
+    } cases[] = {
+        {"", 0},
+        {"abc", 29108},
+        {"Welcome.swf", 114642},
+        {"\xe9", 233 * 233 + 233},             // a signed char would give -23*-23-23 = 506
+        {std::string(40000, '\xff'), 463716352},  // 40000 * 65280 taken modulo 2^31
+    };
+    for (const Case& c : cases) EXPECT_EQ(kvutil::getChecksum(c.text), c.checksum) << c.text.substr(0, 20);
+}
+
+TEST(kvutil, IntegersAreStrict) {
+    struct Case {
+        std::optional<std::string> text;
+        int radix;
+        std::int32_t value;
+    } cases[] = {
+        {std::nullopt, 10, 0}, {"", 10, 0},      {"0", 10, 0},       {"-7", 10, -7},       {"00012", 10, 12},
+        {"+7", 10, 0},         {"12 ", 10, 0},   {" 12", 10, 0},     {"1 2", 10, 0},       {"-", 10, 0},
+        {"--1", 10, 0},        {"1-", 10, 0},    {"1.5", 10, 0},     {"12a", 10, 0},       {"\xb2", 10, 0},
+        {"2147483647", 10, INT32_MAX},           {"2147483648", 10, 0},
+        {"-2147483648", 10, INT32_MIN},          {"-2147483649", 10, 0},
+        {"99999999999999999999", 10, 0},
+        {"ff", 16, 255},       {"FF", 16, 255},  {"0x1f", 16, 0},    {"#ff", 16, 0},       {"g", 16, 0},
+        {"7fffffff", 16, INT32_MAX},             {"80000000", 16, 0}, {"-80000000", 16, INT32_MIN},
+        {"ffffff", 16, 0xFFFFFF},                {"z", 36, 35},      {"1", 1, 0},          {"1", 37, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvutil::getInteger(c.text, c.radix), c.value) << c.text.value_or("(none)") << " radix " << c.radix;
+    EXPECT_EQ(kvutil::getInteger("-7"), -7);
+}
+
+TEST(kvutil, LongsAreStrict) {
+    struct Case {
+        std::optional<std::string> text;
+        std::int64_t value;
+    } cases[] = {
+        {std::nullopt, 0},
+        {"1608000000000", 1608000000000LL},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", 0},
+        {"-9223372036854775808", INT64_MIN},
+        {"-9223372036854775809", 0},
+        {"+1", 0},
+        {" 1", 0},
+        {"ff", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kvutil::getLong(c.text), c.value) << c.text.value_or("(none)");
+}
+
+TEST(kvutil, TokenizeDropsEmptyPiecesAndKeepsBlanks) {
+    struct Case {
+        std::string text, delimiters;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"2;;Arial", ";", {"2", "Arial"}},
+        {";a;", ";", {"a"}},
+        {"", ";", {}},
+        {";;;", ";", {}},
+        {" a ; b ", ";", {" a ", " b "}},
+        {"a\r\n\r\nb\n", "\r\n", {"a", "b"}},
+        {"{color,name\n,x}", ",\n", {"{color", "name", "x}"}},
+        {"abc", "", {"abc"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kvutil::tokenize(c.text, c.delimiters), c.pieces) << c.text;
+}
+
+TEST(kvutil, BareFileNames) {
+    for (const char* good : {"Welcome", "my effect 1", "caf\xe9", "a..b", ".hidden", "", "x.swf"})
+        EXPECT_TRUE(kvutil::isBareFileName(good)) << good;
+    for (const char* bad : {"..", ".", "...", "../x", "a/b", "a\\b", "/etc/passwd", "\\\\server\\share", "C:x",
+                            "C:\\x", "a\tb", "a\nb", "a\rb", "\x7f", "x\x85"})
+        EXPECT_FALSE(kvutil::isBareFileName(bad)) << bad;
+}
+
+TEST(kvutil, TextCaseAndTrim) {
+    EXPECT_EQ(kvutil::toLowerCase("AbC\xc9\xd7\xdf\xde"), "abc\xe9\xd7\xdf\xfe");
+    EXPECT_TRUE(kvutil::equalsIgnoreCase("MovieArea", "moviearea"));
+    EXPECT_TRUE(kvutil::equalsIgnoreCase("\xc9t\xc9", "\xe9T\xe9"));
+    EXPECT_FALSE(kvutil::equalsIgnoreCase("a", "ab"));
+    EXPECT_EQ(kvutil::trim("\t\r\n x y \x01"), "x y");
+    EXPECT_EQ(kvutil::trim(" \xa0"), "\xa0");  // no-break space is a character, not a blank
+}
+
+}  // namespace
