@@ -1,0 +1,311 @@
+#include "shell/velumo.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "platform/Dialogs.h"
+#include "platform/Latin1.h"
+#include "shell/kvapplettypes.h"
+#include "shell/kvfonts.h"
+
+namespace {
+
+// The About picture: draws the logo unscaled and hides its window on a click.
+class kvimagepanel : public QWidget {
+public:
+    kvimagepanel(QWidget* parent, const QPixmap& picture, const QString& caption, std::function<void()> clicked)
+        : QWidget(parent), picture(picture), caption(caption), clicked(std::move(clicked)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (!picture.isNull()) {
+            painter.drawPixmap(0, 0, picture);
+            return;
+        }
+        // Without its logo file the window still says what it is.
+        painter.fillRect(rect(), QColor(0x20, 0x30, 0x60));
+        painter.setPen(Qt::white);
+        painter.setFont(kvfont("Dialog", 18, true));
+        painter.drawText(rect(), Qt::AlignCenter, caption);
+    }
+    // A press alone does nothing; the release (or a double-click) closes the picture.
+    void mouseReleaseEvent(QMouseEvent*) override { clicked(); }
+    void mouseDoubleClickEvent(QMouseEvent*) override { clicked(); }
+
+private:
+    const QPixmap& picture;
+    QString caption;
+    std::function<void()> clicked;
+};
+
+}  // namespace
+
+velumo::velumo() {
+    exitProcess = [](int code) {
+        std::cout.flush();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    };
+    splashtimer.setObjectName("splashtimer");
+    splashtimer.setSingleShot(true);
+    splashtimer.setInterval(3000);
+    connect(&splashtimer, &QTimer::timeout, this, &velumo::run);
+}
+
+velumo::velumo(std::string folder) : velumo() {
+    systemfolder = std::move(folder);
+    systemfolderGiven = true;
+}
+
+velumo::~velumo() { delete shell; }
+
+QMainWindow* velumo::open() {
+    shell = new QMainWindow(nullptr, Qt::Window);
+    shell->setObjectName("shell");
+
+    if (!systemfolderGiven) {
+        // The folder that holds the executable; this search list has that single entry.
+        const std::string searchlist = latin1(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+        std::cout << "getting system folder" << std::endl;
+        std::cout << searchlist << std::endl;
+        systemfolder = searchlist.substr(0, searchlist.find(';')) + "/";
+    }
+
+    createMenuBar();
+    defineSettingsDialog();
+    defineScreensaverDialog();
+    defineConvertFontDialog();
+    defineSendMailDialog();
+    defineAboutVelumoDialog();
+
+    auto* central = new QWidget(shell);
+    auto* grid = new QHBoxLayout(central);
+    grid->setContentsMargins(5, 5, 5, 5);
+    grid->setSpacing(5);
+
+    auto* left = new QFrame(central);
+    mainleftpanel = left;
+    left->setObjectName("mainleftpanel");
+    left->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    left->setFixedWidth(180);
+    auto* column = new QVBoxLayout(left);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(2);
+    applettree = new QTreeWidget(left);
+    applettree->setObjectName("applettree");
+    applettree->setHeaderHidden(true);
+    column->addWidget(applettree, 1);
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(0);
+    previewappletbutton = new QPushButton("Preview", left);
+    previewappletbutton->setObjectName("previewappletbutton");
+    previewappletbutton->setToolTip("Preview the selected effect in your browser");
+    editappletbutton = new QPushButton("Edit", left);
+    editappletbutton->setObjectName("editappletbutton");
+    editappletbutton->setToolTip("Edit the selected effect");
+    for (QPushButton* b : {previewappletbutton, editappletbutton}) {
+        b->setFixedHeight(20);
+        b->setEnabled(false);
+        buttons->addWidget(b, 1);
+    }
+    column->addLayout(buttons);
+    connect(previewappletbutton, &QPushButton::clicked, this, &velumo::previewappletbuttonActionPerformed);
+    connect(editappletbutton, &QPushButton::clicked, this, &velumo::editappletbuttonActionPerformed);
+    grid->addWidget(left);
+
+    mainrightpanel = new QWidget(central);
+    mainrightpanel->setObjectName("mainrightpanel");
+    innermessagelabel = new QLabel("No applet selected...", mainrightpanel);
+    innermessagelabel->setObjectName("innermessagelabel");
+    innermessagelabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    innermessagelabel->setGeometry(0, 0, 350, 18);
+    screensaverframe = new QWidget(mainrightpanel);
+    screensaverframe->setObjectName("screensaverframe");
+    screensaverframe->setGeometry(0, 0, 0, 0);
+    screensaverframe->hide();
+    grid->addWidget(mainrightpanel, 1);
+    shell->setCentralWidget(central);
+
+    shell->setWindowTitle(qtext(programname + " - "));
+    shell->resize(850, 500);
+    shell->show();
+    // 850 by 500 are the outer bounds; where the frame is known by now, the inside gives way.
+    const QSize frame = shell->frameGeometry().size() - shell->geometry().size();
+    if (frame.width() > 0 || frame.height() > 0) shell->resize(QSize(850, 500) - frame);
+
+    initializeAll();
+
+    AboutVelumoDialog->show();
+    AboutVelumoDialog->raise();
+    splashtimer.start();
+    return shell;
+}
+
+void velumo::initializeAll() {
+    font = kvfont("Dialog", 10, true);
+    font1 = kvfont("Dialog", 10, false);
+    font2 = kvfont("Dialog", 8, false);
+    font3 = kvfont("TimesRoman", 8, false);
+
+    imtestap = loadImage("imtestap.gif");
+    imhelp = loadImage("imhelp.gif");
+    imlog = loadImage("imlog.gif");
+    menuiconappleimg = loadImage("menuiconapple.gif");
+    menuiconclosedimg = loadImage("menuiconclosed.gif");
+    menuiconopenimg = loadImage("menuiconopen.gif");
+    iconimage = loadImage("velumo.ico");
+
+    placeAboutWindow();
+    imageholderpanel->update();
+    AboutVelumoDialog->show();
+
+    loadSettings();
+    createEditor();
+
+    readAppletDefinitions();
+    initializeMenu();
+    getAppletConfiguration();
+
+    workfolder = systemfolder + "projects/";
+    QDir().mkpath(qtext(workfolder));
+
+    if (SettingsDialog) SettingsDialog->resize(390, 286);
+    if (SendMailDialog) SendMailDialog->resize(555, 440);
+
+    std::cout << "system folder : " << systemfolder << std::endl;
+
+    updateFontList();
+    createConvertFontFileField();
+
+    saveasitem->setEnabled(false);
+    shell->setWindowIcon(QIcon(iconimage));
+}
+
+void velumo::createMenuBar() {
+    QMenuBar* bar = shell->menuBar();
+    const auto item = [this](QMenu* menu, const char* text, const char* name, void (velumo::*handler)(),
+                             const QKeySequence& key = {}) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(name);
+        // Bound to the item, but not shown in its text.
+        if (!key.isEmpty()) {
+            action->setShortcut(key);
+            action->setShortcutVisibleInContextMenu(false);
+        }
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+
+    QMenu* file = bar->addMenu("File");
+    file->setObjectName("filemenu");
+    item(file, "Open Existing File...", "openexistingfileitem", &velumo::openexistingfileitemActionPerformed,
+         QKeySequence(Qt::CTRL | Qt::Key_O));
+    saveasitem = item(file, "Save File As ...", "saveasitem", &velumo::saveasitemActionPerformed,
+                      QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->addSeparator();
+    item(file, "Settings...", "settingsitem", &velumo::settingsitemActionPerformed);
+    file->addSeparator();
+    item(file, "Exit", "exititem", &velumo::exititemActionPerformed);
+
+    QMenu* tools = bar->addMenu("Tools");
+    tools->setObjectName("toolsmenu");
+    item(tools, "Convert Fonts...", "convertfontsitem", &velumo::convertfontsitemActionPerformed);
+    item(tools, "E-mail Flash...", "emailflashitem", &velumo::emailflashitemActionPerformed);
+    item(tools, "Screensaver...", "screensaveritem", &velumo::screensaveritemActionPerformed);
+
+    QMenu* help = bar->addMenu("Help");
+    help->setObjectName("helpmenu");
+    item(help, "User Guide", "vlhelpitem", &velumo::vlhelpitemActionPerformed);
+    item(help, "Tutorial", "tutorialitem", &velumo::tutorialitemActionPerformed);
+    help->addSeparator();
+    item(help, "About Advanced Velumo", "vlaboutitem", &velumo::vlaboutitemActionPerformed);
+}
+
+void velumo::run() {
+    if (AboutVelumoDialog && AboutVelumoDialog->isVisible()) AboutVelumoDialog->hide();
+}
+
+void velumo::showErrorMessage(const std::string& text) { platform::dialogs().error(shell, qtext(text)); }
+
+void velumo::updateFontList() {
+    fontlist.clear();
+    const QString folder = qtext(systemfolder + "fonts/");
+    QDir dir(folder);
+    if (!dir.exists()) QDir().mkdir(folder);
+    // In the order the file system lists them, hidden ones too, files and folders alike.
+    dir.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    dir.setSorting(QDir::Unsorted);
+    for (const QString& name : dir.entryList()) fontlist.push_back(latin1(name));
+    passFontListToEditor();
+}
+
+void velumo::defineAboutVelumoDialog() {
+    AboutVelumoDialog = new QWidget(shell, Qt::Window | Qt::FramelessWindowHint);
+    AboutVelumoDialog->setObjectName("AboutVelumoDialog");
+    AboutVelumoDialog->setWindowTitle(qtext("About " + programname));
+    AboutVelumoDialog->hide();
+    AboutVelumoDialog->setGeometry(0, 0, 540, 350);
+    logoimage = loadImage("logo.jpg");
+    imageholderpanel = new kvimagepanel(AboutVelumoDialog, logoimage, qtext(programname),
+                                        [this] { aboutvelumobuttonActionPerformed(); });
+    imageholderpanel->setObjectName("imageholderpanel");
+    imageholderpanel->setGeometry(0, 0, 540, 350);
+}
+
+void velumo::placeAboutWindow() {
+    // The constants 546 and 356 are not the window's size; the placement keeps them.
+    const QRect outer = shell->frameGeometry();
+    AboutVelumoDialog->setGeometry(outer.x() + (outer.width() - 546) / 2, outer.y() + (outer.height() - 356) / 2,
+                                   540, 350);
+}
+
+void velumo::vlaboutitemActionPerformed() {
+    placeAboutWindow();
+    AboutVelumoDialog->show();
+    AboutVelumoDialog->raise();
+}
+
+void velumo::aboutvelumobuttonActionPerformed() { AboutVelumoDialog->hide(); }
+
+void velumo::getAppletConfiguration() { appletconfiguration = appletTypesFrom(appletTypeSource()); }
+
+QTreeWidgetItem* velumo::selectedEffect() const {
+    const QList<QTreeWidgetItem*> selected = applettree->selectedItems();
+    if (selected.isEmpty() || selected.first()->childCount() > 0) return nullptr;
+    return selected.first();
+}
+
+void velumo::previewappletbuttonActionPerformed() {
+    if (QTreeWidgetItem* item = selectedEffect()) previewAppletActionPerformed(item);
+}
+
+void velumo::editappletbuttonActionPerformed() {
+    if (QTreeWidgetItem* item = selectedEffect()) itemDoubleClicked(item);
+}
+
+void velumo::exititemActionPerformed() { exitProcess(0); }
+
+QPixmap velumo::loadImage(const std::string& name) const {
+    // A missing or unreadable image gives an empty picture: the window works without it.
+    return QPixmap(qtext(systemfolder + name));
+}
+
+void velumo::notAvailable(const std::string& command) {
+    showErrorMessage("\"" + command + "\" is not available in this version of " + programname + ".");
+}

@@ -1,0 +1,234 @@
+#include "shell/velumo.h"
+
+#include <iostream>
+#include <sstream>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "support/ScriptedDialogs.h"
+#include "platform/Latin1.h"
+
+namespace {
+
+// Collects what the code under test writes to standard output.
+class CaptureStdout {
+public:
+    CaptureStdout() : old(std::cout.rdbuf(buffer.rdbuf())) {}
+    ~CaptureStdout() { std::cout.rdbuf(old); }
+    std::string text() const { return buffer.str(); }
+
+private:
+    std::ostringstream buffer;
+    std::streambuf* old;
+};
+
+class velumoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        systemfolder = latin1(folder.path()) + "/";
+    }
+
+    velumo& start() {
+        main = std::make_unique<velumo>(systemfolder);
+        main->open();
+        return *main;
+    }
+    template <typename T>
+    T* find(const char* name) const {
+        return main->getShell()->findChild<T*>(name);
+    }
+    QWidget* about() const { return find<QWidget>("AboutVelumoDialog"); }
+
+    QTemporaryDir folder;
+    std::string systemfolder;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<velumo> main;
+};
+
+TEST_F(velumoTest, mainWindowOpensWithItsControls) {
+    CaptureStdout out;
+    velumo& v = start();
+    QMainWindow* shell = v.getShell();
+    EXPECT_EQ(shell->frameGeometry().size(), QSize(850, 500));
+    EXPECT_EQ(shell->windowTitle(), "Advanced Velumo - ");
+    EXPECT_TRUE(shell->isVisible());
+    for (const char* name : {"previewappletbutton", "editappletbutton"}) {
+        auto* button = find<QPushButton>(name);
+        ASSERT_TRUE(button) << name;
+        EXPECT_FALSE(button->isEnabled()) << name;
+        EXPECT_EQ(button->height(), 20);
+    }
+    EXPECT_EQ(find<QPushButton>("previewappletbutton")->text(), "Preview");
+    EXPECT_EQ(find<QPushButton>("editappletbutton")->toolTip(), "Edit the selected effect");
+    EXPECT_EQ(find<QWidget>("mainleftpanel")->width(), 180);
+    auto* label = find<QLabel>("innermessagelabel");
+    EXPECT_EQ(label->text(), "No applet selected...");
+    EXPECT_EQ(label->geometry(), QRect(0, 0, 350, 18));
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_FALSE(find<QWidget>("screensaverframe")->isVisible());
+    EXPECT_FALSE(find<QAction>("saveasitem")->isEnabled());
+    EXPECT_EQ(v.getSystemFolder(), systemfolder);
+    EXPECT_EQ(v.getWorkFolder(), systemfolder + "projects/");
+    EXPECT_EQ(v.getAppletTypes().size(), 2u);
+    EXPECT_EQ(out.text(), "system folder : " + systemfolder + "\n");
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(velumoTest, menusHoldTheirItemsAndAccelerators) {
+    start();
+    const QList<QAction*> menus = main->getShell()->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 3);
+    const std::vector<std::vector<QString>> expected = {
+        {"Open Existing File...", "Save File As ...", "", "Settings...", "", "Exit"},
+        {"Convert Fonts...", "E-mail Flash...", "Screensaver..."},
+        {"User Guide", "Tutorial", "", "About Advanced Velumo"}};
+    const QString titles[] = {"File", "Tools", "Help"};
+    for (int m = 0; m < 3; ++m) {
+        EXPECT_EQ(menus[m]->text(), titles[m]);
+        const QList<QAction*> items = menus[m]->menu()->actions();
+        ASSERT_EQ(items.size(), static_cast<qsizetype>(expected[m].size())) << m;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i]->isSeparator(), expected[m][i].isEmpty());
+            EXPECT_EQ(items[i]->text(), expected[m][i]);
+        }
+    }
+    EXPECT_EQ(find<QAction>("openexistingfileitem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(find<QAction>("saveasitem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+}
+
+TEST_F(velumoTest, commandsNotBuiltSaySoInTheErrorBox) {
+    start();
+    find<QAction>("settingsitem")->trigger();
+    ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 1);
+    EXPECT_EQ(dialogs.calls[0].title, "Error!");
+    EXPECT_EQ(dialogs.calls[0].parent, main->getShell());
+    EXPECT_TRUE(dialogs.lastError().contains("Settings...")) << dialogs.lastError().toStdString();
+}
+
+TEST_F(velumoTest, exitEndsTheProcessWithCodeZero) {
+    start();
+    int code = -1;
+    main->exitProcess = [&code](int c) { code = c; };
+    find<QAction>("exititem")->trigger();
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(velumoTest, treeButtonsIgnoreCategoriesAndEmptySelections) {
+    start();
+    auto* tree = find<QTreeWidget>("applettree");
+    auto* category = new QTreeWidgetItem(tree, QStringList{"Menus"});
+    new QTreeWidgetItem(category, QStringList{"Some Effect"});
+    main->editappletbuttonActionPerformed();
+    main->previewappletbuttonActionPerformed();
+    category->setSelected(true);
+    main->editappletbuttonActionPerformed();
+    main->previewappletbuttonActionPerformed();
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(velumoTest, splashShowsAndTheTimerHidesIt) {
+    start();
+    ASSERT_TRUE(about()->isVisible());
+    EXPECT_EQ(about()->size(), QSize(540, 350));
+    EXPECT_EQ(about()->windowTitle(), "About Advanced Velumo");
+    auto* timer = main->findChild<QTimer*>("splashtimer");
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), 3000);
+    main->run();
+    EXPECT_FALSE(about()->isVisible());
+    main->run();
+    EXPECT_FALSE(about()->isVisible());
+}
+
+TEST_F(velumoTest, aboutIsPlacedWithTheSplashConstants) {
+    start();
+    main->getShell()->move(0, 0);
+    main->vlaboutitemActionPerformed();
+    EXPECT_EQ(about()->geometry(), QRect(152, 72, 540, 350));
+    // Outer bounds 701 by 401 at 100, 50.
+    const QSize frame = main->getShell()->frameGeometry().size() - main->getShell()->size();
+    main->getShell()->resize(QSize(701, 401) - frame);
+    main->getShell()->move(100, 50);
+    main->vlaboutitemActionPerformed();
+    // (701 - 546) / 2 = 77 and (401 - 356) / 2 = 22, truncated.
+    EXPECT_EQ(about()->geometry(), QRect(177, 72, 540, 350));
+}
+
+TEST_F(velumoTest, aboutPictureHidesOnReleaseNotOnPress) {
+    start();
+    main->vlaboutitemActionPerformed();
+    auto* picture = about()->findChild<QWidget*>("imageholderpanel");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->geometry(), QRect(0, 0, 540, 350));
+    QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(270, 175));
+    EXPECT_TRUE(about()->isVisible());
+    QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(270, 175));
+    EXPECT_FALSE(about()->isVisible());
+    main->vlaboutitemActionPerformed();
+    QTest::mouseDClick(picture, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(about()->isVisible());
+}
+
+TEST_F(velumoTest, closeRequestOnlyHidesTheAboutWindow) {
+    start();
+    QPointer<QWidget> window = about();
+    window->close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible());
+    main->vlaboutitemActionPerformed();
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(velumoTest, startUpCreatesProjectsAndFontsAndListsEveryEntry) {
+    QDir(folder.path()).mkpath("fonts/sub");
+    QFile f(folder.path() + "/fonts/arial.fft");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    velumo& v = start();
+    EXPECT_TRUE(QDir(folder.path() + "/projects").exists());
+    std::vector<std::string> fonts = v.getFontList();
+    std::sort(fonts.begin(), fonts.end());
+    EXPECT_EQ(fonts, (std::vector<std::string>{"arial.fft", "sub"}));
+}
+
+TEST_F(velumoTest, startUpCreatesAMissingFontsFolder) {
+    velumo& v = start();
+    EXPECT_TRUE(QDir(folder.path() + "/fonts").exists());
+    EXPECT_TRUE(v.getFontList().empty());
+}
+
+TEST_F(velumoTest, aFolderWithoutSeparatorIsKeptAsGiven) {
+    systemfolder = latin1(folder.path()) + "/sys";
+    velumo& v = start();
+    EXPECT_EQ(v.getSystemFolder(), systemfolder);
+    EXPECT_EQ(v.getWorkFolder(), systemfolder + "projects/");
+    EXPECT_TRUE(QDir(folder.path() + "/sysprojects").exists());
+    EXPECT_TRUE(QDir(folder.path() + "/sysfonts").exists());
+}
+
+TEST(velumoWithoutArgument, takesTheExecutablesFolder) {
+    ScriptedDialogs dialogs;
+    CaptureStdout out;
+    velumo v;
+    v.open();
+    const std::string exe = latin1(QCoreApplication::applicationDirPath());
+    EXPECT_EQ(v.getSystemFolder(), exe + "/");
+    EXPECT_EQ(out.text(), "getting system folder\n" + exe + "\nsystem folder : " + exe + "/\n");
+}
+
+}  // namespace
