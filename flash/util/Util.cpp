@@ -10,6 +10,9 @@
 #include <system_error>
 
 #include "flash/log/Log.h"
+#include "flash/url/QEUrl.h"
+#include "flash/util/FlashBuffer.h"
+#include "flash/util/IOException.h"
 #include "flash/util/PropertyManager.h"
 #include "flash/util/SystemProperties.h"
 
@@ -346,6 +349,14 @@ std::string Util::getSysFile(std::string_view name) {
     char sep = fileSeparator();
     if (dir->back() != sep) dir->push_back(sep);
     return *dir + path;
+}
+
+// --- Data ---
+
+FlashBuffer Util::readUrl(QEUrl& url) {
+    std::unique_ptr<std::istream> in = url.getInputStream();
+    if (!in) throw IOException("no content in " + url.getName());
+    return FlashBuffer(*in);
 }
 
 }  // namespace flash

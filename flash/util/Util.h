@@ -8,6 +8,9 @@
 
 namespace flash {
 
+class FlashBuffer;
+class QEUrl;
+
 // The SWF library's static helpers: lenient conversions of property and parameter texts,
 // little-endian byte decoding, bit widths for the packed SWF records, 16.16 fixed point,
 // hexadecimal text and paths bound to the install directory.
@@ -106,6 +109,11 @@ public:
     static bool isAbsolutePath(std::string_view path);
     // The name's file: unchanged when absolute, else inside the install directory.
     static std::string getSysFile(std::string_view name);
+
+    // --- Data ---
+
+    // The whole content of a data source; errors of opening and reading reach the caller.
+    static FlashBuffer readUrl(QEUrl& url);
 };
 
 }  // namespace flash

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "flash/log/Log.h"
+#include "flash/url/JDBCUrl.h"
+#include "flash/url/ProvUrl.h"
 #include "flash/util/PropertyManager.h"
 #include "flash/util/SystemProperties.h"
 #include "flash/util/Util.h"
@@ -85,6 +87,8 @@ public:
         flash::PropertyManager::resetForTests();
         flash::Util::resetForTests();
         flash::SystemProperties::resetForTests();
+        flash::ProvUrl::providers().clear();
+        flash::JDBCUrl::drivers().clear();
     }
 
 private:

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "InstallDir.h"
+#include "support/InstallDir.h"
 #include "flash/log/ConsoleLogger.h"
 #include "flash/log/FileLogger.h"
 #include "flash/log/Log.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "InstallDir.h"
+#include "support/InstallDir.h"
 #include "flash/log/Log.h"
 #include "flash/log/Logger.h"
 #include "flash/util/QEException.h"

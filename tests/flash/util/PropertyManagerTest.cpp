@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "InstallDir.h"
+#include "support/InstallDir.h"
 #include "flash/util/PropertyManager.h"
 #include "flash/util/SystemProperties.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "InstallDir.h"
+#include "support/InstallDir.h"
 #include "flash/util/Util.h"
 
 using flash::Util;

@@ -1,0 +1,103 @@
+#include "flash/url/URLUrl.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "flash/log/Log.h"
+#include "flash/url/FileUrl.h"
+#include "flash/util/IOException.h"
+#include "flash/util/Util.h"
+
+namespace flash {
+
+namespace {
+
+std::int64_t now() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+URLUrl::URLUrl(std::string url) : url_(std::move(url)), path_(pathOf(url_)) {}
+
+bool URLUrl::isSupported(std::string_view text) {
+    if (text.size() < 5) return false;
+    std::string scheme(text.substr(0, 5));
+    for (char& c : scheme) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    return scheme == "file:";
+}
+
+std::string URLUrl::pathOf(std::string_view url) {
+    std::string_view rest = url.substr(std::min<std::size_t>(5, url.size()));
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    std::string path;
+    if (rest.starts_with("//")) {
+        std::size_t slash = rest.find('/', 2);
+        std::string_view host = rest.substr(2, slash == std::string_view::npos ? std::string_view::npos : slash - 2);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+        if (!host.empty() && host != "localhost") path = "//" + std::string(host);
+    }
+    // %XX escapes of the path; a malformed one stays as written.
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        int hi = rest[i] == '%' && i + 2 < rest.size() ? hexValue(rest[i + 1]) : -1;
+        int lo = hi >= 0 ? hexValue(rest[i + 2]) : -1;
+        if (lo >= 0) {
+            path.push_back(static_cast<char>(hi << 4 | lo));
+            i += 2;
+        } else {
+            path.push_back(rest[i]);
+        }
+    }
+    // "/C:/x" names a drive path on Windows.
+    if (Util::fileSeparator() == '\\' && path.size() >= 3 && path[0] == '/' && path[2] == ':') path.erase(0, 1);
+    return Util::translatePath(path);
+}
+
+void URLUrl::connect() {
+    std::lock_guard g(lock_);
+    std::int64_t t = now();
+    if (lastConnect_ != 0 && t - lastConnect_ <= 500) return;
+    Log::log("connectingTo", redact(url_));
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path_, ec)) throw IOException(path_ + " (No such file)");
+    lastModified_ = FileUrl::modificationTime(path_);
+    lastConnect_ = t;
+}
+
+void URLUrl::refresh() {
+    try {
+        connect();
+    } catch (const std::exception& e) {
+        // The media cache's modification check must never fail.
+        Log::log(e);
+    }
+}
+
+std::int64_t URLUrl::lastModified() {
+    std::lock_guard g(lock_);
+    return lastModified_;
+}
+
+std::optional<std::string> URLUrl::getParameter(std::string_view name) {
+    std::lock_guard g(lock_);
+    if (!parms_) parms_ = parseQueryString(url_).value_or(Parameters());
+    auto it = parms_->find(name);
+    if (it == parms_->end()) return std::nullopt;
+    return it->second;
+}
+
+std::unique_ptr<std::istream> URLUrl::getInputStream() {
+    connect();
+    Log::log("retrievingContent", redact(url_));
+    return FileUrl::openFile(path_);
+}
+
+}  // namespace flash
