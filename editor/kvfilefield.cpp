@@ -1,0 +1,168 @@
+#include "editor/kvfilefield.h"
+
+#include "editor/kvfilechoice.h"
+#include "editor/kvfiledialog.h"
+#include "platform/Dialogs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QString latin1(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// File names from the platform's dialog are kept as the file system's own bytes, so the name
+// written into effect data opens the same file again.
+std::string nativeBytes(const QString& path)
+{
+    const QByteArray b = QFile::encodeName(path);
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+std::string oldworkfolder;
+
+}  // namespace
+
+const std::string& kvfilefield::lastFolder()
+{
+    return oldworkfolder;
+}
+
+void kvfilefield::resetLastFolder()
+{
+    oldworkfolder.clear();
+}
+
+kvfilefield::kvfilefield(QWidget* parent, int /*style*/, const std::string& text, const std::string& workfolder,
+                         QWidget* dialogParent, const std::string& fontfolder, const std::string& extensions,
+                         const std::vector<std::string>& filelist, const QFont& font)
+    : QWidget(parent),
+      inputfield(new QLineEdit(latin1(text), this)),
+      button(new QPushButton(QStringLiteral("..."), this)),
+      filedialog(new kvfiledialog(dialogParent, filelist, extensions, workfolder, fontfolder)),
+      dialogParent(dialogParent),
+      workfolder(workfolder),
+      fontfolder(fontfolder),
+      extensions(extensions),
+      filelist(filelist)
+{
+    setFont(font);
+    connect(button, &QPushButton::clicked, this, &kvfilefield::widgetSelected);
+    connect(filedialog, &kvfiledialog::okPressed, this, &kvfilefield::fontChosen);
+    // The dialog belongs to the window, but the editor rebuilds its fields for every
+    // project: it goes with its field so dialogs do not pile up over a long session.
+    connect(this, &QObject::destroyed, filedialog, &QObject::deleteLater);
+}
+
+void kvfilefield::setText(const std::string& text)
+{
+    inputfield->setText(latin1(text));
+}
+
+std::string kvfilefield::getText() const
+{
+    const QByteArray b = inputfield->text().toLatin1();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+void kvfilefield::setFileList(const std::vector<std::string>& list)
+{
+    filelist = list;
+    filedialog->setFileList(list);
+}
+
+void kvfilefield::setToolTipText(const std::string& text)
+{
+    const QString tip = latin1(text);
+    setToolTip(tip);
+    inputfield->setToolTip(tip);
+    button->setToolTip(tip);
+}
+
+void kvfilefield::setBounds(int x, int y, int width, int height)
+{
+    setGeometry(x, y, width, height);
+    layoutParts();
+}
+
+void kvfilefield::resizeEvent(QResizeEvent*)
+{
+    layoutParts();
+}
+
+void kvfilefield::layoutParts()
+{
+    inputfield->setGeometry(0, 0, width() - 30, height());
+    button->setGeometry(width() - 30, 0, 30, height());
+}
+
+void kvfilefield::widgetSelected()
+{
+    if (!kvfilechoice::isFontField(extensions)) {
+        browseForFile();
+        return;
+    }
+    const std::string text = getText();
+    filedialog->setSelectedFile(text);
+    if (!text.starts_with('_'))
+        filedialog->setSelectedFile(workfolder + text);
+    filedialog->show();
+    filedialog->raise();
+}
+
+void kvfilefield::fontChosen()
+{
+    const std::optional<std::string>& chosen = filedialog->getSelectedFile();
+    if (!chosen)
+        return;
+    if (chosen->starts_with('_')) {
+        setText(*chosen);
+        return;
+    }
+    const std::string name = kvfilechoice::baseName(*chosen);
+    if (name.empty())
+        return;
+    if (placeInWorkFolder(*chosen, name))
+        setText(name);
+}
+
+void kvfilefield::browseForFile()
+{
+    platform::FileRequest request;
+    request.title = QStringLiteral("Open");
+    request.folder = QFile::decodeName(QByteArray::fromStdString(oldworkfolder.empty() ? workfolder : oldworkfolder));
+    for (const std::string& pattern : kvfilechoice::filterPatterns(extensions))
+        request.patterns << latin1(pattern);
+    const QString chosen = platform::dialogs().openFile(dialogParent, request);
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo info(chosen);
+    oldworkfolder = nativeBytes(info.absolutePath()) + "/";
+    const std::string name = nativeBytes(info.fileName());
+    if (placeInWorkFolder(nativeBytes(info.absoluteFilePath()), name))
+        setText(name);
+}
+
+bool kvfilefield::placeInWorkFolder(const std::string& source, const std::string& name)
+{
+    const std::string target = workfolder + name;
+    const auto confirm = [&] {
+        return platform::dialogs().yesNo(dialogParent, QStringLiteral("Replace File"),
+                                         QStringLiteral("The work folder already holds a different file named ") +
+                                             latin1(name) + QStringLiteral(". Replace it?"));
+    };
+    switch (kvfilechoice::place(source, target, confirm)) {
+    case kvfilechoice::Placement::Placed: return true;
+    case kvfilechoice::Placement::Declined: return false;
+    case kvfilechoice::Placement::Failed: break;
+    }
+    platform::dialogs().error(dialogParent, QStringLiteral("Could not copy ") + latin1(source) +
+                                                QStringLiteral(" into the work folder ") + latin1(workfolder) +
+                                                QStringLiteral("."));
+    return false;
+}
