@@ -57,6 +57,11 @@ public:
     }
     void incPos() { skip(1); }
     void skip(int n) { setPos(checkedAdd(pos, n)); }
+    // For readers: steps over n bytes of data, failing when fewer remain (skip would raise size).
+    void skipData(int n) {
+        if (n < 0 || n > size - pos) throwReadPastEnd(pos, n, size);
+        pos += n;
+    }
     // Signed byte at i; the cursor stays.
     int getByteAt(int i) const {
         if (i < 0 || i >= size) throwReadPastEnd(i, 1, size);

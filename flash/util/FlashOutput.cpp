@@ -1,5 +1,6 @@
 #include "flash/util/FlashOutput.h"
 
+#include "flash/api/FlashDef.h"
 #include "flash/util/QEException.h"
 
 namespace flash {
@@ -12,7 +13,10 @@ int FlashOutput::getObjID(const FlashDef& def) {
     if (main != nullptr) return main->getObjID(def);
     std::lock_guard<std::mutex> guard(lock);
     auto [it, added] = hashTable.try_emplace(&def, currentID);
-    if (added) ++currentID;
+    if (added) {
+        ++currentID;
+        if (auto owner = def.weak_from_this().lock()) named.push_back(std::move(owner));
+    }
     return it->second;
 }
 

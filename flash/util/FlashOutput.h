@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "flash/util/FlashBuffer.h"
 
@@ -35,6 +36,8 @@ public:
 
 private:
     std::unordered_map<const FlashDef*, int> hashTable;
+    // Keeps named definitions alive so no other object can take their address during the write.
+    std::vector<std::shared_ptr<const FlashDef>> named;
     FlashOutput* main = nullptr;
     int currentID = 1;
     std::any userData;
