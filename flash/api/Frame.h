@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "flash/api/CXForm.h"
+#include "flash/api/Matrix.h"
+#include "flash/util/QEVector.h"
+
+namespace flash {
+
+class Context;
+class DepsCollector;
+class FlashDef;
+class FlashObject;
+class FontsCollector;
+class Instance;
+class RemoveObject;
+
+// One frame: its objects in tag order and an optional label.
+class Frame : public QEVector<std::shared_ptr<FlashObject>> {
+public:
+    Frame() = default;
+    // A new frame holding the same objects.
+    explicit Frame(const QEVector<std::shared_ptr<FlashObject>>& v) : QEVector(v) {}
+
+    void addFlashObject(std::shared_ptr<FlashObject> o) { addElement(std::move(o)); }
+    std::shared_ptr<Instance> addInstance(std::shared_ptr<FlashDef> def, int depth, std::optional<Matrix> m,
+                                          std::optional<CXForm> cx);
+    std::shared_ptr<RemoveObject> removeInstance(int depth);
+    const std::shared_ptr<FlashObject>& getFlashObjectAt(int i) const { return elementAt(i); }
+
+    const std::optional<std::string>& getName() const { return name; }
+    void setName(std::optional<std::string> label) { name = std::move(label); }
+
+    void write(FlashOutput& fob) override;
+    void generate(FlashOutput& fob, DepsCollector& dc);
+    void collectDeps(DepsCollector& dc);
+    void collectFonts(FontsCollector& fc);
+    void apply(Context& c);
+    bool isConstant();
+
+private:
+    void writeLabel(FlashOutput& fob) const;
+
+    std::optional<std::string> name;
+};
+
+}  // namespace flash

@@ -1,0 +1,25 @@
+#include "flash/api/RemoveObject.h"
+
+#include "flash/parser/Parser.h"
+#include "flash/util/FlashOutput.h"
+
+namespace flash {
+
+void RemoveObject::write(FlashOutput& fob) {
+    if (def) {
+        fob.writeTag(TAG_REMOVE_OBJECT, 4);
+        fob.writeDefID(def);
+    } else {
+        fob.writeTag(TAG_REMOVE_OBJECT2, 2);
+    }
+    fob.writeWord(depth);
+}
+
+std::shared_ptr<RemoveObject> RemoveObject::parse(Parser& p) {
+    auto def = p.getDef(p.getUWord());
+    return std::make_shared<RemoveObject>(std::move(def), p.getUWord());
+}
+
+std::shared_ptr<RemoveObject> RemoveObject::parse2(Parser& p) { return std::make_shared<RemoveObject>(nullptr, p.getUWord()); }
+
+}  // namespace flash

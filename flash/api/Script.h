@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "flash/api/FlashDef.h"
+#include "flash/api/Timeline.h"
+#include "flash/api/TagCode.h"
+#include "flash/util/QEVector.h"
+
+namespace flash {
+
+class GenericCommand;
+class SetBackgroundColor;
+
+// The main movie or a sprite (DefineSprite).
+class Script : public FlashDef {
+public:
+    Script(int id, int frameCount);
+    explicit Script(int frameCount) : Script(0, frameCount) {}
+
+    std::shared_ptr<Frame> newFrame() { return timeline.newFrame(); }
+    int getFrameCount() const { return timeline.size(); }
+    const std::shared_ptr<Frame>& getFrameAt(int i) const { return timeline.getFrameAt(i); }
+    Timeline& getTimeline() { return timeline; }
+
+    const std::shared_ptr<SetBackgroundColor>& getBackgroundColor() const { return bkgColor; }
+    void setBackgroundColor(std::shared_ptr<SetBackgroundColor> c) { bkgColor = std::move(c); }
+
+    // Template commands of the whole script; none until the first is added.
+    const std::optional<QEVector<std::shared_ptr<GenericCommand>>>& getGlobalCommands() const { return gl_commands; }
+    void addGlobalCommand(std::shared_ptr<GenericCommand> cmd);
+
+    // Objects read after the last ShowFrame (a sprite writes them before its first frame).
+    QEVector<std::shared_ptr<FlashObject>>& getZeroFrame() { return zero_frame; }
+
+    bool getIsProcessed() const { return isProcessed; }
+    void setIsProcessed(bool p) { isProcessed = p; }
+
+    // Not cached: frames change while a template is processed.
+    bool isConstant() override { return timeline.isConstant(); }
+    int getTag() const override { return TAG_DEFINE_SPRITE; }
+    void collectDeps(DepsCollector& dc) override;
+    void collectFonts(FontsCollector& fc) override;
+    void apply(Context& c) override;
+
+    // DefineSprite; frames use plain write because collectDeps put their definitions out first.
+    void write(FlashOutput& fob) override;
+    using FlashObject::generate;
+    // The body of the main movie: frame count, frames with their definitions, End.
+    void generate(FlashOutput& fob);
+
+private:
+    Timeline timeline;
+    std::optional<QEVector<std::shared_ptr<GenericCommand>>> gl_commands;
+    QEVector<std::shared_ptr<FlashObject>> zero_frame;
+    std::shared_ptr<SetBackgroundColor> bkgColor;
+    bool isProcessed = false;
+};
+
+}  // namespace flash

@@ -1,0 +1,35 @@
+#include "flash/util/DepsCollector.h"
+
+#include "flash/api/text/FontsCollector.h"
+
+namespace flash {
+
+DepsCollector::DepsCollector(const FontsCollector& fc) : fonts(fc.getFonts()) {}
+
+void DepsCollector::startCollect() {
+    if (current + 1 >= kLevels) throw QEException("nestingTooDeep", std::to_string(kLevels));
+    ++current;
+    collected[static_cast<size_t>(current)].reset();
+}
+
+const QEVector<std::shared_ptr<FlashDef>>& DepsCollector::getCollected() const {
+    if (current < 0) throw QEException("indexOutOfRange", "-1 < 0");
+    return collected[static_cast<size_t>(current)];
+}
+
+void DepsCollector::addDep(const std::shared_ptr<FlashDef>& def) {
+    if (!def) return;
+    if (current < 0) throw QEException("indexOutOfRange", "-1 < 0");
+    if (allCollected.insert(def).second) collected[static_cast<size_t>(current)].addElement(def);
+}
+
+void DepsCollector::addDep(const Font& font) {
+    for (const auto& fd : fonts) {
+        if (fd && fd->getFont().get() == &font) {
+            addDep(std::static_pointer_cast<FlashDef>(fd));
+            return;
+        }
+    }
+}
+
+}  // namespace flash

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <unordered_set>
+
+#include "flash/util/QEVector.h"
+
+namespace flash {
+
+class FlashDef;
+class Font;
+class FontDef;
+class FontsCollector;
+
+// Puts every definition into the output before the first tag that names it, nested definitions
+// before the ones that use them, each once. One level per nesting step of FlashObject::generate.
+class DepsCollector {
+public:
+    static constexpr int kLevels = 20;
+
+    DepsCollector() = default;
+    explicit DepsCollector(const FontsCollector& fc);
+
+    // Opens the next level (emptied); a chain nested deeper than the levels cannot be written.
+    void startCollect();
+    void endCollect() { --current; }
+    const QEVector<std::shared_ptr<FlashDef>>& getCollected() const;
+
+    // Collected at the current level unless some level of this output already had it.
+    void addDep(const std::shared_ptr<FlashDef>& def);
+    // The FontDef that wraps this very font, if the fonts collector made one.
+    void addDep(const Font& font);
+
+private:
+    std::unordered_set<std::shared_ptr<FlashDef>> allCollected;  // owning: no address reuse mid-write
+    std::array<QEVector<std::shared_ptr<FlashDef>>, kLevels> collected;
+    int current = -1;
+    QEVector<std::shared_ptr<FontDef>> fonts;
+};
+
+}  // namespace flash
