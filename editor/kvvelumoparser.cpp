@@ -2,33 +2,9 @@
 
 #include <iostream>
 
+#include "generator/kvutil.h"
+
 namespace {
-
-// Pieces between delimiters; runs of delimiters count as one and nothing is trimmed.
-std::vector<std::string> split(std::string_view text, std::string_view delimiters) {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of(delimiters, start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) pieces.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
-unsigned char lower(unsigned char c) {
-    // ISO-8859-1 capitals: A-Z and 0xC0-0xDE except the multiplication sign.
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<unsigned char>(c + 0x20);
-    return c;
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
 
 std::string joined(const kvdefinition& d) {
     std::string s;
@@ -61,11 +37,11 @@ struct Fields {
 void checkSubtype(const kvdefinition& whole, const kvdefinition& subtype) {
     const std::string& kind = subtype.empty() ? std::string() : subtype[0];
     size_t needed = 0;
-    if (equalsIgnoreCase(kind, "text") || equalsIgnoreCase(kind, "file"))
+    if (kvutil::equalsIgnoreCase(kind, "text") || kvutil::equalsIgnoreCase(kind, "file"))
         needed = subtype.size() <= 4 ? 4 : 7;
-    else if (equalsIgnoreCase(kind, "color") || equalsIgnoreCase(kind, "condition"))
+    else if (kvutil::equalsIgnoreCase(kind, "color") || kvutil::equalsIgnoreCase(kind, "condition"))
         needed = 6;
-    else if (equalsIgnoreCase(kind, "selection"))
+    else if (kvutil::equalsIgnoreCase(kind, "selection"))
         needed = 7;
     if (subtype.size() < needed)
         throw kvdefinitionerror("Malformed tree subtype definition \"" + joined(whole) + "\": the subtype \"" + kind +
@@ -260,7 +236,7 @@ void fill(kvvelumoobject& o, const std::vector<kvdefinition>& defs) {
         if (kind == "treesubtype") {
             const kvdefinition subtype(d.begin() + 2, d.end());
             for (int32_t t = 0; t < tree.next; ++t) {
-                if (!equalsIgnoreCase(o.trees[static_cast<size_t>(t)], d[1])) continue;
+                if (!kvutil::equalsIgnoreCase(o.trees[static_cast<size_t>(t)], d[1])) continue;
                 checkSubtype(d, subtype);
                 o.treesubtypes[static_cast<size_t>(t)].push_back(subtype);
             }
@@ -280,35 +256,14 @@ void fill(kvvelumoobject& o, const std::vector<kvdefinition>& defs) {
 }  // namespace
 
 int32_t kvvelumoparser::getInteger(std::string_view text, int radix) {
-    if (text.empty() || radix < 2 || radix > 36) return 0;
-    size_t i = 0;
-    bool negative = false;
-    if (text[0] == '-' || text[0] == '+') {
-        negative = text[0] == '-';
-        i = 1;
-        if (text.size() == 1) return 0;
-    }
-    // Accumulated as a negative number so that the most negative value fits too.
-    int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 99;
-        if (digit >= radix) return 0;
-        value = value * radix - digit;
-        if (value < INT32_MIN) return 0;
-    }
-    if (!negative) {
-        if (value == INT32_MIN) return 0;
-        value = -value;
-    }
-    return static_cast<int32_t>(value);
+    return kvutil::getInteger(std::string(text), radix);
 }
 
 std::vector<kvdefinition> kvvelumoparser::getConfigurationParameters(std::string_view text) {
     std::vector<kvdefinition> definitions;
-    for (const std::string& piece : split(text, "{}")) {
+    for (const std::string& piece : kvutil::tokenize(text, "{}")) {
         if (piece == "~") continue;
-        kvdefinition fields = split(piece, ",\r\n");
+        kvdefinition fields = kvutil::tokenize(piece, ",\r\n");
         if (fields.size() >= 2) definitions.push_back(std::move(fields));
     }
     return definitions;
@@ -336,19 +291,19 @@ void kvvelumoparser::parseAppletConfiguration(kvapplettypetable& table) {
     tagsusedinthisapplet.clear();
     applettypepeqlines.clear();
     for (const kvapplettype& type : table) {
-        if (!equalsIgnoreCase(type.name, applettype)) continue;
+        if (!kvutil::equalsIgnoreCase(type.name, applettype)) continue;
         std::cout << "Creating tags" << std::endl;
         applettypepeqlines = type.peqlines;
         for (const std::string& line : type.tagconfiguration) {
-            const std::vector<std::string> fields = split(line, ",");
+            const std::vector<std::string> fields = kvutil::tokenize(line, ",");
             if (fields.size() < 7)
                 throw kvdefinitionerror("Malformed tag configuration line \"" + line + "\": it needs 7 fields, it has " +
                                         std::to_string(fields.size()));
             tagsusedinthisapplet.push_back(getInteger(fields[1]));
-            const std::vector<std::string> tags = split(fields[0], ";");
+            const std::vector<std::string> tags = kvutil::tokenize(fields[0], ";");
             std::array<std::vector<std::string>, 5> flags;
             for (size_t f = 0; f < 5; ++f) {
-                flags[f] = split(fields[2 + f], ";");
+                flags[f] = kvutil::tokenize(fields[2 + f], ";");
                 if (flags[f].size() < tags.size())
                     throw kvdefinitionerror("Malformed tag configuration line \"" + line + "\": flag field " +
                                             std::to_string(f) + " has fewer values than the line has tags");
@@ -380,5 +335,5 @@ std::optional<std::string> kvvelumoparser::getTagName(int32_t number, int32_t k)
 
 bool kvvelumoparser::flag(int32_t number, int32_t k, int column, std::string_view on) const {
     const tagentry* e = entry(number, k);
-    return e && equalsIgnoreCase((*e)[static_cast<size_t>(column)], on);
+    return e && kvutil::equalsIgnoreCase((*e)[static_cast<size_t>(column)], on);
 }

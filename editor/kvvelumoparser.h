@@ -63,7 +63,8 @@ public:
     bool useMaxitems(int32_t number, int32_t k) const { return flag(number, k, 4, "m"); }
     bool isareamultiline(int32_t number, int32_t k) const { return flag(number, k, 5, "m"); }
 
-    // The text as a whole integer in the radix; anything else (blanks, out of range) is 0.
+    // The text as a whole integer in the radix; anything else (blanks, a sign "+", out of
+    // range) is 0, as the shared number helpers read it.
     static int32_t getInteger(std::string_view text, int radix = 10);
 
 private:
