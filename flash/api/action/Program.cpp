@@ -1,0 +1,328 @@
+#include "flash/api/action/Program.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "flash/util/Context.h"
+#include "flash/util/FlashOutput.h"
+#include "flash/util/QEException.h"
+#include "flash/util/Util.h"
+
+namespace flash {
+
+namespace {
+
+enum ActionCode : int {
+    ACTION_END = 0x00,
+    ACTION_GOTO_FRAME = 0x81,
+    ACTION_GET_URL = 0x83,
+    ACTION_CONSTANT_POOL = 0x88,
+    ACTION_WAIT_FOR_FRAME = 0x8A,
+    ACTION_SET_TARGET = 0x8B,
+    ACTION_GOTO_LABEL = 0x8C,
+    ACTION_WAIT_FOR_FRAME2 = 0x8D,
+    ACTION_WITH = 0x94,
+    ACTION_PUSH = 0x96,
+    ACTION_JUMP = 0x99,
+    ACTION_GET_URL2 = 0x9A,
+    ACTION_DEFINE_FUNCTION = 0x9B,
+    ACTION_IF = 0x9D,
+    ACTION_CALL = 0x9E,
+    ACTION_GOTO_FRAME2 = 0x9F,
+};
+
+constexpr int kMaxBranch = 0x7FFF;
+constexpr int kMaxSize = 0xFFFF;
+
+// One action record header as read from the old body.
+struct Record {
+    int start;  // the code byte
+    int code;
+    int dataStart;
+    int next;  // the following record
+};
+
+// Reads the header of the record at the cursor; the record must lie inside the list.
+Record readRecord(FlashBuffer& body) {
+    Record r{};
+    r.start = body.getPos();
+    if (r.start >= body.getSize()) throwReadPastEnd(r.start, 1, body.getSize());  // no End action
+    r.code = body.getUByte();
+    int len = r.code >= 0x80 ? body.getUWord() : 0;
+    r.dataStart = body.getPos();
+    if (len > body.getSize() - r.dataStart) throwReadPastEnd(r.dataStart, len, body.getSize());
+    r.next = r.dataStart + len;
+    return r;
+}
+
+// The fields read must not reach into the following record.
+void checkInside(const FlashBuffer& body, const Record& r) {
+    if (body.getPos() > r.next) throwReadPastEnd(r.dataStart, body.getPos() - r.dataStart, r.next);
+}
+
+bool hasBrace(std::span<const uint8_t> data) { return std::find(data.begin(), data.end(), '{') != data.end(); }
+
+void writeLength(FlashBuffer& out, const Record& r, long long len) {
+    if (len > kMaxSize) throw QEException("actionTooLong", QEException::Parameters{Util::b2h(r.code), std::to_string(len)});
+    out.writeWord(static_cast<int>(len));
+}
+
+// Reads one string of the record and writes it back substituted; returns its written length.
+int copyString(FlashBuffer& body, FlashBuffer& out, Context* ctx) {
+    std::string s = body.getString();
+    if (ctx) s = ctx->apply(s);
+    out.writeStringZ(s);
+    return static_cast<int>(s.size()) + 1;
+}
+
+void failBranch(const Record& r, long long target) {
+    throw QEException("badBranch", QEException::Parameters{Util::b2h(r.code), std::to_string(r.start), std::to_string(target)});
+}
+
+// Push data is rebuilt value by value only when a "{" appears in it; otherwise it is copied.
+void rewritePush(FlashBuffer& body, FlashBuffer& out, const Record& r, Context& ctx) {
+    const int len = r.next - r.dataStart;
+    if (!hasBrace(body.bytes().subspan(static_cast<size_t>(r.dataStart), static_cast<size_t>(len)))) {
+        out.writeWord(len);
+        out.writeArray(body.getBuf(), r.dataStart, len);
+        return;
+    }
+    FlashBuffer data(len + 5);
+    while (body.getPos() < r.next) {
+        int type = body.getUByte();
+        data.writeByte(type);
+        int fixed = 0;
+        switch (type) {
+            case 0:
+                copyString(body, data, &ctx);
+                break;
+            case 1:
+            case 7:
+                fixed = 4;
+                break;
+            case 6:
+                fixed = 8;
+                break;
+            case 4:
+            case 5:
+            case 8:
+                fixed = 1;
+                break;
+            case 2:
+            case 3:
+                break;
+            default:  // a type this code does not know: the rest goes through as it is
+                fixed = r.next - body.getPos();
+                break;
+        }
+        if (fixed > r.next - body.getPos()) throwReadPastEnd(body.getPos(), fixed, r.next);
+        data.writeArray(body.getBuf(), body.getPos(), fixed);
+        body.skipData(fixed);
+        checkInside(body, r);
+    }
+    writeLength(out, r, data.getSize());
+    out.writeFOB(data);
+}
+
+std::vector<uint8_t> copyRange(const uint8_t* buf, int start, int end) {
+    if (start < 0 || end < start) throwBadValue("program range", static_cast<long long>(end) - start);
+    return {buf + start, buf + end};
+}
+
+}  // namespace
+
+Program::Program(const uint8_t* buf, int start, int end) : body(copyRange(buf, start, end)) {}
+
+Program::Program(std::span<const uint8_t> bytes) : Program(bytes.data(), 0, static_cast<int>(bytes.size())) {}
+
+void Program::write(FlashOutput& out) { write(static_cast<FlashBuffer&>(out)); }
+
+bool Program::_isConstant() {
+    body.setPos(0);
+    for (;;) {
+        Record r = readRecord(body);
+        if (r.code == ACTION_END) return true;
+        bool var = false;
+        switch (r.code) {
+            case ACTION_GET_URL:
+                var = Util::hasVar(body.getString());
+                checkInside(body, r);
+                var = var || Util::hasVar(body.getString());
+                break;
+            case ACTION_CONSTANT_POOL:
+                for (int c = body.getUWord(); c > 0 && !var; --c) {
+                    checkInside(body, r);
+                    var = Util::hasVar(body.getString());
+                }
+                break;
+            case ACTION_SET_TARGET:
+            case ACTION_GOTO_LABEL:
+                var = Util::hasVar(body.getString());
+                break;
+            case ACTION_PUSH:
+                var = hasBrace(body.bytes().subspan(static_cast<size_t>(r.dataStart), static_cast<size_t>(r.next - r.dataStart)));
+                break;
+            default:  // With (0x94) holds a block size, no string
+                break;
+        }
+        checkInside(body, r);
+        if (var) return false;
+        body.setPos(r.next);
+    }
+}
+
+void Program::resolveForwardReferences(ForwardRefs& refs, FlashBuffer& out) const {
+    const int target = body.getPos();
+    std::erase_if(refs, [&](const ForwardRef& ref) {
+        if (ref.targetOffset != target) return false;
+        int distance = out.getPos() - ref.jumpOffset - 2;
+        if (distance > ref.maxDistance)
+            throw QEException("actionTooLong", QEException::Parameters{std::to_string(ref.jumpOffset), std::to_string(distance)});
+        out.writeWordAt(distance, ref.jumpOffset);
+        return true;
+    });
+}
+
+void Program::apply(Context& ctx) {
+    const int n = body.getSize();
+    // New position of the action that started at each old position; -1 while forward words
+    // wait for it. Positions inside records keep 0, so a stray branch lands on the first action.
+    std::vector<int32_t> table(static_cast<size_t>(n), 0);
+    FlashBuffer out(n + 10);
+    ForwardRefs pending;
+
+    // Reserves the word at the output cursor for a distance to the action at old position target.
+    auto forward = [&](const Record& r, long long target, int maxDistance) {
+        if (target >= n) failBranch(r, target);
+        table[static_cast<size_t>(target)] = -1;
+        addForwardRef(pending, ForwardRef(out.getPos(), static_cast<int>(target), maxDistance));
+        out.skip(2);
+    };
+
+    body.setPos(0);
+    for (;;) {
+        const int p = body.getPos();
+        if (p < n) {
+            int prev = table[static_cast<size_t>(p)];
+            table[static_cast<size_t>(p)] = out.getPos();
+            if (prev == -1) resolveForwardReferences(pending, out);
+        }
+        Record r = readRecord(body);
+        out.writeByte(r.code);
+        switch (r.code) {
+            case ACTION_END:
+                body = std::move(out);
+                body.setPos(0);
+                return;
+            case ACTION_GOTO_FRAME:
+                out.writeWord(2);
+                out.writeWord(body.getUWord());
+                break;
+            case ACTION_GET_URL: {
+                std::string url = ctx.apply(body.getString());
+                checkInside(body, r);
+                std::string target = ctx.apply(body.getString());
+                checkInside(body, r);
+                writeLength(out, r, static_cast<long long>(url.size()) + target.size() + 2);
+                out.writeStringZ(url);
+                out.writeStringZ(target);
+                break;
+            }
+            case ACTION_CONSTANT_POOL: {
+                int count = body.getUWord();
+                FlashBuffer pool(r.next - r.dataStart + 10);
+                pool.writeWord(count);
+                for (int i = 0; i < count; ++i) {
+                    checkInside(body, r);
+                    copyString(body, pool, &ctx);
+                }
+                checkInside(body, r);
+                writeLength(out, r, pool.getSize());
+                out.writeFOB(pool);
+                break;
+            }
+            case ACTION_WAIT_FOR_FRAME:
+                out.writeWord(3);
+                out.writeWord(body.getUWord());
+                out.writeByte(body.getUByte());
+                break;
+            case ACTION_SET_TARGET:
+            case ACTION_GOTO_LABEL: {
+                std::string s = ctx.apply(body.getString());
+                checkInside(body, r);
+                writeLength(out, r, static_cast<long long>(s.size()) + 1);
+                out.writeStringZ(s);
+                break;
+            }
+            case ACTION_WAIT_FOR_FRAME2:
+            case ACTION_GET_URL2:
+                out.writeWord(1);
+                out.writeByte(body.getUByte());
+                break;
+            case ACTION_PUSH:
+                rewritePush(body, out, r, ctx);
+                break;
+            case ACTION_JUMP:
+            case ACTION_IF: {
+                out.writeWord(2);
+                int d = body.getWord();
+                checkInside(body, r);
+                long long target = static_cast<long long>(body.getPos()) + d;
+                if (d >= 0) {
+                    forward(r, target, kMaxBranch);
+                } else {
+                    if (target < 0) failBranch(r, target);
+                    // A target passed while still waiting lay inside a record: like any position
+                    // inside a record it leads to the first action.
+                    int newTarget = std::max(table[static_cast<size_t>(target)], 0);
+                    int distance = newTarget - out.getPos() - 2;
+                    if (distance < -0x8000)
+                        throw QEException("actionTooLong", QEException::Parameters{Util::b2h(r.code), std::to_string(distance)});
+                    out.writeWord(distance);
+                }
+                break;
+            }
+            case ACTION_DEFINE_FUNCTION: {
+                // The name and parameters are never substituted; the record keeps its layout and
+                // only its code size follows the rewritten body.
+                int lengthAt = out.getPos();
+                out.skip(2);
+                copyString(body, out, nullptr);
+                checkInside(body, r);
+                int params = body.getUWord();
+                out.writeWord(params);
+                for (int i = 0; i < params; ++i) {
+                    checkInside(body, r);
+                    copyString(body, out, nullptr);
+                }
+                int codeSize = body.getUWord();
+                checkInside(body, r);
+                forward(r, static_cast<long long>(body.getPos()) + codeSize, kMaxSize);
+                out.writeWordAt(out.getPos() - lengthAt - 2, lengthAt);
+                break;
+            }
+            case ACTION_WITH: {
+                // Its data is the size of the block that follows, which moves like a code size.
+                out.writeWord(2);
+                int size = body.getUWord();
+                checkInside(body, r);
+                forward(r, static_cast<long long>(body.getPos()) + size, kMaxSize);
+                break;
+            }
+            case ACTION_CALL:
+                out.writeWord(0);
+                break;
+            default:
+                if (r.code >= 0x80) {  // GotoFrame2 included: its scene bias is data too
+                    out.writeWord(r.next - r.dataStart);
+                    out.writeArray(body.getBuf(), r.dataStart, r.next - r.dataStart);
+                }
+                break;
+        }
+        checkInside(body, r);
+        body.setPos(r.next);
+    }
+}
+
+}  // namespace flash
