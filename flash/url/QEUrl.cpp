@@ -6,17 +6,11 @@
 #include "flash/url/JDBCUrl.h"
 #include "flash/url/ProvUrl.h"
 #include "flash/url/URLUrl.h"
+#include "flash/util/Util.h"
 
 namespace flash {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -69,8 +63,8 @@ std::string QEUrl::decode(std::string_view text) {
         if (c == '+') {
             out.push_back(' ');
         } else if (c == '%') {
-            int hi = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-            int lo = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+            int hi = i + 2 < text.size() ? Util::hexValue(text[i + 1]) : -1;
+            int lo = i + 2 < text.size() ? Util::hexValue(text[i + 2]) : -1;
             if (hi < 0 || lo < 0) throw std::invalid_argument("Illegal hex characters in escape (%) pattern");
             out.push_back(static_cast<char>(hi << 4 | lo));
             i += 2;

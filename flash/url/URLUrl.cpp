@@ -17,13 +17,6 @@ std::int64_t now() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 URLUrl::URLUrl(std::string url) : url_(std::move(url)), path_(pathOf(url_)) {}
@@ -47,8 +40,8 @@ std::string URLUrl::pathOf(std::string_view url) {
     }
     // %XX escapes of the path; a malformed one stays as written.
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        int hi = rest[i] == '%' && i + 2 < rest.size() ? hexValue(rest[i + 1]) : -1;
-        int lo = hi >= 0 ? hexValue(rest[i + 2]) : -1;
+        int hi = rest[i] == '%' && i + 2 < rest.size() ? Util::hexValue(rest[i + 1]) : -1;
+        int lo = hi >= 0 ? Util::hexValue(rest[i + 2]) : -1;
         if (lo >= 0) {
             path.push_back(static_cast<char>(hi << 4 | lo));
             i += 2;

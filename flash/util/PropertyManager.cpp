@@ -45,13 +45,6 @@ bool* cachedFlag(std::string_view key) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Resolves the backslash escapes of a key or value.
 std::string unescape(std::string_view in) {
     std::string out;
@@ -68,7 +61,7 @@ std::string unescape(std::string_view in) {
             case 'u': {
                 unsigned code = 0;
                 for (int k = 0; k < 4; ++k) {
-                    int h = i + 1 < in.size() ? hexValue(in[i + 1]) : -1;
+                    int h = i + 1 < in.size() ? Util::hexValue(in[i + 1]) : -1;
                     if (h < 0) throw std::invalid_argument("Malformed \\uxxxx encoding.");
                     code = code << 4 | static_cast<unsigned>(h);
                     ++i;

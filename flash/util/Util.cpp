@@ -260,6 +260,21 @@ bool Util::toBool(Text text, bool def) {
     return false;
 }
 
+std::optional<AlphaColor> Util::toColor(Text text, std::optional<AlphaColor> def) {
+    if (!text || text->empty()) return def;
+    if ((*text)[0] != '#') {
+        auto named = AlphaColor::getColor(*text);
+        return named ? std::optional<AlphaColor>(*named) : def;
+    }
+    std::string_view hex = text->substr(1);
+    if (hex.empty() || hex.size() > 8) return def;
+    std::uint32_t value = 0;
+    auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+    if (ec != std::errc() || end != hex.data() + hex.size()) return def;
+    if (hex.size() <= 6) value |= 0xFF000000u;
+    return AlphaColor(static_cast<std::int32_t>(value));
+}
+
 // --- Numbers for SWF records ---
 
 std::int32_t Util::getMax(std::span<const std::int32_t> values, std::int32_t n) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "flash/api/AlphaColor.h"
+
 namespace flash {
 
 class FlashBuffer;
@@ -56,6 +58,11 @@ public:
     // TRUE, YES, 1 or ON in any case; any other present text is false.
     static bool toBool(Text text, bool def);
 
+    // "#" + up to six hex digits: opaque 0xRRGGBB (no short forms: "#FFF" is 0xFF000FFF); "#" +
+    // seven or eight: 0xAARRGGBB; else a name of AlphaColor's named-colour table. Anything else
+    // (no digits, more than eight, non-hex, an unknown name, no or the empty text): the default.
+    static std::optional<AlphaColor> toColor(Text text, std::optional<AlphaColor> def);
+
     // Reads a decimal 32-bit integer (optional '-', then digits); nullopt when it is none.
     static std::optional<std::int32_t> parseInt(std::string_view text);
 
@@ -95,6 +102,14 @@ public:
     // Wrapping absolute value: INT32_MIN stays INT32_MIN.
     static std::int32_t abs32(std::int32_t v) {
         return v < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v)) : v;
+    }
+
+    // The value of a hexadecimal digit (either case), or -1.
+    static int hexValue(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
     }
 
     // Drops leading and trailing characters with codes up to 32.

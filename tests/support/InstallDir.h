@@ -6,9 +6,12 @@
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "flash/log/Log.h"
+#include "flash/log/Logger.h"
 #include "flash/url/JDBCUrl.h"
 #include "flash/url/ProvUrl.h"
 #include "flash/util/PropertyManager.h"
@@ -16,6 +19,12 @@
 #include "flash/util/Util.h"
 
 namespace velumo_test {
+
+// Keeps every message the library logs, in order.
+struct CollectingLogger : flash::Logger {
+    std::vector<std::string> lines;
+    void log(const std::string& text) override { lines.push_back(text); }
+};
 
 // A throw-away install directory for the SWF library with its own "bin/messages.txt" and
 // "qe.properties". Every process-wide state of the library is reset when it is made and when it
@@ -80,6 +89,13 @@ public:
     void init() const {
         flash::SystemProperties::set("com.qe.flash.installDir", path_.string());
         flash::Util::init();
+    }
+
+    // Makes a collecting logger the library's current logger.
+    std::shared_ptr<CollectingLogger> collectLog() const {
+        auto logger = std::make_shared<CollectingLogger>();
+        flash::Log::setLogger(logger);
+        return logger;
     }
 
     static void resetLibrary() {

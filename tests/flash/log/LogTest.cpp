@@ -8,7 +8,6 @@
 
 #include "support/InstallDir.h"
 #include "flash/log/Log.h"
-#include "flash/log/Logger.h"
 #include "flash/util/QEException.h"
 
 using flash::Log;
@@ -17,23 +16,17 @@ using velumo_test::InstallDir;
 
 namespace {
 
-struct CollectingLogger : flash::Logger {
-    std::vector<std::string> lines;
-    void log(const std::string& text) override { lines.push_back(text); }
-};
-
 class LogTest : public ::testing::Test {
 protected:
     void start(const std::string& messages, const std::string& properties = "") {
         dir_.emplace(messages, properties);
         dir_->init();
-        logger_ = std::make_shared<CollectingLogger>();
-        Log::setLogger(logger_);
+        logger_ = dir_->collectLog();
     }
     void TearDown() override { dir_.reset(); }
 
     std::optional<InstallDir> dir_;
-    std::shared_ptr<CollectingLogger> logger_;
+    std::shared_ptr<velumo_test::CollectingLogger> logger_;
 };
 
 TEST_F(LogTest, RendersParametersAndEscapes) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "support/InstallDir.h"
-#include "flash/log/Logger.h"
 #include "flash/url/FileUrl.h"
 #include "flash/url/JDBCUrl.h"
 #include "flash/url/ProvUrl.h"
@@ -25,11 +24,6 @@ using namespace flash;
 using velumo_test::InstallDir;
 
 namespace {
-
-struct CollectingLogger : Logger {
-    std::vector<std::string> lines;
-    void log(const std::string& text) override { lines.push_back(text); }
-};
 
 // The key and first parameter of the QEException that f raises.
 template <class F>
@@ -52,13 +46,12 @@ protected:
     void SetUp() override {
         dir_.emplace();
         dir_->init();
-        logger_ = std::make_shared<CollectingLogger>();
-        Log::setLogger(logger_);
+        logger_ = dir_->collectLog();
     }
     void TearDown() override { dir_.reset(); }
 
     std::optional<InstallDir> dir_;
-    std::shared_ptr<CollectingLogger> logger_;
+    std::shared_ptr<velumo_test::CollectingLogger> logger_;
 };
 
 struct TestUrl : QEUrl {

@@ -70,6 +70,36 @@ TEST(UtilConversions, ToBoolKnowsFourTrueWords) {
     EXPECT_FALSE(Util::toBool(std::nullopt, false));
 }
 
+TEST(UtilConversions, ToColorReadsHexAndNames) {
+    const flash::AlphaColor def(1, 2, 3, 4);
+    auto argb = [](const std::optional<flash::AlphaColor>& c) -> std::int64_t {
+        if (!c) return -1;
+        return std::int64_t{c->getAlpha()} << 24 | c->getRed() << 16 | c->getGreen() << 8 | c->getBlue();
+    };
+    struct Case {
+        std::optional<std::string> text;
+        std::int64_t expected;
+    };
+    const std::int64_t d = argb(def);
+    const std::vector<Case> cases = {
+        {"#FF0000", 0xFFFF0000},  {"#ffaabbcc", 0xFFAABBCC}, {"#80AABBCC", 0x80AABBCC},
+        {"#1234567", 0x01234567}, {"#FFF", 0xFF000FFF},     {"#0", 0xFF000000},
+        {"red", 0xFFFF0000},      {"Dark Cyan", 0xFF008B8B}, {"olive", 0xFF080800},
+        {"#GG0000", d},           {"#", d},                  {"#123456789", d},
+        {"#-12345", d},           {"#+12345", d},            {"#0x1234", d},
+        {"darkcyan", d},          {"", d},                   {std::nullopt, d},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(argb(Util::toColor(c.text, def)), c.expected) << (c.text ? *c.text : "<none>");
+    }
+    EXPECT_EQ(Util::toColor("nocolour", std::nullopt), std::nullopt);
+
+    // The table's shared object stays unchanged when a caller changes its copy.
+    auto copy = Util::toColor("white", std::nullopt);
+    copy->setRed(0);
+    EXPECT_EQ(argb(Util::toColor("white", std::nullopt)), 0xFFFFFFFF);
+}
+
 TEST(UtilBytes, DecodesLittleEndian) {
     EXPECT_EQ(Util::getUByte(0xFF), 255);
     EXPECT_EQ(Util::getWord(0xFF, 0xFF), -1);
