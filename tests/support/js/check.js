@@ -1,0 +1,85 @@
+#!/usr/bin/env node
+// Independent checker for the tests: parses bytes that velumo wrote with the npm packages
+// swf-parser and avm1-parser and prints what they decoded.
+//
+// Input (stdin), one request per line:  "swf <hex>"  (a whole SWF file)
+//                                        "avm1 <hex>" (action records)
+// Output (stdout), one JSON line per request:
+//   {"ok":true,"movie":{header, tags}}       tag "type" fields as names ("PlaceObject", ...),
+//                                            also inside DefineSprite
+//   {"ok":true,"actions":[...],"end":n}       actions up to the End action or the last byte;
+//                                            "action" fields as names, end = bytes consumed
+//   {"ok":false,"error":"..."}
+"use strict";
+
+const readline = require("readline");
+
+function fromHex(hex) {
+  if (hex.length % 2 !== 0 || /[^0-9a-fA-F]/.test(hex)) throw new Error("bad hex input");
+  const out = new Uint8Array(hex.length / 2);
+  for (let i = 0; i < out.length; i++) out[i] = parseInt(hex.substr(2 * i, 2), 16);
+  return out;
+}
+
+function toJson(value) {
+  return JSON.stringify(value, (k, v) => {
+    if (typeof v === "bigint") return v.toString();
+    if (v instanceof Uint8Array) return Buffer.from(v).toString("hex");
+    return v;
+  });
+}
+
+async function main() {
+  const { parseSwf, swf } = await import("swf-parser");
+  const { Avm1Parser } = await import("avm1-parser");
+  const { ActionType } = await import("avm1-types/action-type");
+  const TagType = swf.TagType;
+
+  function nameTags(tags) {
+    for (const tag of tags) {
+      if (tag.type === TagType.DefineSprite && Array.isArray(tag.tags)) nameTags(tag.tags);
+      tag.type = TagType[tag.type];
+    }
+  }
+
+  function checkSwf(bytes) {
+    const movie = parseSwf(bytes);
+    nameTags(movie.tags);
+    return { ok: true, movie };
+  }
+
+  function checkAvm1(bytes) {
+    const parser = new Avm1Parser(bytes);
+    const actions = [];
+    while (parser.getBytePos() < bytes.length) {
+      const action = parser.readNext();
+      const code = action.action;
+      action.action = ActionType[code];
+      actions.push(action);
+      if (code === ActionType.End || code === ActionType.Error) break;
+    }
+    return { ok: true, actions, end: parser.getBytePos() };
+  }
+
+  const rl = readline.createInterface({ input: process.stdin, crlfDelay: Infinity });
+  for await (const line of rl) {
+    if (line.trim() === "") continue;
+    const space = line.indexOf(" ");
+    const kind = space < 0 ? line : line.slice(0, space);
+    let result;
+    try {
+      const bytes = fromHex(space < 0 ? "" : line.slice(space + 1).trim());
+      if (kind === "swf") result = checkSwf(bytes);
+      else if (kind === "avm1") result = checkAvm1(bytes);
+      else result = { ok: false, error: "unknown request " + kind };
+    } catch (e) {
+      result = { ok: false, error: String(e && e.message ? e.message : e) };
+    }
+    process.stdout.write(toJson(result) + "\n");
+  }
+}
+
+main().catch((e) => {
+  process.stderr.write(String(e && e.stack ? e.stack : e) + "\n");
+  process.exit(2);
+});
