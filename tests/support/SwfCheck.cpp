@@ -115,10 +115,10 @@ std::vector<uint8_t> SwfCheck::wrapBody(std::span<const uint8_t> body, int xmax,
     return out;
 }
 
-std::vector<uint8_t> SwfCheck::wrapTags(std::span<const uint8_t> tags, int frameCount) {
+std::vector<uint8_t> SwfCheck::wrapTags(std::span<const uint8_t> tags, int frameCount, int version) {
     std::vector<uint8_t> body = {static_cast<uint8_t>(frameCount), static_cast<uint8_t>(frameCount >> 8)};
     body.insert(body.end(), tags.begin(), tags.end());
-    return wrapBody(body);
+    return wrapBody(body, 11000, 8000, 12 << 8, version);
 }
 
 std::vector<std::string> SwfCheck::tagTypes(const Json& tags) {

@@ -32,7 +32,7 @@ public:
     static std::vector<uint8_t> wrapBody(std::span<const uint8_t> body, int xmax = 11000, int ymax = 8000,
                                          int rate = 12 << 8, int version = 6);
     // The same around a tag list (which should end with an End tag).
-    static std::vector<uint8_t> wrapTags(std::span<const uint8_t> tags, int frameCount = 1);
+    static std::vector<uint8_t> wrapTags(std::span<const uint8_t> tags, int frameCount = 1, int version = 6);
 
     // Tag type names of a tag list, in order ("PlaceObject", "ShowFrame", ...).
     static std::vector<std::string> tagTypes(const Json& tags);

@@ -30,25 +30,38 @@ function toJson(value) {
 }
 
 async function main() {
-  const { parseSwf, swf } = await import("swf-parser");
-  const { Avm1Parser } = await import("avm1-parser");
-  const { ActionType } = await import("avm1-types/action-type");
-  const TagType = swf.TagType;
+  // Each package is loaded only when a request needs it: node start-up dominates a call.
+  let swfParser = null;
+  let avm1 = null;
+  async function loadSwf() {
+    if (!swfParser) swfParser = await import("swf-parser");
+    return swfParser;
+  }
+  async function loadAvm1() {
+    if (!avm1) {
+      const { Avm1Parser } = await import("avm1-parser");
+      const { ActionType } = await import("avm1-types/action-type");
+      avm1 = { Avm1Parser, ActionType };
+    }
+    return avm1;
+  }
 
-  function nameTags(tags) {
+  function nameTags(tags, TagType) {
     for (const tag of tags) {
-      if (tag.type === TagType.DefineSprite && Array.isArray(tag.tags)) nameTags(tag.tags);
+      if (tag.type === TagType.DefineSprite && Array.isArray(tag.tags)) nameTags(tag.tags, TagType);
       tag.type = TagType[tag.type];
     }
   }
 
-  function checkSwf(bytes) {
+  async function checkSwf(bytes) {
+    const { parseSwf, swf } = await loadSwf();
     const movie = parseSwf(bytes);
-    nameTags(movie.tags);
+    nameTags(movie.tags, swf.TagType);
     return { ok: true, movie };
   }
 
-  function checkAvm1(bytes) {
+  async function checkAvm1(bytes) {
+    const { Avm1Parser, ActionType } = await loadAvm1();
     const parser = new Avm1Parser(bytes);
     const actions = [];
     while (parser.getBytePos() < bytes.length) {
@@ -69,8 +82,8 @@ async function main() {
     let result;
     try {
       const bytes = fromHex(space < 0 ? "" : line.slice(space + 1).trim());
-      if (kind === "swf") result = checkSwf(bytes);
-      else if (kind === "avm1") result = checkAvm1(bytes);
+      if (kind === "swf") result = await checkSwf(bytes);
+      else if (kind === "avm1") result = await checkAvm1(bytes);
       else result = { ok: false, error: "unknown request " + kind };
     } catch (e) {
       result = { ok: false, error: String(e && e.message ? e.message : e) };
