@@ -13,10 +13,12 @@ namespace flash {
 class Context;
 class DepsCollector;
 class FlashDef;
+class FlashFile;
 class FlashObject;
 class FontsCollector;
 class Instance;
 class RemoveObject;
+class Script;
 
 // One frame: its objects in tag order and an optional label.
 class Frame : public QEVector<std::shared_ptr<FlashObject>> {
@@ -40,6 +42,11 @@ public:
     void collectFonts(FontsCollector& fc);
     void apply(Context& c);
     bool isConstant();
+
+    // Template processing: runs the commands of this frame's placements (a failing one is
+    // replaced by an error sprite), then processes the sprites placed here not processed yet.
+    void doCommand(FlashFile& file, Context& context, Script& parent, int frameIndex);
+    void process(FlashFile& file, Context& context);
 
 private:
     void writeLabel(FlashOutput& fob) const;

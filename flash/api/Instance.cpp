@@ -56,7 +56,8 @@ void Instance::apply(Context& c) {
     if (command) return;
     if (name) name = c.apply(*name);
     if (actions) actions->apply(c);
-    if (def) def->apply(c);
+    // Within a processing pass a definition is substituted at its first placement only.
+    if (def && c.claimForApply(def)) def->apply(c);
 }
 
 bool Instance::_isConstant() {

@@ -7,6 +7,9 @@
 
 namespace flash {
 
+class FlashFile;
+class Script;
+
 // The frames of a script, in order.
 class Timeline : public QEVector<std::shared_ptr<Frame>> {
 public:
@@ -21,6 +24,10 @@ public:
     void collectFonts(FontsCollector& fc);
     void apply(Context& c);
     bool isConstant();
+
+    // Template processing, frame by frame.
+    void doCommand(FlashFile& file, Context& context, Script& parent);
+    void process(FlashFile& file, Context& context);
 };
 
 }  // namespace flash
