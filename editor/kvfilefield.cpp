@@ -2,6 +2,7 @@
 
 #include "editor/kvfilechoice.h"
 #include "editor/kvfiledialog.h"
+#include "generator/kvutil.h"
 #include "platform/Dialogs.h"
 
 #include <QFile>
@@ -36,6 +37,11 @@ const std::string& kvfilefield::lastFolder()
 void kvfilefield::resetLastFolder()
 {
     oldworkfolder.clear();
+}
+
+bool kvfilefield::copyFile(const std::string& source, const std::string& destination)
+{
+    return kvutil::copyFile(source, destination);
 }
 
 kvfilefield::kvfilefield(QWidget* parent, int /*style*/, const std::string& text, const std::string& workfolder,

@@ -32,6 +32,10 @@ public:
     // The "..." button's action.
     void widgetSelected();
 
+    // Copies a whole file, reading all of it before the target is opened, so copying a file
+    // onto itself leaves it intact. False on failure.
+    static bool copyFile(const std::string& source, const std::string& destination);
+
     QLineEdit* input() const { return inputfield; }
     QPushButton* browseButton() const { return button; }
     kvfiledialog* fontDialog() const { return filedialog; }

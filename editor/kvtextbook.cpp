@@ -15,9 +15,12 @@ QString toShown(const std::string& page)
     return text;
 }
 
-std::string fromShown(const QString& shown)
+std::string fromShown(const QTextDocument& document)
 {
-    QString text = shown;
+    // The raw text keeps no-break spaces (0xA0), which the plain text turns into blanks.
+    QString text = document.toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const QByteArray bytes = text.toLatin1();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -123,7 +126,7 @@ void kvtextbook::storeShownPage()
     // only a page the user edited takes the text area's text.
     if (!textarea->document()->isModified() && pages.current() < pages.count())
         return;
-    pages.storeCurrent(fromShown(textarea->toPlainText()));
+    pages.storeCurrent(fromShown(*textarea->document()));
     textarea->document()->setModified(false);
 }
 

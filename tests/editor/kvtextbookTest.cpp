@@ -46,9 +46,9 @@ TEST(kvtextbook, TurningPagesKeepsTypedTextAndAddsAPageAtTheEnd)
     QTest::mouseClick(book.nextButton(), Qt::LeftButton);
     EXPECT_EQ(book.pageCountLabel()->text(), QStringLiteral("Page : 1"));
     EXPECT_TRUE(book.textArea()->toPlainText().isEmpty());
-    QTest::keyClicks(book.textArea(), "page1");
+    QTest::keyClicks(book.textArea(), QString::fromLatin1("page\xA0" "1"));
     // Typed text is returned without turning the page; edited lines end in CR LF.
-    EXPECT_EQ(book.getAllElements(), (Pages{"one\r\ntwo", "page1"}));
+    EXPECT_EQ(book.getAllElements(), (Pages{"one\r\ntwo", "page\xA0" "1"}));
 
     QTest::mouseClick(book.previousButton(), Qt::LeftButton);
     EXPECT_EQ(book.pageCountLabel()->text(), QStringLiteral("Page : 0"));
