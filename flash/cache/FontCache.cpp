@@ -11,14 +11,7 @@ namespace {
 constexpr std::int64_t FONT_LIFETIME = std::int64_t{2147483647} * 1000;
 }  // namespace
 
-FontCache::FontCache() : GenericCache(PropertyManager::getFontCacheSettings()) {}
-
-FontCache& FontCache::instance() {
-    static FontCache cache;
-    return cache;
-}
-
-CacheSettings& FontCache::getSettings() { return instance().GenericCache::getSettings(); }
+FontCache::FontCache() : ProcessWideCache(PropertyManager::getFontCacheSettings()) {}
 
 std::shared_ptr<const Font> FontCache::getFont(const std::string& key) {
     auto item = instance().getItem(key);

@@ -12,10 +12,8 @@ class Font;
 
 // Parsed fonts kept across generations, keyed by font name with its style marks. Fonts never
 // expire; the budget alone decides what stays.
-class FontCache : public GenericCache {
+class FontCache : public ProcessWideCache<FontCache> {
 public:
-    static FontCache& instance();
-    static CacheSettings& getSettings();
 
     // The cached font, or null.
     static std::shared_ptr<const Font> getFont(const std::string& key);
@@ -25,6 +23,7 @@ public:
     static void removeFont(const std::string& key);
 
 private:
+    friend class ProcessWideCache<FontCache>;
     FontCache();
 };
 

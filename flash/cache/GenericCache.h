@@ -48,4 +48,19 @@ private:
     CacheSettings& settings;
 };
 
+// The one process-wide instance of a cache class, created at first use. A cache class makes
+// this base a friend and gives a private constructor that names its settings.
+template <class Derived>
+class ProcessWideCache : public GenericCache {
+public:
+    static Derived& instance() {
+        static Derived cache;
+        return cache;
+    }
+    static CacheSettings& getSettings() { return instance().GenericCache::getSettings(); }
+
+protected:
+    using GenericCache::GenericCache;
+};
+
 }  // namespace flash

@@ -16,14 +16,7 @@ MediaCache::MediaCacheItem::MediaCacheItem(std::shared_ptr<QEUrl> u, std::shared
       lastModified(recordModified ? u->lastModified() : 0),
       url(std::move(u)) {}
 
-MediaCache::MediaCache() : GenericCache(PropertyManager::getMediaCacheSettings()) {}
-
-MediaCache& MediaCache::instance() {
-    static MediaCache cache;
-    return cache;
-}
-
-CacheSettings& MediaCache::getSettings() { return instance().GenericCache::getSettings(); }
+MediaCache::MediaCache() : ProcessWideCache(PropertyManager::getMediaCacheSettings()) {}
 
 std::shared_ptr<const FlashFile> MediaCache::getMedia(const std::string& key) {
     auto item = instance().getItem(key);

@@ -14,7 +14,7 @@ class QEUrl;
 // Parsed external movies (font files, the default symbol file) kept across generations, keyed
 // by the name of their data source. A cached movie is shared read-only: a user that would change
 // it (process it, take definitions into its own movie and change them) works on a copy.
-class MediaCache : public GenericCache {
+class MediaCache : public ProcessWideCache<MediaCache> {
 public:
     class MediaCacheItem : public CacheItem {
     public:
@@ -24,9 +24,6 @@ public:
         std::int64_t lastModified;  // the source's time when cached; 0 when the check is off
         std::shared_ptr<QEUrl> url;
     };
-
-    static MediaCache& instance();
-    static CacheSettings& getSettings();
 
     // The cached movie of that data-source name, or null.
     static std::shared_ptr<const FlashFile> getMedia(const std::string& key);
@@ -40,6 +37,7 @@ public:
     bool isModified(const CacheItem& item) override;
 
 private:
+    friend class ProcessWideCache<MediaCache>;
     MediaCache();
 };
 
