@@ -1,0 +1,147 @@
+#include "flash/api/shape/LazyShape.h"
+
+#include "flash/api/Color.h"
+#include "flash/api/Matrix.h"
+#include "flash/api/TagCode.h"
+#include "flash/parser/Parser.h"
+#include "flash/util/DepsCollector.h"
+#include "flash/util/FlashOutput.h"
+
+namespace flash {
+
+namespace {
+
+int readCount(FlashBuffer& data) {
+    int count = data.getUByte();
+    return count == 0xFF ? data.getUWord() : count;
+}
+
+// The tag bytes from the cursor to the tag end, as a buffer of their own: reading stops at the
+// tag end, whatever the counts in it say.
+FlashBuffer takeRest(Parser& p, std::vector<uint8_t>& data) {
+    int start = p.getPos();
+    int end = p.getTagEndPos();
+    if (end > p.getSize() || start > end) throwReadPastEnd(start, end - start, p.getSize());
+    data.assign(p.getBuf() + start, p.getBuf() + end);
+    return FlashBuffer(data);
+}
+
+}  // namespace
+
+void LazyShape::noteBitmap(FlashBuffer& data, Parser& p) {
+    int offset = data.getPos();
+    int id = data.getUWord();
+    bitmaps.push_back({p.getDef(id), offset});
+}
+
+void LazyShape::parseShapeStyle(FlashBuffer& data, Parser& p, bool withAlpha) {
+    for (int fills = readCount(data); fills > 0; --fills) {
+        int type = data.getUByte();
+        if (type & 0x10) {
+            Matrix::skip(data);
+            for (int n = data.getUByte(); n > 0; --n) {
+                data.getUByte();
+                Color::skip(data, withAlpha);
+            }
+        } else if (type & 0x40) {
+            noteBitmap(data, p);
+            Matrix::skip(data);
+        } else {
+            Color::skip(data, withAlpha);
+        }
+    }
+    for (int lines = readCount(data); lines > 0; --lines) {
+        data.getUWord();
+        Color::skip(data, withAlpha);
+    }
+}
+
+std::shared_ptr<LazyShape> LazyShape::parse(Parser& p) {
+    auto shape = std::make_shared<LazyShape>();
+    shape->tagCode = p.getTagCode();
+    shape->setID(p.getUWord());
+    shape->bounds = Rect::parse(p);
+    FlashBuffer data = takeRest(p, shape->data);
+    const bool withAlpha = shape->tagCode == TAG_DEFINE_SHAPE3;
+
+    shape->parseShapeStyle(data, p, withAlpha);
+    int bits = data.getUByte();
+    data.initBits();
+    for (;;) {
+        if (data.getBits(1) == 0) {
+            int flags = data.getBits(5);
+            if (flags == 0) break;  // end of shape
+            if (flags & 0x01) data.skipBits(2 * data.getBits(5));
+            if (flags & 0x02) data.skipBits(bits >> 4);
+            if (flags & 0x04) data.skipBits(bits >> 4);
+            if (flags & 0x08) data.skipBits(bits & 0x0F);
+            if (flags & 0x10) {
+                shape->parseShapeStyle(data, p, withAlpha);
+                bits = data.getUByte();
+                data.initBits();
+            }
+        } else if (data.getBits(1) == 1) {  // straight edge
+            int n = data.getBits(4) + 2;
+            data.skipBits(data.getBits(1) == 1 ? 2 * n : 1 + n);
+        } else {  // curved edge
+            data.skipBits(4 * (data.getBits(4) + 2));
+        }
+    }
+    return shape;
+}
+
+void LazyShape::collectDeps(DepsCollector& dc) {
+    for (const auto& ref : bitmaps) {
+        if (ref.bitmap) dc.addDep(ref.bitmap);
+    }
+}
+
+void LazyShape::writeTag(FlashOutput& out, const std::vector<const Rect*>& rects) {
+    long long len = 2 + static_cast<long long>(data.size());
+    for (const Rect* r : rects) len += r->getSize();
+    if (len > INT32_MAX) throwBadValue("tag length", len);
+    out.writeTag(tagCode, static_cast<int>(len));
+    out.writeDefID(*this);
+    for (const Rect* r : rects) r->write(static_cast<FlashBuffer&>(out));
+    const int start = out.getPos();
+    out.writeArray(data);
+    for (const auto& ref : bitmaps) out.writeWordAt(ref.bitmap ? out.getObjID(ref.bitmap) : 0xFFFF, start + ref.offset);
+}
+
+void LazyShape::write(FlashOutput& out) { writeTag(out, {&bounds}); }
+
+std::shared_ptr<LazyMorphShape> LazyMorphShape::parse(Parser& p) {
+    auto shape = std::make_shared<LazyMorphShape>();
+    shape->tagCode = p.getTagCode();
+    shape->setID(p.getUWord());
+    shape->bounds = Rect::parse(p);
+    shape->endBounds = Rect::parse(p);
+    FlashBuffer data = takeRest(p, shape->data);
+
+    data.getUDWord();  // offset of the end edges
+    for (int fills = readCount(data); fills > 0; --fills) {
+        int type = data.getUByte();
+        if (type & 0x10) {
+            Matrix::skip(data);
+            Matrix::skip(data);
+            for (int n = data.getUByte(); n > 0; --n) {
+                data.getUByte();
+                Color::skip(data, true);
+                data.getUByte();
+                Color::skip(data, true);
+            }
+        } else if (type & 0x40) {
+            shape->noteBitmap(data, p);
+            Matrix::skip(data);
+            Matrix::skip(data);
+        } else {
+            Color::skip(data, true);
+            Color::skip(data, true);
+        }
+    }
+    return shape;
+}
+
+void LazyMorphShape::write(FlashOutput& out) { writeTag(out, {&bounds, &endBounds}); }
+
+}  // namespace flash

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/SwfCheck.h"
+#include "flash/api/action/ClipActions.h"
+#include "flash/api/action/DoAction.h"
+#include "flash/api/action/Program.h"
+#include "flash/util/Context.h"
+#include "flash/util/FlashOutput.h"
+#include "flash/util/QEException.h"
+
+using namespace flash;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// "96 03 00 00 61 00" -> bytes; "'abc'" -> the characters; "'abc'0" adds the 0 byte.
+Bytes hex(const std::string& text) {
+    Bytes out;
+    for (size_t i = 0; i < text.size();) {
+        char c = text[i];
+        if (c == ' ') {
+            ++i;
+        } else if (c == '\'') {
+            size_t end = text.find('\'', i + 1);
+            out.insert(out.end(), text.begin() + static_cast<long>(i) + 1, text.begin() + static_cast<long>(end));
+            i = end + 1;
+        } else {
+            out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+            i += 2;
+        }
+    }
+    return out;
+}
+
+// A context holding the given values.
+struct Values : StandardContext {
+    Values(std::initializer_list<std::pair<const char*, std::string>> values) {
+        for (const auto& [name, value] : values) setValue(name, value);
+    }
+};
+
+Bytes rewrite(const Bytes& in, const std::string& value = "LONGER") {
+    Program p(in);
+    Values ctx{{"v", value}};
+    p.apply(ctx);
+    return {p.bytes().begin(), p.bytes().end()};
+}
+
+// Start positions of the action records, and every branch target (as a byte position) with
+// the position of its branch.
+struct Layout {
+    std::vector<int> starts;
+    std::vector<std::pair<int, int>> branches;  // branch record start, target
+};
+
+Layout layout(const Bytes& b) {
+    Layout l;
+    size_t p = 0;
+    while (p < b.size()) {
+        l.starts.push_back(static_cast<int>(p));
+        int code = b[p];
+        int len = code >= 0x80 ? b[p + 1] | b[p + 2] << 8 : 0;
+        size_t next = p + 1 + (code >= 0x80 ? 2 : 0) + static_cast<size_t>(len);
+        if (code == 0x99 || code == 0x9D) {
+            int d = static_cast<int16_t>(b[p + 3] | b[p + 4] << 8);
+            l.branches.emplace_back(static_cast<int>(p), static_cast<int>(next) + d);
+        } else if (code == 0x94 || code == 0x9B) {
+            int size = b[next - 2] | b[next - 1] << 8;
+            l.branches.emplace_back(static_cast<int>(p), static_cast<int>(next) + size);
+        }
+        if (code == 0) break;
+        p = next;
+    }
+    return l;
+}
+
+// Every branch and block size ends on an action start (or the end of the list).
+void expectBranchesLand(const Bytes& b) {
+    Layout l = layout(b);
+    for (auto [from, to] : l.branches) {
+        bool lands = to == static_cast<int>(b.size()) || std::count(l.starts.begin(), l.starts.end(), to) == 1;
+        EXPECT_TRUE(lands) << "branch at " << from << " leads to " << to << " in " << ::testing::PrintToString(b);
+    }
+}
+
+// The independent decoder reads the same records we see. The lists go to it as one list (each
+// without its End action, one End at the end), which spares a decoder start per list.
+void expectDecodes(const std::vector<Bytes>& lists) {
+    Bytes all;
+    size_t records = 1;
+    for (const Bytes& b : lists) {
+        ASSERT_EQ(b.back(), 0);
+        all.insert(all.end(), b.begin(), b.end() - 1);
+        records += layout(b).starts.size() - 1;
+    }
+    all.push_back(0);
+    auto result = SwfCheck::checkActions(all);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.actions().size(), records) << result.json;
+    EXPECT_EQ(result.value["end"].integer(), static_cast<long long>(all.size())) << result.json;
+}
+
+struct ConstancyCase {
+    const char* name;
+    const char* bytes;
+    bool constant;
+};
+
+const ConstancyCase kConstancy[] = {
+    {"no strings", "96 03 00 00 'a'0 1C 00", true},
+    {"push string with brace", "96 05 00 00 '{v}'0 00", false},
+    {"brace only in push number", "96 05 00 07 7B 00 00 00 00", false},
+    {"function name is not examined", "9B 08 00 '{f}'0 00 00 00 00 00", true},
+    {"get url target", "83 06 00 'u'0 't{'0 00", false},
+    {"constant pool second entry", "88 07 00 02 00 'a'0 '{b'0 00", false},
+    {"set target", "8B 03 00 '{x'0 00", false},
+    {"goto label", "8C 02 00 '{'0 00", false},
+    {"brace in some other record", "81 02 00 7B 00 00", true},
+    {"with block size holds no string", "94 02 00 7B 00 00", true},
+    {"brace after the end action", "00 96 03 00 00 '{'0", true},
+};
+
+TEST(ProgramTest, ConstancyLooksOnlyAtStringsAndPushData) {
+    for (const auto& c : kConstancy) {
+        SCOPED_TRACE(c.name);
+        Program p(hex(c.bytes));
+        EXPECT_EQ(p._isConstant(), c.constant);
+    }
+}
+
+struct RewriteCase {
+    const char* name;
+    const char* in;
+    const char* out;
+    bool standard = true;  // the independent decoder knows every record
+};
+
+// {v} becomes LONGER: three characters more.
+const RewriteCase kRewrite[] = {
+    {"push string grows, forward jump over it grows", "99 02 00 08 00 96 05 00 00 '{v}'0 00",
+     "99 02 00 0B 00 96 08 00 00 'LONGER'0 00"},
+    {"backward if over the push", "96 05 00 00 '{v}'0 9D 02 00 F3 FF 00",
+     "96 08 00 00 'LONGER'0 9D 02 00 F0 FF 00"},
+    {"jump with offset 0 stays", "99 02 00 00 00 00", "99 02 00 00 00 00"},
+    {"brace only inside a number: same bytes", "96 05 00 07 7B 00 00 00 00", "96 05 00 07 7B 00 00 00 00"},
+    {"push of mixed values",
+     "96 20 00 05 01 00 '{v}'0 02 03 04 07 08 09 01 00 00 80 3F 07 7B 00 00 00 06 00 00 00 00 00 00 F0 3F 00",
+     "96 23 00 05 01 00 'LONGER'0 02 03 04 07 08 09 01 00 00 80 3F 07 7B 00 00 00 06 00 00 00 00 00 00 F0 3F 00"},
+    {"unknown push type ends the rebuild", "96 07 00 00 '{v}'0 0A 7B 00",
+     "96 0A 00 00 'LONGER'0 0A 7B 00", false},
+    {"constant pool of none", "88 02 00 00 00 00", "88 02 00 00 00 00"},
+    {"constant pool entries", "88 08 00 02 00 'a'0 '{v}'0 00", "88 0B 00 02 00 'a'0 'LONGER'0 00"},
+    {"get url both strings", "83 08 00 '{v}'0 '{v}'0 00", "83 0E 00 'LONGER'0 'LONGER'0 00"},
+    {"set target", "8B 04 00 '{v}'0 00", "8B 07 00 'LONGER'0 00"},
+    {"goto frame, wait for frame, get url2", "81 02 00 05 00 8A 03 00 07 00 02 9A 01 00 40 8D 01 00 03 00",
+     "81 02 00 05 00 8A 03 00 07 00 02 9A 01 00 40 8D 01 00 03 00"},
+    {"goto frame2 keeps its scene bias", "9F 03 00 03 10 00 00", "9F 03 00 03 10 00 00"},
+    {"call loses stray data", "9E 01 00 FF 00", "9E 00 00 00"},
+    {"other records copied", "87 01 00 01 00", "87 01 00 01 00"},
+    {"function body grows, name kept", "9B 0A 00 '{v}'0 01 00 'p'0 09 00 96 05 00 00 '{v}'0 3E 00",
+     "9B 0A 00 '{v}'0 01 00 'p'0 0C 00 96 08 00 00 'LONGER'0 3E 00"},
+    {"with block grows like a code size", "94 02 00 08 00 96 05 00 00 '{v}'0 00",
+     "94 02 00 0B 00 96 08 00 00 'LONGER'0 00"},
+    {"two jumps to one target", "99 02 00 05 00 99 02 00 00 00 96 05 00 00 '{v}'0 00",
+     "99 02 00 05 00 99 02 00 00 00 96 08 00 00 'LONGER'0 00"},
+    {"forward into the middle of a record leads to the next action", "99 02 00 01 00 96 05 00 00 '{v}'0 00",
+     "99 02 00 00 00 96 08 00 00 'LONGER'0 00"},
+    {"bytes after the end are dropped", "06 00 12 13", "06 00"},
+};
+
+TEST(ProgramTest, RewriteSubstitutesAndRelocatesBranches) {
+    std::vector<Bytes> standard;
+    for (const auto& c : kRewrite) {
+        SCOPED_TRACE(c.name);
+        Bytes out = rewrite(hex(c.in));
+        EXPECT_EQ(out, hex(c.out));
+        expectBranchesLand(out);
+        if (c.standard) standard.push_back(out);
+    }
+    expectDecodes(standard);
+}
+
+TEST(ProgramTest, BackwardBranchIntoARecordThatAForwardBranchWaitedFor) {
+    // The forward jump waits for position 6, inside the push; the backward jump to the same spot
+    // must still land on an action, not before the list.
+    Bytes out = rewrite(hex("99 02 00 01 00 96 05 00 00 '{v}'0 99 02 00 F4 FF 00"));
+    expectBranchesLand(out);
+    EXPECT_EQ(layout(out).branches.back().second, 0);
+}
+
+TEST(ProgramTest, RewriteAlsoShrinks) {
+    Bytes out = rewrite(hex("9D 02 00 0C 00 96 09 00 00 'ab{v}cd'0 06 00"), "");
+    EXPECT_EQ(out, hex("9D 02 00 09 00 96 06 00 00 'abcd'0 06 00"));
+}
+
+TEST(ProgramTest, FieldsThatOutgrowSixteenBitsRaiseInsteadOfWrapping) {
+    const std::string big(40000, 'x');
+    struct {
+        const char* name;
+        const char* in;
+    } cases[] = {
+        {"push record", "96 08 00 00 '{v}{v}'0 00"},
+        {"forward branch distance", "99 02 00 08 00 96 05 00 00 '{v}'0 00"},
+        {"backward branch distance", "96 05 00 00 '{v}'0 99 02 00 F3 FF 00"},
+        {"function code size", "9B 05 00 00 00 00 10 00 96 05 00 00 '{v}'0 96 05 00 00 '{v}'0 00"},
+        {"constant pool", "88 0A 00 02 00 '{v}'0 '{v}'0 00"},
+        {"get url", "83 08 00 '{v}'0 '{v}'0 00"},
+        {"set target", "8B 07 00 '{v}{v}'0 00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p(hex(c.in));
+        Values ctx{{"v", big}};
+        EXPECT_THROW(p.apply(ctx), QEException);
+    }
+}
+
+TEST(ProgramTest, HostileBytesRaiseTheLibraryException) {
+    struct {
+        const char* bytes;
+        bool constancyFails;  // the constancy test reads no branch and no number
+    } cases[] = {
+        {"", true},                                // nothing at all
+        {"96 03 00 00 'a'0", true},                // no End action
+        {"96 05 00 00 'a'0", true},                // record longer than the list
+        {"96", true},                              // length cut short
+        {"83 02 00 'a'0 00", true},                // second string outside the record
+        {"8B 02 00 'ab' 00", true},                // string without its 0 inside the record
+        {"88 03 00 05 00 'a'0 00", true},          // more pool entries than the record holds
+        {"99 02 00 FF 7F 00", false},              // forward branch past the end
+        {"99 02 00 00 80 00", false},              // backward branch before the start
+        {"9D 01 00 00 00", false},                 // branch offset outside its record
+        {"9B 04 00 'f'0 00 00 00", false},         // function cut short
+        {"9B 05 00 00 00 00 FF FF 00", false},     // function body past the end
+        {"94 02 00 10 00 00", false},              // with block past the end
+        {"81 01 00 05 00", false},                 // goto frame without its frame
+        {"96 03 00 07 7B 00 00", false},           // push number cut short
+        {"96 03 00 00 '{v'", false},               // push string without its 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Program p1(hex(c.bytes));
+        if (c.constancyFails) EXPECT_THROW(p1._isConstant(), QEException);
+        Program p2(hex(c.bytes));
+        Values ctx{};
+        EXPECT_THROW(p2.apply(ctx), QEException);
+    }
+}
+
+TEST(ProgramTest, ClipActionsBlockRoundTrip) {
+    Bytes program = hex("96 05 00 00 '{v}'0 1C 00");
+    ASSERT_EQ(program.size(), 10u);
+    ClipActions block;
+    block.setMask(1);
+    block.addAction(std::make_shared<ClipAction>(1, std::make_shared<Program>(program)));
+    FlashOutput out(10);
+    block.write(out);
+    Bytes expected = hex("00 00 01 00 01 00 0A 00 00 00");
+    expected.insert(expected.end(), program.begin(), program.end());
+    expected.insert(expected.end(), {0, 0});
+    EXPECT_EQ(out.toBytes(), expected);
+    EXPECT_FALSE(block.isConstant());
+
+    // Read back, rewritten: the record gets its new length.
+    FlashBuffer in(out.toBytes());
+    auto parsed = ClipActions::parse(in);
+    EXPECT_EQ(in.getPos(), in.getSize());
+    ASSERT_EQ(parsed->getActions().size(), 1);
+    Values ctx{{"v", "LONGER"}};
+    parsed->apply(ctx);
+    FlashOutput again(10);
+    parsed->write(again);
+    EXPECT_EQ(again.toBytes(), hex("00 00 01 00 01 00 0D 00 00 00 96 08 00 00 'LONGER'0 1C 00 00 00"));
+}
+
+TEST(ProgramTest, ClipActionsWithBadLengthsRaise) {
+    for (const char* c : {"00 00 01 00 01 00 FF 00 00 00 00", "00 00 01 00 01 00 FF FF FF FF 00", "00 00 01 00 01 00"}) {
+        SCOPED_TRACE(c);
+        FlashBuffer in(hex(c));
+        EXPECT_THROW(ClipActions::parse(in), QEException);
+    }
+}
+
+TEST(ProgramTest, DoActionTagHeaderFollowsTheLength) {
+    DoAction shortTag(std::make_shared<Program>(Bytes(62, 0)));
+    DoAction longTag(std::make_shared<Program>(Bytes(63, 0)));
+    FlashOutput out(10);
+    shortTag.write(out);
+    EXPECT_EQ(out.getSize(), 64);
+    EXPECT_EQ(out.getBuf()[0] | out.getBuf()[1] << 8, 12 << 6 | 62);
+    FlashOutput out2(10);
+    longTag.write(out2);
+    EXPECT_EQ(out2.getSize(), 69);
+    EXPECT_EQ(out2.getBuf()[0] | out2.getBuf()[1] << 8, 12 << 6 | 0x3F);
+    EXPECT_EQ(out2.getBuf()[2], 63);
+}
+
+}  // namespace
