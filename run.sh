@@ -20,4 +20,6 @@ if [ ! -d "$userdir" ]; then
   cp -r system/. "$userdir"/
   [ -d build/release/system ] && cp -r build/release/system/. "$userdir"/
 fi
+# A test environment's offscreen platform would keep the window from showing.
+if [ "${QT_QPA_PLATFORM:-}" = offscreen ]; then unset QT_QPA_PLATFORM; fi
 exec "$program" "$userdir/" "$@"

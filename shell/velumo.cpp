@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -203,12 +204,16 @@ void velumo::createMenuBar() {
                              const QKeySequence& key = {}) {
         QAction* action = menu->addAction(text);
         action->setObjectName(name);
-        // Bound to the item, but not shown in its text.
-        if (!key.isEmpty()) {
-            action->setShortcut(key);
-            action->setShortcutVisibleInContextMenu(false);
-        }
         connect(action, &QAction::triggered, this, handler);
+        // The accelerator works like the item (not while it is disabled), but a menu would
+        // print an action's own shortcut beside the text, so it is a window shortcut instead.
+        if (!key.isEmpty()) {
+            auto* shortcut = new QShortcut(key, shell);
+            shortcut->setObjectName(QString(name) + "shortcut");
+            connect(shortcut, &QShortcut::activated, action, [action] {
+                if (action->isEnabled()) action->trigger();
+            });
+        }
         return action;
     };
 

@@ -104,8 +104,20 @@ TEST_F(velumoTest, menusHoldTheirItemsAndAccelerators) {
             EXPECT_EQ(items[i]->text(), expected[m][i]);
         }
     }
-    EXPECT_EQ(find<QAction>("openexistingfileitem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-    EXPECT_EQ(find<QAction>("saveasitem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    // The item texts carry no accelerator hint.
+    EXPECT_TRUE(find<QAction>("openexistingfileitem")->shortcut().isEmpty());
+}
+
+TEST_F(velumoTest, acceleratorsActOnlyThroughEnabledItems) {
+    start();
+    QMainWindow* shell = main->getShell();
+    shell->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell));
+    QTest::keyClick(shell, Qt::Key_S, Qt::ControlModifier);  // "Save File As ..." is disabled
+    EXPECT_TRUE(dialogs.calls.empty());
+    QTest::keyClick(shell, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 1);
+    EXPECT_TRUE(dialogs.lastError().contains("Open Existing File...")) << dialogs.lastError().toStdString();
 }
 
 TEST_F(velumoTest, commandsNotBuiltSaySoInTheErrorBox) {
