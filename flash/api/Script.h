@@ -10,7 +10,9 @@
 
 namespace flash {
 
+class FlashFile;
 class GenericCommand;
+class Parser;
 class SetBackgroundColor;
 
 // The main movie or a sprite (DefineSprite).
@@ -49,6 +51,13 @@ public:
     using FlashObject::generate;
     // The body of the main movie: frame count, frames with their definitions, End.
     void generate(FlashOutput& fob);
+
+    // Reads a timeline (the main one, or a sprite's after its DefineSprite header).
+    static std::shared_ptr<Script> parse(Parser& p, bool isMain);
+
+    // Template processing under `c`: global commands, then each frame's commands, the sprites
+    // placed here, and last the substitution of this timeline's texts.
+    void process(FlashFile& file, Context& c);
 
 private:
     Timeline timeline;

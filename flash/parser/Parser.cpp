@@ -1,6 +1,77 @@
 #include "flash/parser/Parser.h"
 
+#include <algorithm>
+
+#include "flash/api/FlashDef.h"
+#include "flash/api/FlashFile.h"
+#include "flash/api/Script.h"
+#include "flash/log/Log.h"
+#include "flash/parser/Tag.h"
+#include "flash/parser/UnparsedTag.h"
+#include "flash/util/IOException.h"
+#include "flash/util/QEException.h"
+
 namespace flash {
+
+namespace {
+
+constexpr int kHeaderSize = 8;
+constexpr uint32_t kMinFileLength = 21;
+// The first read asks for no more than this; the buffer then doubles as bytes keep arriving,
+// so a header that claims gigabytes costs memory only for what the file really holds.
+constexpr size_t kFirstChunk = 64 * 1024;
+
+// Reads up to n bytes; fewer only at the end of the stream. A failing stream is an I/O error.
+size_t readSome(std::istream& in, uint8_t* to, size_t n) {
+    in.read(reinterpret_cast<char*>(to), static_cast<std::streamsize>(n));
+    if (in.bad()) throw IOException("read error");
+    return static_cast<size_t>(in.gcount());
+}
+
+}  // namespace
+
+Parser::Parser() = default;
+Parser::Parser(std::vector<uint8_t> b) : FlashBuffer(std::move(b)) {}
+Parser::Parser(std::vector<uint8_t> b, int s) : FlashBuffer(std::move(b), s) {}
+
+void Parser::parseStream(std::istream& in, FlashFile& f) {
+    file = &f;
+    std::vector<uint8_t> data(kHeaderSize);
+    if (readSome(in, data.data(), kHeaderSize) < kHeaderSize) throw QEException("cantReadHeader", f.getFullName());
+    if (data[0] != 'F' || data[1] != 'W' || data[2] != 'S') throw QEException("illegalHeader", f.getFullName());
+    uint32_t declared = data[4] | (uint32_t{data[5]} << 8) | (uint32_t{data[6]} << 16) | (uint32_t{data[7]} << 24);
+    if (declared < kMinFileLength) throw QEException("fileTooShort", f.getFullName());
+
+    size_t wanted = std::min<size_t>(declared, INT32_MAX);
+    size_t have = kHeaderSize;
+    while (have < wanted) {
+        if (have == data.size()) data.resize(std::min(wanted, std::max(data.size() * 2, kFirstChunk)));
+        size_t n = readSome(in, data.data() + have, data.size() - have);
+        if (n == 0) break;
+        have += n;
+    }
+    if (have < declared) throw QEException("fileTooShort", f.getFullName());
+    data.resize(have);
+    parseBuffer(std::move(data), f);
+}
+
+void Parser::parseBuffer(std::vector<uint8_t> b, FlashFile& f) {
+    file = &f;
+    int s = checkedLength(b.size());
+    init(std::move(b), 0, s);
+    parse();
+}
+
+void Parser::parseBuffer(const FlashBuffer& fob, FlashFile& f) { parseBuffer(fob.toBytes(), f); }
+
+void Parser::parse() {
+    FlashFile& f = getFile();
+    f.setVersion(getByteAt(3) & 0xFF);
+    setPos(kHeaderSize);
+    f.setFrameSize(Rect::parse(*this));
+    f.setFrameRate(getUWord());
+    f.setMainScript(Script::parse(*this, true));
+}
 
 int Parser::getTag() {
     tagStartPos = pos;
@@ -12,6 +83,50 @@ int Parser::getTag() {
     if (len < 0 || len > size - pos) throwReadPastEnd(pos, len, size);
     tagEndPos = pos + len;
     return tagCode;
+}
+
+std::shared_ptr<UnparsedTag> Parser::newUnknownTag() const {
+    return std::make_shared<UnparsedTag>(DataMarker(getBuf(), tagStartPos, tagEndPos));
+}
+
+FlashFile& Parser::getFile() const {
+    if (file) return *file;
+    if (!ownFile) ownFile = std::make_shared<FlashFile>();
+    return *ownFile;
+}
+
+std::shared_ptr<FlashDef> Parser::getDef(int id) const {
+    auto def = getFile().getDefsByID().get(id);
+    if (!def) Log::log("undefinedCharacter", Log::Parameters{std::string(Tag::tagName(tagCode)), std::to_string(id)});
+    return def;
+}
+
+void Parser::addDef(const std::shared_ptr<FlashDef>& def) { getFile().getDefsByID().add(def); }
+
+QEMap& Parser::getDefs() const { return getFile().getDefsByID(); }
+
+std::shared_ptr<FlashDef> Parser::getDefFromLibrary(const std::string& name) const {
+    return getFile().getDefFromLibrary(name);
+}
+
+void Parser::addDefToLibrary(const std::string& name, const std::shared_ptr<FlashDef>& def) {
+    getFile().addDefToLibrary(name, def);
+}
+
+Parser::NestingGuard::NestingGuard(Parser& parser) : p(parser) {
+    if (p.spriteNesting >= kMaxNesting) throw QEException("readNestingTooDeep", std::to_string(kMaxNesting));
+    ++p.spriteNesting;
+}
+
+int Parser::heightOf(const FlashDef* def) const {
+    if (!def) return 0;
+    auto it = heights.find(def);
+    return it == heights.end() ? 1 : it->second;
+}
+
+void Parser::setHeight(const FlashDef* def, int height) {
+    if (height > kMaxNesting) throw QEException("readNestingTooDeep", std::to_string(kMaxNesting));
+    if (height > 1) heights[def] = height;
 }
 
 }  // namespace flash

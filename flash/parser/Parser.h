@@ -1,6 +1,10 @@
 #pragma once
 
+#include <istream>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "flash/util/FlashBuffer.h"
 #include "flash/util/QEMap.h"
@@ -8,36 +12,105 @@
 namespace flash {
 
 class FlashDef;
+class FlashFile;
+class UnparsedTag;
 
-// The SWF reader. Minimal form: tag headers, the current tag's bounds and the definitions read
-// so far, which is what the tag classes' parse functions use.
+// The SWF reader: checks the header, reads the header values into the FlashFile and the main
+// timeline through Script::parse, which dispatches every tag code (see TagTable.cpp). It holds
+// the movie's bytes for the whole reading; definitions and library entries go to the file.
 class Parser : public FlashBuffer {
 public:
-    using FlashBuffer::FlashBuffer;
+    // A parser without a movie collects its definitions in a file of its own (for reading single
+    // tags).
+    Parser();
+    explicit Parser(std::vector<uint8_t> buf);
+    Parser(std::vector<uint8_t> buf, int size);
+
+    // Header checks ("cantReadHeader", "illegalHeader", "fileTooShort", each with the movie's
+    // full name), then the whole movie into memory and parseBuffer. Bytes beyond the declared
+    // length are not read; memory grows with the bytes that arrive, not with the declared length.
+    void parseStream(std::istream& in, FlashFile& file);
+    // No header check.
+    void parseBuffer(std::vector<uint8_t> buf, FlashFile& file);
+    void parseBuffer(const FlashBuffer& fob, FlashFile& file);
+    // Header values and the main timeline.
+    void parse();
 
     // Reads the next tag header and returns its code; the body must lie inside the data.
     int getTag();
     // Moves the cursor to the end of the current tag.
     void skipLastTag() { setPos(tagEndPos); }
+    // The current tag's complete bytes (header included), to be written back unchanged.
+    std::shared_ptr<UnparsedTag> newUnknownTag() const;
 
     int getTagCode() const { return tagCode; }
     int getTagStartPos() const { return tagStartPos; }
     int getTagDataPos() const { return tagDataPos; }
     int getTagEndPos() const { return tagEndPos; }
     int getTagLength() const { return tagEndPos - tagDataPos; }
+    bool isLongTag() const { return tagDataPos - tagStartPos == 6; }
 
-    std::shared_ptr<FlashDef> getDef(int id) const { return defsByID.get(id); }
-    void addDef(const std::shared_ptr<FlashDef>& def) { defsByID.add(def); }
-    QEMap& getDefs() { return defsByID; }
+    FlashFile& getFile() const;
+    // The definition that had this id in the file; null when none.
+    std::shared_ptr<FlashDef> getDef(int id) const;
+    void addDef(const std::shared_ptr<FlashDef>& def);
+    QEMap& getDefs() const;
+    std::shared_ptr<FlashDef> getDefFromLibrary(const std::string& name) const;
+    void addDefToLibrary(const std::string& name, const std::shared_ptr<FlashDef>& def);
 
     bool getBool() { return getBits(1) == 1; }
+
+    // Runs f over the current tag's body alone: reads beyond the tag's end fail. The cursor and
+    // the data end are restored afterwards.
+    template <class F>
+    void withinTag(F&& f) {
+        int savedPos = pos;
+        int savedSize = size;
+        pos = tagDataPos;
+        size = tagEndPos;
+        initBits();
+        try {
+            f(static_cast<FlashBuffer&>(*this));
+        } catch (...) {
+            pos = savedPos;
+            size = savedSize;
+            throw;
+        }
+        pos = savedPos;
+        size = savedSize;
+    }
+
+    // Hostile movies must not drive the reader or the writers that walk the model into deep
+    // recursion: sprites defined inside sprites, and chains of definitions that place or name
+    // one another, are limited to this many levels ("nestingTooDeep").
+    static constexpr int kMaxNesting = 32;
+    // One more level of sprite definitions being read, for the guard's lifetime.
+    class NestingGuard {
+    public:
+        explicit NestingGuard(Parser& p);
+        NestingGuard(const NestingGuard&) = delete;
+        NestingGuard& operator=(const NestingGuard&) = delete;
+        ~NestingGuard() { --p.spriteNesting; }
+
+    private:
+        Parser& p;
+    };
+    // The nesting height of a definition read so far: 1 + the height of the highest definition
+    // it uses (0 for none). Checked against kMaxNesting when a definition is entered.
+    int heightOf(const FlashDef* def) const;
+    void setHeight(const FlashDef* def, int height);
 
 protected:
     int tagStartPos = 0;
     int tagDataPos = 0;
     int tagEndPos = 0;
     int tagCode = 0;
-    QEMap defsByID;
+    FlashFile* file = nullptr;
+
+private:
+    mutable std::shared_ptr<FlashFile> ownFile;  // when no movie was given
+    int spriteNesting = 0;
+    std::unordered_map<const FlashDef*, int> heights;
 };
 
 }  // namespace flash

@@ -1,0 +1,173 @@
+#include "flash/parser/KeptTag.h"
+
+#include <algorithm>
+
+#include "flash/api/CXForm.h"
+#include "flash/api/Matrix.h"
+#include "flash/api/Rect.h"
+#include "flash/parser/Parser.h"
+#include "flash/util/DepsCollector.h"
+#include "flash/util/FlashOutput.h"
+#include "flash/util/QEException.h"
+
+namespace flash {
+
+namespace {
+
+int firstWord(const std::vector<uint8_t>& body) { return body.size() < 2 ? 0 : body[0] | (body[1] << 8); }
+
+void putWord(uint8_t* at, int w) {
+    at[0] = static_cast<uint8_t>(w);
+    at[1] = static_cast<uint8_t>(w >> 8);
+}
+
+}  // namespace
+
+KeptBody::KeptBody(Parser& p, IdFinder finder)
+    : code(p.getTagCode()),
+      longHeader(p.isLongTag()),
+      body(p.getBuf() + p.getTagDataPos(), p.getBuf() + p.getTagEndPos()) {
+    std::vector<std::pair<int, int>> ids;
+    try {
+        p.withinTag([&](FlashBuffer& b) { finder(b, ids); });
+    } catch (const QEException&) {
+        // A body cut short names nothing further; its bytes are still written back as read.
+    }
+    refs.reserve(ids.size());
+    for (auto [offset, id] : ids) refs.push_back(Ref{offset - p.getTagDataPos(), p.getDef(id)});
+}
+
+int KeptBody::height(const Parser& p) const {
+    int h = 0;
+    for (const Ref& r : refs) h = std::max(h, p.heightOf(r.def.get()));
+    return h + 1;
+}
+
+void KeptBody::write(FlashOutput& fob, int ownerId) const {
+    int len = static_cast<int>(body.size());
+    if (longHeader) {
+        fob.writeLongTag(code, len);
+    } else {
+        fob.writeTag(code, len);
+    }
+    int start = fob.getPos();
+    fob.writeArray(body);
+    uint8_t* out = fob.getBuf() + start;
+    if (ownerId >= 0 && len >= 2) putWord(out, ownerId);
+    for (const Ref& r : refs) {
+        if (r.def) putWord(out + r.offset, fob.getObjID(r.def));
+    }
+}
+
+void KeptBody::collectDeps(DepsCollector& dc) const {
+    for (const Ref& r : refs) dc.addDep(r.def);
+}
+
+KeptDef::KeptDef(Parser& p, KeptBody::IdFinder finder) : body(p, finder) {
+    id = firstWord(body.getBody());
+    p.setHeight(this, body.height(p));
+}
+
+void KeptDef::collectDeps(DepsCollector& dc) {
+    body.collectDeps(dc);
+    for (const KeptBody& a : attached) a.collectDeps(dc);
+}
+
+void KeptDef::write(FlashOutput& fob) {
+    int own = fob.getObjID(*this);
+    body.write(fob, own);
+    for (const KeptBody& a : attached) a.write(fob, own);
+}
+
+namespace keptids {
+
+namespace {
+
+void idAt(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {
+    int offset = b.getPos();
+    ids.emplace_back(offset, b.getUWord());
+}
+
+// Text records: a byte with the high bit set starts a style (font, colour, offsets, height);
+// any other non-zero byte is the glyph count of a run of glyph entries.
+void textRecords(FlashBuffer& b, std::vector<std::pair<int, int>>& ids, bool withAlpha) {
+    b.skipData(2);
+    Rect::skip(b);
+    Matrix::skip(b);
+    int glyphBits = b.getUByte();
+    int advanceBits = b.getUByte();
+    for (int flags = b.getUByte(); flags != 0; flags = b.getUByte()) {
+        if (flags & 0x80) {
+            if (flags & 0x08) idAt(b, ids);
+            if (flags & 0x04) b.skipData(withAlpha ? 4 : 3);
+            if (flags & 0x01) b.skipData(2);
+            if (flags & 0x02) b.skipData(2);
+            if (flags & 0x08) b.skipData(2);
+        } else {
+            long long bits = static_cast<long long>(flags) * (glyphBits + advanceBits);
+            b.skipData(static_cast<int>((bits + 7) / 8));
+        }
+    }
+}
+
+}  // namespace
+
+void none(FlashBuffer&, std::vector<std::pair<int, int>>&) {}
+
+void first(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) { idAt(b, ids); }
+
+void text(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) { textRecords(b, ids, false); }
+
+void text2(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) { textRecords(b, ids, true); }
+
+void editText(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {
+    b.skipData(2);
+    Rect::skip(b);
+    int hasFont = b.getUByte() & 0x01;
+    b.skipData(1);
+    if (hasFont) idAt(b, ids);
+}
+
+// Button records: flags (0 ends the list), character, depth, matrix.
+void button(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {
+    b.skipData(2);
+    while (b.getUByte() != 0) {
+        idAt(b, ids);
+        b.skipData(2);
+        Matrix::skip(b);
+    }
+}
+
+// DefineButton2 records add a colour transform; filters and blend modes (flags 0x10, 0x20)
+// are not walked, so the search stops before them.
+void button2(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {
+    b.skipData(5);
+    for (int flags = b.getUByte(); flags != 0; flags = b.getUByte()) {
+        idAt(b, ids);
+        b.skipData(2);
+        Matrix::skip(b);
+        CXForm::parse(b, true);
+        if (flags & 0x30) return;
+    }
+}
+
+// Four sounds (idle to over up, over up to over down, over down to over up, over up to idle),
+// each 0 or a sound with its sound info.
+void buttonSound(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {
+    b.skipData(2);
+    for (int i = 0; i < 4; ++i) {
+        int offset = b.getPos();
+        int sound = b.getUWord();
+        if (sound == 0) continue;
+        ids.emplace_back(offset, sound);
+        int flags = b.getUByte();
+        if (flags & 0x01) b.skipData(4);
+        if (flags & 0x02) b.skipData(4);
+        if (flags & 0x04) b.skipData(2);
+        if (flags & 0x08) b.skipData(b.getUByte() * 8);
+    }
+}
+
+}  // namespace keptids
+
+}  // namespace flash

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "flash/api/FlashDef.h"
+
+namespace flash {
+
+class FlashBuffer;
+class Parser;
+
+// The body of a tag that the library keeps as its bytes: on writing only the character ids it
+// holds are renewed (the output numbers definitions afresh). Used for the tags whose classes do
+// not read their content; `refs` are the places where the body names other definitions.
+class KeptBody {
+public:
+    struct Ref {
+        int offset;                    // of the 16-bit id in the body
+        std::shared_ptr<FlashDef> def; // the definition it names; null keeps the bytes as read
+    };
+    // Finds the ids a body names: appends (offset, id) pairs. A body cut short ends the search
+    // quietly; the ids found so far are kept.
+    using IdFinder = void (*)(FlashBuffer& body, std::vector<std::pair<int, int>>& ids);
+
+    // The parser's current tag; ids found by `finder` are looked up among its definitions.
+    KeptBody(Parser& p, IdFinder finder);
+
+    int getCode() const { return code; }
+    const std::vector<uint8_t>& getBody() const { return body; }
+    const std::vector<Ref>& getRefs() const { return refs; }
+    // 1 + the highest nesting height among the definitions it names.
+    int height(const Parser& p) const;
+
+    // The tag, its first word replaced by ownerId when ownerId >= 0 (the definition's own id, or
+    // the id of the definition an attached tag completes).
+    void write(FlashOutput& fob, int ownerId) const;
+    void collectDeps(DepsCollector& dc) const;
+
+private:
+    int code;
+    bool longHeader;
+    std::vector<uint8_t> body;
+    std::vector<Ref> refs;
+};
+
+// A definition kept as its tag bytes, with the tags that complete it (font info, button sound
+// and colour transform, template text) written right after it.
+class KeptDef : public FlashDef {
+public:
+    KeptDef(Parser& p, KeptBody::IdFinder finder);
+
+    const KeptBody& getBody() const { return body; }
+    const std::vector<KeptBody>& getAttached() const { return attached; }
+    void attach(KeptBody b) { attached.push_back(std::move(b)); }
+
+    int getTag() const override { return body.getCode(); }
+    bool _isConstant() override { return true; }
+    void collectDeps(DepsCollector& dc) override;
+    void write(FlashOutput& fob) override;
+
+private:
+    KeptBody body;
+    std::vector<KeptBody> attached;
+};
+
+// A frame object kept as its tag bytes (actions, sound stream data, sound starts).
+class KeptObject : public FlashObject {
+public:
+    KeptObject(Parser& p, KeptBody::IdFinder finder) : body(p, finder) {}
+
+    const KeptBody& getBody() const { return body; }
+    int getTag() const override { return body.getCode(); }
+    bool _isConstant() override { return true; }
+    void collectDeps(DepsCollector& dc) override { body.collectDeps(dc); }
+    void write(FlashOutput& fob) override { body.write(fob, -1); }
+
+private:
+    KeptBody body;
+};
+
+// Where the kept tags name definitions. Each skips the tag's own id (the first word) unless it
+// says otherwise.
+namespace keptids {
+void none(FlashBuffer&, std::vector<std::pair<int, int>>&);
+// The first word names a definition (StartSound names its sound).
+void first(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);
+void text(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);   // DefineText
+void text2(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);  // DefineText2 (colours with alpha)
+void editText(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);
+void button(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);
+void button2(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);
+void buttonSound(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);
+}  // namespace keptids
+
+}  // namespace flash

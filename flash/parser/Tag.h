@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "flash/util/QEVector.h"
+
+namespace flash {
+
+class FixedTag;
+class FlashDef;
+class FlashObject;
+class Parser;
+class Script;
+
+// The state of one timeline being read: the objects since the last ShowFrame (which stay the
+// script's zero_frame when no ShowFrame follows) and the pending frame label.
+struct TimelineReader {
+    Parser& p;
+    Script& script;
+    std::optional<std::string> label;
+    bool ended = false;
+
+    QEVector<std::shared_ptr<FlashObject>>& objects();
+    void addObject(std::shared_ptr<FlashObject> o);
+    void addDef(const std::shared_ptr<FlashDef>& d);
+};
+
+// Reads one tag whose header the parser has just read; the parser then moves to the tag's end
+// whatever the reader consumed.
+using TagReader = void (*)(TimelineReader&);
+
+// The tag table: name and reader of every code the format defines (0..58). Codes above it, and
+// the codes named "Unknown", are kept as their bytes and logged.
+class Tag {
+public:
+    static constexpr int kCount = 59;
+
+    static std::string_view tagName(int code);
+    static TagReader reader(int code);
+    // Reads an unknown tag: logged ("unknownTag") and kept unchanged among the frame's objects.
+    static void readUnknown(TimelineReader& r);
+
+    static const std::shared_ptr<FixedTag> END_TAG;
+    static const std::shared_ptr<FixedTag> SHOWFRAME_TAG;
+    static const std::shared_ptr<FixedTag> PROTECT_TAG;
+};
+
+}  // namespace flash

@@ -1,0 +1,271 @@
+// The reader's tag table and the timeline loop (Script::parse). A tag class that learns to read
+// its tag replaces the reader in its row.
+#include <algorithm>
+#include <array>
+
+#include "flash/api/ExportAssets.h"
+#include "flash/api/FlashFile.h"
+#include "flash/api/FreeCharacter.h"
+#include "flash/api/ImportAssets.h"
+#include "flash/api/Instance.h"
+#include "flash/api/QTMovie.h"
+#include "flash/api/RemoveObject.h"
+#include "flash/api/Script.h"
+#include "flash/api/SetBackgroundColor.h"
+#include "flash/api/action/DoAction.h"
+#include "flash/log/Log.h"
+#include "flash/parser/KeptTag.h"
+#include "flash/parser/Parser.h"
+#include "flash/parser/Tag.h"
+#include "flash/parser/UnparsedTag.h"
+#include "flash/util/QEException.h"
+#include "flash/util/Util.h"
+
+namespace flash {
+
+QEVector<std::shared_ptr<FlashObject>>& TimelineReader::objects() { return script.getZeroFrame(); }
+
+void TimelineReader::addObject(std::shared_ptr<FlashObject> o) { objects().addElement(std::move(o)); }
+
+void TimelineReader::addDef(const std::shared_ptr<FlashDef>& d) { p.addDef(d); }
+
+namespace {
+
+// --- readers shared by several rows
+
+template <KeptBody::IdFinder finder>
+void keptDef(TimelineReader& r) {
+    r.addDef(std::make_shared<KeptDef>(r.p, finder));
+}
+
+template <KeptBody::IdFinder finder>
+void keptObject(TimelineReader& r) {
+    r.addObject(std::make_shared<KeptObject>(r.p, finder));
+}
+
+void dropped(TimelineReader&) {}
+
+// The definition a tag completes or names by its first word; it must exist and be one of the
+// given tag codes.
+template <int... codes>
+std::shared_ptr<FlashDef> namedDef(TimelineReader& r, const char* kind) {
+    int id = r.p.getUWord();
+    auto def = r.p.getDefs().get(id);
+    std::string tag(Tag::tagName(r.p.getTagCode()));
+    if (!def) throw QEException("undefinedCharacter", QEException::Parameters{tag, std::to_string(id)});
+    if constexpr (sizeof...(codes) > 0) {
+        int code = def->getTag();
+        if (((code != codes) && ...)) {
+            throw QEException("wrongCharacter", QEException::Parameters{tag, std::to_string(id), kind});
+        }
+    }
+    return def;
+}
+
+// A tag that completes a definition kept as bytes (font info, button sound, template text).
+template <KeptBody::IdFinder finder, int... codes>
+void attachToKept(TimelineReader& r, const char* kind) {
+    auto def = namedDef<codes...>(r, kind);
+    auto kept = std::dynamic_pointer_cast<KeptDef>(def);
+    if (!kept) {
+        throw QEException("wrongCharacter",
+                          QEException::Parameters{std::string(Tag::tagName(r.p.getTagCode())),
+                                                  std::to_string(def->getID()), kind});
+    }
+    kept->attach(KeptBody(r.p, finder));
+}
+
+// --- one reader per row that needs its own
+
+void readEnd(TimelineReader& r) { r.ended = true; }
+
+void readShowFrame(TimelineReader& r) {
+    auto frame = std::make_shared<Frame>(r.objects());
+    frame->setName(std::move(r.label));
+    r.label.reset();
+    r.script.getTimeline().addElement(std::move(frame));
+    r.objects().reset();
+}
+
+void readPlaceObject(TimelineReader& r) { r.addObject(Instance::parse(r.p)); }
+void readPlaceObject2(TimelineReader& r) { r.addObject(Instance::parse2(r.p)); }
+void readRemoveObject(TimelineReader& r) { r.addObject(RemoveObject::parse(r.p)); }
+void readRemoveObject2(TimelineReader& r) { r.addObject(RemoveObject::parse2(r.p)); }
+void readFreeCharacter(TimelineReader& r) { r.addObject(FreeCharacter::parse(r.p)); }
+void readBackground(TimelineReader& r) { r.script.setBackgroundColor(SetBackgroundColor::parse(r.p)); }
+void readMovie(TimelineReader& r) { r.addDef(QTMovie::parse(r.p)); }
+void readSprite(TimelineReader& r) { r.addDef(Script::parse(r.p, false)); }
+void readExportAssets(TimelineReader& r) { r.addObject(ExportAssets::parse(r.p)); }
+void readImportAssets(TimelineReader& r) { r.addObject(ImportAssets::parse(r.p)); }
+void readDoAction(TimelineReader& r) { r.addObject(DoAction::parse(r.p)); }
+void readFrameLabel(TimelineReader& r) { r.label = r.p.getString(); }
+void readTemplateMarker(TimelineReader& r) { r.p.getFile().setTemplate(true); }
+
+void readFontInfo(TimelineReader& r) {
+    attachToKept<keptids::none, TAG_DEFINE_FONT, TAG_DEFINE_FONT2>(r, "font");
+}
+void readButtonSound(TimelineReader& r) {
+    attachToKept<keptids::buttonSound, TAG_DEFINE_BUTTON, TAG_DEFINE_BUTTON2>(r, "button");
+}
+void readButtonCXForm(TimelineReader& r) {
+    attachToKept<keptids::none, TAG_DEFINE_BUTTON, TAG_DEFINE_BUTTON2>(r, "button");
+}
+// Template text content (GeneratorText) stays with its text until texts read it themselves.
+void readGeneratorText(TimelineReader& r) {
+    attachToKept<keptids::none, TAG_DEFINE_TEXT, TAG_DEFINE_TEXT2>(r, "text");
+}
+
+// NameCharacter: the definition gets the name and enters the movie's library under it.
+void readNameCharacter(TimelineReader& r) {
+    auto def = namedDef<>(r, "");
+    std::string name = r.p.getString();
+    def->setName(name);
+    r.p.addDefToLibrary(name, def);
+}
+
+// Template commands are read by the template command classes; until a movie can name one,
+// the tag is recognised and left out.
+void readTemplateCommand(TimelineReader&) {}
+
+// ExternalFont: the first font of the named font file stands for this id. A file that cannot be
+// read is logged and the default symbol file's first font is taken instead.
+std::shared_ptr<FlashDef> firstFont(const FlashFile& f) {
+    for (const auto& d : f.definitions()) {
+        if (d && (d->getTag() == TAG_DEFINE_FONT || d->getTag() == TAG_DEFINE_FONT2)) return d;
+    }
+    return nullptr;
+}
+
+void readExternalFont(TimelineReader& r) {
+    int id = r.p.getUWord();
+    std::string name = r.p.getString();
+    FlashFile& file = r.p.getFile();
+    std::shared_ptr<FlashDef> font;
+    try {
+        auto ext = file.addExternalFile(name, true);
+        font = firstFont(*ext);
+        if (!font) Log::log("invlExternalFonts", name);
+    } catch (const QEException& e) {
+        Log::log(e);
+        if (auto dsf = file.getDefaultSymbolFile()) font = firstFont(*dsf);
+    }
+    auto kept = std::dynamic_pointer_cast<KeptDef>(font);
+    if (!kept) return;
+    auto def = std::make_shared<KeptDef>(*kept);
+    def->setID(id);
+    r.addDef(def);
+}
+
+struct Row {
+    const char* name;
+    TagReader read;
+};
+
+constexpr Row kUnknown{"Unknown", &Tag::readUnknown};
+
+constexpr std::array<Row, Tag::kCount> kTags{{
+    {"End", readEnd},
+    {"ShowFrame", readShowFrame},
+    {"DefineShape", keptDef<keptids::none>},
+    {"FreeCharacter", readFreeCharacter},
+    {"PlaceObject", readPlaceObject},
+    {"RemoveObject", readRemoveObject},
+    {"DefineBits", keptDef<keptids::none>},
+    {"DefineButton", keptDef<keptids::button>},
+    {"JPEGTables", keptObject<keptids::none>},
+    {"SetBackgroundColor", readBackground},
+    {"DefineFont", keptDef<keptids::none>},
+    {"DefineText", keptDef<keptids::text>},
+    {"DoAction", readDoAction},
+    {"DefineFontInfo", readFontInfo},
+    {"DefineSound", keptDef<keptids::none>},
+    {"StartSound", keptObject<keptids::first>},
+    kUnknown,
+    {"DefineButtonSound", readButtonSound},
+    {"SoundStreamHead", keptObject<keptids::none>},
+    {"SoundStreamBlock", keptObject<keptids::none>},
+    {"DefineBitsLossLess", keptDef<keptids::none>},
+    {"DefineBitsJPEG", keptDef<keptids::none>},
+    {"DefineShape2", keptDef<keptids::none>},
+    {"DefineButtonCXForm", readButtonCXForm},
+    {"Protect", dropped},
+    kUnknown,
+    {"PlaceObject2", readPlaceObject2},
+    kUnknown,
+    {"RemoveObject2", readRemoveObject2},
+    kUnknown,
+    kUnknown,
+    kUnknown,
+    {"DefineShape3", keptDef<keptids::none>},
+    {"DefineText2", keptDef<keptids::text2>},
+    {"DefineButton2", keptDef<keptids::button2>},
+    {"DefineBitsJPEG3", keptDef<keptids::none>},
+    {"DefineBitsLossLess2", keptDef<keptids::none>},
+    {"DefineEditText", keptDef<keptids::editText>},
+    {"DefineMovie", readMovie},
+    {"DefineSprite", readSprite},
+    {"NameCharacter", readNameCharacter},
+    {"SerialNumber", dropped},
+    {"GeneratorText", readGeneratorText},
+    {"FrameLabel", readFrameLabel},
+    kUnknown,
+    {"SoundStreamHead2", keptObject<keptids::none>},
+    {"DefineMorphShape", keptDef<keptids::none>},
+    kUnknown,
+    {"DefineFont2", keptDef<keptids::none>},
+    {"TemplateCommand", readTemplateCommand},
+    kUnknown,
+    {"FlashGenerator", readTemplateMarker},
+    {"ExternalFont", readExternalFont},
+    kUnknown,
+    kUnknown,
+    kUnknown,
+    {"ExportAssets", readExportAssets},
+    {"ImportAssets", readImportAssets},
+    {"EnableDebugger", dropped},
+}};
+
+}  // namespace
+
+const std::shared_ptr<FixedTag> Tag::END_TAG = std::make_shared<FixedTag>(TAG_END);
+const std::shared_ptr<FixedTag> Tag::SHOWFRAME_TAG = std::make_shared<FixedTag>(TAG_SHOW_FRAME);
+const std::shared_ptr<FixedTag> Tag::PROTECT_TAG = std::make_shared<FixedTag>(TAG_PROTECT);
+
+std::string_view Tag::tagName(int code) {
+    return code >= 0 && code < kCount ? kTags[static_cast<size_t>(code)].name : kUnknown.name;
+}
+
+TagReader Tag::reader(int code) {
+    return code >= 0 && code < kCount ? kTags[static_cast<size_t>(code)].read : kUnknown.read;
+}
+
+void Tag::readUnknown(TimelineReader& r) {
+    Log::log("unknownTag", Util::b2h(r.p.getTagCode() & 0xFF));
+    r.addObject(r.p.newUnknownTag());
+}
+
+std::shared_ptr<Script> Script::parse(Parser& p, bool isMain) {
+    std::optional<Parser::NestingGuard> nesting;
+    if (!isMain) nesting.emplace(p);
+    int id = isMain ? -1 : p.getUWord();
+    int frameCount = p.getUWord();
+    // Each frame takes at least its two-byte ShowFrame: a count beyond that is not reserved.
+    int capacity = std::min(frameCount, (p.getSize() - p.getPos()) / 2);
+    auto script = std::make_shared<Script>(id, capacity);
+    TimelineReader r{p, *script, std::nullopt};
+    int height = 0;
+    while (!r.ended) {
+        int code = p.getTag();
+        Tag::reader(code)(r);
+        p.skipLastTag();
+        if (!isMain && (code == TAG_PLACE_OBJECT || code == TAG_PLACE_OBJECT2) && r.objects().size() > 0) {
+            if (auto* inst = dynamic_cast<Instance*>(r.objects().elementAt(r.objects().size() - 1).get())) {
+                height = std::max(height, p.heightOf(inst->def.get()));
+            }
+        }
+    }
+    if (!isMain) p.setHeight(script.get(), height + 1);
+    return script;
+}
+
+}  // namespace flash

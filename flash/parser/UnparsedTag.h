@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <vector>
+
+#include "flash/api/FlashObject.h"
+
+namespace flash {
+
+// A slice of a movie's bytes. It holds its own copy of the slice, so it stays valid whatever
+// happens to the buffer it was read from.
+class DataMarker {
+public:
+    DataMarker() = default;
+    DataMarker(const uint8_t* buffer, int start, int end) : bytes(buffer + start, buffer + end) {}
+
+    int size() const { return static_cast<int>(bytes.size()); }
+    const std::vector<uint8_t>& getBytes() const { return bytes; }
+    // Appends the slice.
+    void write(FlashBuffer& fob) const;
+    std::unique_ptr<std::istream> getInputStream() const;
+
+private:
+    std::vector<uint8_t> bytes;
+};
+
+// A tag the reader does not know: its complete bytes, header included, written back unchanged
+// in its place among the frame's objects.
+class UnparsedTag : public FlashObject {
+public:
+    explicit UnparsedTag(DataMarker marker) : marker(std::move(marker)) {}
+
+    const DataMarker& getMarker() const { return marker; }
+    // The code from the kept header.
+    int getTag() const override;
+    bool _isConstant() override { return true; }
+    void write(FlashOutput& fob) override;
+
+private:
+    DataMarker marker;
+};
+
+// A tag without body (End, ShowFrame, Protect).
+class FixedTag : public FlashObject {
+public:
+    explicit FixedTag(int code) : code(code) {}
+
+    int getTag() const override { return code; }
+    bool _isConstant() override { return true; }
+    void write(FlashOutput& fob) override;
+
+private:
+    int code;
+};
+
+}  // namespace flash

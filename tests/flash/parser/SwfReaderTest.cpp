@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "support/InstallDir.h"
+#include "support/MovieBuilder.h"
+#include "support/SwfCheck.h"
+#include "flash/api/FlashFile.h"
+#include "flash/api/Instance.h"
+#include "flash/api/Script.h"
+#include "flash/api/SetBackgroundColor.h"
+#include "flash/parser/KeptTag.h"
+#include "flash/parser/Parser.h"
+#include "flash/parser/Tag.h"
+#include "flash/parser/UnparsedTag.h"
+#include "flash/util/FlashOutput.h"
+#include "flash/util/QEException.h"
+
+using namespace flash;
+using namespace velumo_test;
+
+namespace {
+
+// Every message renders as its key and parameters, so tests can compare the log exactly.
+constexpr const char* kKeyMessages =
+    "unknownTag, 0, unknownTag &0\n"
+    "undefinedCharacter, 0, undefinedCharacter &0 &1\n"
+    "genCmd1, 0, genCmd1 &0\n"
+    "externalFileLoop, 0, externalFileLoop\n"
+    "errReadingFile, 0, errReadingFile\n"
+    "fileNotFound, 0, fileNotFound\n"
+    "invlExternalFonts, 0, invlExternalFonts &0\n";
+
+std::shared_ptr<FlashFile> read(const Bytes& swf, const std::string& name = "t.swf") {
+    return FlashFile::parse(name, std::make_unique<std::istringstream>(std::string(swf.begin(), swf.end())));
+}
+
+Bytes write(FlashFile& file) { return file.generate()->toBytes(); }
+
+std::string errorKey(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const QEException& e) {
+        return e.getMessageKey();
+    }
+    return "";
+}
+
+class SwfReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.init();
+        log = dir.collectLog();
+    }
+    InstallDir dir{std::string(kKeyMessages)};
+    std::shared_ptr<CollectingLogger> log;
+};
+
+// The movie without its last n bytes, its declared length matching.
+Bytes cutShort(Bytes swf, size_t n) {
+    swf.resize(swf.size() - n);
+    Bytes len = u32(static_cast<uint32_t>(swf.size()));
+    std::copy(len.begin(), len.end(), swf.begin() + 4);
+    return swf;
+}
+
+Bytes header(const char* sig, uint32_t declared) {
+    return cat({Bytes(sig, sig + 3), u8(6), u32(declared)});
+}
+
+}  // namespace
+
+// The header checks of the stream entry, and what the buffer entry skips.
+TEST_F(SwfReaderTest, HeaderChecks) {
+    Bytes good = TagList().showFrame().end().movie(1);
+    Bytes cut(good.begin(), good.end() - 1);
+    Bytes huge = good;
+    huge[4] = huge[5] = huge[6] = huge[7] = 0xFF;  // claims 4 GB; must not allocate it
+    Bytes compressed = good;
+    compressed[0] = 'C';
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* key;
+    } cases[] = {
+        {"fewer than 8 bytes", {'F', 'W', 'S', 6, 30}, "cantReadHeader"},
+        {"compressed", compressed, "illegalHeader"},
+        {"declared length 20", cat({header("FWS", 20), Bytes(20, 0)}), "fileTooShort"},
+        {"declared beyond the data", cut, "fileTooShort"},
+        {"declared 4 GB", huge, "fileTooShort"},
+        {"valid", good, ""},
+        {"bytes after the declared end are ignored", cat({good, Bytes(100, 0xEE)}), ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(errorKey([&] { read(c.bytes); }), c.key) << c.what;
+    }
+    try {
+        read(compressed, "dir/x.swf");
+        FAIL();
+    } catch (const QEException& e) {
+        ASSERT_TRUE(e.getParameters());
+        EXPECT_EQ(e.getParameters()->at(0), FlashFile::newFlashFileForParse("dir/x.swf")->getFullName());
+    }
+    // The buffer entry checks no signature.
+    Bytes noSignature = good;
+    noSignature[0] = 'X';
+    auto file = FlashFile::parse("b.swf", FlashBuffer(noSignature));
+    EXPECT_EQ(file->getMainScript()->getFrameCount(), 1);
+}
+
+TEST_F(SwfReaderTest, HeaderValuesSurviveAWrite) {
+    Bytes swf = SwfCheck::wrapBody(cat({u16(0), TagList().end().bytes()}), 12345, 678, 0x1880, 7);
+    auto file = read(swf);
+    EXPECT_EQ(file->getVersion(), 7);
+    EXPECT_EQ(file->getFrameSize(), Rect(0, 0, 12345, 678));
+    EXPECT_EQ(file->getFrameRate(), 0x1880);
+    EXPECT_EQ(write(*file), swf);
+}
+
+// One row per tag-level behaviour: the tags given, the tag types the independent checker finds
+// in what we write back (frame by frame), and the log.
+TEST_F(SwfReaderTest, TagTable) {
+    struct Case {
+        const char* what;
+        TagList tags;
+        std::vector<std::string> written;
+        std::vector<std::string> logged;
+    };
+    Bytes body63(63, 0x11);
+    Case cases[] = {
+        {"unknown tag kept in place and logged", TagList().shape(1).place(1, 1).tag(60, {1, 2, 3}).remove2(1).showFrame(),
+         {"DefineShape", "PlaceObject", "RawBody", "RemoveObject", "ShowFrame"}, {"unknownTag 3c"}},
+        {"long form with 63 and with 10 bytes", TagList().tag(60, body63).tag(53, Bytes(10, 7), true).showFrame(),
+         {"RawBody", "RawBody", "ShowFrame"}, {"unknownTag 3c", "unknownTag 35"}},
+        {"codes above 255 log their low byte", TagList().tag(0x3FF, {9}).showFrame(), {"RawBody", "ShowFrame"}, {"unknownTag ff"}},
+        {"Protect, SerialNumber, EnableDebugger dropped",
+         TagList().tag(24, {}).tag(41, strz("123")).tag(58, strz("pw")).showFrame(), {"ShowFrame"}, {}},
+        {"labels go to the frame their ShowFrame closes", TagList().label("one").showFrame().label("lost"),
+         {"FrameLabel", "ShowFrame"}, {}},
+        {"the last background wins and comes first",
+         TagList().doAction().background(1, 2, 3).showFrame().background(4, 5, 6).showFrame(),
+         {"SetBackgroundColor", "DoAction", "ShowFrame", "ShowFrame"}, {}},
+        {"definitions only where used, once",
+         TagList().shape(1).shape(2).showFrame().place(2, 1).showFrame().place(2, 2).showFrame(),
+         {"ShowFrame", "DefineShape", "PlaceObject", "ShowFrame", "PlaceObject", "ShowFrame"}, {}},
+        {"placing an undefined character is logged", TagList().place(9, 1).showFrame(), {"PlaceObject", "ShowFrame"},
+         {"undefinedCharacter PlaceObject 9"}},
+    };
+    std::vector<Bytes> outputs;
+    for (Case& c : cases) {
+        log->lines.clear();
+        auto file = read(c.tags.end().movie(1));
+        outputs.push_back(write(*file));
+        EXPECT_EQ(log->lines, c.logged) << c.what;
+    }
+    auto results = SwfCheck::checkMovies(outputs);
+    for (size_t i = 0; i < results.size(); ++i) {
+        ASSERT_TRUE(results[i].ok) << cases[i].what << ": " << results[i].error;
+        auto types = SwfCheck::tagTypes(results[i].tags());
+        for (auto& t : types) {
+            if (t == "PlaceObject2" || t == "PlaceObject3") t = "PlaceObject";
+            if (t == "RemoveObject2") t = "RemoveObject";
+        }
+        EXPECT_EQ(types, cases[i].written) << cases[i].what;
+    }
+}
+
+TEST_F(SwfReaderTest, UnknownTagBytesComeBackVerbatim) {
+    Bytes odd = cat({u16(60 << 6 | 0x3F), u32(3), Bytes{1, 2, 3}});  // long form for 3 bytes
+    auto file = read(TagList().append(odd).showFrame().end().movie(1));
+    Bytes out = write(*file);
+    EXPECT_NE(std::search(out.begin(), out.end(), odd.begin(), odd.end()), out.end());
+}
+
+// A hostile file yields the library's exception or a logged message: never a crash, a hang, or
+// memory out of proportion to the file.
+TEST_F(SwfReaderTest, HostileInput) {
+    TagList deep;
+    for (int i = 0; i < Parser::kMaxNesting + 1; ++i) deep = TagList().sprite(100 + i, 1, deep.showFrame().end());
+    TagList chain = TagList().shape(1);
+    for (int i = 2; i < Parser::kMaxNesting + 3; ++i) chain.sprite(i, 1, TagList().place(i - 1, 1).showFrame().end());
+    struct Case {
+        const char* what;
+        Bytes swf;
+        const char* key;
+    } cases[] = {
+        {"negative tag length", TagList().append(cat({u16(2 << 6 | 0x3F), u32(0xFFFFFFF0)})).movie(1), "readPastEnd"},
+        {"tag longer than the data", cutShort(TagList().tag(60, Bytes(10, 0)).end().movie(1), 6), "readPastEnd"},
+        {"no End tag", TagList().showFrame().movie(1), "readPastEnd"},
+        {"sprite without End", TagList().tag(39, cat({u16(5), u16(1)})).movie(1), "readPastEnd"},
+        {"sprites nested without limit", deep.end().movie(1), "readNestingTooDeep"},
+        {"placements chained without limit", chain.end().movie(1), "readNestingTooDeep"},
+        {"name for an undefined character", TagList().nameCharacter(7, "x").end().movie(1), "undefinedCharacter"},
+        {"font info for a shape", TagList().shape(1).tag(13, cat({u16(1), u8(1), Bytes{'a'}, u8(0)})).end().movie(1),
+         "wrongCharacter"},
+        {"template text for an undefined text", TagList().tag(42, u16(3)).end().movie(1), "undefinedCharacter"},
+        {"frame count 65535 in a tiny movie", TagList().showFrame().end().movie(65535), ""},
+        {"sprite frame count 65535", TagList().sprite(3, 65535, TagList().end()).end().movie(1), ""},
+        {"place object cut short", TagList().tag(26, {0xFF, 0x01}).end().movie(1), "readPastEnd"},
+        {"truncated text records", TagList().font2(1).tag(11, cat({u16(2), rect20(), identityMatrix(), {8, 8, 0x8C}}))
+                                        .end().movie(1), ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(errorKey([&] {
+                      auto file = read(c.swf);
+                      write(*file);
+                  }),
+                  c.key)
+            << c.what;
+    }
+}
+
+// Template tags: 51 marks the template, 40 names a definition in the library, 42 stays with its
+// text, 49 is recognised.
+TEST_F(SwfReaderTest, TemplateTags) {
+    Bytes swf = TagList()
+                    .templateMarker()
+                    .font2(1)
+                    .text(2, 1)
+                    .tag(42, cat({u16(2), strz("{greeting}")}))
+                    .nameCharacter(2, "hello")
+                    .tag(49, cat({u8(0), u8(0), u16(0), strz("com.macromedia.generator.commands.MovieSetCommand")}))
+                    .place(2, 1)
+                    .showFrame()
+                    .end()
+                    .movie(1);
+    auto file = read(swf);
+    EXPECT_TRUE(file->isTemplate());
+    auto named = file->getDefFromLibrary("HELLO");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named, file->getDefsByID().get(2));
+    EXPECT_EQ(named->getName(), "hello");
+    auto text = std::dynamic_pointer_cast<KeptDef>(named);
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->getAttached().size(), 1u);
+    EXPECT_TRUE(log->lines.empty());
+    auto result = SwfCheck::checkMovie(write(*file));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(SwfCheck::tagTypes(result.tags()),
+              (std::vector<std::string>{"DefineFont", "DefineText", "RawBody", "PlaceObject", "ShowFrame"}));
+}
+
+TEST_F(SwfReaderTest, TagNames) {
+    EXPECT_EQ(Tag::tagName(0), "End");
+    EXPECT_EQ(Tag::tagName(20), "DefineBitsLossLess");
+    EXPECT_EQ(Tag::tagName(49), "TemplateCommand");
+    EXPECT_EQ(Tag::tagName(58), "EnableDebugger");
+    for (int code : {16, 25, 27, 29, 30, 31, 44, 47, 50, 53, 54, 55, 59, 1000}) EXPECT_EQ(Tag::tagName(code), "Unknown");
+}
