@@ -63,10 +63,7 @@ void checkInside(const FlashBuffer& body, const Record& r) {
 
 bool hasBrace(std::span<const uint8_t> data) { return std::find(data.begin(), data.end(), '{') != data.end(); }
 
-void writeLength(FlashBuffer& out, const Record& r, long long len) {
-    if (len > kMaxSize) throw QEException("actionTooLong", QEException::Parameters{Util::b2h(r.code), std::to_string(len)});
-    out.writeWord(static_cast<int>(len));
-}
+void writeRecordLength(FlashBuffer& out, const Record& r, long long len) { Program::writeLength(out, r.code, len); }
 
 // Reads one string of the record and writes it back substituted; returns its written length.
 int copyString(FlashBuffer& body, FlashBuffer& out, Context* ctx) {
@@ -121,7 +118,7 @@ void rewritePush(FlashBuffer& body, FlashBuffer& out, const Record& r, Context& 
         body.skipData(fixed);
         checkInside(body, r);
     }
-    writeLength(out, r, data.getSize());
+    writeRecordLength(out, r, data.getSize());
     out.writeFOB(data);
 }
 
@@ -133,6 +130,11 @@ std::vector<uint8_t> copyRange(const uint8_t* buf, int start, int end) {
 }  // namespace
 
 Program::Program(const uint8_t* buf, int start, int end) : body(copyRange(buf, start, end)) {}
+
+void Program::writeLength(FlashBuffer& out, int code, long long len) {
+    if (len > kMaxSize) throw QEException("actionTooLong", QEException::Parameters{Util::b2h(code), std::to_string(len)});
+    out.writeWord(static_cast<int>(len));
+}
 
 Program::Program(std::span<const uint8_t> bytes) : Program(bytes.data(), 0, static_cast<int>(bytes.size())) {}
 
@@ -224,7 +226,7 @@ void Program::apply(Context& ctx) {
                 checkInside(body, r);
                 std::string target = ctx.apply(body.getString());
                 checkInside(body, r);
-                writeLength(out, r, static_cast<long long>(url.size()) + target.size() + 2);
+                writeRecordLength(out, r, static_cast<long long>(url.size()) + target.size() + 2);
                 out.writeStringZ(url);
                 out.writeStringZ(target);
                 break;
@@ -238,7 +240,7 @@ void Program::apply(Context& ctx) {
                     copyString(body, pool, &ctx);
                 }
                 checkInside(body, r);
-                writeLength(out, r, pool.getSize());
+                writeRecordLength(out, r, pool.getSize());
                 out.writeFOB(pool);
                 break;
             }
@@ -251,7 +253,7 @@ void Program::apply(Context& ctx) {
             case ACTION_GOTO_LABEL: {
                 std::string s = ctx.apply(body.getString());
                 checkInside(body, r);
-                writeLength(out, r, static_cast<long long>(s.size()) + 1);
+                writeRecordLength(out, r, static_cast<long long>(s.size()) + 1);
                 out.writeStringZ(s);
                 break;
             }

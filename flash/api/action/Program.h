@@ -45,6 +45,9 @@ public:
     bool _isConstant() override;
     void apply(Context& ctx) override;
 
+    // The 16-bit length of a record with this action code; a longer record raises QEException.
+    static void writeLength(FlashBuffer& out, int code, long long len);
+
     static void addForwardRef(ForwardRefs& refs, ForwardRef ref) { refs.push_back(ref); }
     // Fills and drops every pending word whose target is the action at the current read position.
     void resolveForwardReferences(ForwardRefs& refs, FlashBuffer& out) const;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string_view>
+
+#include "flash/api/action/Program.h"
+
+// The generator's builder of action byte code: it appends the records that declare the arrays
+// the effect's own script reads when "variableholder" loads. Positions, writing, substitution,
+// constancy and branch relocation are those of the library's action program.
+class Program2 : public flash::Program {
+public:
+    Program2() : flash::Program(50) {}
+
+    // Push of one string value; a text longer than a record holds raises flash::QEException.
+    void push(std::string_view text);
+    // Push of one single-precision float value.
+    void push(float value);
+    // ActionGetVariable.
+    void eval();
+    // ActionEnd.
+    void none();
+
+    // A local variable holding a new, empty array.
+    void newArray(std::string_view name);
+    // Element index of the array named name becomes the text or the number.
+    void setArray(std::string_view name, int index, std::string_view value);
+    void setArray(std::string_view name, int index, int value);
+    // Element index becomes the value of the named variable (an array of arrays).
+    void setArrayToVar(std::string_view name, int index, std::string_view variable);
+
+private:
+    void pushElement(std::string_view name, int index);
+};
