@@ -1,6 +1,7 @@
 #include "editor/kvbutton.h"
 
 #include "editor/kvbevel.h"
+#include "platform/Latin1.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -34,7 +35,7 @@ void kvbutton::paintEvent(QPaintEvent*)
     g.fillRect(0, 0, w, h, backgroundcolor);
     kvdrawShadow(g, palette(), 0, 0, w, h, isdown);
 
-    const QString caption = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    const QString caption = qtext(text);
     const QFontMetrics metrics(font);
     const int imageWidth = img.isNull() ? 0 : img.width();
     const int captionWidth = caption.isEmpty() ? 0 : metrics.horizontalAdvance(caption);

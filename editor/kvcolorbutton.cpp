@@ -1,6 +1,7 @@
 #include "editor/kvcolorbutton.h"
 
 #include "editor/kvbevel.h"
+#include "platform/Latin1.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -41,8 +42,7 @@ kvcolorbutton::kvcolorbutton(QWidget* parent, int /*style*/, const QFont& font) 
         // Only an edit of the text changes the colour: keys that move the focus or the
         // cursor leave a loaded colour exactly as it was.
         connect(edit, &QLineEdit::textEdited, this, [this, channel](const QString& text) {
-            const QByteArray bytes = text.toLatin1();
-            model.updateFromField(channel, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            model.updateFromField(channel, latin1(text));
             update();
         });
         fields[static_cast<std::size_t>(channel)] = edit;

@@ -1,27 +1,13 @@
 #include "editor/kvfiledialog.h"
 
 #include "editor/kvfilechoice.h"
+#include "platform/Latin1.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-QString latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string bytes(const QString& text)
-{
-    const QByteArray b = text.toLatin1();
-    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
-
-}  // namespace
 
 kvfiledialog::kvfiledialog(QWidget* parent, const std::vector<std::string>& list, const std::string& extensions,
                            const std::string& workfolder, const std::string& fontfolder)
@@ -56,7 +42,7 @@ kvfiledialog::kvfiledialog(QWidget* parent, const std::vector<std::string>& list
 void kvfiledialog::setSelectedFile(const std::string& path)
 {
     selectedfile = path;
-    filelist->setEditText(latin1(kvfilechoice::baseName(path)));
+    filelist->setEditText(qtext(kvfilechoice::baseName(path)));
 }
 
 void kvfiledialog::setFileList(const std::vector<std::string>& list)
@@ -69,13 +55,13 @@ void kvfiledialog::setFileList(const std::vector<std::string>& list)
     const QString shown = filelist->currentText();
     filelist->clear();
     for (const std::string& name : prefilelist)
-        filelist->addItem(latin1(name));
+        filelist->addItem(qtext(name));
     filelist->setEditText(shown);
 }
 
 void kvfiledialog::okbuttonActionPerformed()
 {
-    const std::string text = bytes(filelist->currentText());
+    const std::string text = latin1(filelist->currentText());
     selectedfile = text.starts_with('_') ? text : fontfolder + text;
     hide();
     emit okPressed();

@@ -4,6 +4,7 @@
 #include "editor/kvfiledialog.h"
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
+#include "platform/Latin1.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,11 +12,6 @@
 #include <QPushButton>
 
 namespace {
-
-QString latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // File names from the platform's dialog are kept as the file system's own bytes, so the name
 // written into effect data opens the same file again.
@@ -48,7 +44,7 @@ kvfilefield::kvfilefield(QWidget* parent, int /*style*/, const std::string& text
                          QWidget* dialogParent, const std::string& fontfolder, const std::string& extensions,
                          const std::vector<std::string>& filelist, const QFont& font)
     : QWidget(parent),
-      inputfield(new QLineEdit(latin1(text), this)),
+      inputfield(new QLineEdit(qtext(text), this)),
       button(new QPushButton(QStringLiteral("..."), this)),
       filedialog(new kvfiledialog(dialogParent, filelist, extensions, workfolder, fontfolder)),
       dialogParent(dialogParent),
@@ -67,13 +63,12 @@ kvfilefield::kvfilefield(QWidget* parent, int /*style*/, const std::string& text
 
 void kvfilefield::setText(const std::string& text)
 {
-    inputfield->setText(latin1(text));
+    inputfield->setText(qtext(text));
 }
 
 std::string kvfilefield::getText() const
 {
-    const QByteArray b = inputfield->text().toLatin1();
-    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+    return latin1(inputfield->text());
 }
 
 void kvfilefield::setFileList(const std::vector<std::string>& list)
@@ -84,7 +79,7 @@ void kvfilefield::setFileList(const std::vector<std::string>& list)
 
 void kvfilefield::setToolTipText(const std::string& text)
 {
-    const QString tip = latin1(text);
+    const QString tip = qtext(text);
     setToolTip(tip);
     inputfield->setToolTip(tip);
     button->setToolTip(tip);
@@ -143,7 +138,7 @@ void kvfilefield::browseForFile()
     request.title = QStringLiteral("Open");
     request.folder = QFile::decodeName(QByteArray::fromStdString(oldworkfolder.empty() ? workfolder : oldworkfolder));
     for (const std::string& pattern : kvfilechoice::filterPatterns(extensions))
-        request.patterns << latin1(pattern);
+        request.patterns << qtext(pattern);
     const QString chosen = platform::dialogs().openFile(dialogParent, request);
     if (chosen.isEmpty())
         return;
@@ -160,15 +155,15 @@ bool kvfilefield::placeInWorkFolder(const std::string& source, const std::string
     const auto confirm = [&] {
         return platform::dialogs().yesNo(dialogParent, QStringLiteral("Replace File"),
                                          QStringLiteral("The work folder already holds a different file named ") +
-                                             latin1(name) + QStringLiteral(". Replace it?"));
+                                             qtext(name) + QStringLiteral(". Replace it?"));
     };
     switch (kvfilechoice::place(source, target, confirm)) {
     case kvfilechoice::Placement::Placed: return true;
     case kvfilechoice::Placement::Declined: return false;
     case kvfilechoice::Placement::Failed: break;
     }
-    platform::dialogs().error(dialogParent, QStringLiteral("Could not copy ") + latin1(source) +
-                                                QStringLiteral(" into the work folder ") + latin1(workfolder) +
+    platform::dialogs().error(dialogParent, QStringLiteral("Could not copy ") + qtext(source) +
+                                                QStringLiteral(" into the work folder ") + qtext(workfolder) +
                                                 QStringLiteral("."));
     return false;
 }

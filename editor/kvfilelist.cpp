@@ -1,6 +1,7 @@
 #include "editor/kvfilelist.h"
 
 #include "editor/kvfilefield.h"
+#include "platform/Latin1.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -49,7 +50,7 @@ void kvfilelist::addRow(std::size_t n)
         field->show();
         auto* label = new QLabel(QString::number(i), fieldgrid);
         label->setGeometry(1, 25 * i, 19, 25);
-        label->setToolTip(QString::fromLatin1(tooltip.data(), static_cast<qsizetype>(tooltip.size())));
+        label->setToolTip(qtext(tooltip));
         label->show();
         fields.push_back(field);
         labels.push_back(label);
@@ -75,7 +76,7 @@ void kvfilelist::setFileList(const std::vector<std::string>& list)
 void kvfilelist::setToolTipText(const std::string& text)
 {
     tooltip = text;
-    setToolTip(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    setToolTip(qtext(text));
 }
 
 void kvfilelist::setBounds(int x, int y, int width, int height)

@@ -1,4 +1,5 @@
 #include "editor/kvtextbook.h"
+#include "platform/Latin1.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -10,7 +11,7 @@ namespace {
 QString toShown(const std::string& page)
 {
     // Pages keep the CR LF line ends the effect data carries; the text area works with LF.
-    QString text = QString::fromLatin1(page.data(), static_cast<qsizetype>(page.size()));
+    QString text = qtext(page);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
@@ -22,8 +23,7 @@ std::string fromShown(const QTextDocument& document)
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    const QByteArray bytes = text.toLatin1();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return latin1(text);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ std::vector<std::string> kvtextbook::getAllElements()
 
 void kvtextbook::setToolTipText(const std::string& text)
 {
-    const QString tip = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    const QString tip = qtext(text);
     for (QWidget* w : std::initializer_list<QWidget*>{this, textarea, previousbutton, nextbutton, pagecountlabel})
         w->setToolTip(tip);
 }

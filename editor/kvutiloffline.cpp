@@ -1,4 +1,5 @@
 #include "editor/kvutiloffline.h"
+#include "platform/Latin1.h"
 
 #include <QProcess>
 #include <QString>
@@ -13,11 +14,6 @@
 #endif
 
 namespace {
-
-QString latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 class DetachedProcess : public kvprocess {
 public:
@@ -46,18 +42,17 @@ public:
             return nullptr;
         }
         QProcess process;
-        process.setProgram(latin1(argv[0]));
+        process.setProgram(qtext(argv[0]));
         QStringList arguments;
         for (std::size_t i = 1; i < argv.size(); ++i)
-            arguments << latin1(argv[i]);
+            arguments << qtext(argv[i]);
         process.setArguments(arguments);
         // Nobody reads the child's output, and it must not mix with our own diagnostics.
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
         qint64 pid = 0;
         if (!process.startDetached(&pid)) {
-            const QByteArray reason = process.errorString().toLatin1();
-            error = "Cannot run program \"" + argv[0] + "\": " + std::string(reason.constData());
+            error = "Cannot run program \"" + argv[0] + "\": " + latin1(process.errorString());
             return nullptr;
         }
         return std::make_unique<DetachedProcess>(pid);
