@@ -63,6 +63,7 @@ public:
 
     // --- definitions
     QEMap& getDefsByID() { return defsByID; }
+    const QEMap& getDefsByID() const { return defsByID; }
     // Library names are upper-cased unless com.qe.flash.symCaseSensitive is true.
     void addDefToLibrary(const std::string& name, std::shared_ptr<FlashDef> def);
     // This file's library first, then each external file's, in the order they were added.
