@@ -5,6 +5,9 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
+
+#include <algorithm>
 
 // The canvas the rows are drawn on; it forwards everything to the tree.
 class kvimagetree::canvas : public QWidget {
@@ -15,10 +18,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter g(this);
-        owner->paint(g);
+        owner->paint(g, event->rect());
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -84,12 +87,15 @@ void kvimagetree::redraw()
     innercontrol->update();
 }
 
-void kvimagetree::paint(QPainter& g)
+void kvimagetree::paint(QPainter& g, const QRect& area)
 {
-    g.fillRect(innercontrol->rect(), Qt::white);
+    g.fillRect(area, Qt::white);
     g.setFont(font);
+    // Only the rows that the area touches: a long menu repaints as fast as a short one.
     const std::vector<kvimagetreeitem*>& rows = items.rows();
-    for (std::size_t i = 0; i < rows.size(); ++i)
+    const auto first = static_cast<std::size_t>(std::max(0, area.top() / kvimagetreemodel::rowheight));
+    const auto last = static_cast<std::size_t>(std::max(0, area.bottom() / kvimagetreemodel::rowheight));
+    for (std::size_t i = first; i <= last && i < rows.size(); ++i)
         paintItem(g, *rows[i], items.rowX(*rows[i]), kvimagetreemodel::rowY(i));
 }
 

@@ -51,7 +51,7 @@ private:
     class canvas;
     friend class canvas;
 
-    void paint(QPainter& g);
+    void paint(QPainter& g, const QRect& area);
     void paintItem(QPainter& g, const kvimagetreeitem& item, int x, int y);
     void mousePressed(int x, int y);
     void mouseDoubleClicked(int x, int y);

@@ -28,6 +28,22 @@ kvimagetreeitem* kvimagetreemodel::addFolder(const std::string& path, const std:
     return addElement(path, std::move(item));
 }
 
+kvimagetreeitem* kvimagetreemodel::appendFolder(kvimagetreeitem* parent, const std::string& path,
+                                               const std::string& comment)
+{
+    auto item = std::make_unique<kvimagetreeitem>();
+    item->path = path;
+    item->text = getLastToken(path);
+    item->deep = getDeep(path);
+    item->comment = comment;
+    item->isfolder = true;
+    item->opened = forceopen;
+    item->parent = parent;
+    itemlist& list = parent != nullptr ? parent->subtree : items;
+    list.push_back(std::move(item));
+    return list.back().get();
+}
+
 kvimagetreeitem* kvimagetreemodel::addElement(const std::string& path, std::unique_ptr<kvimagetreeitem> item)
 {
     const std::vector<std::string> parts = kvutil::tokenize(path, "/");

@@ -42,6 +42,9 @@ public:
     // (ignoring case) and taking over that sibling's children. Missing folders on the way are
     // created. Answers the added item.
     kvimagetreeitem* addElement(const std::string& path, std::unique_ptr<kvimagetreeitem> item);
+    // Appends a folder to the parent's children (the top level for nullptr) without searching
+    // the path: for callers that build a tree in order and know each path is new there.
+    kvimagetreeitem* appendFolder(kvimagetreeitem* parent, const std::string& path, const std::string& comment);
     // Takes the item (with its children) out of the tree and hands it over; nullptr when it
     // is not in the tree. A selection inside the removed part is dropped. Rows are rebuilt.
     std::unique_ptr<kvimagetreeitem> remove(const kvimagetreeitem* item);

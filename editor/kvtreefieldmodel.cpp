@@ -134,12 +134,15 @@ bool kvtreefieldmodel::addComplete()
 
     // Tree order: depth first, siblings numbered from the base without gaps; a node after a
     // gap is never reached. Walked with an explicit stack, as the depth comes from the data.
+    // Each node is appended straight to its parent, found on the walk, so a long list of
+    // siblings costs no search per node.
     struct level {
         std::string name;
         std::string path;
+        kvimagetreeitem* node;
         int64_t next;
     };
-    std::vector<level> stack{{leader->name, "", 0}};
+    std::vector<level> stack{{leader->name, "", nullptr, 0}};
     while (!stack.empty()) {
         const std::string number = std::to_string(int64_t{first} + stack.back().next);
         std::string name = stack.back().name + sep + number;
@@ -150,7 +153,7 @@ bool kvtreefieldmodel::addComplete()
         }
         ++stack.back().next;
         std::string path = stack.back().path.empty() ? number : stack.back().path + "/" + number;
-        items.addFolder(path, " : " + caption->second);
+        kvimagetreeitem* node = items.appendFolder(stack.back().node, path, " : " + caption->second);
 
         const std::string relative = name.substr(leader->name.size());
         for (std::size_t k = 0; k < kinds; ++k) {
@@ -180,7 +183,7 @@ bool kvtreefieldmodel::addComplete()
                 }
             }
         }
-        stack.push_back({std::move(name), std::move(path), 0});
+        stack.push_back({std::move(name), std::move(path), node, 0});
     }
     items.initHelpVector();
     return true;

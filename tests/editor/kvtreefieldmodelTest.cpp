@@ -269,3 +269,17 @@ TEST(kvtreefieldmodel, SingleLineValuesKeepEmptyValuesInPlace)
     for (const char* bad : {"caption_1|Home|caption_2|", "|", "a|b|c"})
         EXPECT_THROW(kvtreefieldmodel::readNodeValues(bad), kvtreevalueerror) << bad;
 }
+
+TEST(kvtreefieldmodel, ALongMenuRenumbersEveryLaterSibling)
+{
+    std::map<std::string, std::string> stored;
+    constexpr int n = 120;
+    for (int i = 1; i <= n; ++i)
+        stored["caption_" + std::to_string(i)] = "entry " + std::to_string(i);
+    stored["link_" + std::to_string(n)] = "last.html";
+    Menu m(stored);
+    ASSERT_EQ(m.tree.rows().size(), static_cast<std::size_t>(n));
+    m.model.remove(m.tree.topItems().front().get());
+    EXPECT_EQ(m.tree.topItems().back()->path, std::to_string(n - 1));
+    EXPECT_EQ(m.model.value(K::text, 1, std::to_string(n - 1)).text, "last.html");
+}
