@@ -31,6 +31,17 @@ struct Fields {
         return d[i];
     }
     int32_t requiredNumber(size_t i) const { return kvvelumoparser::getInteger(required(i)); }
+
+    using Column = std::vector<std::string>;
+    // Fields 1 to 4 into row i: name, section, label, info.
+    void labelled(size_t i, Column& names, Column& sections, Column& labels, Column& infos) const {
+        names[i] = text(1), sections[i] = text(2), labels[i] = text(3), infos[i] = text(4);
+    }
+    // Integers, doubles and texts: fields 5 and 6 count only when the definition has more than six.
+    void shortGenerator(size_t i, std::vector<int32_t>& numbers, Column& strings) const {
+        numbers[i] = size() > 6 ? number(5) : 0;
+        strings[i] = size() > 6 ? text(6) : "0;-";
+    }
 };
 
 // The fields that a tree subtype of each kind reads, so the tree field can take them as they are.
@@ -153,8 +164,7 @@ void fill(kvvelumoobject& o, const std::vector<kvdefinition>& defs) {
         if (kind == "sections") o.sections = f.text(1);
         if (kind == "dependencies") o.dependencies = f.text(1);
         if (kind.find("colo") != std::string::npos && startsWith(kind, "col") && colour.take(i)) {
-            o.colors[i] = f.text(1), o.colorsections[i] = f.text(2), o.colortexts[i] = f.text(3);
-            o.colorsinfo[i] = f.text(4);
+            f.labelled(i, o.colors, o.colorsections, o.colortexts, o.colorsinfo);
             if (kind != "colors") {
                 o.colorgenerators[i] = f.number(5), o.colorgeneratorstrings[i] = f.text(6);
             } else {
@@ -170,16 +180,12 @@ void fill(kvvelumoobject& o, const std::vector<kvdefinition>& defs) {
             o.constantgenerators[i] = f.number(4), o.constantgeneratorstrings[i] = f.text(5);
         }
         if (kind == "integer" && integer.take(i)) {
-            o.intparams[i] = f.text(1), o.intparamsections[i] = f.text(2), o.intparamtexts[i] = f.text(3);
-            o.intparamsinfo[i] = f.text(4);
-            o.intgenerators[i] = f.size() > 6 ? f.number(5) : 0;
-            o.intgeneratorstrings[i] = f.size() > 6 ? f.text(6) : "0;-";
+            f.labelled(i, o.intparams, o.intparamsections, o.intparamtexts, o.intparamsinfo);
+            f.shortGenerator(i, o.intgenerators, o.intgeneratorstrings);
         }
         if (startsWith(kind, "tex") && text.take(i)) {
-            o.texts[i] = f.text(1), o.textsections[i] = f.text(2), o.texttexts[i] = f.text(3);
-            o.textsinfo[i] = f.text(4);
-            o.textgenerators[i] = f.size() > 6 ? f.number(5) : 0;
-            o.textgeneratorstrings[i] = f.size() > 6 ? f.text(6) : "0;-";
+            f.labelled(i, o.texts, o.textsections, o.texttexts, o.textsinfo);
+            f.shortGenerator(i, o.textgenerators, o.textgeneratorstrings);
             if (kind == "texts") {
                 o.severalitemstext[i] = true;
                 o.textgroups[i] = f.requiredNumber(7);
@@ -187,8 +193,7 @@ void fill(kvvelumoobject& o, const std::vector<kvdefinition>& defs) {
             }
         }
         if (startsWith(kind, "fil") && file.take(i)) {
-            o.files[i] = f.text(1), o.filesections[i] = f.text(2), o.filetexts[i] = f.text(3);
-            o.filesinfo[i] = f.text(4);
+            f.labelled(i, o.files, o.filesections, o.filetexts, o.filesinfo);
             o.fileextensions[i] = f.required(5);
             o.filegenerators[i] = f.requiredNumber(6);
             o.filegeneratorstrings[i] = f.required(7);
@@ -199,27 +204,18 @@ void fill(kvvelumoobject& o, const std::vector<kvdefinition>& defs) {
             }
         }
         if (kind == "double" && dbl.take(i)) {
-            o.doubleparams[i] = f.text(1), o.doubleparamsections[i] = f.text(2);
-            o.doubleparamtexts[i] = f.text(3), o.doubleparamsinfo[i] = f.text(4);
-            o.doublegenerators[i] = f.size() > 6 ? f.number(5) : 0;
-            o.doublegeneratorstrings[i] = f.size() > 6 ? f.text(6) : "0;-";
+            f.labelled(i, o.doubleparams, o.doubleparamsections, o.doubleparamtexts, o.doubleparamsinfo);
+            f.shortGenerator(i, o.doublegenerators, o.doublegeneratorstrings);
         }
         if (kind == "textcoordinate" && coordinate.take(i)) o.ditems[i] = f.text(1), o.ditemsections[i] = f.text(2);
-        if (kind == "condition" && condition.take(i)) {
-            o.conditions[i] = f.text(1), o.conditionsections[i] = f.text(2), o.conditiontexts[i] = f.text(3);
-            o.conditionsinfo[i] = f.text(4);
-        }
-        if (kind == "font" && font.take(i)) {
-            o.fonts[i] = f.text(1), o.fontsections[i] = f.text(2), o.fonttexts[i] = f.text(3);
-            o.fontsinfo[i] = f.text(4);
-        }
-        if (kind == "grid" && grid.take(i)) {
-            o.textgrids[i] = f.text(1), o.textgridsections[i] = f.text(2), o.textgridtexts[i] = f.text(3);
-            o.textgridsinfo[i] = f.text(4);
-        }
+        if (kind == "condition" && condition.take(i))
+            f.labelled(i, o.conditions, o.conditionsections, o.conditiontexts, o.conditionsinfo);
+        if (kind == "font" && font.take(i))
+            f.labelled(i, o.fonts, o.fontsections, o.fonttexts, o.fontsinfo);
+        if (kind == "grid" && grid.take(i))
+            f.labelled(i, o.textgrids, o.textgridsections, o.textgridtexts, o.textgridsinfo);
         if (kind == "book" && book.take(i)) {
-            o.textbooks[i] = f.text(1), o.textbooksections[i] = f.text(2), o.textbooktexts[i] = f.text(3);
-            o.textbooksinfo[i] = f.text(4);
+            f.labelled(i, o.textbooks, o.textbooksections, o.textbooktexts, o.textbooksinfo);
             o.textbookswitch[i] = f.requiredNumber(5);
             if (f.size() > 6) {
                 o.textbookgenerators[i] = f.number(6);
@@ -227,8 +223,7 @@ void fill(kvvelumoobject& o, const std::vector<kvdefinition>& defs) {
             }
         }
         if (kind == "tree" && tree.take(i)) {
-            o.trees[i] = f.text(1), o.treesections[i] = f.text(2), o.treetexts[i] = f.text(3);
-            o.treeinfo[i] = f.text(4);
+            f.labelled(i, o.trees, o.treesections, o.treetexts, o.treeinfo);
             o.treesubtypes[i].clear();
             o.treeseparators[i] = f.required(5);
             o.treebases[i] = f.requiredNumber(6);
@@ -242,8 +237,7 @@ void fill(kvvelumoobject& o, const std::vector<kvdefinition>& defs) {
             }
         }
         if (kind == "selection" && selection.take(i)) {
-            o.selections[i] = f.text(1), o.selectionsections[i] = f.text(2), o.selectiontexts[i] = f.text(3);
-            o.selectionsinfo[i] = f.text(4);
+            f.labelled(i, o.selections, o.selectionsections, o.selectiontexts, o.selectionsinfo);
             o.selectionitems[i] = f.required(5);
             o.selectiontypes[i] = f.requiredNumber(6);
             o.selectiongenerators[i] = f.number(7), o.selectiongeneratorstrings[i] = f.text(8);
