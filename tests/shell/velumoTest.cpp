@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -127,6 +128,22 @@ TEST_F(velumoTest, commandsNotBuiltSaySoInTheErrorBox) {
     EXPECT_EQ(dialogs.calls[0].title, "Error!");
     EXPECT_EQ(dialogs.calls[0].parent, main->getShell());
     EXPECT_TRUE(dialogs.lastError().contains("Settings...")) << dialogs.lastError().toStdString();
+}
+
+TEST_F(velumoTest, closingTheMainWindowEndsTheEventLoopEvenWithTheSplashShown) {
+    start();
+    ASSERT_TRUE(about()->isVisible());
+    bool timedOut = false;
+    QTimer::singleShot(0, main->getShell(), [this] { main->getShell()->close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::quit();
+    });
+    guard.start(3000);
+    QApplication::exec();
+    EXPECT_FALSE(timedOut);
 }
 
 TEST_F(velumoTest, exitEndsTheProcessWithCodeZero) {
