@@ -15,28 +15,28 @@ int32_t kvimagetreemodel::getDeep(std::string_view path)
     return static_cast<int32_t>(kvutil::tokenize(path, "/").size()) - 1;
 }
 
-kvimagetreeitem* kvimagetreemodel::addFolder(const std::string& path, const std::string& comment)
+std::unique_ptr<kvimagetreeitem> kvimagetreemodel::newFolder(const std::string& path, const std::string& comment)
 {
-    if (itemsonly)
-        return nullptr;
     auto item = std::make_unique<kvimagetreeitem>();
     item->path = path;
     item->text = getLastToken(path);
     item->deep = getDeep(path);
     item->comment = comment;
     item->isfolder = true;
-    return addElement(path, std::move(item));
+    return item;
+}
+
+kvimagetreeitem* kvimagetreemodel::addFolder(const std::string& path, const std::string& comment)
+{
+    if (itemsonly)
+        return nullptr;
+    return addElement(path, newFolder(path, comment));
 }
 
 kvimagetreeitem* kvimagetreemodel::appendFolder(kvimagetreeitem* parent, const std::string& path,
                                                const std::string& comment)
 {
-    auto item = std::make_unique<kvimagetreeitem>();
-    item->path = path;
-    item->text = getLastToken(path);
-    item->deep = getDeep(path);
-    item->comment = comment;
-    item->isfolder = true;
+    std::unique_ptr<kvimagetreeitem> item = newFolder(path, comment);
     item->opened = forceopen;
     item->parent = parent;
     itemlist& list = parent != nullptr ? parent->subtree : items;

@@ -76,6 +76,7 @@ public:
     static int32_t getDeep(std::string_view path);
 
 private:
+    static std::unique_ptr<kvimagetreeitem> newFolder(const std::string& path, const std::string& comment);
     kvimagetreeitem* rowAt(int y) const;
     void addRows(const itemlist& list);
 
