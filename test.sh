@@ -22,8 +22,11 @@ if compgen -G "tests/fuzz/*.cpp" >/dev/null; then
     mkdir -p "$corpus"
     seeds="tests/data/fuzz/$name"
     [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-    echo "Fuzzing $name for ${VELUMO_FUZZ_SECONDS:-60} s"
-    "build/fuzz/tests/$name" -max_total_time="${VELUMO_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 \
+    # The movie reader takes every outside file, so it gets the longest run.
+    seconds=${VELUMO_FUZZ_SECONDS:-20}
+    [ "$name" = swfreader ] && seconds=${VELUMO_FUZZ_SECONDS:-60}
+    echo "Fuzzing $name for $seconds s"
+    "build/fuzz/tests/$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
       -timeout=10 -print_final_stats=0 "$corpus" 2> "build/fuzz/$name.log" \
       || { tail -n 60 "build/fuzz/$name.log"; echo "Fuzz target $name failed"; exit 1; }
   done
