@@ -21,6 +21,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Latin1.h"
+#include "shell/JBriefMessage.h"
 #include "shell/kvapplettypes.h"
 #include "shell/kvfonts.h"
 
@@ -74,7 +75,10 @@ velumo::velumo(std::string folder) : velumo() {
     systemfolderGiven = true;
 }
 
-velumo::~velumo() { delete shell; }
+velumo::~velumo() {
+    briefmessages.clear();
+    delete shell;
+}
 
 QMainWindow* velumo::open() {
     shell = new QMainWindow(nullptr, Qt::Window);
@@ -313,4 +317,15 @@ QPixmap velumo::loadImage(const std::string& name) const {
 
 void velumo::notAvailable(const std::string& command) {
     showErrorMessage("\"" + command + "\" is not available in this version of " + programname + ".");
+}
+
+QWidget* velumo::getShellWindow() const { return shell; }
+
+void velumo::showBriefMessage(const std::string& text) {
+    briefmessages.push_back(std::make_unique<JBriefMessage>(shell, 0));
+    briefmessages.back()->showMessage(qtext(text));
+}
+
+void velumo::hideBriefMessage() {
+    if (!briefmessages.empty()) briefmessages.back()->setVisible(false);
 }

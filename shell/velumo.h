@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "editor/kvmainobject.h"
 #include "editor/kvvelumoparser.h"
 
 class QAction;
@@ -25,9 +26,10 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+class JBriefMessage;
 class kvvelumoconfiguration2;
 
-class velumo : public QObject {
+class velumo : public QObject, public kvmainobject {
     Q_OBJECT
 
 public:
@@ -70,11 +72,19 @@ public:
     void itemDoubleClicked(QTreeWidgetItem* item);
 
     // What the editor and the later features read.
-    const std::string& getSystemFolder() const { return systemfolder; }
-    const std::string& getWorkFolder() const { return workfolder; }
-    const std::vector<std::string>& getFontList() const { return fontlist; }
+    const std::string& getSystemFolder() const override { return systemfolder; }
+    const std::string& getWorkFolder() const override { return workfolder; }
+    const std::vector<std::string>& getFontList() const override { return fontlist; }
+    QWidget* getShellWindow() const override;
     QMainWindow* getShell() const { return shell; }
     kvapplettypetable& getAppletTypes() { return appletconfiguration; }
+
+    // The editor's calls into the shell.
+    void executeLocalURL(const std::string& address) override;
+    void runAppletBrowser(const std::string& path) override;
+    void createScreenSaver(const std::string& name) override;
+    void showBriefMessage(const std::string& text) override;
+    void hideBriefMessage() override;
 
     // File > Exit ends the process through this; tests replace it.
     std::function<void(int)> exitProcess;
@@ -137,4 +147,6 @@ private:
     QPixmap logoimage;
 
     QTimer splashtimer{this};
+    // Every wait window shown so far; they stay (hidden) until the end of the run.
+    std::vector<std::unique_ptr<JBriefMessage>> briefmessages;
 };

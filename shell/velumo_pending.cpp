@@ -25,3 +25,8 @@ void velumo::vlhelpitemActionPerformed() { notAvailable("User Guide"); }
 void velumo::tutorialitemActionPerformed() { notAvailable("Tutorial"); }
 void velumo::previewAppletActionPerformed(QTreeWidgetItem*) { notAvailable("Preview"); }
 void velumo::itemDoubleClicked(QTreeWidgetItem*) { notAvailable("Edit"); }
+
+// The browser and the screen-saver builder: the editor calls these after a generation.
+void velumo::executeLocalURL(const std::string& address) { notAvailable("Open in browser: " + address); }
+void velumo::runAppletBrowser(const std::string& path) { executeLocalURL("file://" + path); }
+void velumo::createScreenSaver(const std::string&) {}

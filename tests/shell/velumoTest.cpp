@@ -146,6 +146,22 @@ TEST_F(velumoTest, closingTheMainWindowEndsTheEventLoopEvenWithTheSplashShown) {
     EXPECT_FALSE(timedOut);
 }
 
+TEST_F(velumoTest, editorWaitWindowsStandOverTheMainWindow) {
+    start();
+    kvmainobject& host = *main;
+    EXPECT_EQ(host.getShellWindow(), main->getShell());
+    main->getShell()->move(0, 0);
+    host.showBriefMessage("Generating Effect...");
+    const QList<QLabel*> labels = main->getShell()->findChildren<QLabel*>("messagelabel");
+    ASSERT_EQ(labels.size(), 1);
+    QWidget* window = labels[0]->window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(labels[0]->text(), "Generating Effect...");
+    EXPECT_EQ(window->pos(), QPoint(275, 250));
+    host.hideBriefMessage();
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(velumoTest, exitEndsTheProcessWithCodeZero) {
     start();
     int code = -1;
