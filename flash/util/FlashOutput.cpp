@@ -1,6 +1,7 @@
 #include "flash/util/FlashOutput.h"
 
 #include "flash/api/FlashDef.h"
+#include "flash/api/text/Font.h"
 #include "flash/util/QEException.h"
 
 namespace flash {
@@ -9,16 +10,21 @@ FlashOutput::FlashOutput(int capacity) : FlashBuffer(capacity) {}
 
 FlashOutput::FlashOutput(FlashOutput& mainOutput, int capacity) : FlashBuffer(capacity), main(&mainOutput) {}
 
-int FlashOutput::getObjID(const FlashDef& def) {
-    if (main != nullptr) return main->getObjID(def);
+template <class T>
+int FlashOutput::idFor(const T& object) {
+    if (main != nullptr) return main->idFor(object);
     std::lock_guard<std::mutex> guard(lock);
-    auto [it, added] = hashTable.try_emplace(&def, currentID);
+    auto [it, added] = hashTable.try_emplace(&object, currentID);
     if (added) {
         ++currentID;
-        if (auto owner = def.weak_from_this().lock()) named.push_back(std::move(owner));
+        if (auto owner = object.weak_from_this().lock()) named.push_back(std::move(owner));
     }
     return it->second;
 }
+
+int FlashOutput::getObjID(const FlashDef& def) { return idFor(def); }
+
+int FlashOutput::getObjID(const Font& font) { return idFor(font); }
 
 int FlashOutput::getObjID(const std::shared_ptr<FlashDef>& def) {
     if (!def) throw QEException("missingDefinition");
@@ -28,6 +34,12 @@ int FlashOutput::getObjID(const std::shared_ptr<FlashDef>& def) {
 // Character ids are 16-bit in every tag: a larger one would silently name another character.
 void FlashOutput::writeDefID(const FlashDef& def) {
     int id = getObjID(def);
+    if (id > 0xFFFF) throwBadValue("character id", id);
+    writeWord(id);
+}
+
+void FlashOutput::writeDefID(const Font& font) {
+    int id = getObjID(font);
     if (id > 0xFFFF) throwBadValue("character id", id);
     writeWord(id);
 }

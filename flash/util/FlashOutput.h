@@ -11,6 +11,7 @@
 namespace flash {
 
 class FlashDef;
+class Font;
 
 // The buffer a movie is written into. It hands out character ids: 1, 2, 3, ... in the order
 // in which the writer first names each definition, whatever ids the definitions had when read.
@@ -29,15 +30,23 @@ public:
     int getObjID(const std::shared_ptr<FlashDef>& def);
     void writeDefID(const FlashDef& def);
     void writeDefID(const std::shared_ptr<FlashDef>& def);
+    // Fonts are named by their Font object (not by a definition around it), so the font tag and
+    // every text record that draws with the font agree on one id.
+    int getObjID(const Font& font);
+    void writeDefID(const Font& font);
 
     // Side channel for the items written next (the text layout's bit counts).
     void setUserData(std::any data) { userData = std::move(data); }
     const std::any& getUserData() const { return userData; }
 
 private:
-    std::unordered_map<const FlashDef*, int> hashTable;
+    // The owner is asked for only when the key is new.
+    template <class T>
+    int idFor(const T& object);
+
+    std::unordered_map<const void*, int> hashTable;
     // Keeps named definitions alive so no other object can take their address during the write.
-    std::vector<std::shared_ptr<const FlashDef>> named;
+    std::vector<std::shared_ptr<const void>> named;
     FlashOutput* main = nullptr;
     int currentID = 1;
     std::any userData;

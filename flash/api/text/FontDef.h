@@ -1,20 +1,60 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "flash/api/FlashDef.h"
+#include "flash/api/TagCode.h"
 #include "flash/api/text/Font.h"
+#include "flash/util/QEVector.h"
 
 namespace flash {
 
-// A font definition wrapping a Font. Minimal form: the dependency collector needs its font.
+class FlashFile;
+class Parser;
+class TextBlock;
+
+// A font definition: read from DefineFont (+ DefineFontInfo), DefineFont2 or ExternalFont, and
+// made by the fonts collector for every font a written movie uses. Always written as one
+// DefineFont2 holding only the glyphs its text blocks draw (every glyph and the layout tables
+// when a text field needs the whole font).
 class FontDef : public FlashDef {
 public:
-    FontDef(std::shared_ptr<Font> font, int id) : font(std::move(font)) { this->id = id; }
-    const std::shared_ptr<Font>& getFont() const { return font; }
+    FontDef(std::shared_ptr<Font> font, int id);
 
-protected:
+    // Readers for tags 10, 13, 48 and 52 with the parser just after the tag header. Fonts of the
+    // same name and style are merged through the font cache.
+    static std::shared_ptr<FontDef> parse(Parser& p);
+    static void parseInfo(Parser& p);
+    static std::shared_ptr<FontDef> parse2(Parser& p);
+
+    const std::shared_ptr<Font>& getFont() const { return font; }
+    // The character behind a glyph index of this movie's texts: the code table as the tag gave
+    // it, which stays right when a merge has reordered the font's own tables.
+    int getCodeAt(int index) const;
+
+    // Non-owning: the blocks belong to the movie being written, which outlives this definition.
+    void addTextBlock(TextBlock* block);
+    const QEVector<TextBlock*>& getTextBlocks() const { return textBlocks; }
+    bool isWriteLayout() const { return writeLayout; }
+    void setWriteLayout(bool b) { writeLayout = b; }
+
+    int getTag() const override { return TAG_DEFINE_FONT2; }
+    bool _isConstant() override { return true; }
+    void write(FlashOutput& fob) override;
+    void printContent(std::ostream& out, const std::string& indent) const override;
+
+private:
+    // The codes written, in glyph order, and the text records renumbered to match.
+    std::vector<int> collectUsedCodes();
+    // Glyph index to copy for a used code: its own glyph, or the space for a missing or cut one.
+    int outlineFor(int code) const;
+
     std::shared_ptr<Font> font;
+    std::vector<int> readCodes;
+    QEVector<TextBlock*> textBlocks;
+    bool writeLayout = false;
 };
 
 }  // namespace flash

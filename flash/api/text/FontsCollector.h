@@ -7,13 +7,18 @@
 
 namespace flash {
 
-// The fonts a written movie uses, one FontDef per distinct Font. Minimal form: the list that the
-// dependency collector reads.
+class TextBlock;
+
+// The fonts a written movie uses: one FontDef per distinct Font object, in the order of first
+// registration, each with the text blocks that draw with it. The dependency collector writes
+// each one before the first object that needs it.
 class FontsCollector {
 public:
+    // The entry of this very font (a new one when it has none yet), with the block added.
+    std::shared_ptr<FontDef> addFont(const std::shared_ptr<Font>& font, TextBlock* block);
     const QEVector<std::shared_ptr<FontDef>>& getFonts() const { return fonts; }
 
-protected:
+private:
     QEVector<std::shared_ptr<FontDef>> fonts;
 };
 

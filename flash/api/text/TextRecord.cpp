@@ -1,0 +1,103 @@
+#include "flash/api/text/TextRecord.h"
+
+#include <algorithm>
+#include <any>
+#include <limits>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "flash/util/FlashOutput.h"
+#include "flash/util/QEException.h"
+#include "flash/util/Util.h"
+
+namespace flash {
+
+TextRecord::TextRecord(int capacity) {
+    if (capacity < 0 || capacity > MAX_GLYPHS) throwBadValue("glyph count", capacity);
+    text.resize(static_cast<size_t>(capacity));
+    indexes.resize(static_cast<size_t>(capacity));
+    advances.resize(static_cast<size_t>(capacity));
+}
+
+void TextRecord::checkIndex(int i) const {
+    if (i < 0 || i >= static_cast<int>(indexes.size())) {
+        throw QEException("indexOutOfRange", std::to_string(i) + " >= " + std::to_string(indexes.size()));
+    }
+}
+
+void TextRecord::add(int c, int index, int advance) {
+    checkIndex(size);
+    auto i = static_cast<size_t>(size++);
+    text[i] = static_cast<std::uint16_t>(c);
+    indexes[i] = index;
+    advances[i] = advance;
+}
+
+void TextRecord::setIndex(int i, int index) {
+    checkIndex(i);
+    indexes[static_cast<size_t>(i)] = index;
+}
+
+void TextRecord::setSize(int n) {
+    if (n != 0) checkIndex(n - 1);
+    size = n;
+}
+
+int TextRecord::getChar(int i) const {
+    checkIndex(i);
+    return text[static_cast<size_t>(i)];
+}
+
+int TextRecord::getIndex(int i) const {
+    checkIndex(i);
+    return indexes[static_cast<size_t>(i)];
+}
+
+int TextRecord::getAdvance(int i) const {
+    checkIndex(i);
+    return advances[static_cast<size_t>(i)];
+}
+
+int TextRecord::getWidth() const {
+    std::uint32_t sum = 0;  // 32-bit wrap, never undefined
+    for (int i = 0; i < size; ++i) sum += static_cast<std::uint32_t>(advances[static_cast<size_t>(i)]);
+    return static_cast<int>(sum);
+}
+
+int TextRecord::getMaxIndex() const { return Util::getMax(indexes, size); }
+
+int TextRecord::getMaxAdvance() const {
+    int max = std::numeric_limits<int>::min();
+    for (int i = 0; i < size; ++i) max = std::max(max, Util::abs32(advances[static_cast<size_t>(i)]));
+    return max;
+}
+
+void TextRecord::write(FlashOutput& fob) {
+    if (size == 0) return;
+    const auto* bits = std::any_cast<Bits>(&fob.getUserData());
+    // The enclosing text sets the bit counts first; a record written alone is a programming error.
+    if (bits == nullptr) throw std::logic_error("glyph record written without bit counts");
+    fob.writeByte(size);
+    fob.initBits();
+    for (int i = 0; i < size; ++i) {
+        int index = indexes[static_cast<size_t>(i)];
+        int advance = advances[static_cast<size_t>(i)];
+        // A value outside its field would silently name another glyph or move the pen elsewhere.
+        if (index < 0 || Util::getMinBitsU(index) > bits->indexBits) throwBadValue("glyph index", index);
+        if (Util::getMinBitsS(advance) > bits->advanceBits) throwBadValue("glyph advance", advance);
+        fob.writeBits(index, bits->indexBits);
+        fob.writeBits(advance, bits->advanceBits);
+    }
+    fob.flushBits();
+}
+
+void TextRecord::copyInto(FlashItem& item) const { dynamic_cast<TextRecord&>(item) = *this; }
+
+void TextRecord::printContent(std::ostream& out, const std::string& indent) const {
+    out << indent << "TextRecord(" << size << " glyphs:";
+    for (int i = 0; i < size; ++i) out << ' ' << text[static_cast<size_t>(i)] << '/' << indexes[static_cast<size_t>(i)];
+    out << ")\n";
+}
+
+}  // namespace flash
