@@ -13,6 +13,7 @@
 #include "flash/api/Script.h"
 #include "flash/api/SetBackgroundColor.h"
 #include "flash/api/action/DoAction.h"
+#include "flash/api/shape/LazyShape.h"
 #include "flash/log/Log.h"
 #include "flash/parser/KeptTag.h"
 #include "flash/parser/Parser.h"
@@ -98,6 +99,8 @@ void readSprite(TimelineReader& r) { r.addDef(Script::parse(r.p, false)); }
 void readExportAssets(TimelineReader& r) { r.addObject(ExportAssets::parse(r.p)); }
 void readImportAssets(TimelineReader& r) { r.addObject(ImportAssets::parse(r.p)); }
 void readDoAction(TimelineReader& r) { r.addObject(DoAction::parse(r.p)); }
+void readShape(TimelineReader& r) { r.addDef(LazyShape::parse(r.p)); }
+void readMorphShape(TimelineReader& r) { r.addDef(LazyMorphShape::parse(r.p)); }
 void readFrameLabel(TimelineReader& r) { r.label = r.p.getString(); }
 void readTemplateMarker(TimelineReader& r) { r.p.getFile().setTemplate(true); }
 
@@ -166,7 +169,7 @@ constexpr Row kUnknown{"Unknown", &Tag::readUnknown};
 constexpr std::array<Row, Tag::kCount> kTags{{
     {"End", readEnd},
     {"ShowFrame", readShowFrame},
-    {"DefineShape", keptDef<keptids::none>},
+    {"DefineShape", readShape},
     {"FreeCharacter", readFreeCharacter},
     {"PlaceObject", readPlaceObject},
     {"RemoveObject", readRemoveObject},
@@ -186,7 +189,7 @@ constexpr std::array<Row, Tag::kCount> kTags{{
     {"SoundStreamBlock", keptObject<keptids::none>},
     {"DefineBitsLossLess", keptDef<keptids::none>},
     {"DefineBitsJPEG", keptDef<keptids::none>},
-    {"DefineShape2", keptDef<keptids::none>},
+    {"DefineShape2", readShape},
     {"DefineButtonCXForm", readButtonCXForm},
     {"Protect", dropped},
     kUnknown,
@@ -196,7 +199,7 @@ constexpr std::array<Row, Tag::kCount> kTags{{
     kUnknown,
     kUnknown,
     kUnknown,
-    {"DefineShape3", keptDef<keptids::none>},
+    {"DefineShape3", readShape},
     {"DefineText2", keptDef<keptids::text2>},
     {"DefineButton2", keptDef<keptids::button2>},
     {"DefineBitsJPEG3", keptDef<keptids::none>},
@@ -210,7 +213,7 @@ constexpr std::array<Row, Tag::kCount> kTags{{
     {"FrameLabel", readFrameLabel},
     kUnknown,
     {"SoundStreamHead2", keptObject<keptids::none>},
-    {"DefineMorphShape", keptDef<keptids::none>},
+    {"DefineMorphShape", readMorphShape},
     kUnknown,
     {"DefineFont2", keptDef<keptids::none>},
     {"TemplateCommand", readTemplateCommand},

@@ -1,5 +1,7 @@
 #include "flash/api/shape/LazyShape.h"
 
+#include <algorithm>
+
 #include "flash/api/Color.h"
 #include "flash/api/Matrix.h"
 #include "flash/api/TagCode.h"
@@ -27,6 +29,14 @@ FlashBuffer takeRest(Parser& p, std::vector<uint8_t>& data) {
 }
 
 }  // namespace
+
+void LazyShape::setHeight(Parser& p) const {
+    // A fill may name any character: the shape sits one level above the highest of them, so a
+    // chain of characters naming one another stays within what the writer can nest.
+    int height = 0;
+    for (const auto& ref : bitmaps) height = std::max(height, p.heightOf(ref.bitmap.get()));
+    p.setHeight(this, height + 1);
+}
 
 void LazyShape::noteBitmap(FlashBuffer& data, Parser& p) {
     int offset = data.getPos();
@@ -87,6 +97,7 @@ std::shared_ptr<LazyShape> LazyShape::parse(Parser& p) {
             data.skipBits(4 * (data.getBits(4) + 2));
         }
     }
+    shape->setHeight(p);
     return shape;
 }
 
@@ -139,6 +150,7 @@ std::shared_ptr<LazyMorphShape> LazyMorphShape::parse(Parser& p) {
             Color::skip(data, true);
         }
     }
+    shape->setHeight(p);
     return shape;
 }
 

@@ -40,6 +40,7 @@ protected:
     // bounds), noting every bitmap id.
     void parseShapeStyle(FlashBuffer& data, Parser& p, bool withAlpha);
     void noteBitmap(FlashBuffer& data, Parser& p);
+    void setHeight(Parser& p) const;
     // Header, id, the rectangles, then the data with the bitmap ids of this output.
     void writeTag(FlashOutput& out, const std::vector<const Rect*>& rects);
 

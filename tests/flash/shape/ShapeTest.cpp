@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "flash/api/FlashFile.h"
 #include "flash/api/TagCode.h"
 #include "flash/api/shape/LazyShape.h"
 #include "flash/api/shape/Shape.h"
@@ -12,6 +13,8 @@
 #include "flash/parser/Parser.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
+#include "support/InstallDir.h"
+#include "support/MovieBuilder.h"
 #include "support/SwfCheck.h"
 
 using namespace flash;
@@ -170,6 +173,12 @@ TEST(ShapeTest, ValuesBeyondTheirFieldsRaise) {
 
 // --- shapes read from templates
 
+class TemplateShapeTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir.init(); }
+    velumo_test::InstallDir dir;
+};
+
 // DefineShape2 (tag 22) with one clipped bitmap fill naming character 7, a line style, a move,
 // a new-styles record with a second bitmap fill naming an unknown id, and an edge.
 Bytes templateShape() {
@@ -190,7 +199,7 @@ Bytes templateShape() {
     };
 }
 
-TEST(ShapeTest, TemplateShapeKeepsItsBytesWithNewBitmapIds) {
+TEST_F(TemplateShapeTest, TemplateShapeKeepsItsBytesWithNewBitmapIds) {
     Bytes tag = templateShape();
     ASSERT_EQ(tag.size(), 6u + 30u);
     Parser p(tag);
@@ -220,7 +229,7 @@ TEST(ShapeTest, TemplateShapeKeepsItsBytesWithNewBitmapIds) {
     EXPECT_EQ(decodedEdges(result.tags()[0]).size(), 1u) << result.json;
 }
 
-TEST(ShapeTest, TemplateMorphShapeBitmapIds) {
+TEST_F(TemplateShapeTest, TemplateMorphShapeBitmapIds) {
     Bytes tag = {
         0x97, 0x0B,  // tag 46, 23 bytes
         0x04, 0x00,  // id 4
@@ -246,7 +255,37 @@ TEST(ShapeTest, TemplateMorphShapeBitmapIds) {
     EXPECT_EQ(out.toBytes(), expected);
 }
 
-TEST(ShapeTest, TemplateShapesCutShortRaise) {
+// Through the reader and the writer: the bitmap is written before the shape that fills with it,
+// both with fresh ids, and the shape's fill names the bitmap's new id.
+TEST_F(TemplateShapeTest, TemplateMovieRoundTrip) {
+    Bytes shape = templateShape();
+    shape.erase(shape.begin(), shape.begin() + 8);  // header and id
+    const Bytes lossless = {0x07, 0x00, 0x05, 0x01, 0x00, 0x01, 0x00, 0x78, 0x9C, 0x63, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01};
+    // Bitmap 7 of the template; the shape's second fill names a character the movie lacks.
+    velumo_test::TagList tags;
+    tags.tag(TAG_DEFINE_BITS_LOSSLESS, lossless)
+        .tag(TAG_DEFINE_SHAPE2, velumo_test::cat({velumo_test::u16(3), shape}))
+        .place(3, 1)
+        .showFrame()
+        .end();
+    Bytes movie = tags.movie(1);
+    auto file = FlashFile::parse("shape.swf", FlashBuffer(movie));
+    Bytes out = file->generate()->toBytes();
+
+    auto result = SwfCheck::checkMovie(out);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(SwfCheck::tagTypes(result.tags()),
+              (std::vector<std::string>{"DefineBitmap", "DefineShape", "PlaceObject", "ShowFrame"}))
+        << result.json;
+    const Json& bitmapTag = result.tags()[0];
+    const Json& shapeTag = result.tags()[1];
+    EXPECT_EQ(bitmapTag["id"].integer(), 1) << result.json;
+    EXPECT_EQ(shapeTag["id"].integer(), 2);
+    EXPECT_EQ(shapeTag["shape"]["initialStyles"]["fill"][0]["bitmapId"].integer(), 1) << result.json;
+    EXPECT_EQ(decodedEdges(shapeTag).size(), 1u);
+}
+
+TEST_F(TemplateShapeTest, TemplateShapesCutShortRaise) {
     // The tag ends early, whatever the counts inside say; the following bytes are not its own.
     for (uint8_t length : {2, 4, 8, 17, 21, 28, 29}) {
         SCOPED_TRACE(static_cast<int>(length));
