@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <istream>
+#include <new>
+#include <utility>
 
 #include "flash/util/FlashBufferStream.h"
 #include "flash/util/QEException.h"
@@ -18,6 +21,51 @@ void throwBadValue(const char* field, long long value) {
     throw QEException("valueOutOfRange", QEException::Parameters{field, std::to_string(value)});
 }
 
+namespace detail {
+
+ByteArray::ByteArray(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return;
+    p = static_cast<uint8_t*>(std::malloc(bytes.size()));
+    if (p == nullptr) throw std::bad_alloc();
+    n = bytes.size();
+    std::memcpy(p, bytes.data(), n);
+}
+
+ByteArray& ByteArray::operator=(const ByteArray& other) {
+    if (this != &other) *this = ByteArray(other);
+    return *this;
+}
+
+ByteArray& ByteArray::operator=(ByteArray&& other) noexcept {
+    if (this != &other) {
+        std::free(p);
+        p = std::exchange(other.p, nullptr);
+        n = std::exchange(other.n, 0);
+    }
+    return *this;
+}
+
+ByteArray::~ByteArray() { std::free(p); }
+
+ByteArray ByteArray::zeroed(size_t size) {
+    ByteArray a;
+    if (size == 0) return a;
+    a.p = static_cast<uint8_t*>(std::calloc(size, 1));
+    if (a.p == nullptr) throw std::bad_alloc();
+    a.n = size;
+    return a;
+}
+
+void ByteArray::grow(size_t newSize) {
+    if (newSize <= n) return;
+    auto* q = static_cast<uint8_t*>(std::realloc(p, newSize));
+    if (q == nullptr) throw std::bad_alloc();
+    p = q;
+    n = newSize;
+}
+
+}  // namespace detail
+
 FlashBuffer::FlashBuffer(std::vector<uint8_t> b, int p, int s) { init(std::move(b), p, s); }
 
 FlashBuffer::FlashBuffer(std::vector<uint8_t> b) {
@@ -27,13 +75,13 @@ FlashBuffer::FlashBuffer(std::vector<uint8_t> b) {
 
 FlashBuffer::FlashBuffer(int capacity) {
     if (capacity < 0) throwBadValue("capacity", capacity);
-    buf.assign(static_cast<size_t>(capacity), 0);
+    buf = detail::ByteArray::zeroed(static_cast<size_t>(capacity));
 }
 
 FlashBuffer::FlashBuffer(std::istream& in) {
     std::streamsize avail = in.rdbuf() ? in.rdbuf()->in_avail() : 0;
     int capacity = avail > 0 && avail < INT32_MAX ? static_cast<int>(avail) : 4096;
-    buf.assign(static_cast<size_t>(capacity), 0);
+    buf.grow(static_cast<size_t>(capacity));
     for (;;) {
         if (size == getCapacity()) ensureCapacity(checkedAdd(getCapacity(), 16384));
         std::streamsize want = getCapacity() - size;
@@ -50,7 +98,7 @@ void FlashBuffer::init(std::vector<uint8_t> b, int p, int s) {
     if (b.size() > static_cast<size_t>(INT32_MAX)) throwBadValue("length", static_cast<long long>(b.size()));
     if (s < 0 || static_cast<size_t>(s) > b.size()) throwBadValue("size", s);
     if (p < 0 || p > s) throwBadValue("position", p);
-    buf = std::move(b);
+    buf = detail::ByteArray(b);
     pos = p;
     size = s;
     bitBuf = 0;
@@ -67,12 +115,14 @@ void FlashBuffer::grow(int n) {
         if (n == INT32_MAX) throwBadValue("capacity", static_cast<long long>(n) + 1);
         capacity = INT32_MAX;
     }
-    buf.resize(static_cast<size_t>(capacity), 0);
+    buf.grow(static_cast<size_t>(capacity));
 }
 
-// A cursor moved past the used bytes takes the size with it, and the array must cover it.
+// A cursor moved past the used bytes takes the size with it, and the array must cover it. The
+// bytes passed over read as zeros, as in a fresh array.
 void FlashBuffer::raiseSize(int p) {
     if (p > getCapacity()) ensureCapacity(p - 1);
+    std::memset(buf.data() + size, 0, static_cast<size_t>(p - size));
     size = p;
 }
 
@@ -246,7 +296,7 @@ std::string FlashBuffer::getString(int len) {
 void FlashBuffer::getTo(FlashBuffer& dest, int len) {
     if (len < 0 || len > size - pos) throwReadPastEnd(pos, len, size);
     if (&dest == this) {
-        std::vector<uint8_t> copy(buf.begin() + pos, buf.begin() + pos + len);
+        std::vector<uint8_t> copy(buf.data() + pos, buf.data() + pos + len);
         pos += len;
         dest.writeArray(copy.data(), 0, len);
         return;

@@ -18,6 +18,40 @@ class FlashBufferOutputStream;
 [[noreturn]] void throwReadPastEnd(int pos, int count, int size);
 [[noreturn]] void throwBadValue(const char* field, long long value);
 
+namespace detail {
+
+// Storage for FlashBuffer. Grows with realloc: large blocks are moved by remapping instead of
+// being copied and faulted in again, which dominates the cost of writing a big movie. The tail
+// added by a growth is not initialised; FlashBuffer never lets a byte beyond its size be read.
+class ByteArray {
+public:
+    ByteArray() = default;
+    explicit ByteArray(std::span<const uint8_t> bytes);
+    ByteArray(const ByteArray& other) : ByteArray(std::span<const uint8_t>(other.p, other.n)) {}
+    ByteArray& operator=(const ByteArray& other);
+    ByteArray(ByteArray&& other) noexcept : p(other.p), n(other.n) {
+        other.p = nullptr;
+        other.n = 0;
+    }
+    ByteArray& operator=(ByteArray&& other) noexcept;
+    ~ByteArray();
+
+    static ByteArray zeroed(size_t n);
+    void grow(size_t newSize);
+
+    uint8_t* data() { return p; }
+    const uint8_t* data() const { return p; }
+    size_t size() const { return n; }
+    uint8_t& operator[](size_t i) { return p[i]; }
+    const uint8_t& operator[](size_t i) const { return p[i]; }
+
+private:
+    uint8_t* p = nullptr;
+    size_t n = 0;
+};
+
+}  // namespace detail
+
 // The one byte container of the library: a growable array with a cursor, a bit accumulator,
 // little-endian integers, MSB-first bit fields, 8-bit strings and SWF tag headers. The array's
 // length is the capacity; the first `size` bytes are the data.
@@ -48,7 +82,7 @@ public:
     const uint8_t* getBuf() const { return buf.data(); }
     // The used bytes.
     std::span<const uint8_t> bytes() const { return {buf.data(), static_cast<size_t>(size)}; }
-    std::vector<uint8_t> toBytes() const { return {buf.begin(), buf.begin() + size}; }
+    std::vector<uint8_t> toBytes() const { return {buf.data(), buf.data() + size}; }
 
     void setPos(int p) {
         if (p < 0) throwBadValue("position", p);
@@ -172,7 +206,7 @@ protected:
 
     int32_t bitBuf = 0;
     int32_t bitPos = 0;
-    std::vector<uint8_t> buf;
+    detail::ByteArray buf;
     int32_t pos = 0;
     int32_t size = 0;
 

@@ -561,3 +561,14 @@ TEST(FlashOutput, CharacterIdsPerOutput) {
     EXPECT_EQ(sub.toBytes(), (Bytes{2, 0}));
     EXPECT_THROW(sub.writeDefID(std::shared_ptr<FlashDef>()), QEException);
 }
+
+TEST(MovieStructure, CheckerRejectsABrokenMovie) {
+    Script main(1);
+    main.newFrame()->addInstance(std::make_shared<TestShape>(), 1, Matrix(), std::nullopt);
+    Bytes good = movie(main);
+    Bytes cut(good.begin(), good.end() - 9);  // into the placement
+    cut[4] = static_cast<uint8_t>(cut.size());
+    auto results = SwfCheck::checkMovies({good, cut});
+    EXPECT_TRUE(results[0].ok) << results[0].error;
+    EXPECT_FALSE(results[1].ok) << results[1].json;
+}
