@@ -70,7 +70,7 @@ std::shared_ptr<Script> makeErrorSprite() {
 }  // namespace
 
 FlashFile& FlashFile::processFile(Context* c) {
-    if (!isTemplate()) return *this;
+    if (!isTemplate() || !getMainScript()) return *this;
     StandardContext fileContext(c);
     processScript(*getMainScript(), &fileContext);
     return *this;
