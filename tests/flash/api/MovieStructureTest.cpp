@@ -377,6 +377,12 @@ TEST(MovieStructure, AssetsAndMoviesRoundTripThroughTheChecker) {
     EXPECT_EQ(movieDef->getID(), 3);
     EXPECT_EQ(movieDef->getUrl(), "clip.mov");
 
+    // Lists left absent or uneven cannot be written.
+    ExportAssets unfilled;
+    EXPECT_THROW(written(unfilled), QEException);
+    exported->names->addElement("extra");
+    EXPECT_THROW(written(*exported), QEException);
+
     auto r = SwfCheck::checkMovie(SwfCheck::wrapBody(body));
     ASSERT_TRUE(r.ok) << r.error;
     const Json& t = r.tags();
