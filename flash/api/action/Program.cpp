@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "flash/api/action/ActionCode.h"
 #include "flash/util/Context.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
@@ -12,25 +13,6 @@
 namespace flash {
 
 namespace {
-
-enum ActionCode : int {
-    ACTION_END = 0x00,
-    ACTION_GOTO_FRAME = 0x81,
-    ACTION_GET_URL = 0x83,
-    ACTION_CONSTANT_POOL = 0x88,
-    ACTION_WAIT_FOR_FRAME = 0x8A,
-    ACTION_SET_TARGET = 0x8B,
-    ACTION_GOTO_LABEL = 0x8C,
-    ACTION_WAIT_FOR_FRAME2 = 0x8D,
-    ACTION_WITH = 0x94,
-    ACTION_PUSH = 0x96,
-    ACTION_JUMP = 0x99,
-    ACTION_GET_URL2 = 0x9A,
-    ACTION_DEFINE_FUNCTION = 0x9B,
-    ACTION_IF = 0x9D,
-    ACTION_CALL = 0x9E,
-    ACTION_GOTO_FRAME2 = 0x9F,
-};
 
 constexpr int kMaxBranch = 0x7FFF;
 constexpr int kMaxSize = 0xFFFF;
@@ -91,7 +73,7 @@ void rewritePush(FlashBuffer& body, FlashBuffer& out, const Record& r, Context& 
         data.writeByte(type);
         int fixed = 0;
         switch (type) {
-            case 0:
+            case PUSH_STRING:
                 copyString(body, data, &ctx);
                 break;
             case 1:

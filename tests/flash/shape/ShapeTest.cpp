@@ -176,7 +176,18 @@ TEST(ShapeTest, ValuesBeyondTheirFieldsRaise) {
 class TemplateShapeTest : public ::testing::Test {
 protected:
     void SetUp() override { dir.init(); }
+
+    // A reader positioned after the tag's header that knows `bitmap` as character 7.
+    std::unique_ptr<Parser> readerWithBitmap7(const Bytes& tag, int expectedCode) {
+        auto p = std::make_unique<Parser>(tag);
+        bitmap->setID(7);
+        p->addDef(bitmap);
+        EXPECT_EQ(p->getTag(), expectedCode);
+        return p;
+    }
+
     velumo_test::InstallDir dir;
+    std::shared_ptr<FakeBitmap> bitmap = std::make_shared<FakeBitmap>();
 };
 
 // DefineShape2 (tag 22) with one clipped bitmap fill naming character 7, a line style, a move,
@@ -202,12 +213,7 @@ Bytes templateShape() {
 TEST_F(TemplateShapeTest, TemplateShapeKeepsItsBytesWithNewBitmapIds) {
     Bytes tag = templateShape();
     ASSERT_EQ(tag.size(), 6u + 30u);
-    Parser p(tag);
-    auto bitmap = std::make_shared<FakeBitmap>();
-    bitmap->setID(7);
-    p.addDef(bitmap);
-    ASSERT_EQ(p.getTag(), TAG_DEFINE_SHAPE2);
-    auto shape = LazyShape::parse(p);
+    auto shape = LazyShape::parse(*readerWithBitmap7(tag, TAG_DEFINE_SHAPE2));
     EXPECT_EQ(shape->getID(), 3);
     ASSERT_EQ(shape->getBitmapRefs().size(), 2u);
     EXPECT_EQ(shape->getBitmapRefs()[0].bitmap, bitmap);
@@ -239,12 +245,7 @@ TEST_F(TemplateShapeTest, TemplateMorphShapeBitmapIds) {
         0x00,  // no lines
         0x00, 0x00, 0x00, 0x00,  // edges are not examined
     };
-    Parser p(tag);
-    auto bitmap = std::make_shared<FakeBitmap>();
-    bitmap->setID(7);
-    p.addDef(bitmap);
-    ASSERT_EQ(p.getTag(), TAG_DEFINE_MORPH_SHAPE);
-    auto shape = LazyMorphShape::parse(p);
+    auto shape = LazyMorphShape::parse(*readerWithBitmap7(tag, TAG_DEFINE_MORPH_SHAPE));
     ASSERT_EQ(shape->getBitmapRefs().size(), 1u);
 
     FlashOutput out(10);
