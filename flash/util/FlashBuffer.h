@@ -57,7 +57,8 @@ private:
 // length is the capacity; the first `size` bytes are the data.
 class FlashBuffer {
 public:
-    // Wraps (takes over) the array; pos and size must lie inside it.
+    // Takes the bytes of the array (one copy into the growable storage); pos and size must lie
+    // inside it.
     FlashBuffer(std::vector<uint8_t> buf, int pos, int size);
     FlashBuffer(std::vector<uint8_t> buf, int size) : FlashBuffer(std::move(buf), 0, size) {}
     explicit FlashBuffer(std::vector<uint8_t> buf);
