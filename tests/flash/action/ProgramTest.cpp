@@ -3,6 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "flash/api/FlashFile.h"
+#include "flash/api/Script.h"
+#include "flash/api/TagCode.h"
+#include "support/InstallDir.h"
+#include "support/MovieBuilder.h"
 #include "support/SwfCheck.h"
 #include "flash/api/action/ClipActions.h"
 #include "flash/api/action/DoAction.h"
@@ -297,6 +302,32 @@ TEST(ProgramTest, DoActionTagHeaderFollowsTheLength) {
     EXPECT_EQ(out2.getSize(), 69);
     EXPECT_EQ(out2.getBuf()[0] | out2.getBuf()[1] << 8, 12 << 6 | 0x3F);
     EXPECT_EQ(out2.getBuf()[2], 63);
+}
+
+}  // namespace
+
+namespace {
+
+// A sprite placement with a load handler read from a template, processed and written again: the
+// handler's strings are substituted and its length word follows.
+TEST(ProgramTest, ClipActionsThroughReaderAndWriter) {
+    using namespace velumo_test;
+    InstallDir dir;
+    dir.init();
+    const Bytes program = hex("96 03 00 00 'x'0 96 05 00 00 '{v}'0 1D 00");
+    TagList tags;
+    tags.sprite(1, 1, TagList().showFrame().end())
+        .tag(TAG_PLACE_OBJECT2, cat({u8(0x82), u16(1), u16(1), u16(0), u16(1), u16(1), u32(static_cast<uint32_t>(program.size())),
+                                     program, u16(0)}))
+        .showFrame()
+        .end();
+    auto file = FlashFile::parse("clip.swf", FlashBuffer(tags.movie(1, 5)));
+    Values ctx{{"v", "LONGER"}};
+    file->getMainScript()->apply(ctx);
+    auto result = SwfCheck::checkMovie(file->generate()->toBytes());
+    ASSERT_TRUE(result.ok) << result.error;
+    const Json& handler = result.tags()[1]["clipActions"][0];
+    EXPECT_EQ(handler["actions"].str(), "960300007800960800004c4f4e474552001d00") << result.json;
 }
 
 }  // namespace
