@@ -13,6 +13,7 @@
 #include "flash/api/Script.h"
 #include "flash/api/SetBackgroundColor.h"
 #include "flash/api/action/DoAction.h"
+#include "flash/api/text/FontDef.h"
 #include "flash/api/shape/LazyShape.h"
 #include "flash/log/Log.h"
 #include "flash/parser/KeptTag.h"
@@ -73,7 +74,7 @@ void attachToKept(TimelineReader& r, const char* kind) {
                           QEException::Parameters{std::string(Tag::tagName(r.p.getTagCode())),
                                                   std::to_string(def->getID()), kind});
     }
-    kept->attach(KeptBody(r.p, finder));
+    kept->attach(KeptBody(r.p, finder, true));
 }
 
 // --- one reader per row that needs its own
@@ -104,8 +105,11 @@ void readMorphShape(TimelineReader& r) { r.addDef(LazyMorphShape::parse(r.p)); }
 void readFrameLabel(TimelineReader& r) { r.label = r.p.getString(); }
 void readTemplateMarker(TimelineReader& r) { r.p.getFile().setTemplate(true); }
 
-void readFontInfo(TimelineReader& r) {
-    attachToKept<keptids::none, TAG_DEFINE_FONT, TAG_DEFINE_FONT2>(r, "font");
+void readFont(TimelineReader& r) { r.addDef(FontDef::parse(r.p)); }
+void readFont2(TimelineReader& r) { r.addDef(FontDef::parse2(r.p)); }
+void readFontInfo(TimelineReader& r) { FontDef::parseInfo(r.p); }
+void readExternalFont(TimelineReader& r) {
+    if (auto def = FontDef::parse3(r.p)) r.addDef(def);
 }
 void readButtonSound(TimelineReader& r) {
     attachToKept<keptids::buttonSound, TAG_DEFINE_BUTTON, TAG_DEFINE_BUTTON2>(r, "button");
@@ -130,35 +134,6 @@ void readNameCharacter(TimelineReader& r) {
 // the tag is recognised and left out.
 void readTemplateCommand(TimelineReader&) {}
 
-// ExternalFont: the first font of the named font file stands for this id. A file that cannot be
-// read is logged and the default symbol file's first font is taken instead.
-std::shared_ptr<FlashDef> firstFont(const FlashFile& f) {
-    for (const auto& d : f.definitions()) {
-        if (d && (d->getTag() == TAG_DEFINE_FONT || d->getTag() == TAG_DEFINE_FONT2)) return d;
-    }
-    return nullptr;
-}
-
-void readExternalFont(TimelineReader& r) {
-    int id = r.p.getUWord();
-    std::string name = r.p.getString();
-    FlashFile& file = r.p.getFile();
-    std::shared_ptr<FlashDef> font;
-    try {
-        auto ext = file.addExternalFile(name, true);
-        font = firstFont(*ext);
-        if (!font) Log::log("invlExternalFonts", name);
-    } catch (const QEException& e) {
-        Log::log(e);
-        if (auto dsf = file.getDefaultSymbolFile()) font = firstFont(*dsf);
-    }
-    auto kept = std::dynamic_pointer_cast<KeptDef>(font);
-    if (!kept) return;
-    auto def = std::make_shared<KeptDef>(*kept);
-    def->setID(id);
-    r.addDef(def);
-}
-
 struct Row {
     const char* name;
     TagReader read;
@@ -177,7 +152,7 @@ constexpr std::array<Row, Tag::kCount> kTags{{
     {"DefineButton", keptDef<keptids::button>},
     {"JPEGTables", keptObject<keptids::none>},
     {"SetBackgroundColor", readBackground},
-    {"DefineFont", keptDef<keptids::none>},
+    {"DefineFont", readFont},
     {"DefineText", keptDef<keptids::text>},
     {"DoAction", readDoAction},
     {"DefineFontInfo", readFontInfo},
@@ -215,7 +190,7 @@ constexpr std::array<Row, Tag::kCount> kTags{{
     {"SoundStreamHead2", keptObject<keptids::none>},
     {"DefineMorphShape", readMorphShape},
     kUnknown,
-    {"DefineFont2", keptDef<keptids::none>},
+    {"DefineFont2", readFont2},
     {"TemplateCommand", readTemplateCommand},
     kUnknown,
     {"FlashGenerator", readTemplateMarker},

@@ -1,7 +1,7 @@
 #include "flash/util/FlashOutput.h"
 
 #include "flash/api/FlashDef.h"
-#include "flash/api/text/Font.h"
+#include "flash/api/text/FontDef.h"
 #include "flash/util/QEException.h"
 
 namespace flash {
@@ -22,7 +22,11 @@ int FlashOutput::idFor(const T& object) {
     return it->second;
 }
 
-int FlashOutput::getObjID(const FlashDef& def) { return idFor(def); }
+// A font definition is named by its Font, like every text record that draws with the font.
+int FlashOutput::getObjID(const FlashDef& def) {
+    if (const auto* fd = dynamic_cast<const FontDef*>(&def)) return idFor(*fd->getFont());
+    return idFor(def);
+}
 
 int FlashOutput::getObjID(const Font& font) { return idFor(font); }
 

@@ -6,7 +6,9 @@
 
 #include "flash/api/Rect.h"
 #include "flash/api/text/TextBlock.h"
+#include "flash/api/FlashFile.h"
 #include "flash/cache/FontCache.h"
+#include "flash/log/Log.h"
 #include "flash/parser/Parser.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
@@ -74,6 +76,14 @@ std::shared_ptr<Font> mergeWithCache(const std::string& key, std::shared_ptr<Fon
     return font;
 }
 
+// The font of the first font definition of a movie, or null.
+std::shared_ptr<Font> firstFont(const FlashFile& file) {
+    for (const auto& d : file.definitions()) {
+        if (auto fd = std::dynamic_pointer_cast<FontDef>(d)) return fd->getFont();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 FontDef::FontDef(std::shared_ptr<Font> f, int id) : font(std::move(f)) {
@@ -108,7 +118,9 @@ std::shared_ptr<FontDef> FontDef::parse(Parser& p) {
     if (n == 0) offsets[0] = p.getTagEndPos();
     takeOutlines(p, *font, std::move(offsets));
     p.setPos(p.getTagEndPos());
-    return std::make_shared<FontDef>(font, id);
+    auto def = std::make_shared<FontDef>(font, id);
+    def->writeLayout = true;
+    return def;
 }
 
 void FontDef::parseInfo(Parser& p) {
@@ -160,6 +172,7 @@ std::shared_ptr<FontDef> FontDef::parse2(Parser& p) {
         cached->codeTable == codes) {
         auto def = std::make_shared<FontDef>(cached->copy(), id);
         def->readCodes = std::move(codes);
+        def->writeLayout = true;
         return def;
     }
 
@@ -193,7 +206,31 @@ std::shared_ptr<FontDef> FontDef::parse2(Parser& p) {
     }
     auto def = std::make_shared<FontDef>(mergeWithCache(key, font, cached), id);
     def->readCodes = std::move(codes);
+    def->writeLayout = true;
     return def;
+}
+
+std::shared_ptr<FontDef> FontDef::parse3(Parser& p) {
+    int id = p.getUWord();
+    std::string name = p.getString();
+    requireInTag(p, p.getPos());
+    auto font = load(name, p.getFile());
+    if (!font) return nullptr;
+    auto def = std::make_shared<FontDef>(font, id);
+    def->writeLayout = true;
+    return def;
+}
+
+std::shared_ptr<Font> FontDef::load(const std::string& fileName, FlashFile& file) {
+    std::shared_ptr<Font> font;
+    try {
+        font = firstFont(*file.addExternalFile(fileName, true));
+        if (!font) Log::log("invlExternalFonts", fileName);
+    } catch (const QEException& e) {
+        Log::log(e);
+        if (auto dsf = file.getDefaultSymbolFile()) font = firstFont(*dsf);
+    }
+    return font ? font->copy() : nullptr;
 }
 
 int FontDef::outlineFor(int code) const {

@@ -28,6 +28,14 @@ public:
     static std::shared_ptr<FontDef> parse(Parser& p);
     static void parseInfo(Parser& p);
     static std::shared_ptr<FontDef> parse2(Parser& p);
+    // ExternalFont (id, file name): the first font of that font file under this id; none when
+    // the file holds no font.
+    static std::shared_ptr<FontDef> parse3(Parser& p);
+    // The first font of an external font file of the movie (converted font files are read this
+    // way too): a copy of its tables, so a movie may cut it without changing the shared file.
+    // A file without fonts logs "invlExternalFonts" and gives none; a file that cannot be read
+    // is logged and the default symbol file's first font is taken instead.
+    static std::shared_ptr<Font> load(const std::string& fileName, FlashFile& file);
 
     const std::shared_ptr<Font>& getFont() const { return font; }
     // The character behind a glyph index of this movie's texts: the code table as the tag gave
@@ -54,6 +62,9 @@ private:
     std::shared_ptr<Font> font;
     std::vector<int> readCodes;
     QEVector<TextBlock*> textBlocks;
+    // Definitions read from a movie are written only when a tag kept as bytes names them
+    // directly (a kept text field), which needs the whole font; the fonts collector's entries
+    // start with their text blocks alone.
     bool writeLayout = false;
 };
 
