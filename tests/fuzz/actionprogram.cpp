@@ -27,7 +27,7 @@ void rewrite(flash::Program& program) {
     try {
         program.apply(ctx);
     } catch (const flash::QEException& e) {
-        if (e.getMessageKey() != "actionTooLong") __builtin_trap();
+        if (e.getMessageKey() != "actionTooLong" && e.getMessageKey() != "branchTooLong") __builtin_trap();
     }
 }
 

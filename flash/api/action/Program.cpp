@@ -157,15 +157,15 @@ bool Program::_isConstant() {
 }
 
 void Program::resolveForwardReferences(ForwardRefs& refs, FlashBuffer& out) const {
-    const int target = body.getPos();
-    std::erase_if(refs, [&](const ForwardRef& ref) {
-        if (ref.targetOffset != target) return false;
+    auto [first, last] = refs.equal_range(body.getPos());
+    for (auto it = first; it != last; ++it) {
+        const ForwardRef& ref = it->second;
         int distance = out.getPos() - ref.jumpOffset - 2;
         if (distance > ref.maxDistance)
-            throw QEException("actionTooLong", QEException::Parameters{std::to_string(ref.jumpOffset), std::to_string(distance)});
+            throw QEException("branchTooLong", QEException::Parameters{std::to_string(ref.jumpOffset), std::to_string(distance)});
         out.writeWordAt(distance, ref.jumpOffset);
-        return true;
-    });
+    }
+    refs.erase(first, last);
 }
 
 void Program::apply(Context& ctx) {
@@ -262,7 +262,7 @@ void Program::apply(Context& ctx) {
                     int newTarget = std::max(table[static_cast<size_t>(target)], 0);
                     int distance = newTarget - out.getPos() - 2;
                     if (distance < -0x8000)
-                        throw QEException("actionTooLong", QEException::Parameters{Util::b2h(r.code), std::to_string(distance)});
+                        throw QEException("branchTooLong", QEException::Parameters{std::to_string(out.getPos()), std::to_string(distance)});
                     out.writeWord(distance);
                 }
                 break;

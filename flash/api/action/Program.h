@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -26,7 +27,8 @@ public:
         int targetOffset;  // index in the old body of the action it leads to
         int maxDistance;   // largest distance the word can hold (signed branch or unsigned size)
     };
-    using ForwardRefs = std::vector<ForwardRef>;
+    // Pending words by the old position they wait for: a long list resolves each in log time.
+    using ForwardRefs = std::multimap<int, ForwardRef>;
 
     // Copies bytes start..end-1.
     Program(const uint8_t* buf, int start, int end);
@@ -48,7 +50,7 @@ public:
     // The 16-bit length of a record with this action code; a longer record raises QEException.
     static void writeLength(FlashBuffer& out, int code, long long len);
 
-    static void addForwardRef(ForwardRefs& refs, ForwardRef ref) { refs.push_back(ref); }
+    static void addForwardRef(ForwardRefs& refs, ForwardRef ref) { refs.emplace(ref.targetOffset, ref); }
     // Fills and drops every pending word whose target is the action at the current read position.
     void resolveForwardReferences(ForwardRefs& refs, FlashBuffer& out) const;
 

@@ -256,6 +256,23 @@ TEST(ProgramTest, HostileBytesRaiseTheLibraryException) {
     }
 }
 
+// Half the jumps wait at once, each for its own target: resolving must not walk the whole
+// pending list at every action.
+TEST(ProgramTest, ManyPendingBranches) {
+    const int n = 120000;
+    const int block = 6000;  // jumps within one block stay inside a 16-bit offset
+    Bytes in;
+    for (int i = 0; i < n; ++i) {
+        int j = i % block;
+        int target = j < block / 2 ? i - j + block - 1 - j : i + 1;  // a later jump, or the next action
+        int d = (target - i - 1) * 5;
+        in.insert(in.end(), {0x99, 0x02, 0x00, static_cast<uint8_t>(d), static_cast<uint8_t>(d >> 8)});
+    }
+    in.push_back(0);
+    Bytes out = rewrite(in);
+    EXPECT_EQ(out, in);
+}
+
 TEST(ProgramTest, ClipActionsBlockRoundTrip) {
     Bytes program = hex("96 05 00 00 '{v}'0 1C 00");
     ASSERT_EQ(program.size(), 10u);
