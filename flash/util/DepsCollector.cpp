@@ -19,6 +19,18 @@ const QEVector<std::shared_ptr<FlashDef>>& DepsCollector::getCollected() const {
 
 void DepsCollector::addDep(const std::shared_ptr<FlashDef>& def) {
     if (!def) return;
+    // A font read from the movie and named by a tag kept as bytes shares its Font (and so its
+    // character id) with the fonts collector's entry, if any: only one of them may be written,
+    // and the kept tag may need every glyph.
+    if (auto* read = dynamic_cast<FontDef*>(def.get())) {
+        for (const auto& fd : fonts) {
+            if (fd && fd != def && fd->getFont() == read->getFont()) {
+                fd->setWriteLayout(true);
+                addDep(std::static_pointer_cast<FlashDef>(fd));
+                return;
+            }
+        }
+    }
     if (current < 0) throw QEException("indexOutOfRange", "-1 < 0");
     if (allCollected.insert(def).second) collected[static_cast<size_t>(current)].addElement(def);
 }

@@ -351,7 +351,7 @@ void FontDef::write(FlashOutput& fob) {
         fob.writeWord(font->descent);
         fob.writeWord(font->leading);
         for (size_t i = 0; i < used.size(); ++i) fob.writeWord(font->getAdvanceValue(static_cast<int>(i)));
-        if (font->boundsBuffer && font->boundsLength > 0) {
+        if (font->boundsBuffer && font->boundsLength > 0 && static_cast<int>(used.size()) == font->getGlyphCount()) {
             fob.writeArray(font->boundsBuffer->data(), font->boundsOffset, font->boundsLength);
         } else {
             // Merged and built fonts keep no bounds; the table must still hold one per glyph.

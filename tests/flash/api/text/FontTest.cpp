@@ -8,6 +8,7 @@
 #include "flash/api/text/FontsCollector.h"
 #include "flash/cache/FontCache.h"
 #include "flash/parser/Parser.h"
+#include "flash/util/DepsCollector.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
 #include "flash/util/Util.h"
@@ -370,4 +371,21 @@ TEST(GlyphRecord, AdvanceBitsHoldNegativeAdvancesAndBadIndexesRaise) {
     FlashOutput bad(16);
     bad.setUserData(TextRecord::Bits{2, 10});
     EXPECT_THROW(r.write(bad), QEException);
+}
+
+// A font read from the movie and named by a kept tag is written once, as the collector's entry
+// for its Font, with every glyph.
+TEST(FontWriter, ReadFontNamedByAKeptTagIsTheCollectorsEntry) {
+    auto font = makeFont({32, 65}, false);
+    FontsCollector fc;
+    FakeText text(font, {"A"});
+    auto entry = fc.addFont(font, &text);
+    auto read = std::make_shared<FontDef>(font, 7);
+    DepsCollector dc(fc);
+    dc.startCollect();
+    dc.addDep(std::static_pointer_cast<FlashDef>(read));
+    dc.addDep(*font);
+    ASSERT_EQ(dc.getCollected().size(), 1);
+    EXPECT_EQ(dc.getCollected().elementAt(0), std::static_pointer_cast<FlashDef>(entry));
+    EXPECT_TRUE(entry->isWriteLayout());
 }
