@@ -2,22 +2,19 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
 
-namespace {
+#include "flash/api/action/ActionCode.h"
+#include "flash/util/Context.h"
 
-constexpr int ACTION_END = 0x00;
-constexpr int ACTION_GET_VARIABLE = 0x1C;
-constexpr int ACTION_DEFINE_LOCAL = 0x3C;
-constexpr int ACTION_NEW_OBJECT = 0x40;
-constexpr int ACTION_SET_MEMBER = 0x4F;
-constexpr int ACTION_PUSH = 0x96;
-
-constexpr int PUSH_STRING = 0;
-constexpr int PUSH_FLOAT = 1;
-
-}  // namespace
+using namespace flash;
 
 void Program2::push(std::string_view text) {
+    std::string escaped;
+    if (escapeForTemplate) {
+        escaped = flash::Context::escape(text);
+        text = escaped;
+    }
     body.writeByte(ACTION_PUSH);
     writeLength(body, ACTION_PUSH, static_cast<long long>(text.size()) + 2);
     body.writeByte(PUSH_STRING);

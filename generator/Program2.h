@@ -28,6 +28,12 @@ public:
     // Element index becomes the value of the named variable (an array of arrays).
     void setArrayToVar(std::string_view name, int index, std::string_view variable);
 
+    // For a program that template processing will substitute: strings pushed from now on are
+    // escaped for it, so processing gives back exactly the texts that were pushed.
+    void setEscapeForTemplate(bool on) { escapeForTemplate = on; }
+
 private:
     void pushElement(std::string_view name, int index);
+
+    bool escapeForTemplate = false;
 };
