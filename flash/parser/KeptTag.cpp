@@ -1,6 +1,7 @@
 #include "flash/parser/KeptTag.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "flash/api/CXForm.h"
 #include "flash/api/Matrix.h"
@@ -23,7 +24,7 @@ void putWord(uint8_t* at, int w) {
 
 }  // namespace
 
-KeptBody::KeptBody(Parser& p, IdFinder finder)
+KeptBody::KeptBody(Parser& p, IdFinder finder, bool completes)
     : code(p.getTagCode()),
       longHeader(p.isLongTag()),
       body(p.getBuf() + p.getTagDataPos(), p.getBuf() + p.getTagEndPos()) {
@@ -34,12 +35,16 @@ KeptBody::KeptBody(Parser& p, IdFinder finder)
         // A body cut short names nothing further; its bytes are still written back as read.
     }
     refs.reserve(ids.size());
-    for (auto [offset, id] : ids) refs.push_back(Ref{offset - p.getTagDataPos(), p.getDef(id)});
+    for (auto [offset, id] : ids) {
+        Ref r{offset - p.getTagDataPos(), p.getDef(id), {}};
+        if (completes) r.weak = std::exchange(r.def, nullptr);
+        refs.push_back(std::move(r));
+    }
 }
 
 int KeptBody::height(const Parser& p) const {
     int h = 0;
-    for (const Ref& r : refs) h = std::max(h, p.heightOf(r.def.get()));
+    for (const Ref& r : refs) h = std::max(h, p.heightOf(r.get().get()));
     return h + 1;
 }
 
@@ -55,12 +60,12 @@ void KeptBody::write(FlashOutput& fob, int ownerId) const {
     uint8_t* out = fob.getBuf() + start;
     if (ownerId >= 0 && len >= 2) putWord(out, ownerId);
     for (const Ref& r : refs) {
-        if (r.def) putWord(out + r.offset, fob.getObjID(r.def));
+        if (auto def = r.get()) putWord(out + r.offset, fob.getObjID(def));
     }
 }
 
 void KeptBody::collectDeps(DepsCollector& dc) const {
-    for (const Ref& r : refs) dc.addDep(r.def);
+    for (const Ref& r : refs) dc.addDep(r.get());
 }
 
 KeptDef::KeptDef(Parser& p, KeptBody::IdFinder finder) : body(p, finder) {

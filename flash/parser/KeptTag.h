@@ -17,15 +17,20 @@ class Parser;
 class KeptBody {
 public:
     struct Ref {
-        int offset;                    // of the 16-bit id in the body
-        std::shared_ptr<FlashDef> def; // the definition it names; null keeps the bytes as read
+        int offset;                     // of the 16-bit id in the body
+        std::shared_ptr<FlashDef> def;  // the definition it names
+        std::weak_ptr<FlashDef> weak;   // the same, for tags that may name later definitions
+        // Null keeps the bytes as read.
+        std::shared_ptr<FlashDef> get() const { return def ? def : weak.lock(); }
     };
     // Finds the ids a body names: appends (offset, id) pairs. A body cut short ends the search
     // quietly; the ids found so far are kept.
     using IdFinder = void (*)(FlashBuffer& body, std::vector<std::pair<int, int>>& ids);
 
-    // The parser's current tag; ids found by `finder` are looked up among its definitions.
-    KeptBody(Parser& p, IdFinder finder);
+    // The parser's current tag; ids found by `finder` are looked up among its definitions. A tag
+    // that completes an earlier definition can name definitions read after it, even the one it
+    // completes: it holds them weakly, so no two definitions keep each other alive.
+    KeptBody(Parser& p, IdFinder finder, bool completes = false);
 
     int getCode() const { return code; }
     const std::vector<uint8_t>& getBody() const { return body; }

@@ -14,6 +14,7 @@
 #include "flash/api/SetBackgroundColor.h"
 #include "flash/api/action/DoAction.h"
 #include "flash/api/text/FontDef.h"
+#include "flash/api/text/Text.h"
 #include "flash/api/shape/LazyShape.h"
 #include "flash/log/Log.h"
 #include "flash/parser/KeptTag.h"
@@ -117,9 +118,16 @@ void readButtonSound(TimelineReader& r) {
 void readButtonCXForm(TimelineReader& r) {
     attachToKept<keptids::none, TAG_DEFINE_BUTTON, TAG_DEFINE_BUTTON2>(r, "button");
 }
-// Template text content (GeneratorText) stays with its text until texts read it themselves.
+void readText(TimelineReader& r) { r.addDef(Text::parse(r.p, false)); }
+void readText2(TimelineReader& r) { r.addDef(Text::parse(r.p, true)); }
+// GeneratorText completes a template's text definition with its runs.
 void readGeneratorText(TimelineReader& r) {
-    attachToKept<keptids::none, TAG_DEFINE_TEXT, TAG_DEFINE_TEXT2>(r, "text");
+    auto def = namedDef<TAG_DEFINE_TEXT, TAG_DEFINE_TEXT2>(r, "template text");
+    auto text = std::dynamic_pointer_cast<Text>(def);
+    if (!text) {
+        throw QEException("wrongCharacter", QEException::Parameters{"GeneratorText", std::to_string(def->getID()), "template text"});
+    }
+    text->parseGenText(r.p);
 }
 
 // NameCharacter: the definition gets the name and enters the movie's library under it.
@@ -153,7 +161,7 @@ constexpr std::array<Row, Tag::kCount> kTags{{
     {"JPEGTables", keptObject<keptids::none>},
     {"SetBackgroundColor", readBackground},
     {"DefineFont", readFont},
-    {"DefineText", keptDef<keptids::text>},
+    {"DefineText", readText},
     {"DoAction", readDoAction},
     {"DefineFontInfo", readFontInfo},
     {"DefineSound", keptDef<keptids::none>},
@@ -175,7 +183,7 @@ constexpr std::array<Row, Tag::kCount> kTags{{
     kUnknown,
     kUnknown,
     {"DefineShape3", readShape},
-    {"DefineText2", keptDef<keptids::text2>},
+    {"DefineText2", readText2},
     {"DefineButton2", keptDef<keptids::button2>},
     {"DefineBitsJPEG3", keptDef<keptids::none>},
     {"DefineBitsLossLess2", keptDef<keptids::none>},

@@ -198,6 +198,17 @@ TEST_F(SwfReaderTest, HostileInput) {
         {"frame count 65535 in a tiny movie", TagList().showFrame().end().movie(65535), ""},
         {"sprite frame count 65535", TagList().sprite(3, 65535, TagList().end()).end().movie(1), ""},
         {"place object cut short", TagList().tag(26, {0xFF, 0x01}).end().movie(1), "readPastEnd"},
+        {"button sounds naming their own button and a later one",
+         TagList()
+             .tag(34, cat({u16(1), u8(0), u16(0), u8(0)}))
+             .tag(34, cat({u16(2), u8(0), u16(0), u8(0)}))
+             .tag(17, cat({u16(1), u16(1), u8(0), u16(2), u8(0), u16(0), u16(0)}))
+             .tag(17, cat({u16(2), u16(1), u8(0), u16(0), u16(0), u16(0)}))
+             .place(1, 1)
+             .showFrame()
+             .end()
+             .movie(1),
+         ""},
         {"truncated text records", TagList().font2(1).tag(11, cat({u16(2), rect20(), identityMatrix(), {8, 8, 0x8C}}))
                                         .end().movie(1), ""},
     };

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "flash/api/FlashFile.h"
+#include "flash/util/FlashOutput.h"
+#include "support/InstallDir.h"
+#include "support/MovieBuilder.h"
+
+using namespace velumo_test;
+
+namespace {
+
+// Small movies that reach every row of the tag table: the fuzzer starts from these.
+std::vector<std::pair<std::string, Bytes>> seeds() {
+    TagList inner = TagList().place(1, 1).doAction().label("l").showFrame().remove2(1).showFrame().end();
+    TagList tmpl = TagList()
+                       .templateMarker()
+                       .background(1, 2, 3)
+                       .shape(1)
+                       .font2(2)
+                       .tag(13, cat({u16(2), u8(1), Bytes{'f'}, u8(0), Bytes{'A'}}))
+                       .text(3, 2)
+                       .tag(42, cat({u16(3), strz("{v}")}))
+                       .nameCharacter(3, "t")
+                       .tag(49, cat({u8(8), u8(0), u16(0), strz("x.MovieSetCommand rate=24")}))
+                       .sprite(4, 2, inner)
+                       .placeWithCXForm(1, 1)
+                       .place2(4, 2, "clip")
+                       .tag(49, cat({u8(0), u8(0), u16(0), strz("x.Cmd a=\"b c\"")}))
+                       .exportAsset(4, "e")
+                       .tag(57, cat({strz("lib.swf"), u16(1), u16(9), strz("imp")}))
+                       .tag(60, {1, 2, 3})
+                       .showFrame()
+                       .end();
+    TagList media = TagList().shape(1);
+    media.tag(34, cat({u16(2), u8(0), u16(0), u8(0x0F), u16(1), u16(1), identityMatrix(), u8(0), u8(0)}))
+        .tag(7, cat({u16(5), u8(0x0F), u16(1), u16(1), identityMatrix(), u8(0), u8(0)}))
+        .tag(14, cat({u16(3), u8(0x02), u32(2), Bytes{0, 0, 0, 0}}))
+        .tag(17, cat({u16(2), u16(3), u8(0), u16(0), u16(0), u16(0)}))
+        .tag(23, cat({u16(2), u8(0)}))
+        .tag(37, cat({u16(6), rect20(), u8(0x01), u8(0), u16(3)}))
+        .tag(52, cat({u16(7), strz("font.fft")}))
+        .place(2, 1)
+        .tag(15, cat({u16(3), u8(0)}))
+        .tag(18, {0, 0, 0, 0})
+        .tag(24, {})
+        .showFrame()
+        .end();
+    return {{"template.swf", tmpl.movie(1)}, {"media.swf", media.movie(1)}};
+}
+
+}  // namespace
+
+// The committed seeds are exactly what the builder makes, and each reads and writes. Run with
+// VELUMO_WRITE_SEEDS=1 to write them after changing the builder.
+TEST(FuzzSeeds, SwfReaderSeedsAreCurrent) {
+    InstallDir dir;
+    dir.init();
+    std::filesystem::path folder = std::filesystem::path(VELUMO_TEST_DATA_DIR) / "fuzz" / "swfreader";
+    for (const auto& [name, bytes] : seeds()) {
+        std::string text(bytes.begin(), bytes.end());
+        if (std::getenv("VELUMO_WRITE_SEEDS")) {
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder / name, std::ios::binary) << text;
+        }
+        std::ifstream in(folder / name, std::ios::binary);
+        std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, text) << name;
+        auto file = flash::FlashFile::parse(name, std::make_unique<std::istringstream>(text));
+        EXPECT_GT(file->generate()->getSize(), 21) << name;
+    }
+}
