@@ -1,0 +1,139 @@
+#pragma once
+// The effect editor: a tab folder with one page per section of the effect's parameter
+// definitions, one labelled control per parameter, a status line and the buttons
+// "Create Applet", "Help" and "Generator Log". The shell creates one (kvvelumoconfiguration2)
+// and hands it every project the user opens with setProject.
+//
+// The widgets only show and forward: the project is a kvprojectplan, built and checked in full
+// before the shown project is replaced, and "Create Applet" copies the controls' values into
+// that plan for kveffectdatawriter.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QFont>
+#include <QPixmap>
+#include <QWidget>
+
+#include "editor/kvgenerationdriver.h"
+#include "editor/kvparameterreader.h"
+#include "editor/kvprojectplan.h"
+#include "editor/kvvelumoparser.h"
+
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class kvbutton;
+class kvmainobject;
+class kvvelumogeneratorlogdialog;
+
+class kvvelumoconfiguration : public QWidget, public kvvelumoparser {
+    Q_OBJECT
+public:
+    static constexpr int editorwidth = 640;
+    static constexpr int editorheight = 460;
+
+    kvvelumoconfiguration(QWidget* parent, int style, const QFont& font, const QFont& font1, const QFont& font2,
+                          const QFont& font3, const QPixmap& imtestap, const QPixmap& imhelp, const QPixmap& imlog,
+                          QWidget* parentshell, kvmainobject* daddy);
+    ~kvvelumoconfiguration() override;
+
+    // Sets up a project. False, with the shown project left as it was, when the effect data
+    // lacks "<APPLETINFO>" or the type's end marker, or when the data or the definitions cannot
+    // make an editor (the reason goes to standard output).
+    bool setProject(const std::vector<std::string>& filelist, const std::string& definitions, const std::string& data,
+                    const std::string& type, kvapplettypetable& table, const std::string& systemfolder,
+                    const std::string& workfolder, const std::string& templatefolder);
+    // Removes the shown project's controls.
+    void clearVariables();
+
+    void updateAllFileLists(const std::vector<std::string>& list);
+    void setWorkFolder(const std::string& folder);
+    std::optional<std::string> getAppletFileName() const;
+    void setAppletFileName(const std::string& text);
+
+    void applethelp_Clicked();
+    void testa_Clicked() { updateApplet(); }
+    void generatorlog_Clicked();
+
+    // Collects the effect data, sends it to the generation driver and shows the answer.
+    void updateApplet();
+    // The effect data for the controls' current values.
+    std::string collectEffectData() const;
+
+    // The generation itself: the subclass's.
+    virtual std::optional<std::string> postCtrlDB(const std::string& target, const kvrequestpairs& pairs) = 0;
+    virtual void finishAppletUpdate(bool ok, const std::vector<std::string>& lines) = 0;
+
+    // The help pages' site; effect names are appended below "documentation/applets/".
+    static constexpr const char* helpsite = "https://help.velumo.example/";
+    // The time written as "created"; tests fix it.
+    std::function<int64_t()> clock;
+
+    // What tests and the shell look at.
+    const kvprojectplan& project() const { return plan; }
+    const kvparameterreader& storedValues() const { return allparameters; }
+    QTabWidget* sectionsFolder() const { return sections; }
+    QWidget* controlOf(const std::string& name) const;
+    QLabel* statusLine() const { return messages; }
+    kvbutton* createButton() const { return testa; }
+    kvbutton* helpButton() const { return applethelp; }
+    kvbutton* logButton() const { return generatorlogbutton; }
+    kvvelumogeneratorlogdialog* logWindow() const { return generatorlogdlg; }
+    const std::string& getApplettype() const { return applettype; }
+    kvgenerationcontext generationContext() const;
+
+protected:
+    void showStatus(const std::string& text);
+
+private:
+    void parseFlashParameterCode(const kvprojectplan& next);
+    void addSections(const std::vector<std::string>& names);
+    QWidget* createControl(QWidget* page, const kvcontrolspec& c);
+    std::string fontsfolder() const;
+    // The plan with every control's current value.
+    kvprojectplan currentValues() const;
+
+    kvmainobject* daddy;
+    QWidget* parentshell;
+    QFont font, font1, font2, font3;
+
+    QLabel* messages;
+    kvbutton* testa;
+    kvbutton* applethelp;
+    kvbutton* generatorlogbutton;
+    kvvelumogeneratorlogdialog* generatorlogdlg;
+    QTabWidget* sections = nullptr;
+    std::vector<QWidget*> sectioncomposites;
+
+    std::vector<std::string> serverfiles;
+    std::string systemfolder, workfolder, templatepath;
+    std::vector<std::string> fontlist;
+    kvparameterreader allparameters;
+    kvprojectplan plan;
+    std::vector<QWidget*> controls;  // one per plan control (a label for fonts)
+    QLineEdit* appletfilenamefield = nullptr;
+};
+
+// The editor the shell creates: the generation goes to the driver it is given.
+class kvvelumoconfiguration2 : public kvvelumoconfiguration {
+    Q_OBJECT
+public:
+    using kvvelumoconfiguration::kvvelumoconfiguration;
+
+    // Not owned; without a driver "Create Applet" gets no answer.
+    void setGenerationDriver(kvgenerationdriver* driver) { this->driver = driver; }
+
+    std::optional<std::string> postCtrlDB(const std::string& target, const kvrequestpairs& pairs) override;
+    void finishAppletUpdate(bool ok, const std::vector<std::string>& lines) override;
+
+    // "<" and ">" as HTML entities.
+    static std::string replaceCharacters(const std::string& text);
+
+private:
+    kvgenerationdriver* driver = nullptr;
+};

@@ -1,0 +1,208 @@
+#include "editor/kvvelumoconfiguration.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "EditorFixtures.h"
+#include "editor/kvbutton.h"
+#include "editor/kvcolorbutton.h"
+#include "editor/kvtreefield.h"
+#include "editor/kvvelumogeneratorlogdialog.h"
+#include "generator/kveffectdata.h"
+
+using editortest::crlf;
+using editortest::readData;
+
+namespace {
+
+class scripteddriver : public kvgenerationdriver {
+public:
+    std::optional<std::string> answer;
+    std::vector<kvrequestpairs> requests;
+    kvgenerationcontext context;
+
+    std::optional<std::string> postCtrlDB(const kvgenerationcontext& c, const std::string&,
+                                          const kvrequestpairs& pairs) override {
+        context = c;
+        requests.push_back(pairs);
+        return answer;
+    }
+};
+
+struct editorwindow {
+    kvapplettypetable types = editortest::builtinTypes();
+    scripteddriver driver;
+    kvvelumoconfiguration2 editor{nullptr, 0, QFont(), QFont(), QFont(), QFont(), QPixmap(), QPixmap(), QPixmap(),
+                                  nullptr, nullptr};
+
+    editorwindow() {
+        editor.setGenerationDriver(&driver);
+        editor.clock = [] { return int64_t{777}; };
+    }
+    bool open(const std::string& peq, const std::string& data, const std::string& type = "FLASH") {
+        return editor.setProject({}, peq, data, type, types, "/sys/", "/work/", "/sys/templates/");
+    }
+    template <class W>
+    W* control(const std::string& name) {
+        auto* w = qobject_cast<W*>(editor.controlOf(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void createApplet() { QTest::mousePress(editor.createButton(), Qt::LeftButton); }
+};
+
+TEST(kvvelumoconfiguration, builtWithButtonsStatusLineAndHiddenLog) {
+    editorwindow w;
+    EXPECT_EQ(w.editor.size(), QSize(640, 460));
+    EXPECT_EQ(w.editor.statusLine()->text(), " ");
+    EXPECT_EQ(w.editor.createButton()->geometry(), QRect(50, 410, 150, 24));
+    EXPECT_EQ(w.editor.helpButton()->geometry(), QRect(220, 410, 100, 24));
+    EXPECT_EQ(w.editor.logButton()->geometry(), QRect(340, 410, 160, 24));
+    EXPECT_FALSE(w.editor.logWindow()->isVisible());
+    EXPECT_EQ(w.editor.logWindow()->getLog(), "<NOTHING GENERATED YET>");
+    QTest::mousePress(w.editor.logButton(), Qt::LeftButton);
+    EXPECT_TRUE(w.editor.logWindow()->isVisible());
+    w.editor.logWindow()->close();
+    EXPECT_FALSE(w.editor.logWindow()->isVisible());
+}
+
+TEST(kvvelumoconfiguration, builtInFlashControlsStandInTheirCells) {
+    editorwindow w;
+    ASSERT_TRUE(w.open("{sections,Texts}", readData("everykind.prm")));
+    EXPECT_EQ(w.editor.sectionsFolder()->count(), 2);
+    EXPECT_EQ(w.editor.sectionsFolder()->geometry(), QRect(1, 1, 638, 375));
+    EXPECT_EQ(w.control<QLineEdit>("width")->geometry(), QRect(2, 20, 140, 25));
+    EXPECT_EQ(w.control<QLineEdit>("width")->text(), "400");
+    EXPECT_EQ(w.control<QLineEdit>("appletfilename")->geometry(), QRect(302, 20, 140, 25));
+    EXPECT_EQ(w.control<QComboBox>("mode")->geometry(), QRect(2, 80, 140, 25));
+    EXPECT_EQ(w.control<QComboBox>("mode")->currentText(), "transparent");
+    auto* label = w.editor.findChild<QLabel*>("heightlabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Applet Height :");
+    EXPECT_EQ(label->geometry(), QRect(152, 5, 140, 20));
+    EXPECT_EQ(label->toolTip(), "The applet height.");
+    EXPECT_EQ(w.editor.getAppletFileName(), "everykind1.swf");
+}
+
+TEST(kvvelumoconfiguration, unusableProjectsLeaveTheShownOneAlone) {
+    editorwindow w;
+    const std::string peq = readData("everykind.peq");
+    ASSERT_TRUE(w.open(peq, readData("everykind.prm")));
+    w.control<QLineEdit>("title")->setText("kept");
+    const auto before = w.editor.project().controls.size();
+
+    const std::string js = "<APPLETINFO>\r\n</APPLETINFO>\r\n<JAVASCRIPT>\r\n</JAVASCRIPT>\r\n";
+    const struct {
+        std::string peq, data, type;
+    } refused[] = {
+        {peq, readData("everykind.prm"), "JAVASCRIPT"},   // FLASH data has no </HTMLGENERATOR>
+        {peq, js, "JAVASCRIPT"},                          // nor this
+        {peq, "<GENERATED>\r\n</GENERATED>\r\n", "FLASH"},  // no <APPLETINFO>
+        {peq, "<APPLETINFO>\r\n</APPLETINFO>\r\n</X>\r\n</GENERATED>\r\n", "FLASH"},
+        {"{integer,a,General,A,.}", readData("everykind.prm"), "FLASH"},  // no sections
+        {"{sections,A}{book,b,A,B,.}", readData("everykind.prm"), "FLASH"},  // a book needs its switch
+        {peq, crlf("<APPLETINFO>\n</APPLETINFO>\n<ACTIONSCRIPT>\ncaption=caption_1|\n</ACTIONSCRIPT>\n</GENERATED>\n"),
+         "FLASH"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_FALSE(w.open(r.peq, r.data, r.type)) << r.data;
+        EXPECT_EQ(w.editor.project().controls.size(), before);
+        EXPECT_EQ(w.control<QLineEdit>("title")->text(), "kept");
+        EXPECT_EQ(w.editor.getApplettype(), "FLASH");
+    }
+}
+
+TEST(kvvelumoconfiguration, aSecondProjectReplacesTheFirst) {
+    editorwindow w;
+    ASSERT_TRUE(w.open(readData("everykind.peq"), readData("everykind.prm")));
+    ASSERT_NE(w.editor.controlOf("title"), nullptr);
+    ASSERT_TRUE(w.open("{sections,General}",
+                       "<APPLETINFO>\r\nappletname=clock\r\n</APPLETINFO>\r\n<HTMLGENERATOR>\r\n</HTMLGENERATOR>\r\n", "JAVASCRIPT"));
+    EXPECT_EQ(w.editor.controlOf("title"), nullptr);
+    EXPECT_EQ(w.editor.findChild<QLineEdit*>("title"), nullptr);
+    EXPECT_EQ(w.control<QLineEdit>("appletfilename")->geometry(), QRect(2, 20, 140, 25));
+    EXPECT_EQ(w.control<QLineEdit>("appletfilename")->text(), "");  // none stored
+}
+
+TEST(kvvelumoconfiguration, colourPickerOpensInsideItsPage) {
+    editorwindow w;
+    std::string peq = "{sections,General}";
+    for (int i = 0; i < 24; ++i) peq += "{color,c" + std::to_string(i) + ",General,C,.,0,0;-}";
+    ASSERT_TRUE(w.open(peq, readData("everykind.prm")));
+    w.editor.show();
+    auto* bottom = w.control<kvcolorbutton>("c23");  // lowest row that single controls use
+    ASSERT_EQ(bottom->geometry().top(), 320);
+    bottom->collapse(true);
+    const QWidget* page = bottom->parentWidget();
+    EXPECT_LE(bottom->geometry().bottom(), page->height() - 1);
+    EXPECT_GT(bottom->geometry().height(), 25);
+}
+
+TEST(kvvelumoconfiguration, editingAndCreatingAnAppletSendsTheEffectData) {
+    editorwindow w;
+    ASSERT_TRUE(w.open(readData("everykind.peq"), readData("everykind.prm")));
+    w.editor.show();
+    w.driver.answer =
+        "0\r\nApplet was generated correctly...\r\n12345\r\n--Generator Log--\r\nlog : one\r\nLOG : two\r\nother\r\n";
+
+    auto* title = w.control<QLineEdit>("title");
+    title->selectAll();
+    QTest::keyClicks(title, "New title");
+    QTest::mouseClick(w.control<QCheckBox>("loop"), Qt::LeftButton, {}, QPoint(5, 5));
+    auto* style = w.control<QComboBox>("style");
+    style->setFocus();
+    QTest::keyClick(style, Qt::Key_Up);  // Italic -> Bold
+    auto* lines = w.control<QPlainTextEdit>("lines");
+    lines->moveCursor(QTextCursor::End);
+    QTest::keyClick(lines, Qt::Key_Return);
+    QTest::keyClicks(lines, "fourth");
+    auto* menu = w.control<kvtreefield>("menu");
+    ASSERT_NE(menu, nullptr);
+
+    w.createApplet();
+    ASSERT_EQ(w.driver.requests.size(), 1u);
+    ASSERT_EQ(w.driver.requests[0].size(), 1u);
+    EXPECT_EQ(w.driver.requests[0][0].first, "data");
+    EXPECT_EQ(w.driver.context.workfolder, "/work/");
+    EXPECT_EQ(w.driver.context.templatefolder, "/sys/templates/");
+    EXPECT_EQ(w.driver.context.applettype, "FLASH");
+
+    kveffectdata d;
+    d.setBuffer(w.driver.requests[0][0].second);
+    EXPECT_EQ(*d.appletinfoparameters.get("created"), "777");
+    EXPECT_EQ(*d.actionscriptparameters.get("title"), "New title");
+    EXPECT_EQ(*d.actionscriptparameters.get("loop"), "0");
+    EXPECT_EQ(*d.actionscriptparameters.get("style"), "1");
+    EXPECT_EQ(*d.actionscriptparameters.get("lines"), "first|second|third|fourth|");
+    EXPECT_EQ(*d.actionscriptparameters.get("links"), "a.html|b.html| | |");
+    EXPECT_EQ(*d.actionscriptparameters.get("count"), "4");
+    EXPECT_EQ(*d.actionscriptparameters.get("icon"), "icon_1|home.gif|icon_1_1||icon_2|prod.gif|");
+    EXPECT_EQ(*d.generatedparameters.get("label_1_1"), "Child");
+
+    EXPECT_EQ(w.editor.statusLine()->text(), "Applet was generated correctly...");
+    EXPECT_EQ(w.editor.logWindow()->getLog(), ": one\n: two\n");
+
+    // Without an answer, and with an answer of one line.
+    w.driver.answer.reset();
+    w.createApplet();
+    EXPECT_EQ(w.editor.statusLine()->text(), "Server did not respond...");
+    w.driver.answer = "-1\r\nError when generating...\r\n0--Generator Log--\r\nlog : Exception : bad\r\n";
+    w.createApplet();
+    EXPECT_EQ(w.editor.statusLine()->text(), "Server error : Error when generating...");
+    w.driver.answer = "0";
+    w.createApplet();
+    EXPECT_EQ(w.editor.statusLine()->text(), "Error in communication with server...");
+}
+
+TEST(kvvelumoconfiguration, replaceCharactersEscapesTags) {
+    EXPECT_EQ(kvvelumoconfiguration2::replaceCharacters("<a href=\"x\">b</a>"), "&lt;a href=\"x\"&gt;b&lt;/a&gt;");
+}
+
+}  // namespace
