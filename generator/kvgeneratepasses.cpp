@@ -1,8 +1,6 @@
+#include "generator/kvdescriptorpasses.h"
 #include "generator/kvgenerate.h"
 
-// The object descriptors are not applied yet: a movie is generated from its template with the
-// effect data embedded, the template variables set and an empty load action.
+void kvgenerate::loadSystemFonts(objectcreation& creation) { kvdescriptorpasses::loadSystemFonts(*this, creation); }
 
-void kvgenerate::loadSystemFonts(objectcreation&) {}
-
-void kvgenerate::runDescriptorPasses(objectcreation&) {}
+void kvgenerate::runDescriptorPasses(objectcreation& creation) { kvdescriptorpasses(*this, creation).run(); }

@@ -82,6 +82,8 @@ public:
     bool ranPasses = false;
 
 protected:
+    // These templates come without a system font movie.
+    void loadSystemFonts(objectcreation&) override {}
     void runDescriptorPasses(objectcreation& c) override {
         ranPasses = true;
         moviearea = c.moviearea;

@@ -1,0 +1,291 @@
+#include "generator/kvdescriptorpasses.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iostream>
+#include <unordered_map>
+
+#include "flash/api/FlashDef.h"
+#include "flash/api/FlashFile.h"
+#include "flash/api/Frame.h"
+#include "flash/api/Instance.h"
+#include "flash/api/Matrix.h"
+#include "flash/api/Script.h"
+#include "flash/api/text/Font.h"
+#include "flash/api/text/FontDef.h"
+#include "flash/api/text/FontsCollector.h"
+#include "generator/kvutil.h"
+
+namespace {
+
+// The names effect data gives the three system fonts, in the order of the system font movie.
+constexpr std::array<std::string_view, 3> kSystemFontNames = {"_arial", "_timesroman", "_courier"};
+
+// Sizes are kept in points and used in twips; effect data may hold any 32-bit number, which
+// wraps here as the format's integer arithmetic does.
+std::int32_t twips(std::int32_t points) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(points) * 20u);
+}
+
+}  // namespace
+
+kvdescriptorpasses::kvdescriptorpasses(kvgenerate& generator, kvgenerate::objectcreation& creation)
+    : g(generator), c(creation) {}
+
+void kvdescriptorpasses::log(std::string_view text) {
+    g.log += text;
+    g.log += "\r\n";
+}
+
+// --- System fonts -------------------------------------------------------------------------
+
+void kvdescriptorpasses::loadSystemFonts(kvgenerate& generator, kvgenerate::objectcreation& creation) {
+    generator.log += "log : Parsing system font file..\r\n";
+    std::shared_ptr<flash::FlashFile> fontmovie;
+    try {
+        fontmovie = flash::FlashFile::parse(generator.fontfilepath);
+    } catch (const std::exception& e) {
+        generator.log += "log : Parsing system font file failed..\r\n";
+        throw kvgenerateerror("The system font file " + generator.fontfilepath + " cannot be read: " + e.what());
+    }
+    generator.log += "log : Parsing system font file OK..\r\n";
+    creation.systemfonts = takeSystemFonts(generator, *fontmovie);
+}
+
+std::vector<std::shared_ptr<flash::Font>> kvdescriptorpasses::takeSystemFonts(kvgenerate& generator,
+                                                                           const flash::FlashFile& fontmovie) {
+    std::vector<std::shared_ptr<flash::Font>> fonts;
+    const std::shared_ptr<flash::Script>& main = fontmovie.getMainScript();
+    if (!main || main->getFrameCount() == 0) return fonts;
+    for (const auto& element : *main->getFrameAt(0)) {
+        if (fonts.size() == kSystemFontNames.size())
+            throw kvgenerateerror("The system font file holds more than three fonts");
+        auto instance = std::dynamic_pointer_cast<flash::Instance>(element);
+        if (!instance) throw kvgenerateerror("The system font file holds an element that is no placement");
+        flash::FontsCollector collected;
+        if (instance->def) instance->def->collectFonts(collected);
+        if (collected.getFonts().size() == 0)
+            throw kvgenerateerror("The system font file places an object without a font");
+        // A copy: cutting changes the font in place, and the one read may be shared through the
+        // font cache with later generations.
+        std::shared_ptr<flash::Font> font = collected.getFonts().elementAt(0)->getFont()->copy();
+        font->optimizedCodeTable.clear();
+        generator.log += "log : Found system font : " + font->fontName + "\r\n";
+        fonts.push_back(std::move(font));
+    }
+    return fonts;
+}
+
+// --- Passes -------------------------------------------------------------------------------
+
+void kvdescriptorpasses::run() {
+    for (int pass = 1; pass <= 3; ++pass) {
+        for (const auto& [name, value] : g.generatedparameters) {
+            if (std::optional<kvdescriptor> d = kvdescriptor::parse(name, value)) apply(pass, *d);
+        }
+    }
+}
+
+void kvdescriptorpasses::apply(int pass, const kvdescriptor& d) {
+    if (pass == 2)
+        std::cout << "Found GS : " << d.entryname << " , " << d.objectname << " , " << d.type << std::endl;
+    if (kvdescriptor::passOf(d.type) != pass) return;
+    switch (d.type) {
+        case 3: font(d); break;
+        case 4: integerEntry(d, tables.sizes, "log : Found font size : "); break;
+        case 5: integerEntry(d, tables.alignments, "log : Found text alignment : "); break;
+        case 12: compression(d); break;
+        case 15: integerEntry(d, tables.integers, "log : Found integer variable : "); break;
+        case 16: stringVariable(d); break;
+
+        case 2: oneText(d); break;
+        case 6: textBook(d); break;
+        case 8: lineClips(d); break;
+        case 9: treeTexts(d, false); break;
+        case 10: treeTexts(d, true); break;
+        case 20: textAtPath(d); break;
+        case 1: case 7: notBuiltYet(d, "images"); break;
+        case 21: notBuiltYet(d, "sounds"); break;
+        case 11: notBuiltYet(d, "static text changers"); break;
+        case 13: notBuiltYet(d, "text fields"); break;
+        case 17: case 18: notBuiltYet(d, "text field changers"); break;
+        case 19: notBuiltYet(d, "structure dumps"); break;
+
+        case 14: alphabetWidths(d); break;
+        case 22: cutFonts(); break;
+        default: break;
+    }
+}
+
+void kvdescriptorpasses::notBuiltYet(const kvdescriptor& d, std::string_view what) {
+    log("log : Error, " + std::string(what) + " cannot be generated yet, skipped " + d.objectname + "...");
+}
+
+std::optional<std::string> kvdescriptorpasses::valueOf(const kvdescriptor& d) const {
+    return g.getStringParameter(d.objectname);
+}
+
+// --- Pass 1 -------------------------------------------------------------------------------
+
+void kvdescriptorpasses::font(const kvdescriptor& d) {
+    const std::optional<std::string> value = valueOf(d);
+    if (!value) return;
+    const std::string name(kvutil::trim(*value));
+    for (std::size_t i = 0; i < kSystemFontNames.size(); ++i) {
+        if (!kvutil::equalsIgnoreCase(name, kSystemFontNames[i])) continue;
+        log("log : Found system font " + std::string(kSystemFontNames[i]) + "...");
+        if (i >= c.systemfonts.size() || !c.systemfonts[i])
+            throw kvgenerateerror("The system font file holds no font for " + std::string(kSystemFontNames[i]));
+        c.systemfonts[i]->optimizedCodeTable.clear();
+        tables.fonts.put(d.objectname, c.systemfonts[i]);
+        return;
+    }
+    if (name.size() <= 3) return;
+    log("log : Loading font " + name);
+    // A font file is named by effect data, so it must stay in the data folder.
+    const std::optional<std::string> path = g.datafilepath("font", name);
+    if (!path) throw kvgenerateerror("The font name " + name + " is not a plain file name");
+    std::shared_ptr<flash::Font> loaded = flash::FontDef::load(*path, *c.movie);
+    if (!loaded) throw kvgenerateerror("The font file " + name + " holds no font");
+    loaded->optimizedCodeTable.clear();
+    tables.fonts.put(d.objectname, loaded);
+    log("log : Loading font " + name + " successful...");
+}
+
+void kvdescriptorpasses::integerEntry(const kvdescriptor& d, kvtexttable<int>& table, std::string_view logText) {
+    const int number = kvutil::getInteger(valueOf(d));
+    table.put(d.objectname, number);
+    log(std::string(logText) + std::to_string(number));
+}
+
+void kvdescriptorpasses::compression(const kvdescriptor& d) {
+    const int ratio = std::clamp(kvutil::getInteger(valueOf(d)), 1, 99);
+    tables.qualities.put(d.objectname, 100 - ratio);
+    log("log : Found compression ratio : " + std::to_string(ratio));
+}
+
+void kvdescriptorpasses::stringVariable(const kvdescriptor& d) {
+    const std::optional<std::string> value = valueOf(d);
+    if (!value) throw kvgenerateerror("The string variable " + d.objectname + " has no value");
+    tables.strings.put(d.objectname, *value);
+    log("log : Found string variable : " + d.objectname + " = " + *value);
+}
+
+// --- Table lookups ------------------------------------------------------------------------
+
+std::shared_ptr<flash::Font> kvdescriptorpasses::fontFor(const kvdescriptor& d, int k) const {
+    const std::optional<std::string> key = d.field(k);
+    const auto* font = key ? tables.fonts.get(*key) : nullptr;
+    return font ? *font : nullptr;
+}
+
+int kvdescriptorpasses::entryFor(const kvtexttable<int>& table, std::string_view what, const kvdescriptor& d,
+                                 int k) const {
+    const std::optional<std::string> key = d.field(k);
+    const int* entry = key ? table.get(*key) : nullptr;
+    if (!entry)
+        throw kvgenerateerror("The descriptor " + d.entryname + " names no " + std::string(what) + " entry" +
+                              (key ? " : " + *key : std::string()));
+    return *entry;
+}
+
+int kvdescriptorpasses::sizeFor(const kvdescriptor& d, int k) const {
+    return twips(entryFor(tables.sizes, "font size", d, k));
+}
+
+int kvdescriptorpasses::alignmentFor(const kvdescriptor& d, int k) const {
+    return entryFor(tables.alignments, "text alignment", d, k);
+}
+
+// --- Pass 3 -------------------------------------------------------------------------------
+
+void kvdescriptorpasses::alphabetWidths(const kvdescriptor& d) {
+    const std::shared_ptr<flash::Font> font = fontFor(d, 1);
+    if (!font) {
+        log("log : Error! could not find font : " + d.field(1).value_or(""));
+        throw kvgenerateerror("The alphabet widths " + d.objectname + " name no font");
+    }
+    const std::int32_t size = sizeFor(d, 2);
+    if (size == 0) log("log : Error! fontsize was 0 : " + d.field(2).value_or(""));
+
+    c.builder.newArray("alphabetwidths");
+    // Later glyphs with the same code overwrite earlier ones.
+    std::unordered_map<int, std::int32_t> widths;
+    for (int i = 0; i < font->getGlyphCount(); ++i) {
+        const std::optional<std::int32_t> width = font->getScaledWidth(i, size);
+        if (!width)
+            throw kvgenerateerror("The font " + font->fontName + " has an ascent and descent of 0, so no width can be measured");
+        widths[font->codeTable[static_cast<std::size_t>(i)]] = *width;
+    }
+    if (g.fontmeasurebuffer) {
+        for (const char ch : *g.fontmeasurebuffer) {
+            const int code = static_cast<unsigned char>(ch);
+            const auto it = widths.find(code);
+            c.builder.setArray("alphabetwidths", code, it == widths.end() ? -1 : static_cast<int>(it->second));
+        }
+    }
+    log("log : Creating alphabet finished...");
+}
+
+void kvdescriptorpasses::cutFonts() {
+    for (const auto& [key, font] : tables.fonts) {
+        log("log : Cutting font size for " + key + "...");
+        cutFontSize(font, g.fontmeasurebuffer);
+    }
+}
+
+std::shared_ptr<flash::Font> kvdescriptorpasses::cutFontSize(std::shared_ptr<flash::Font> font,
+                                                             const std::optional<std::string>& text) {
+    if (!font) return font;
+    std::array<bool, 256> used{};
+    if (text)
+        for (const char ch : *text) used[static_cast<unsigned char>(ch)] = true;
+    const auto isUsed = [&](int code) { return code >= 0 && code < 256 && used[static_cast<std::size_t>(code)]; };
+
+    font->optimizedCodeTable.assign(font->codeTable.size(), false);
+    for (std::size_t i = 0; i < font->codeTable.size(); ++i) font->optimizedCodeTable[i] = !isUsed(font->codeTable[i]);
+
+    // The three kerning tables are read together; a pair is kept only where all three have it.
+    const std::size_t pairs = std::min({font->kernLeftCodes.size(), font->kernRightCodes.size(), font->kernAdjustment.size()});
+    std::vector<int> left, right, adjustment;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        if (!isUsed(font->kernLeftCodes[i]) || !isUsed(font->kernRightCodes[i])) continue;
+        left.push_back(font->kernLeftCodes[i]);
+        right.push_back(font->kernRightCodes[i]);
+        adjustment.push_back(font->kernAdjustment[i]);
+    }
+    font->kernLeftCodes = std::move(left);
+    font->kernRightCodes = std::move(right);
+    font->kernAdjustment = std::move(adjustment);
+    return font;
+}
+
+std::string kvdescriptorpasses::fixString(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text)
+        if (static_cast<unsigned char>(ch) > 0x12) out += ch;
+    return out;
+}
+
+// --- Places in the movie ------------------------------------------------------------------
+
+std::shared_ptr<flash::Frame> kvdescriptorpasses::pathFrame(const kvdescriptor& d, int k) const {
+    const std::optional<std::string> path = d.field(k);
+    if (!path) throw kvgenerateerror("The descriptor " + d.entryname + " names no object path");
+    std::shared_ptr<flash::Frame> frame = kvgenerate::getExistingObjectFrame(*c.movie, *path);
+    if (!frame) throw kvgenerateerror("The object path " + *path + " of " + d.entryname + " names no frame");
+    return frame;
+}
+
+std::shared_ptr<flash::Script> kvdescriptorpasses::newClip(flash::Frame& frame, int depth, bool replace,
+                                                           const std::string& name) {
+    auto clip = std::make_shared<flash::Script>(1);
+    if (replace) frame.removeInstance(depth);
+    const auto instance = frame.addInstance(clip, depth, flash::Matrix(), std::nullopt);
+    // Template processing substitutes instance names: the name goes in so that it comes out as
+    // the effect data spells it.
+    instance->name = c.templateText(name);
+    return clip;
+}

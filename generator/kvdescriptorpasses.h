@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generator/kvdescriptor.h"
+#include "generator/kvgenerate.h"
+
+namespace flash {
+class FlashFile;
+class Font;
+class Frame;
+class Script;
+class Text;
+}  // namespace flash
+
+// The three passes of the object creation over the generated store, in its table order:
+// pass 1 fills the tables (fonts, sizes, alignments, qualities, integers, strings), pass 2
+// builds the movie content, pass 3 works on the fonts the texts use (alphabet widths, cutting).
+// A failure ends the object creation: the passes throw kvgenerateerror and the movie road logs
+// it, keeping what was built so far.
+class kvdescriptorpasses {
+public:
+    kvdescriptorpasses(kvgenerate& generator, kvgenerate::objectcreation& creation);
+
+    void run();
+    // One descriptor, applied when its type belongs to the pass.
+    void apply(int pass, const kvdescriptor& d);
+
+    // The three fonts of the system font movie, in order; a movie with fewer leaves the rest
+    // absent, a fourth element or one that is no instance fails.
+    static void loadSystemFonts(kvgenerate& generator, kvgenerate::objectcreation& creation);
+    // The same from a font movie already read.
+    static std::vector<std::shared_ptr<flash::Font>> takeSystemFonts(kvgenerate& generator,
+                                                                     const flash::FlashFile& fontmovie);
+
+    // Marks every glyph whose character the text lacks as not needed and keeps only the kerning
+    // pairs of characters both in the text. No text: nothing counts as used. Changes the font in
+    // place (texts already made with it are written with the cut font) and returns it.
+    static std::shared_ptr<flash::Font> cutFontSize(std::shared_ptr<flash::Font> font,
+                                                    const std::optional<std::string>& text);
+    // The text without its characters of code 0x12 and below.
+    static std::string fixString(std::string_view text);
+
+    kvdescriptortables tables;
+
+private:
+    // Pass 1.
+    void font(const kvdescriptor& d);
+    void integerEntry(const kvdescriptor& d, kvtexttable<int>& table, std::string_view logText);
+    void compression(const kvdescriptor& d);
+    void stringVariable(const kvdescriptor& d);
+    // Pass 3.
+    void alphabetWidths(const kvdescriptor& d);
+    void cutFonts();
+    // Pass 2, text objects.
+    void oneText(const kvdescriptor& d);
+    void textBook(const kvdescriptor& d);
+    void lineClips(const kvdescriptor& d);
+    void treeTexts(const kvdescriptor& d, bool withFlags);
+    void textAtPath(const kvdescriptor& d);
+    struct textstyle;
+    textstyle styleFor(const kvdescriptor& d, int fontField, int sizeField);
+    std::int32_t movieWidth() const;
+    // Gives the text the movie-wide box (unbounded with M) of that height, lays it out and logs
+    // the width it takes.
+    std::int32_t layOut(flash::Text& text, bool mm, std::int32_t height);
+    void textArray(const kvdescriptor& d, const std::vector<std::string>& lines);
+    // One text of the lines (each followed by the ending) placed in the clip.
+    void linesText(flash::Script& clip, const kvdescriptor& d, const textstyle& style,
+                   const std::vector<std::string>& lines, std::string_view ending, int alignField, bool mm);
+    // Types whose objects this generator cannot build yet: logged and skipped.
+    void notBuiltYet(const kvdescriptor& d, std::string_view what);
+
+    std::optional<std::string> valueOf(const kvdescriptor& d) const;
+    // Table entries named by a key field; a size or alignment key without entry ends the object
+    // creation, a font key without entry answers none.
+    std::shared_ptr<flash::Font> fontFor(const kvdescriptor& d, int k) const;
+    int sizeFor(const kvdescriptor& d, int k) const;
+    int alignmentFor(const kvdescriptor& d, int k) const;
+    int entryFor(const kvtexttable<int>& table, std::string_view what, const kvdescriptor& d, int k) const;
+
+    // The frame an object path field names; a missing field or a path naming nothing fails.
+    std::shared_ptr<flash::Frame> pathFrame(const kvdescriptor& d, int k) const;
+    // A new one-frame clip placed in the frame (after removing the depth first when asked),
+    // its instance named.
+    std::shared_ptr<flash::Script> newClip(flash::Frame& frame, int depth, bool replace, const std::string& name);
+
+    void log(std::string_view text);
+
+    kvgenerate& g;
+    kvgenerate::objectcreation& c;
+};
