@@ -9,11 +9,9 @@ void velumo::defineScreensaverDialog() {}
 void velumo::defineConvertFontDialog() {}
 void velumo::defineSendMailDialog() {}
 void velumo::loadSettings() {}
-void velumo::createEditor() {}
 void velumo::readAppletDefinitions() {}
 void velumo::initializeMenu() {}
 void velumo::createConvertFontFileField() {}
-void velumo::passFontListToEditor() {}
 
 void velumo::openexistingfileitemActionPerformed() { notAvailable("Open Existing File..."); }
 void velumo::saveasitemActionPerformed() { notAvailable("Save File As ..."); }

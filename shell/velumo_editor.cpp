@@ -1,0 +1,18 @@
+// The effect editor in the main window's right column.
+
+#include <QMainWindow>
+
+#include "editor/kvvelumoconfiguration.h"
+#include "shell/velumo.h"
+
+void velumo::createEditor() {
+    conf = new kvvelumoconfiguration2(mainrightpanel, 0, font, font1, font2, font3, imtestap, imhelp, imlog, shell,
+                                      this);
+    conf->setObjectName("conf");
+    conf->setGeometry(3, 0, 640, 460);
+    conf->hide();
+}
+
+void velumo::passFontListToEditor() {
+    if (conf) conf->updateAllFileLists(fontlist);
+}

@@ -1,0 +1,32 @@
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "editor/kvvelumoconfiguration.h"
+#include "platform/Latin1.h"
+#include "shell/velumo.h"
+#include "support/ScriptedDialogs.h"
+
+namespace {
+
+TEST(velumoEditor, startUpCreatesTheHiddenEditorInTheRightColumn) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ScriptedDialogs dialogs;
+    velumo main(latin1(folder.path()) + "/");
+    main.open();
+    auto* editor = main.getShell()->findChild<kvvelumoconfiguration2*>("conf");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->parentWidget()->objectName(), "mainrightpanel");
+    EXPECT_EQ(editor->geometry(), QRect(3, 0, 640, 460));
+    EXPECT_FALSE(editor->isVisible());
+    // The project set-up works against the shell's own applet-type table.
+    ASSERT_TRUE(editor->setProject({}, "{sections,General}",
+                                   "<APPLETINFO>\r\nappletname=a\r\n</APPLETINFO>\r\n<GENERATED>\r\n</GENERATED>\r\n",
+                                   "FLASH", main.getAppletTypes(), main.getSystemFolder(), main.getWorkFolder(),
+                                   main.getSystemFolder() + "templates/"));
+    EXPECT_NE(editor->controlOf("quality"), nullptr);
+}
+
+}  // namespace
