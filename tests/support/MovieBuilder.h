@@ -64,6 +64,17 @@ public:
         return tag(11, cat({u16(id), rect20(), identityMatrix(), {0x01, 0x08}, {0x8C}, u16(fontId),
                             {0x00, 0x00, 0x00}, u16(240), {0x01, 0x00, 0x00}, {0x00}}));
     }
+    // GeneratorText completing template text `id`: font and height 240, then one run.
+    TagList& genText(int id, int fontId, const std::string& run) {
+        Bytes body = cat({u16(id), rect20(), {0x81}, u16(fontId), {0x82}, u16(240), u8(static_cast<int>(run.size()))});
+        for (unsigned char c : run) body = cat({body, u16(c)});
+        body.push_back(0);
+        return tag(42, body);
+    }
+    // TemplateCommand with the given flags and command string (flag 0x04 adds two unused words).
+    TagList& command(int flags, const std::string& s) {
+        return tag(49, cat({u8(flags), u8(0), u16(0), (flags & 0x04) ? u32(0) : Bytes{}, strz(s)}));
+    }
     TagList& place(int id, int depth) { return tag(4, cat({u16(id), u16(depth), identityMatrix()})); }
     TagList& placeWithCXForm(int id, int depth) {
         return tag(4, cat({u16(id), u16(depth), identityMatrix(), redAddCXForm()}));

@@ -42,7 +42,7 @@ std::vector<std::pair<const char*, Bytes>> templateLikeMovies() {
                        .shape(1)
                        .font2(2)
                        .text(3, 2)
-                       .tag(42, cat({u16(3), strz("{greeting}")}))
+                       .genText(3, 2, "AA")
                        .nameCharacter(3, "greeting")
                        .sprite(10, 2, spriteBody)
                        .sprite(11, 1, nested)

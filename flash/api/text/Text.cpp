@@ -1,0 +1,153 @@
+#include "flash/api/text/Text.h"
+
+#include <ostream>
+
+#include "flash/api/AlphaColor.h"
+#include "flash/api/FlashFile.h"
+#include "flash/api/text/FontDef.h"
+#include "flash/api/text/FontsCollector.h"
+#include "flash/api/text/LazyText.h"
+#include "flash/log/Log.h"
+#include "flash/parser/Parser.h"
+#include "flash/util/DepsCollector.h"
+#include "flash/util/FlashOutput.h"
+#include "flash/util/QEException.h"
+#include "flash/util/Util.h"
+
+namespace flash {
+
+std::shared_ptr<Text> Text::newText() { return std::make_shared<Text>(); }
+
+std::shared_ptr<FlashDef> Text::parse(Parser& p, bool withAlpha) {
+    if (!p.getFile().isTemplate()) return LazyText::parse(p, withAlpha);
+    // A template text's records are only its look in the authoring tool: the GeneratorText tag
+    // that follows gives the content.
+    auto text = std::make_shared<Text>();
+    p.withinTag([&](FlashBuffer& b) {
+        text->id = b.getUWord();
+        text->bounds = Rect::parse(b);
+        text->matrix = Matrix::parse(b);
+    });
+    return text;
+}
+
+void Text::parseGenText(Parser& p) {
+    const int start = p.getPos();
+    p.withinTag([&](FlashBuffer& b) {
+        b.setPos(start);
+        genBounds = Rect::parse(b);
+        auto item = std::make_shared<TextItem>();
+        bool hasText = false;
+        for (int k = b.getUByte(); k != 0; k = b.getUByte()) {
+            if ((k & 0x80) == 0) {
+                if (!item->text) item->text.emplace();
+                for (int i = 0; i < k; ++i) {
+                    // Texts hold ISO-8859-1; a code beyond it has no character there.
+                    int code = b.getUWord();
+                    item->text->push_back(static_cast<char>(code <= 0xFF ? code : '?'));
+                }
+                hasText = true;
+                continue;
+            }
+            if (hasText) {
+                items.addElement(item);
+                item = item->copy();
+                item->text.reset();
+                hasText = false;
+            }
+            switch (k & 0x7F) {
+                case 0: item->style = b.getUByte(); break;
+                case 1: {
+                    int fontId = b.getUWord();
+                    auto def = p.getDef(fontId);
+                    if (!def) throw QEException("undefinedCharacter", QEException::Parameters{"GeneratorText", std::to_string(fontId)});
+                    auto fd = std::dynamic_pointer_cast<FontDef>(def);
+                    if (!fd) throw QEException("wrongCharacter", QEException::Parameters{"GeneratorText", std::to_string(fontId), "font"});
+                    item->font = fd->getFont();
+                    break;
+                }
+                case 2: item->height = b.getUWord(); break;
+                case 3: item->color = std::make_shared<AlphaColor>(AlphaColor::parseRGBA(b)); break;
+                case 4: item->script = b.getUByte(); break;
+                case 5: item->kerning = b.getWord(); break;
+                case 8: item->align = b.getUByte(); break;
+                case 9: item->indent = b.getUWord(); break;
+                case 10: item->marginleft = b.getUWord(); break;
+                case 11: item->marginright = b.getUWord(); break;
+                case 12: item->linesp = b.getUWord(); break;
+                default:
+                    Log::log("unknownGenText", Util::b2h(k & 0x7F));
+                    b.skip(1);
+                    break;
+            }
+        }
+        items.addElement(item);
+    });
+}
+
+const std::shared_ptr<TextItem>& Text::addTextItem(std::shared_ptr<TextItem> item) {
+    items.addElement(std::move(item));
+    return items.elementAt(items.size() - 1);
+}
+
+void Text::layout() {
+    if (!myLayout) doLayout();
+}
+
+void Text::doLayout() {
+    auto l = std::make_unique<TextLayout>(*this, genBounds ? *genBounds : bounds);
+    l->layout();
+    myLayout = std::move(l);
+}
+
+QEVector<std::shared_ptr<TextRecord>> Text::getTextRecords(const Font& font) {
+    layout();
+    return myLayout->getTextRecords(font);
+}
+
+bool Text::isConstant() {
+    for (const auto& item : items) {
+        if (item && !item->isConstant()) return false;
+    }
+    return true;
+}
+
+void Text::apply(Context& ctx) {
+    if (myLayout) return;
+    for (const auto& item : items) {
+        if (item) item->apply(ctx);
+    }
+    doLayout();
+}
+
+void Text::collectFonts(FontsCollector& fc) {
+    for (const auto& item : items) {
+        if (item && item->font) fc.addFont(item->font, this);
+    }
+}
+
+void Text::collectDeps(DepsCollector& dc) {
+    for (const auto& item : items) {
+        if (item && item->font) dc.addDep(*item->font);
+    }
+}
+
+void Text::write(FlashOutput& fob) {
+    layout();
+    int start = fob.getPos();
+    fob.setPos(start + 6);
+    fob.writeDefID(*this);
+    bounds.write(static_cast<FlashBuffer&>(fob));
+    matrix.write(static_cast<FlashBuffer&>(fob));
+    myLayout->write(fob);
+    fob.writeLongTagAt(TAG_DEFINE_TEXT2, fob.getPos() - start - 6, start);
+}
+
+void Text::printContent(std::ostream& out, const std::string& indent) const {
+    out << indent << "Text (" << items.size() << " runs)\n";
+    for (const auto& item : items) {
+        if (item) item->printContent(out, indent + "  ");
+    }
+}
+
+}  // namespace flash
