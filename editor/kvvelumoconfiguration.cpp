@@ -343,8 +343,7 @@ void kvvelumoconfiguration::updateApplet() {
         if (!a) throw std::runtime_error("The answer has fewer than two lines");
         generatorlogdlg->setLog(a->log);
         finishAppletUpdate(a->ok, a->lines);
-    } catch (const std::exception& e) {
-        std::cout << "Exception " << e.what() << std::endl;
+    } catch (const std::exception&) {
         showStatus("Error in communication with server...");
     }
 }

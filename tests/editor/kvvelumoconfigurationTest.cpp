@@ -13,6 +13,8 @@
 #include "EditorFixtures.h"
 #include "editor/kvbutton.h"
 #include "editor/kvcolorbutton.h"
+#include "editor/kvfilefield.h"
+#include "editor/kvmainobject.h"
 #include "editor/kvtreefield.h"
 #include "editor/kvvelumogeneratorlogdialog.h"
 #include "generator/kveffectdata.h"
@@ -199,6 +201,45 @@ TEST(kvvelumoconfiguration, editingAndCreatingAnAppletSendsTheEffectData) {
     w.driver.answer = "0";
     w.createApplet();
     EXPECT_EQ(w.editor.statusLine()->text(), "Error in communication with server...");
+}
+
+class recordingmain : public kvmainobject {
+public:
+    std::string system = "/sys/", work = "/work/";
+    std::vector<std::string> fonts{"a.fft"};
+    std::vector<std::string> opened;
+    const std::string& getSystemFolder() const override { return system; }
+    const std::string& getWorkFolder() const override { return work; }
+    const std::vector<std::string>& getFontList() const override { return fonts; }
+    QWidget* getShellWindow() const override { return nullptr; }
+    void executeLocalURL(const std::string& address) override { opened.push_back(address); }
+    void runAppletBrowser(const std::string&) override {}
+    void createScreenSaver(const std::string&) override {}
+    void showBriefMessage(const std::string&) override {}
+    void hideBriefMessage() override {}
+};
+
+TEST(kvvelumoconfiguration, helpOpensTheEffectsPageAndFoldersReachTheFileFields) {
+    kvapplettypetable types = editortest::builtinTypes();
+    recordingmain main;
+    kvvelumoconfiguration2 editor(nullptr, 0, QFont(), QFont(), QFont(), QFont(), QPixmap(), QPixmap(), QPixmap(),
+                                  nullptr, &main);
+    std::string data = readData("everykind.prm");
+    data.replace(data.find("appletname=everykind"), 20, "appletname=a b/../x?");
+    ASSERT_TRUE(editor.setProject({}, readData("everykind.peq"), data, "FLASH", types, "/sys/", "/work/", "/t/"));
+    QTest::mousePress(editor.helpButton(), Qt::LeftButton);
+    ASSERT_EQ(main.opened.size(), 1u);
+    // The name from the file stays one segment of the address.
+    EXPECT_EQ(main.opened[0], std::string(kvvelumoconfiguration::helpsite) + "documentation/applets/a%20b%2F..%2Fx%3Fhelp.html");
+
+    auto* logo = qobject_cast<kvfilefield*>(editor.controlOf("logo"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->getText(), "logo.gif");
+    EXPECT_EQ(logo->getWorkFolder(), "/work/");
+    editor.setWorkFolder("/elsewhere/");
+    EXPECT_EQ(logo->getWorkFolder(), "/elsewhere/");
+    editor.setAppletFileName("other.swf");
+    EXPECT_EQ(editor.getAppletFileName(), "other.swf");
 }
 
 TEST(kvvelumoconfiguration, replaceCharactersEscapesTags) {
