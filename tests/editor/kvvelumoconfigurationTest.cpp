@@ -121,6 +121,15 @@ TEST(kvvelumoconfiguration, unusableProjectsLeaveTheShownOneAlone) {
     }
 }
 
+TEST(kvvelumoconfiguration, anEndMarkerInsideAValueDoesNotCutTheProjectShort) {
+    editorwindow w;
+    std::string data = readData("everykind.prm");
+    data.replace(data.find("title=Hello world"), 17, "title=x</GENERATED>y");
+    ASSERT_TRUE(w.open(readData("everykind.peq"), data));
+    EXPECT_EQ(w.control<QLineEdit>("title")->text(), "x</GENERATED>y");
+    EXPECT_EQ(qobject_cast<kvfilefield*>(w.editor.controlOf("logo"))->getText(), "logo.gif");  // from the last section
+}
+
 TEST(kvvelumoconfiguration, aSecondProjectReplacesTheFirst) {
     editorwindow w;
     ASSERT_TRUE(w.open(readData("everykind.peq"), readData("everykind.prm")));
@@ -145,6 +154,17 @@ TEST(kvvelumoconfiguration, colourPickerOpensInsideItsPage) {
     const QWidget* page = bottom->parentWidget();
     EXPECT_LE(bottom->geometry().bottom(), page->height() - 1);
     EXPECT_GT(bottom->geometry().height(), 25);
+}
+
+TEST(kvvelumoconfiguration, controlsGiveBackTheValuesTheyWereOpenedWith) {
+    editorwindow w;
+    ASSERT_TRUE(w.open(readData("everykind.peq"), readData("everykind.prm")));
+    const std::string written = w.editor.collectEffectData();
+    // The same text as the plain writer makes from the stored values.
+    const editortest::project plain("FLASH", readData("everykind.peq"), readData("everykind.prm"));
+    EXPECT_EQ(written, plain.write(777));
+    ASSERT_TRUE(w.open(readData("everykind.peq"), written));
+    EXPECT_EQ(w.editor.collectEffectData(), written);
 }
 
 TEST(kvvelumoconfiguration, editingAndCreatingAnAppletSendsTheEffectData) {
