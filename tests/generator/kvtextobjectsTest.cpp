@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "flash/util/PropertyManager.h"
+#include "generator/kvgenerate.h"
+#include "support/InstallDir.h"
+#include "support/MovieBuilder.h"
+#include "support/SwfCheck.h"
+
+namespace {
+
+using velumo_test::Bytes;
+using velumo_test::TagList;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The system font movie the build makes from free fonts.
+std::string systemFontMovie() {
+    const std::string movie = readFile(std::string(VELUMO_BUILD_DIR) + "/system/templates/fontfile.swt");
+    if (movie.empty()) throw std::runtime_error("no system font movie (the build makes templates/fontfile.swt)");
+    return movie;
+}
+
+// The template: "moviearea" (clip 1) and "variableholder" (clip 2) in frame 0 of the main
+// timeline, and "pages" (clip 3, two frames) for the descriptors that name an object path.
+Bytes templateMovie(bool marker) {
+    TagList one, two;
+    one.showFrame().end();
+    two.showFrame().showFrame().end();
+    TagList tags;
+    if (marker) tags.templateMarker();
+    tags.sprite(1, 1, one).sprite(2, 1, one).sprite(3, 2, two);
+    tags.place2(1, 1, "moviearea").place2(2, 2, "variableholder").place2(3, 3, "pages");
+    // SWF 5: the clip-action form the library writes.
+    return tags.showFrame().end().movie(1, 5);
+}
+
+class TextObjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(system.file("projects"));
+        system.write("templates/fontfile.swt", systemFontMovie());
+        writeTemplate(false);
+    }
+    void writeTemplate(bool marker) const {
+        const Bytes t = templateMovie(marker);
+        system.write("templates/demo.swt", std::string(t.begin(), t.end()));
+    }
+
+    // Generates the movie from the generated section's lines (width 550 and height 400 come
+    // first) and answers what the independent parser read.
+    SwfCheck::Result generate(kvgenerate& g, const std::string& generated) {
+        const std::string data =
+            "<APPLETINFO>\r\nappletname=demo\r\napplettype=FLASH\r\nappletfilename=out\r\n</APPLETINFO>\r\n"
+            "<GENERATED>\r\nwidth=550\r\nheight=400\r\n" + generated + "</GENERATED>\r\n";
+        const std::string work = system.file("projects") + "/";
+        g.initGenerator(system.path().string(), system.file("templates"), work, work, work, data, "");
+        EXPECT_EQ(g.generateFile(), "out.swf");
+        const std::string swf = system.read("projects/out.swf");
+        return SwfCheck::checkMovie(Bytes(swf.begin(), swf.end()));
+    }
+
+    velumo_test::InstallDir system = velumo_test::InstallDir::withShippedMessages();
+};
+
+// What the independent parser read, with the lookups the checks need: definitions by id, the
+// clips placed by name, and a text's lines spelled back through its font's code table.
+struct movieview {
+    SwfCheck::Result result;
+    std::map<long long, const Json*> defs;
+
+    explicit movieview(SwfCheck::Result r) : result(std::move(r)) {
+        EXPECT_TRUE(result.ok) << result.error;
+        for (const Json& t : result.tags().items())
+            if (t.has("id")) defs[t["id"].integer()] = &t;
+    }
+    const Json& def(const Json& placement) const {
+        static const Json none;
+        auto it = defs.find(placement["characterId"].integer());
+        return it == defs.end() ? none : *it->second;
+    }
+    // The placements of one frame (from 0) of a tag list.
+    static std::vector<const Json*> frame(const Json& tags, int index) {
+        std::vector<const Json*> out;
+        for (const Json& t : tags.items()) {
+            if (t["type"].str() == "ShowFrame") {
+                if (index-- == 0) break;
+                continue;
+            }
+            if (index == 0) out.push_back(&t);
+        }
+        return out;
+    }
+    static const Json* named(const Json& tags, const std::string& name) {
+        for (const Json& t : tags.items())
+            if (t["type"].str() == "PlaceObject" && t["name"].str() == name) return &t;
+        return nullptr;
+    }
+    const Json& clip(const std::string& name) const {
+        static const Json none;
+        const Json* p = named(result.tags(), name);
+        return p ? def(*p) : none;
+    }
+    const Json& area() const { return clip("moviearea"); }
+    // The clip placed under that name in the sprite, and the text it shows.
+    const Json& clipIn(const Json& sprite, const std::string& name) const {
+        static const Json none;
+        const Json* p = named(sprite["tags"], name);
+        return p ? def(*p) : none;
+    }
+    const Json& textOf(const Json& clipSprite) const {
+        static const Json none;
+        for (const Json& t : clipSprite["tags"].items())
+            if (t["type"].str() == "PlaceObject" && t["depth"].integer() == 1) return def(t);
+        return none;
+    }
+    // A line starts at every record that moves to a new baseline (the parser shows an offset
+    // the record leaves out as 0, and no baseline of ours is 0).
+    std::vector<std::string> lines(const Json& text) const {
+        std::vector<std::string> out;
+        const Json* font = nullptr;
+        long long baseline = 0;
+        for (const Json& r : text["records"].items()) {
+            if (r.has("fontId")) font = defs.at(r["fontId"].integer());
+            const long long y = r["offsetY"].integer();
+            if (out.empty() || (y != 0 && y != baseline)) out.emplace_back();
+            if (y != 0) baseline = y;
+            for (const Json& e : r["entries"].items()) {
+                const auto index = static_cast<std::size_t>(e["index"].integer());
+                EXPECT_LT(index, (*font)["codeUnits"].size());
+                out.back() += static_cast<char>((*font)["codeUnits"][index].integer());
+            }
+        }
+        return out;
+    }
+    std::string fontName(const Json& text) const { return (*defs.at(text["records"][0]["fontId"].integer()))["fontName"].str(); }
+    static long long width(const Json& record) {
+        long long w = 0;
+        for (const Json& e : record["entries"].items()) w += e["advance"].integer();
+        return w;
+    }
+    // The strings the variableholder's load action pushes.
+    std::vector<std::string> arrays() const {
+        std::vector<std::string> out;
+        const Json* holder = named(result.tags(), "variableholder");
+        if (!holder) return out;
+        const std::string hex = (*holder)["clipActions"][0]["actions"].str();
+        Bytes bytes;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        const auto decoded = SwfCheck::checkActions(bytes);
+        EXPECT_TRUE(decoded.ok) << decoded.error;
+        for (const Json& a : decoded.actions().items())
+            for (const Json& v : a["values"].items())
+                if (v["value"].type() == Json::Type::String) out.push_back(v["value"].str());
+        return out;
+    }
+};
+
+bool contains(const std::string& log, const std::string& line) { return log.find(line + "\r\n") != std::string::npos; }
+
+const std::string kFontsAndSizes =
+    "f0=_arial\r\nf0_GS=3\r\nf1=_TimesRoman\r\nf1_GS=3\r\nf2= _courier\r\nf2_GS=3\r\ns=12\r\ns_GS=4\r\nbig=20\r\nbig_GS=4\r\n"
+    "a0=0\r\na0_GS=5\r\na1=1\r\na1_GS=5\r\na2=2\r\na2_GS=5\r\n";
+
+// One text in each system font and alignment, the no-line-ending field, and the flags M and A.
+TEST_F(TextObjectsTest, TextsInEverySystemFontAlignmentAndFlag) {
+    kvgenerate g;
+    movieview m(generate(g, kFontsAndSizes +
+                                "left=Hello|World\r\nleft_GS=2;f0;s;a0\r\nright=Hello\r\nright_GS=2;f1;s;a1\r\n"
+                                "centre=Hi\r\ncentre_GS=2;f2;big;a2\r\njoined=One|Two\r\njoined_GS=2;f0;s;a0;1\r\n"
+                                "fit=Fit\r\nfit_GS=2;f0;s;a0;0;m\r\narray=x|y||z\r\narray_GS=2;f0;s;a0;0;a\r\n"));
+    ASSERT_TRUE(m.result.ok) << m.result.error;
+    EXPECT_FALSE(flash::PropertyManager::textMMStyle());
+
+    // The three system fonts in their order.
+    std::vector<std::string> systemFonts;
+    for (std::size_t at = 0; (at = g.log.find("log : Found system font : ", at)) != std::string::npos;) {
+        at += 26;
+        systemFonts.push_back(g.log.substr(at, g.log.find('\r', at) - at));
+    }
+    ASSERT_EQ(systemFonts.size(), 3u) << g.log;
+
+    const Json& left = m.textOf(m.clipIn(m.area(), "left"));
+    EXPECT_EQ(m.lines(left), (std::vector<std::string>{"Hello", "World"}));
+    EXPECT_EQ(m.fontName(left), systemFonts[0]);
+    const Json& first = left["records"][0];
+    EXPECT_EQ(first["fontSize"].integer(), 240);
+    EXPECT_EQ(first["color"]["a"].integer(), 255);
+    EXPECT_EQ(first["color"]["r"].integer() + first["color"]["g"].integer() + first["color"]["b"].integer(), 0);
+    EXPECT_EQ(first["offsetX"].integer(), 0);
+    // Without M the box only grows: the movie's width stays.
+    EXPECT_EQ(left["bounds"]["xMax"].integer(), 11000);
+
+    const Json& right = m.textOf(m.clipIn(m.area(), "right"));
+    EXPECT_EQ(m.fontName(right), systemFonts[1]);
+    EXPECT_EQ(right["records"][0]["offsetX"].integer() + movieview::width(right["records"][0]), 11000);
+
+    const Json& centre = m.textOf(m.clipIn(m.area(), "centre"));
+    EXPECT_EQ(m.fontName(centre), systemFonts[2]);
+    EXPECT_EQ(centre["records"][0]["fontSize"].integer(), 400);
+    EXPECT_EQ(centre["records"][0]["offsetX"].integer(), (11000 - movieview::width(centre["records"][0])) / 2);
+
+    EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.area(), "joined"))), std::vector<std::string>{"OneTwo"});
+
+    // M: the box fits the text.
+    const Json& fit = m.textOf(m.clipIn(m.area(), "fit"));
+    EXPECT_EQ(fit["bounds"]["xMax"].integer(), movieview::width(fit["records"][0]));
+    EXPECT_LT(fit["bounds"]["xMax"].integer(), 11000);
+
+    // A: the lines become an array and the clip stays empty.
+    const Json& arrayClip = m.clipIn(m.area(), "array");
+    EXPECT_EQ(arrayClip["type"].str(), "DefineSprite");
+    EXPECT_EQ(movieview::frame(arrayClip["tags"], 0).size(), 0u);
+    EXPECT_EQ(m.arrays(), (std::vector<std::string>{"array", "Array", "array", "x", "array", "y", "array", " ", "array", "z"}));
+
+    for (const char* line : {"log : Found one text : Hello|World", "log : Added text items to left", "log : Replaced double pipes...",
+                             "log : Found array texts...", "log : Text created correctly...", "log : boundswidth : 11000"})
+        EXPECT_TRUE(contains(g.log, line)) << line << g.log;
+}
+
+TEST_F(TextObjectsTest, BooksLineClipsTreesPathsWidthsAndCutting) {
+    kvgenerate g;
+    movieview m(generate(g, kFontsAndSizes +
+                                "book=Hello{World}|Bye\r\nbook_GS=6;pages:1;-;f0;s;a0\r\n"
+                                "news=Hello{World}|Bye\r\nnews_GS=6;pages;A;f0;s;a0\r\n"
+                                "row=One|Two|Three\r\nrow_GS=8;f0;s;a0;pages;5;1;M\r\n"
+                                "menu_1=Find\r\nmenu_1/2=Open\r\nmenu_GS=9;f0;s;a0\r\n"
+                                "tree_1=Alpha\r\ntree_1/2=Beta\r\ntree_GS=10;f0;s;a0;f\r\n"
+                                "list_1=Gamma\r\nlist_GS=10;f0;s;a0;A\r\n"
+                                "at=Top|Bottom\r\nat_GS=20;pages:1;7;1;s;f0;s;a0\r\n"
+                                "widths_GS=14;f0;s\r\ncut_GS=22\r\n"));
+    ASSERT_TRUE(m.result.ok) << m.result.error;
+    EXPECT_FALSE(contains(g.log, "log : Had an exception on creation of objects")) << g.log;
+    const Json& pages = m.clip("pages");
+
+    // Type 6 in frame 1 of "pages", type 20 there too after it was removed from depth 7.
+    const auto frame1 = movieview::frame(pages["tags"], 1);
+    std::vector<std::string> placed;
+    for (const Json* t : frame1) placed.push_back((*t)["type"].str() + ":" + (*t)["name"].str() + ":" + std::to_string((*t)["depth"].integer()));
+    // In the table's order: "at" is visited before "book".
+    EXPECT_EQ(placed, (std::vector<std::string>{"RemoveObject::7", "PlaceObject:at:7", "PlaceObject:book0:0", "PlaceObject:book1:0"}));
+    EXPECT_EQ(m.lines(m.textOf(m.clipIn(pages, "book0"))), (std::vector<std::string>{"Hello", "World"}));
+    EXPECT_EQ(m.lines(m.textOf(m.clipIn(pages, "book1"))), std::vector<std::string>{"Bye"});
+    // S: no line endings, so one line.
+    EXPECT_EQ(m.lines(m.textOf(m.clipIn(pages, "at"))), std::vector<std::string>{"TopBottom"});
+
+    // Type 8 in frame 0: each line replaces its depth.
+    placed.clear();
+    for (const Json* t : movieview::frame(pages["tags"], 0)) placed.push_back((*t)["type"].str() + ":" + (*t)["name"].str() + ":" + std::to_string((*t)["depth"].integer()));
+    EXPECT_EQ(placed, (std::vector<std::string>{"RemoveObject::5", "PlaceObject:row0:5", "RemoveObject::6", "PlaceObject:row1:6",
+                                                "RemoveObject::7", "PlaceObject:row2:7"}));
+    EXPECT_EQ(m.lines(m.textOf(m.clipIn(pages, "row2"))), std::vector<std::string>{"Three"});
+
+    // Types 9 and 10 (F drops the character after the prefix).
+    EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.area(), "menu_1/2"))), std::vector<std::string>{"Open"});
+    EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.area(), "tree1/2"))), std::vector<std::string>{"Beta"});
+    EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.area(), "tree1"))), std::vector<std::string>{"Alpha"});
+
+    // Arrays in visiting order; the alphabet widths cover every measured character.
+    const std::vector<std::string> arrays = m.arrays();
+    const auto has = [&](const std::vector<std::string>& run) {
+        return std::search(arrays.begin(), arrays.end(), run.begin(), run.end()) != arrays.end();
+    };
+    EXPECT_TRUE(has({"news0", "Array", "news0", "Hello", "news0", "World"})) << testing::PrintToString(arrays);
+    EXPECT_TRUE(has({"news1", "Array", "news1", "Bye", "news", "news1"}));
+    EXPECT_TRUE(has({"list", "Array", "list", "list_1", "list", "Gamma"}));
+    EXPECT_TRUE(has({"alphabetwidths", "Array", "alphabetwidths"})) << testing::PrintToString(arrays);
+
+    // Tree texts of type 9 are not measured, so cutting leaves their own letters without an
+    // outline: "F" of "Find" is drawn with the space's (empty) outline, "O" keeps its own.
+    const Json& menuText = m.textOf(m.clipIn(m.area(), "menu_1"));
+    const Json& font = *m.defs.at(menuText["records"][0]["fontId"].integer());
+    const auto glyphOf = [&](char ch) -> const Json& {
+        const Json& codes = font["codeUnits"];
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            if (codes[i].integer() == static_cast<unsigned char>(ch)) return font["glyphs"][i];
+        static const Json none;
+        return none;
+    };
+    EXPECT_EQ(glyphOf('F')["records"].size(), 0u);
+    EXPECT_GT(glyphOf('O')["records"].size(), 0u);
+
+    for (const char* line : {"log : Found 2 textbook text...", "log : Adding text item...", "log : Textbook text added correctly...",
+                             "log : Found multiple text : Two", "log : Found tree texts : Gamma", "log : Found tree texts : Beta",
+                             "log : Creating alphabet finished...", "log : Cutting font size for f0..."})
+        EXPECT_TRUE(contains(g.log, line)) << line << g.log;
+}
+
+TEST_F(TextObjectsTest, MissingFontsSizesAndPathsAndCharactersTheFontLacks) {
+    {
+        kvgenerate g;
+        movieview m(generate(g, kFontsAndSizes + "a=Hi\r\na_GS=2;nofont;s;a0\r\nb=x\r\nb_GS=2;f0;nosize;a0\r\n"));
+        EXPECT_TRUE(contains(g.log, "log : Error! could not find font : nofont")) << g.log;
+        EXPECT_NE(g.log.find("log : Had an exception on creation of objects : "), std::string::npos) << g.log;
+        // The clips made before the failure stay, empty.
+        EXPECT_EQ(m.clipIn(m.area(), "a")["type"].str(), "DefineSprite");
+        EXPECT_EQ(m.clipIn(m.area(), "b")["type"].str(), "DefineSprite");
+    }
+    {
+        kvgenerate g;
+        movieview m(generate(g, kFontsAndSizes + "a=Hi\r\na_GS=20;nowhere;1;0;-;f0;s;a0\r\n"));
+        EXPECT_NE(g.log.find("log : Had an exception on creation of objects : "), std::string::npos) << g.log;
+        EXPECT_TRUE(m.result.ok);
+    }
+    {
+        // Code 7 has no glyph: the written font carries it with the space's outline, and every
+        // glyph index stays inside the font's table.
+        kvgenerate g;
+        movieview m(generate(g, kFontsAndSizes + "a=A\x07" "B\r\na_GS=2;f0;s;a0\r\n"));
+        EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.area(), "a"))), std::vector<std::string>{"A\x07" "B"});
+    }
+}
+
+// In a template, texts of the effect data come out as typed, braces and all.
+TEST_F(TextObjectsTest, TemplateProcessingKeepsUserTexts) {
+    writeTemplate(true);
+    kvgenerate g;
+    const std::string data = kFontsAndSizes + "t={x}|a{b\r\nt_GS=2;f0;s;a0\r\nm_1={x}\r\nm_GS=9;f0;s;a0\r\n";
+    movieview m(generate(g, data));
+    ASSERT_TRUE(m.result.ok);
+    EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.area(), "t"))), (std::vector<std::string>{"{x}", "a{b"}));
+    EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.area(), "m_1"))), std::vector<std::string>{"{x}"});
+}
+}  // namespace
