@@ -198,11 +198,13 @@ std::string kveffectdatawriter::write(const kvvelumoparser& tags, const kvprojec
         const int32_t g = c->generator;
         const int32_t n = out.group(c->group, c->name) + 1;
         out.perTag(g, [&](int32_t) { return c->name + "_GS=" + lineSafe(c->generatorstring.value_or("")) + crlf; });
+        // Empty rows are skipped before counting, so a gap in the list does not push the rows
+        // after it out of the group's count.
         int32_t i = 0;
-        const std::size_t rows = std::min(c->items.size(), static_cast<std::size_t>(std::max(0, n)));
-        for (std::size_t r = 0; r < rows; ++r) {
-            if (c->items[r].empty()) continue;
-            out.perTag(g, [&](int32_t) { return c->name + std::to_string(i) + "=" + lineSafe(c->items[r]) + crlf; });
+        for (const std::string& row : c->items) {
+            if (i >= n) break;
+            if (row.empty()) continue;
+            out.perTag(g, [&](int32_t) { return c->name + std::to_string(i) + "=" + lineSafe(row) + crlf; });
             ++i;
         }
         for (; i < n; ++i) out.perTag(g, [&](int32_t) { return c->name + std::to_string(i) + "=" + crlf; });

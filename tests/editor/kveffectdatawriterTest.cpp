@@ -175,6 +175,25 @@ TEST(kveffectdatawriter, areaGroupsPadFollowersToTheLeader) {
     EXPECT_THROW(p.write(), kvcollecterror);
 }
 
+TEST(kveffectdatawriter, fileListsSkipEmptyRowsAndPadToTheLeader) {
+    const std::string peq =
+        "{sections,General}{files,pics,General,P,.,.jpg,0,0;-,2,1}{files,more,General,M,.,.jpg,0,1;-,2,0}";
+    project p("FLASH", peq, flashData);
+    for (kvcontrolspec& c : p.plan.controls) {
+        if (c.name == "pics") c.items = {"a.jpg", "", "c.jpg", ""};
+        if (c.name == "more") c.items = {"", "x.jpg", "y.jpg", "z.jpg"};
+    }
+    const std::string out = p.write();
+    EXPECT_NE(out.find("pics_GS=0;-\r\npics0=a.jpg\r\npics1=c.jpg\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("more_GS=1;-\r\nmore0=x.jpg\r\nmore1=y.jpg\r\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("pics2"), std::string::npos) << out;
+}
+
+TEST(kveffectdatawriter, groupNumbersOutsideTheirRangeStopTheCollection) {
+    project p("FLASH", "{sections,General}{files,pics,General,P,.,.jpg,0,0;-,-1,1}", flashData);
+    EXPECT_THROW(p.write(), kvcollecterror);
+}
+
 TEST(kveffectdatawriter, hostileValuesStayOnTheirLine) {
     const std::string peq =
         "{sections,General}{text,title,General,Title,.,255,0;-}{selection,pick,General,Pick,.,a;b,1,255,0;-}"
