@@ -14,6 +14,7 @@
 #include "flash/api/SetBackgroundColor.h"
 #include "flash/api/action/DoAction.h"
 #include "flash/api/text/FontDef.h"
+#include "flash/commands/GenericCommand.h"
 #include "flash/api/text/Text.h"
 #include "flash/api/shape/LazyShape.h"
 #include "flash/log/Log.h"
@@ -138,9 +139,24 @@ void readNameCharacter(TimelineReader& r) {
     r.p.addDefToLibrary(name, def);
 }
 
-// Template commands are read by the template command classes; until a movie can name one,
-// the tag is recognised and left out.
-void readTemplateCommand(TimelineReader&) {}
+// A command of the whole timeline goes to the script; any other belongs to the placement just
+// before it, and without one it is logged and dropped.
+void readTemplateCommand(TimelineReader& r) {
+    auto cmd = GenericCommand::parse(r.p);
+    if (!cmd) return;
+    if (cmd->getType() & GenericCommand::kGlobal) {
+        r.script.addGlobalCommand(cmd);
+        return;
+    }
+    auto& objects = r.objects();
+    auto inst = objects.size() > 0 ? std::dynamic_pointer_cast<Instance>(objects.elementAt(objects.size() - 1)) : nullptr;
+    if (!inst) {
+        Log::log("genCmd1", cmd->getCommandName());
+        return;
+    }
+    cmd->setInstance(inst);
+    inst->setCommand(cmd);
+}
 
 struct Row {
     const char* name;

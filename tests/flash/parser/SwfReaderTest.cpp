@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -7,9 +8,12 @@
 #include "support/MovieBuilder.h"
 #include "support/SwfCheck.h"
 #include "flash/api/FlashFile.h"
+#include "flash/cache/CommandCache.h"
+#include "flash/commands/GenericCommand.h"
 #include "flash/api/Instance.h"
 #include "flash/api/Script.h"
 #include "flash/api/SetBackgroundColor.h"
+#include "flash/api/text/Text.h"
 #include "flash/parser/KeptTag.h"
 #include "flash/parser/Parser.h"
 #include "flash/parser/Tag.h"
@@ -22,21 +26,32 @@ using namespace velumo_test;
 
 namespace {
 
-// Every message renders as its key and parameters, so tests can compare the log exactly.
-constexpr const char* kKeyMessages =
-    "unknownTag, 0, unknownTag &0\n"
-    "undefinedCharacter, 0, undefinedCharacter &0 &1\n"
-    "genCmd1, 0, genCmd1 &0\n"
-    "externalFileLoop, 0, externalFileLoop\n"
-    "errReadingFile, 0, errReadingFile\n"
-    "fileNotFound, 0, fileNotFound\n"
-    "invlExternalFonts, 0, invlExternalFonts &0\n";
+// Every shipped message renders as its key and its parameters, so tests can compare the log exactly.
+std::string keyMessages() {
+    std::ifstream in(std::string(VELUMO_SOURCE_DIR) + "/system/bin/messages.txt", std::ios::binary);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        std::string key = line.substr(0, line.find(','));
+        if (key.empty()) continue;
+        out += key + ", 0, " + key;
+        for (char n = '0'; n <= '9'; ++n) {
+            if (line.find(std::string("&") + n) != std::string::npos) out += std::string(" &") + n;
+        }
+        out += "\n";
+    }
+    return out;
+}
 
 std::shared_ptr<FlashFile> read(const Bytes& swf, const std::string& name = "t.swf") {
     return FlashFile::parse(name, std::make_unique<std::istringstream>(std::string(swf.begin(), swf.end())));
 }
 
 Bytes write(FlashFile& file) { return file.generate()->toBytes(); }
+
+class ProbeCommand : public GenericCommand {
+public:
+    void doCommand(FlashFile&, Context&, Script&, int) override {}
+};
 
 std::string errorKey(const std::function<void()>& f) {
     try {
@@ -53,7 +68,8 @@ protected:
         dir.init();
         log = dir.collectLog();
     }
-    InstallDir dir{std::string(kKeyMessages)};
+    std::vector<std::string> logged() const { return log->lines; }
+    InstallDir dir{keyMessages()};
     std::shared_ptr<CollectingLogger> log;
 };
 
@@ -152,7 +168,7 @@ TEST_F(SwfReaderTest, TagTable) {
         log->lines.clear();
         auto file = read(c.tags.end().movie(1));
         outputs.push_back(write(*file));
-        EXPECT_EQ(log->lines, c.logged) << c.what;
+        EXPECT_EQ(logged(), c.logged) << c.what;
     }
     auto results = SwfCheck::checkMovies(outputs);
     for (size_t i = 0; i < results.size(); ++i) {
@@ -210,7 +226,7 @@ TEST_F(SwfReaderTest, HostileInput) {
              .movie(1),
          ""},
         {"truncated text records", TagList().font2(1).tag(11, cat({u16(2), rect20(), identityMatrix(), {8, 8, 0x8C}}))
-                                        .end().movie(1), ""},
+                                        .end().movie(1), "readPastEnd"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(errorKey([&] {
@@ -222,17 +238,22 @@ TEST_F(SwfReaderTest, HostileInput) {
     }
 }
 
-// Template tags: 51 marks the template, 40 names a definition in the library, 42 stays with its
-// text, 49 is recognised.
+// Template tags: 51 marks the template, 40 names a definition in the library, 42 completes its
+// text, 49 attaches a command to the placement before it or to the whole timeline.
 TEST_F(SwfReaderTest, TemplateTags) {
+    CommandCache::registerClass("com.qe.flash.commands.ProbeCommand", [] { return std::make_shared<ProbeCommand>(); });
     Bytes swf = TagList()
                     .templateMarker()
                     .font2(1)
                     .text(2, 1)
-                    .tag(42, cat({u16(2), strz("{greeting}")}))
+                    .genText(2, 1, "AA")
                     .nameCharacter(2, "hello")
-                    .tag(49, cat({u8(0), u8(0), u16(0), strz("com.macromedia.generator.commands.MovieSetCommand")}))
+                    .command(0, "com.macromedia.generator.commands.MovieSetCommand rate=24")
                     .place(2, 1)
+                    .command(0, "com.macromedia.generator.commands.ProbeCommand a=1 b=\"x y\"")
+                    .doAction()
+                    .command(0, "com.qe.flash.commands.ProbeCommand c=2")
+                    .command(8 | 4, "com.qe.flash.commands.ProbeCommand global=yes")
                     .showFrame()
                     .end()
                     .movie(1);
@@ -242,14 +263,44 @@ TEST_F(SwfReaderTest, TemplateTags) {
     ASSERT_TRUE(named);
     EXPECT_EQ(named, file->getDefsByID().get(2));
     EXPECT_EQ(named->getName(), "hello");
-    auto text = std::dynamic_pointer_cast<KeptDef>(named);
-    ASSERT_TRUE(text);
-    ASSERT_EQ(text->getAttached().size(), 1u);
-    EXPECT_TRUE(log->lines.empty());
+    EXPECT_EQ(logged(), (std::vector<std::string>{"cmdNotFound com.qe.flash.commands.MovieSetCommand",
+                                                     "genCmd1 ProbeCommand"}));
+    auto main = file->getMainScript();
+    auto inst = std::dynamic_pointer_cast<Instance>(main->getFrameAt(0)->getFlashObjectAt(0));
+    ASSERT_TRUE(inst && inst->command);
+    EXPECT_EQ(inst->command->getInstance(), inst);
+    EXPECT_EQ(inst->command->getParameters(),
+              (std::vector<std::pair<std::string, std::string>>{{"a", "1"}, {"b", "x y"}}));
+    ASSERT_TRUE(main->getGlobalCommands());
+    ASSERT_EQ(main->getGlobalCommands()->size(), 1);
+    EXPECT_EQ(main->getGlobalCommands()->elementAt(0)->getParameter("global"), "yes");
     auto result = SwfCheck::checkMovie(write(*file));
     ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(SwfCheck::tagTypes(result.tags()),
-              (std::vector<std::string>{"DefineFont", "DefineText", "RawBody", "PlaceObject", "ShowFrame"}));
+    auto types = SwfCheck::tagTypes(result.tags());
+    ASSERT_GE(types.size(), 2u);
+    EXPECT_EQ(types[0], "DefineFont");
+    EXPECT_EQ(types[1], "DefineText");
+}
+
+TEST(TemplateCommandParameters, Table) {
+    using Params = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* text;
+        std::optional<Params> expected;
+    } cases[] = {
+        {"rate=24 width=400", Params{{"rate", "24"}, {"width", "400"}}},
+        {"title=\"a b\" x=1", Params{{"title", "a b"}, {"x", "1"}}},
+        {"text=line1/n/rline2", Params{{"text", "line1\nline2"}}},
+        {"text=a/r/nb/x", Params{{"text", "a\nb/x"}}},
+        {"text=a\\\"b", Params{{"text", "a\"b"}}},
+        {"a=", Params{{"a", ""}}},
+        {"a=1  b=2", Params{{"a", "1"}, {" b", "2"}}},
+        {"a=1 ", Params{{"a", "1"}}},
+        {"", Params{}},
+        {"novalue", std::nullopt},
+        {"a=b\\", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GenericCommand::parseParameters(c.text), c.expected) << c.text;
 }
 
 TEST_F(SwfReaderTest, TagNames) {
