@@ -4,6 +4,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "flash/api/AlphaColor.h"
 #include "flash/api/FlashFile.h"
@@ -14,6 +16,10 @@
 #include "flash/api/shape/FillStyle.h"
 #include "flash/api/shape/LineStyle.h"
 #include "flash/api/shape/Shape.h"
+#include "flash/api/text/Font.h"
+#include "flash/api/text/FontDef.h"
+#include "flash/api/text/Text.h"
+#include "flash/api/text/TextItem.h"
 #include "flash/commands/GenericCommand.h"
 #include "flash/log/Log.h"
 #include "flash/util/Context.h"
@@ -47,11 +53,20 @@ void logCommandFailure(FlashFile& file, const Script& script, int frameNumber, c
                                                  std::to_string(frameNumber), cmd.getCommandName()}));
 }
 
-// A grey box in place of the placement whose command failed. It is born processed: nothing in it
-// is a template, and the failure text it may show must not be substituted.
-// The failure text itself needs a font from the default symbol file; texts are not part of the
-// library yet, so the box stands alone, as it does when that file has no such font.
-std::shared_ptr<Script> makeErrorSprite() {
+// The font of that name (in any case) among a movie's definitions, or null.
+std::shared_ptr<Font> fontNamed(const FlashFile& file, std::string_view name) {
+    const std::string wanted = Context::upperCase(name);
+    for (const auto& d : file.getDefsByID().values()) {
+        auto fd = std::dynamic_pointer_cast<FontDef>(d);
+        if (fd && fd->getFont() && Context::upperCase(fd->getFont()->fontName) == wanted) return fd->getFont();
+    }
+    return nullptr;
+}
+
+// A grey box in place of the placement whose command failed, with the command's name and the
+// failure's text when the default symbol file offers the font for it. The sprite is born
+// processed: nothing in it is a template, and the failure text must not be substituted.
+std::shared_ptr<Script> makeErrorSprite(FlashFile& file, const GenericCommand& cmd, const std::exception& e) {
     auto sprite = std::make_shared<Script>(1);
     auto frame = sprite->newFrame();
 
@@ -62,6 +77,22 @@ std::shared_ptr<Script> makeErrorSprite() {
     box->rectangle(r);
     box->setBounds(r);
     frame->addInstance(box, 1, Matrix(), std::nullopt);
+
+    std::shared_ptr<Font> font;
+    if (auto symbols = file.getDefaultSymbolFile()) font = fontNamed(*symbols, "Arial");
+    // The font belongs to a movie the media cache shares with later generations: the text draws
+    // with a copy. A font without a space glyph could not stand in for the characters it lacks.
+    if (font && font->getIndex(' ') >= 0) {
+        const auto* qe = dynamic_cast<const QEException*>(&e);
+        std::string message = cmd.getCommandName() + " : " + (qe ? qe->getMessage() : std::string(e.what()));
+        auto text = Text::newText();
+        text->addTextItem(std::make_shared<TextItem>(std::move(message), font->copy(), 160,
+                                                     std::make_shared<AlphaColor>(AlphaColor::black)));
+        text->setBounds(r);
+        Matrix m;
+        m.translate(-1024, -1024);
+        frame->addInstance(text, 2, m, std::nullopt);
+    }
 
     sprite->setIsProcessed(true);
     return sprite;
@@ -130,10 +161,10 @@ void Frame::doCommand(FlashFile& file, Context& context, Script& parent, int fra
         std::shared_ptr<GenericCommand> cmd = inst->command;
         try {
             cmd->doCommand(file, context, parent, frameIndex);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             logCommandFailure(file, parent, frameIndex + 1, *cmd);
             if (PropertyManager::showErrorsInline()) {
-                inst->def = makeErrorSprite();
+                inst->def = makeErrorSprite(file, *cmd, e);
             } else {
                 inst->def = Shape::getEmptyShape();
             }

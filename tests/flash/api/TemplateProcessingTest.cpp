@@ -8,6 +8,9 @@
 #include "flash/api/QTMovie.h"
 #include "flash/api/Script.h"
 #include "flash/api/shape/Shape.h"
+#include "flash/api/text/FontDef.h"
+#include "flash/api/text/Text.h"
+#include "flash/api/text/TextItem.h"
 #include "flash/commands/GenericCommand.h"
 #include "flash/util/Context.h"
 #include "flash/util/FlashOutput.h"
@@ -15,6 +18,7 @@
 #include "flash/util/QEException.h"
 #include "support/InstallDir.h"
 #include "support/SwfCheck.h"
+#include "flash/api/text/FontTestSupport.h"
 
 using namespace flash;
 
@@ -245,6 +249,60 @@ TEST_F(TemplateProcessingTest, WithoutInlineErrorsAFailedPlacementShowsTheEmptyS
     templateFile(main)->processFile(nullptr);
     EXPECT_EQ(failing->def, Shape::getEmptyShape());
     EXPECT_EQ(failing->command, nullptr);
+}
+
+
+// With a default symbol file that holds the font "Arial", the box carries the command's name and
+// the failure's message in that font; the symbol file's own font stays as it was read.
+TEST_F(TemplateProcessingTest, ErrorSpriteShowsTheFailureInTheSymbolFilesArial) {
+    std::vector<int> codes;
+    for (int c = 32; c < 127; ++c) codes.push_back(c);
+    FontDef arial(fonttest::makeFont(codes, true, "ARIAL"), 1);
+    arial.setWriteLayout(true);
+    FlashOutput fontTag(64);
+    arial.write(fontTag);
+    std::vector<uint8_t> tags = fontTag.toBytes();
+    tags.insert(tags.end(), {0x40, 0x00, 0x00, 0x00});  // ShowFrame, End
+    auto symbols = SwfCheck::wrapTags(tags);
+    dir.write("bin/DefaultSymbolFile.swt", std::string(symbols.begin(), symbols.end()));
+
+    auto main = script(1);
+    auto failing = place(*main, 0, nullptr, 1);
+    attach(*failing, "Broken", [](FlashFile&, Context&, Script&, int) { throw QEException("fileNotFound", "a.swf"); });
+    auto file = templateFile(main);
+    file->processFile(nullptr);
+
+    auto sprite = std::dynamic_pointer_cast<Script>(failing->def);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_EQ(sprite->getFrameAt(0)->size(), 2);
+    auto label = std::dynamic_pointer_cast<Instance>(sprite->getFrameAt(0)->getFlashObjectAt(1));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->depth, 2);
+    ASSERT_TRUE(label->matrix);
+    EXPECT_EQ(label->matrix->getTranslateX(), -1024);
+    EXPECT_EQ(label->matrix->getTranslateY(), -1024);
+    auto text = std::dynamic_pointer_cast<Text>(label->def);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getRect(), Rect(-1024, -1024, 1024, 1024));
+    ASSERT_EQ(text->getTextItems().size(), 1);
+    const TextItem& item = *text->getTextItems().elementAt(0);
+    EXPECT_EQ(item.text, "Broken : Cannot find a.swf");
+    EXPECT_EQ(item.height, 160);
+    ASSERT_NE(item.font, nullptr);
+    EXPECT_EQ(item.font->fontName, "ARIAL");
+
+    auto checked = SwfCheck::checkMovie(file->generate()->bytes());
+    ASSERT_TRUE(checked.ok) << checked.error;
+    auto types = SwfCheck::tagTypes(checked.tags());
+    EXPECT_NE(std::find(types.begin(), types.end(), "DefineText"), types.end()) << checked.json;
+
+    // The text drew with a copy: the cached symbol file's font is untouched by the write.
+    auto cached = file->getDefaultSymbolFile();
+    ASSERT_NE(cached, nullptr);
+    auto original = std::dynamic_pointer_cast<FontDef>(cached->getDefsByID().get(1));
+    ASSERT_NE(original, nullptr);
+    EXPECT_NE(original->getFont(), item.font);
+    EXPECT_EQ(original->getFont()->codeTable, codes);
 }
 
 }  // namespace

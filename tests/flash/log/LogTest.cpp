@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/InstallDir.h"
 #include "flash/log/Log.h"
+#include "flash/util/Util.h"
 #include "flash/util/QEException.h"
 
 using flash::Log;
@@ -150,6 +157,52 @@ TEST(LogShippedMessages, EveryKeyTheLibraryRaisesHasAnEnglishText) {
         }
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+
+// The message key of every "QEException(...)" and "Log::log(...)" in the program's sources: the
+// first string literal of the call, when it is a plain identifier. Keys passed in variables are
+// not seen; the list above covers those.
+std::map<std::string, std::string> keysRaisedBySources() {
+    std::map<std::string, std::string> keys;  // key -> one file that raises it
+    const std::filesystem::path root(VELUMO_SOURCE_DIR);
+    for (const char* folder : {"flash", "generator", "editor", "shell", "saverstub", "platform"}) {
+        if (!std::filesystem::exists(root / folder)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const auto ext = entry.path().extension();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (std::string_view call : {"QEException(", "QEException{", "Log::log("}) {
+                for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+                    const size_t open = at + call.size();
+                    const size_t quote = text.find_first_of("\";", open);
+                    if (quote == std::string::npos || text[quote] != '"' || quote - open > 80) continue;
+                    const size_t close = text.find('"', quote + 1);
+                    if (close == std::string::npos) continue;
+                    const std::string key = text.substr(quote + 1, close - quote - 1);
+                    const bool identifier = !key.empty() && std::isalpha(static_cast<unsigned char>(key[0])) &&
+                                            key.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                                  "0123456789_") == std::string::npos;
+                    if (identifier) keys.emplace(key, entry.path().lexically_relative(root).string());
+                }
+            }
+        }
+    }
+    return keys;
+}
+
+TEST(LogShippedMessages, EveryKeyRaisedInTheSourcesHasAnEntry) {
+    std::ifstream in(std::string(VELUMO_SOURCE_DIR) + "/system/bin/messages.txt", std::ios::binary);
+    std::set<std::string> shipped;
+    for (std::string line; std::getline(in, line);) {
+        if (size_t comma = line.find(','); comma != std::string::npos) {
+            shipped.insert(std::string(flash::Util::trim(std::string_view(line).substr(0, comma))));
+        }
+    }
+    const auto raised = keysRaisedBySources();
+    EXPECT_GT(raised.size(), 20u);  // the scan sees the library's calls
+    for (const auto& [key, file] : raised) EXPECT_TRUE(shipped.count(key)) << key << " raised in " << file;
 }
 
 }  // namespace
