@@ -6,6 +6,7 @@
 
 #include "flash/api/FlashDef.h"
 #include "flash/api/Script.h"
+#include "flash/api/text/FontDef.h"
 #include "flash/cache/MediaCache.h"
 #include "flash/log/Log.h"
 #include "flash/parser/Parser.h"
@@ -138,6 +139,29 @@ std::vector<std::shared_ptr<FlashDef>> FlashFile::definitions() const {
     all.reserve(all.size() + defsByName.size());
     for (const auto& [name, def] : defsByName) all.push_back(def);
     return all;
+}
+
+std::vector<std::shared_ptr<Font>> FlashFile::getLocalFonts() const {
+    std::vector<std::shared_ptr<Font>> fonts;
+    for (const auto& def : definitions()) {
+        if (auto fd = std::dynamic_pointer_cast<FontDef>(def); fd && fd->getFont()) fonts.push_back(fd->getFont());
+    }
+    return fonts;
+}
+
+std::shared_ptr<Font> FlashFile::getFont(const std::string& name) const { return findFont(upperCase(name), 0); }
+
+std::shared_ptr<Font> FlashFile::findFont(const std::string& upperName, int depth) const {
+    for (const auto& def : defsByID.values()) {
+        auto fd = std::dynamic_pointer_cast<FontDef>(def);
+        if (fd && fd->getFont() && upperCase(fd->getFont()->fontName) == upperName) return fd->getFont();
+    }
+    if (depth >= kMaxExternalNesting) return nullptr;
+    std::lock_guard g(lock);
+    for (const auto& [key, ext] : externalFiles) {
+        if (auto font = ext->findFont(upperName, depth + 1)) return font;
+    }
+    return nullptr;
 }
 
 std::shared_ptr<const FlashFile> FlashFile::addExternalFile(const std::string& name, bool cache) {

@@ -17,6 +17,7 @@ namespace flash {
 class Context;
 class FlashBuffer;
 class FlashDef;
+class Font;
 class FlashOutput;
 class Script;
 
@@ -71,6 +72,12 @@ public:
     // Every definition by id (QEMap order), then every library entry by name.
     std::vector<std::shared_ptr<FlashDef>> definitions() const;
 
+    // The font of every font definition among definitions(), in that order.
+    std::vector<std::shared_ptr<Font>> getLocalFonts() const;
+    // The font of the first font definition by id whose font name matches ignoring case; else
+    // each external file's, in the order they were added; null when none has it.
+    std::shared_ptr<Font> getFont(const std::string& name) const;
+
     // --- external files
     // The movie a name resolves to (relative names in this movie's folder), read once per data
     // source and shared through the media cache. A failure to read it raises QEException
@@ -103,6 +110,7 @@ public:
 private:
     std::string libraryKey(const std::string& name) const;
     std::shared_ptr<FlashDef> findInLibrary(const std::string& key, int depth) const;
+    std::shared_ptr<Font> findFont(const std::string& upperName, int depth) const;
 
     std::string fileName;
     std::string fileDir;

@@ -7,6 +7,7 @@
 #include "flash/api/ImportedDef.h"
 #include "flash/api/Instance.h"
 #include "flash/api/Script.h"
+#include "flash/api/text/Font.h"
 #include "flash/parser/KeptTag.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
@@ -230,4 +231,23 @@ TEST_F(FlashFileTest, ExternalFontsNamingEachOtherInALoop) {
     auto r = SwfCheck::checkMovie(write(*file));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.tags()[0]["type"].str(), "DefineFont");
+}
+
+// The shipped default symbol file (made at build time from the free sans font) gives the font
+// that error captions ask for by name.
+TEST(FlashFileDefaultSymbols, ShippedFileHoldsArial) {
+    std::string shipped = std::string(VELUMO_BUILD_DIR) + "/system/bin/DefaultSymbolFile.swt";
+    if (!std::filesystem::exists(shipped)) GTEST_SKIP() << "no free sans font on this machine: " << shipped;
+    InstallDir dir(std::string(InstallDir::kMessages), "com.qe.flash.defaultSymbolFile=" + shipped + "\n");
+    dir.init();
+    FlashFile file;
+    auto symbols = file.getDefaultSymbolFile();
+    ASSERT_NE(symbols, nullptr);
+    auto arial = symbols->getFont("arial");
+    ASSERT_NE(arial, nullptr);
+    EXPECT_EQ(arial->fontName, "Arial");
+    EXPECT_GE(arial->getIndex('A'), 0);
+    EXPECT_GE(arial->getIndex(' '), 0);
+    EXPECT_EQ(symbols->getLocalFonts().size(), 1u);
+    EXPECT_EQ(symbols->getFont("Times"), nullptr);
 }
