@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <filesystem>
+
+#include "flash/api/AlphaColor.h"
+#include "flash/api/FlashFile.h"
+#include "flash/api/Frame.h"
+#include "flash/api/Script.h"
+#include "flash/api/text/FontDef.h"
+#include "flash/api/text/Text.h"
+#include "flash/util/FlashOutput.h"
+#include "flash/util/PropertyManager.h"
+#include "support/InstallDir.h"
+#include "support/SwfCheck.h"
+
+namespace fs = std::filesystem;
+using namespace flash;
+
+namespace {
+
+const fs::path kSystemFonts = fs::path(VELUMO_BUILD_DIR) / "system/fonts";
+
+// The converted font and its TrueType source, for the first family installed.
+struct FontPair {
+    fs::path ttf;
+    fs::path fft;
+};
+std::optional<FontPair> findFont(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        for (const char* dir : {"/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/truetype/dejavu"}) {
+            fs::path ttf = fs::path(dir) / (std::string(name) + ".ttf");
+            fs::path fft = kSystemFonts / (std::string(name) + ".fft");
+            if (fs::exists(ttf) && fs::exists(fft)) return FontPair{ttf, fft};
+        }
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<Font> readFft(const fs::path& p) {
+    auto file = FlashFile::parse(p.string());
+    for (const auto& d : file->definitions()) {
+        if (auto fd = std::dynamic_pointer_cast<FontDef>(d)) return fd->getFont();
+    }
+    return nullptr;
+}
+
+// Lays out a text the plain way, from FreeType's own advances and kerning in the 1024-unit em:
+// words move whole to the next line, a word longer than a line breaks where it no longer fits,
+// any other character that does not fit starts the next line.
+struct FreeTypeLayout {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    explicit FreeTypeLayout(const fs::path& ttf) {
+        if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, ttf.c_str(), 0, &face) != 0) throw std::runtime_error("FreeType");
+    }
+    ~FreeTypeLayout() {
+        if (face) FT_Done_Face(face);
+        if (lib) FT_Done_FreeType(lib);
+    }
+    int em(long v) const { return static_cast<int>(std::llround(static_cast<double>(v) * 1024.0 / face->units_per_EM)); }
+    int advance(unsigned char c) const {
+        FT_Load_Char(face, c, FT_LOAD_NO_SCALE);
+        return em(face->glyph->metrics.horiAdvance);
+    }
+    int kerning(unsigned char l, unsigned char r) const {
+        FT_Vector k{};
+        FT_Get_Kerning(face, FT_Get_Char_Index(face, l), FT_Get_Char_Index(face, r), FT_KERNING_UNSCALED, &k);
+        return em(k.x);
+    }
+
+    struct Line {
+        int x;
+        int y;
+        std::string chars;
+        bool operator==(const Line&) const = default;
+    };
+
+    std::vector<Line> layout(const std::string& s, int height, int window, int align) const {
+        std::vector<int> adv(s.size());
+        for (size_t i = 0; i < s.size(); ++i) {
+            int a = advance(s[i]) + (i + 1 < s.size() ? kerning(s[i], s[i + 1]) : 0);
+            adv[i] = a * height / 1024;
+        }
+        std::vector<std::pair<std::string, int>> lines{{"", 0}};
+        auto fits = [&](size_t k) { return lines.back().second + adv[k] <= window || lines.back().first.empty(); };
+        auto put = [&](size_t k) {
+            lines.back().first.push_back(s[k]);
+            lines.back().second += adv[k];
+        };
+        auto isWordChar = [](unsigned char c) { return std::isalnum(c) != 0; };
+        for (size_t i = 0; i < s.size();) {
+            if (!isWordChar(s[i])) {
+                if (!fits(i)) lines.push_back({"", 0});
+                put(i++);
+                continue;
+            }
+            size_t end = i;
+            while (end < s.size() && isWordChar(s[end])) ++end;
+            // The word so far still fits a line of its own: it moves there whole; once it no
+            // longer would, it breaks where it overflows.
+            int sofar = 0;
+            size_t placed = 0;
+            for (size_t k = i; k < end; ++k) {
+                sofar += adv[k];
+                if (!fits(k)) {
+                    if (sofar <= window) {
+                        auto& line = lines.back();
+                        for (size_t j = i; j < k; ++j) line.second -= adv[j];
+                        line.first.resize(line.first.size() - placed);
+                        lines.push_back({s.substr(i, k - i), 0});
+                        for (size_t j = i; j < k; ++j) lines.back().second += adv[j];
+                    } else {
+                        lines.push_back({"", 0});
+                    }
+                }
+                put(k);
+                ++placed;
+            }
+            i = end;
+        }
+        int ascent = em(face->ascender) * height / 1024;
+        int descent = em(-face->descender) * height / 1024;
+        std::vector<Line> out;
+        int y = 0;
+        for (const auto& [chars, width] : lines) {
+            int x = align == 1 ? window - width : align == 2 ? (window - width) / 2 : 0;
+            out.push_back({x, y + ascent, chars});
+            y += ascent + descent;
+        }
+        return out;
+    }
+};
+
+std::vector<FreeTypeLayout::Line> ourLines(const std::shared_ptr<Font>& font, const std::string& s, int height, int width,
+                                           int align) {
+    auto text = Text::newText();
+    auto item = std::make_shared<TextItem>(s, font, height, nullptr);
+    item->align = align;
+    text->addTextItem(item);
+    text->setBounds(Rect(0, 0, width, height));
+    text->layout();
+    std::vector<FreeTypeLayout::Line> out;
+    for (const auto& line : text->getLayout()->getLines()) {
+        const auto& recs = line->getRecords();
+        if (recs.size() == 0) continue;
+        auto& first = dynamic_cast<TextStyleChangeRecord&>(*recs.elementAt(0));
+        FreeTypeLayout::Line l{first.getX(), first.getY(), ""};
+        for (const auto& r : recs) {
+            if (auto* g = dynamic_cast<TextRecord*>(r.get())) {
+                for (int i = 0; i < g->getSize(); ++i) l.chars.push_back(static_cast<char>(g->getChar(i)));
+            }
+        }
+        out.push_back(l);
+    }
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& o, const FreeTypeLayout::Line& l) {
+    return o << '{' << l.x << ", " << l.y << ", \"" << l.chars << "\"}";
+}
+
+const Json& tagWithId(const Json& tags, const std::string& type, long long id) {
+    for (const auto& t : tags.items()) {
+        if (t["type"].str() == type && t["id"].integer() == id) return t;
+    }
+    throw std::runtime_error("no " + type);
+}
+
+}  // namespace
+
+// The converted fonts laid out by the library give the same line breaks and pen positions as a
+// plain layout of the TrueType fonts' own advances and kerning.
+TEST(SystemFontTexts, LineBreaksAndPositionsMatchFreeType) {
+    velumo_test::InstallDir dir;
+    dir.init();
+    const std::string text =
+        "AVATAR Toy Wave: the quick brown fox jumps over the lazy dog, then WAVES at 1234567 people "
+        "in Tallinn and Valletta. Supercalifragilisticexpialidocious words break too.";
+    int fonts = 0;
+    for (auto names : {std::initializer_list<const char*>{"LiberationSans-Regular", "DejaVuSans"},
+                       {"LiberationSerif-Regular", "DejaVuSerif"}, {"LiberationMono-Regular", "DejaVuSansMono"}}) {
+        auto pair = findFont(names);
+        if (!pair) continue;
+        ++fonts;
+        auto font = readFft(pair->fft);
+        ASSERT_TRUE(font) << pair->fft;
+        FreeTypeLayout ft(pair->ttf);
+        for (int height : {240, 333}) {
+            for (int width : {2400, 5000}) {
+                for (int align : {0, 1, 2}) {
+                    EXPECT_EQ(ourLines(font, text, height, width, align), ft.layout(text, height, width, align))
+                        << pair->fft << " height " << height << " width " << width << " align " << align;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(fonts, 3) << "converted system fonts missing in " << kSystemFonts;
+}
+
+// Texts in each system font (and a bold one), each alignment and both bounds styles, read back
+// by the independent parser: fonts, characters, sizes, colours, pen positions and bounds are
+// the ones meant.
+TEST(SystemFontTexts, MovieDecodesToTheValuesMeant) {
+    velumo_test::InstallDir dir;
+    dir.init();
+    std::vector<std::shared_ptr<Font>> fonts;
+    for (auto names : {std::initializer_list<const char*>{"LiberationSans-Regular", "DejaVuSans"},
+                       {"LiberationSerif-Regular", "DejaVuSerif"}, {"LiberationMono-Regular", "DejaVuSansMono"},
+                       {"DejaVuSans-Bold"}}) {
+        if (auto pair = findFont(names)) fonts.push_back(readFft(pair->fft));
+    }
+    ASSERT_EQ(fonts.size(), 4u) << "converted system fonts missing in " << kSystemFonts;
+
+    const std::string line = "Gr\xFC\xDF" "e, Welt! \xC0 bient\xF4t";
+    const int height = 240;
+    const int width = 6000;
+    struct Meant {
+        std::shared_ptr<Text> text;
+        const Font* font;
+        int align;
+        bool fit;
+    };
+    std::vector<Meant> meant;
+    auto file = std::make_shared<FlashFile>();
+    file->setVersion(6);
+    file->setFrameSize(Rect(0, 0, 11000, 8000));
+    file->setFrameRate(12 << 8);
+    auto main = std::make_shared<Script>(1);
+    auto frame = main->newFrame();
+    for (const auto& font : fonts) {
+        for (int align : {0, 1, 2, 3}) {
+            for (bool fit : {false, true}) {
+                auto text = Text::newText();
+                auto item = std::make_shared<TextItem>(line + "\r\n", font, height, std::make_shared<AlphaColor>(10, 20, 30, 200));
+                item->align = align;
+                text->addTextItem(item);
+                text->setBounds(Rect(0, 0, width, height));
+                PropertyManager::ScopedFlag mm("com.qe.flash.textBoundsMMStyle", fit);
+                text->layout();
+                frame->addInstance(text, static_cast<int>(meant.size()) + 1, Matrix(), std::nullopt);
+                meant.push_back({text, font.get(), align, fit});
+            }
+        }
+    }
+    file->setMainScript(main);
+    auto r = SwfCheck::checkMovie(file->generate()->toBytes());
+    ASSERT_TRUE(r.ok) << r.error;
+
+    size_t n = 0;
+    for (const auto& tag : r.tags().items()) {
+        if (tag["type"].str() != "DefineText") continue;
+        ASSERT_LT(n, meant.size());
+        const Meant& m = meant[n++];
+        std::string what = m.font->fontName + " align " + std::to_string(m.align) + (m.fit ? " fit" : "");
+        ASSERT_EQ(tag["records"].size(), 1u) << what;
+        const Json& rec = tag["records"][0];
+        const Json& font = tagWithId(r.tags(), "DefineFont", rec["fontId"].integer());
+        EXPECT_EQ(font["fontName"].str(), m.font->fontName) << what;
+        EXPECT_EQ(font["isBold"].boolean(), m.font->isBold()) << what;
+        EXPECT_TRUE(font["layout"].isNull()) << what;
+        EXPECT_EQ(rec["fontSize"].integer(), height) << what;
+        EXPECT_EQ(rec["color"]["r"].integer(), 10);
+        EXPECT_EQ(rec["color"]["a"].integer(), 200);
+        std::string chars;
+        int sum = 0;
+        for (const auto& e : rec["entries"].items()) {
+            chars.push_back(static_cast<char>(font["codeUnits"][static_cast<size_t>(e["index"].integer())].integer()));
+            sum += static_cast<int>(e["advance"].integer());
+        }
+        for (size_t i = 0; i < chars.size() && i < line.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(chars[i]);
+            int a = m.font->getAdvanceValue(m.font->getIndex(c));
+            if (i + 1 < line.size()) a += m.font->getKerning(c, static_cast<unsigned char>(line[i + 1]));
+            EXPECT_EQ(rec["entries"][i]["advance"].integer(), a * height / 1024) << what << " '" << chars[i] << "'";
+        }
+        EXPECT_EQ(chars, line) << what;
+        int x = m.align == 1 ? width - sum : m.align == 2 ? (width - sum) / 2 : 0;
+        EXPECT_EQ(rec["offsetX"].integer(), x) << what;
+        const int ascent = m.font->ascent * height / 1024;
+        const int descent = m.font->descent * height / 1024;
+        EXPECT_EQ(rec["offsetY"].integer(), ascent) << what;
+        const int right = x + sum;
+        const Json& b = tag["bounds"];
+        EXPECT_EQ(b["xMax"].integer(), m.fit ? right : width) << what;
+        EXPECT_EQ(b["yMax"].integer(), m.fit ? ascent + descent : std::max(height, ascent + descent)) << what;
+    }
+    EXPECT_EQ(n, meant.size());
+}
