@@ -331,4 +331,23 @@ TEST_F(TextObjectsTest, TemplateProcessingKeepsUserTexts) {
     EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.area(), "t"))), (std::vector<std::string>{"{x}", "a{b"}));
     EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.area(), "m_1"))), std::vector<std::string>{"{x}"});
 }
+// Converted fonts from the data folder, the value tables, and the types built elsewhere, which
+// are logged and skipped without stopping the others.
+TEST_F(TextObjectsTest, DataFolderFontsValuesAndTypesNotBuiltHere) {
+    system.write("projects/DejaVuSans.fft", readFile(std::string(VELUMO_BUILD_DIR) + "/system/fonts/DejaVuSans.fft"));
+    kvgenerate g;
+    movieview m(generate(g, kFontsAndSizes +
+                                "ext= DejaVuSans.fft\r\next_GS=3\r\nq=150\r\nq_GS=12\r\nn=5\r\nn_GS=15\r\n"
+                                "v=hello\r\nv_GS=16\r\npic=x.jpg\r\npic_GS=7;q\r\nfield=x\r\nfield_GS=13;ext;s;a0\r\n"
+                                "t=Hi\r\nt_GS=2;ext;s;a0\r\n"));
+    ASSERT_TRUE(m.result.ok);
+    EXPECT_EQ(m.fontName(m.textOf(m.clipIn(m.area(), "t"))), "DejaVu Sans");
+    for (const char* line : {"log : Loading font DejaVuSans.fft", "log : Loading font DejaVuSans.fft successful...",
+                             "log : Found compression ratio : 99", "log : Found integer variable : 5",
+                             "log : Found string variable : v = hello",
+                             "log : Error, images cannot be generated yet, skipped pic...",
+                             "log : Error, text fields cannot be generated yet, skipped field...", "log : Text created correctly..."})
+        EXPECT_TRUE(contains(g.log, line)) << line << g.log;
+}
+
 }  // namespace
