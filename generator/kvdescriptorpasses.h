@@ -69,6 +69,8 @@ private:
     // Gives the text the movie-wide box (unbounded with M) of that height, lays it out and logs
     // the width it takes.
     std::int32_t layOut(flash::Text& text, bool mm, std::int32_t height);
+    // The lines of a "|"-separated value after the double-bar rule; the whole text is measured.
+    std::vector<std::string> measuredLines(std::string_view value);
     void textArray(const kvdescriptor& d, const std::vector<std::string>& lines);
     // One text of the lines (each followed by the ending) placed in the clip.
     void linesText(flash::Script& clip, const kvdescriptor& d, const textstyle& style,

@@ -105,6 +105,13 @@ std::int32_t kvdescriptorpasses::layOut(flash::Text& text, bool mm, std::int32_t
     return width;
 }
 
+std::vector<std::string> kvdescriptorpasses::measuredLines(std::string_view value) {
+    const std::string text = separateDoublePipes(value);
+    log("log : Replaced double pipes...");
+    g.addToFontMeasureBuffer(text);
+    return kvutil::tokenize(text, "|");
+}
+
 void kvdescriptorpasses::textArray(const kvdescriptor& d, const std::vector<std::string>& lines) {
     c.builder.newArray(d.objectname);
     log("log : Found array texts...");
@@ -138,10 +145,7 @@ void kvdescriptorpasses::oneText(const kvdescriptor& d) {
     const auto clip = newClip(*c.insertionframe, 0, false, d.objectname);
     log("log : Found one text : " + *value);
     const textstyle style = styleFor(d, 1, 2);
-    const std::string text = separateDoublePipes(*value);
-    log("log : Replaced double pipes...");
-    g.addToFontMeasureBuffer(text);
-    const std::vector<std::string> lines = kvutil::tokenize(text, "|");
+    const std::vector<std::string> lines = measuredLines(*value);
     if (hasFlag(flags, 'A', true)) {
         textArray(d, lines);
     } else if (style.usable()) {
@@ -204,10 +208,7 @@ void kvdescriptorpasses::lineClips(const kvdescriptor& d) {
     if (!style.usable()) return;
     const std::optional<std::string> value = valueOf(d);
     if (!value) throw kvgenerateerror("The line texts " + d.objectname + " have no value");
-    const std::string text = separateDoublePipes(*value);
-    log("log : Replaced double pipes...");
-    g.addToFontMeasureBuffer(text);
-    const std::vector<std::string> lines = kvutil::tokenize(text, "|");
+    const std::vector<std::string> lines = measuredLines(*value);
     const int base = d.intField(5);
     const bool replace = d.field(6) == "1";
     std::shared_ptr<flash::Frame> frame;
@@ -284,11 +285,8 @@ void kvdescriptorpasses::textAtPath(const kvdescriptor& d) {
         return;
     }
     log("log : Found one text : " + *value);
-    const std::string text = separateDoublePipes(*value);
-    log("log : Replaced double pipes...");
+    const std::vector<std::string> lines = measuredLines(*value);
     const std::string ending = hasFlag(flags, 'S', true) ? "" : kCrLf;
-    g.addToFontMeasureBuffer(text);
-    const std::vector<std::string> lines = kvutil::tokenize(text, "|");
     if (hasFlag(flags, 'A', true)) {
         textArray(d, lines);
     } else {
