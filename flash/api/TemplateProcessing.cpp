@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "flash/api/AlphaColor.h"
 #include "flash/api/FlashFile.h"
@@ -17,7 +16,6 @@
 #include "flash/api/shape/LineStyle.h"
 #include "flash/api/shape/Shape.h"
 #include "flash/api/text/Font.h"
-#include "flash/api/text/FontDef.h"
 #include "flash/api/text/Text.h"
 #include "flash/api/text/TextItem.h"
 #include "flash/commands/GenericCommand.h"
@@ -53,16 +51,6 @@ void logCommandFailure(FlashFile& file, const Script& script, int frameNumber, c
                                                  std::to_string(frameNumber), cmd.getCommandName()}));
 }
 
-// The font of that name (in any case) among a movie's definitions, or null.
-std::shared_ptr<Font> fontNamed(const FlashFile& file, std::string_view name) {
-    const std::string wanted = Context::upperCase(name);
-    for (const auto& d : file.getDefsByID().values()) {
-        auto fd = std::dynamic_pointer_cast<FontDef>(d);
-        if (fd && fd->getFont() && Context::upperCase(fd->getFont()->fontName) == wanted) return fd->getFont();
-    }
-    return nullptr;
-}
-
 // A grey box in place of the placement whose command failed, with the command's name and the
 // failure's text when the default symbol file offers the font for it. The sprite is born
 // processed: nothing in it is a template, and the failure text must not be substituted.
@@ -79,7 +67,7 @@ std::shared_ptr<Script> makeErrorSprite(FlashFile& file, const GenericCommand& c
     frame->addInstance(box, 1, Matrix(), std::nullopt);
 
     std::shared_ptr<Font> font;
-    if (auto symbols = file.getDefaultSymbolFile()) font = fontNamed(*symbols, "Arial");
+    if (auto symbols = file.getDefaultSymbolFile()) font = symbols->getFont("Arial");
     // The font belongs to a movie the media cache shares with later generations: the text draws
     // with a copy. A font without a space glyph could not stand in for the characters it lacks.
     if (font && font->getIndex(' ') >= 0) {
