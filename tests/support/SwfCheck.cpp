@@ -99,6 +99,32 @@ std::vector<SwfCheck::Result> SwfCheck::checkMovies(const std::vector<std::vecto
 
 SwfCheck::Result SwfCheck::checkActions(std::span<const uint8_t> actions) { return run({{"avm1", actions}}).front(); }
 
+std::vector<std::string> SwfCheck::strayBranches(const Result& decoded) {
+    const auto& actions = decoded.actions().items();
+    const long long end = decoded.value["end"].integer();
+    std::vector<long long> starts;
+    for (const Json& a : actions) starts.push_back(a["pos"].integer());
+    std::vector<std::string> stray;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const Json& a = actions[i];
+        const std::string& name = a["action"].str();
+        // Offsets and sizes count from the end of the record, which is where the next one starts.
+        const long long next = i + 1 < actions.size() ? starts[i + 1] : end;
+        long long target;
+        if (name == "Jump" || name == "If")
+            target = next + a["offset"].integer();
+        else if (name == "DefineFunction" || name == "DefineFunction2")
+            target = next + a["bodySize"].integer();
+        else if (name == "With")
+            target = next + a["size"].integer();
+        else
+            continue;
+        if (target != end && std::find(starts.begin(), starts.end(), target) == starts.end())
+            stray.push_back(name + " at " + std::to_string(starts[i]) + " leads to " + std::to_string(target));
+    }
+    return stray;
+}
+
 std::vector<uint8_t> SwfCheck::wrapBody(std::span<const uint8_t> body, int xmax, int ymax, int rate, int version) {
     std::vector<uint8_t> out = {'F', 'W', 'S', static_cast<uint8_t>(version), 0, 0, 0, 0};
     int largest = std::max(xmax, ymax);

@@ -26,6 +26,10 @@ public:
     static std::vector<Result> checkMovies(const std::vector<std::vector<uint8_t>>& swfs);
     // Action records (up to and including End).
     static Result checkActions(std::span<const uint8_t> actions);
+    // From what checkActions decoded: every Jump, If, DefineFunction(2) body and With block whose
+    // end does not fall on the start of a decoded action or on the end of the list, described
+    // for a test message ("Jump at 5 leads to 7"). Empty when every branch lands.
+    static std::vector<std::string> strayBranches(const Result& decoded);
 
     // An uncompressed movie around a body that starts with the frame count (the form the main
     // script writes): "FWS", version, file length, frame RECT, rate (8.8), body.

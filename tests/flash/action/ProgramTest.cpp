@@ -107,6 +107,7 @@ void expectDecodes(const std::vector<Bytes>& lists) {
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.actions().size(), records) << result.json;
     EXPECT_EQ(result.value["end"].integer(), static_cast<long long>(all.size())) << result.json;
+    EXPECT_EQ(SwfCheck::strayBranches(result), std::vector<std::string>{});
 }
 
 struct ConstancyCase {
@@ -345,6 +346,40 @@ TEST(ProgramTest, ClipActionsThroughReaderAndWriter) {
     ASSERT_TRUE(result.ok) << result.error;
     const Json& handler = result.tags()[1]["clipActions"][0];
     EXPECT_EQ(handler["actions"].str(), "960300007800960800004c4f4e474552001d00") << result.json;
+}
+
+// A frame script of a template, processed as a generation does it: the variable in the function
+// body, the With block and the jumped-over push grows, and every branch, body size and block
+// size the independent decoder reads from the written movie still ends on an action.
+TEST(ProgramTest, ProcessedTemplateKeepsEveryBranchOnAnAction) {
+    using namespace velumo_test;
+    InstallDir dir;
+    dir.init();
+    const Bytes script = hex(
+        "9B 06 00 'f'0 00 00 09 00 96 05 00 00 '{v}'0 3E "           // function f() { return "{v}"; }
+        "96 03 00 00 'o'0 1C 94 02 00 09 00 96 05 00 00 '{v}'0 17 "  // with (o) { "{v}"; }
+        "99 02 00 09 00 96 05 00 00 '{v}'0 17 "                      // a jump over a push
+        "96 05 00 00 '{v}'0 17 9D 02 00 F2 FF 00");                  // an if back to the push before it
+    TagList tags;
+    tags.templateMarker().tag(TAG_DO_ACTION, script).showFrame().end();
+    auto file = FlashFile::parse("script.swf", FlashBuffer(tags.movie(1, 5)));
+    Values ctx{{"v", "LONGER"}};
+    file->processFile(&ctx);
+    auto movie = SwfCheck::checkMovie(file->generate()->toBytes());
+    ASSERT_TRUE(movie.ok) << movie.error;
+    Bytes written;
+    for (const Json& t : movie.tags().items())
+        if (t["type"].str() == "DoAction") written = hex(t["actions"].str());
+    ASSERT_FALSE(written.empty()) << movie.json;
+    EXPECT_EQ(written.size(), script.size() + 4 * 3);
+    auto decoded = SwfCheck::checkActions(written);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(SwfCheck::strayBranches(decoded), std::vector<std::string>{}) << decoded.json;
+    EXPECT_EQ(decoded.actions()[0]["bodySize"].integer(), 12) << decoded.json;
+
+    // The check itself sees a jump into the middle of a record.
+    auto stray = SwfCheck::checkActions(hex("99 02 00 01 00 96 03 00 00 'a'0 00"));
+    EXPECT_EQ(SwfCheck::strayBranches(stray), std::vector<std::string>{"Jump at 0 leads to 6"});
 }
 
 }  // namespace

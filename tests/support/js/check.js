@@ -8,7 +8,8 @@
 //   {"ok":true,"movie":{header, tags}}       tag "type" fields as names ("PlaceObject", ...),
 //                                            also inside DefineSprite
 //   {"ok":true,"actions":[...],"end":n}       actions up to the End action or the last byte;
-//                                            "action" fields as names, end = bytes consumed
+//                                            "action" fields as names, "pos" the byte offset
+//                                            of each action, end = bytes consumed
 //   {"ok":false,"error":"..."}
 "use strict";
 
@@ -65,9 +66,11 @@ async function main() {
     const parser = new Avm1Parser(bytes);
     const actions = [];
     while (parser.getBytePos() < bytes.length) {
+      const pos = parser.getBytePos();
       const action = parser.readNext();
       const code = action.action;
       action.action = ActionType[code];
+      action.pos = pos;
       actions.push(action);
       if (code === ActionType.End || code === ActionType.Error) break;
     }
