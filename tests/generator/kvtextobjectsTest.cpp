@@ -178,7 +178,8 @@ TEST_F(TextObjectsTest, TextsInEverySystemFontAlignmentAndFlag) {
     movieview m(generate(g, kFontsAndSizes +
                                 "left=Hello|World\r\nleft_GS=2;f0;s;a0\r\nright=Hello\r\nright_GS=2;f1;s;a1\r\n"
                                 "centre=Hi\r\ncentre_GS=2;f2;big;a2\r\njoined=One|Two\r\njoined_GS=2;f0;s;a0;1\r\n"
-                                "fit=Fit\r\nfit_GS=2;f0;s;a0;0;m\r\narray=x|y||z\r\narray_GS=2;f0;s;a0;0;a\r\n"));
+                                "fit=Fit\r\nfit_GS=2;f0;s;a0;0;m\r\narray=x|y||z\r\narray_GS=2;f0;s;a0;0;a\r\n"
+                                "gap=One||Three\r\ngap_GS=2;f0;s;a0\r\n"));
     ASSERT_TRUE(m.result.ok) << m.result.error;
     EXPECT_FALSE(flash::PropertyManager::textMMStyle());
 
@@ -212,6 +213,11 @@ TEST_F(TextObjectsTest, TextsInEverySystemFontAlignmentAndFlag) {
 
     EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.area(), "joined"))), std::vector<std::string>{"OneTwo"});
 
+    // A double bar leaves a line holding one blank; the box grows to the three lines.
+    const Json& gap = m.textOf(m.clipIn(m.area(), "gap"));
+    EXPECT_EQ(m.lines(gap), (std::vector<std::string>{"One", " ", "Three"}));
+    EXPECT_GE(gap["bounds"]["yMax"].integer(), 3 * 240);
+
     // M: the box fits the text.
     const Json& fit = m.textOf(m.clipIn(m.area(), "fit"));
     EXPECT_EQ(fit["bounds"]["xMax"].integer(), movieview::width(fit["records"][0]));
@@ -233,7 +239,7 @@ TEST_F(TextObjectsTest, BooksLineClipsTreesPathsWidthsAndCutting) {
     movieview m(generate(g, kFontsAndSizes +
                                 "book=Hello{World}|Bye\r\nbook_GS=6;pages:1;-;f0;s;a0\r\n"
                                 "news=Hello{World}|Bye\r\nnews_GS=6;pages;A;f0;s;a0\r\n"
-                                "row=One|Two|Three\r\nrow_GS=8;f0;s;a0;pages;5;1;M\r\n"
+                                "row=One|Two|Three\r\nrow_GS=8;f0;s;a0;pages;5;1;M\r\nwide=Wide\r\nwide_GS=8;f0;s;a0;pages;9;0;MA\r\n"
                                 "menu_1=Find\r\nmenu_1/2=Open\r\nmenu_GS=9;f0;s;a0\r\n"
                                 "tree_1=Alpha\r\ntree_1/2=Beta\r\ntree_GS=10;f0;s;a0;f\r\n"
                                 "list_1=Gamma\r\nlist_GS=10;f0;s;a0;A\r\n"
@@ -254,12 +260,16 @@ TEST_F(TextObjectsTest, BooksLineClipsTreesPathsWidthsAndCutting) {
     // S: no line endings, so one line.
     EXPECT_EQ(m.lines(m.textOf(m.clipIn(pages, "at"))), std::vector<std::string>{"TopBottom"});
 
-    // Type 8 in frame 0: each line replaces its depth.
+    // Type 8 in frame 0: each line replaces its depth when asked.
     placed.clear();
     for (const Json* t : movieview::frame(pages["tags"], 0)) placed.push_back((*t)["type"].str() + ":" + (*t)["name"].str() + ":" + std::to_string((*t)["depth"].integer()));
     EXPECT_EQ(placed, (std::vector<std::string>{"RemoveObject::5", "PlaceObject:row0:5", "RemoveObject::6", "PlaceObject:row1:6",
-                                                "RemoveObject::7", "PlaceObject:row2:7"}));
-    EXPECT_EQ(m.lines(m.textOf(m.clipIn(pages, "row2"))), std::vector<std::string>{"Three"});
+                                                "RemoveObject::7", "PlaceObject:row2:7", "PlaceObject:wide0:9"}));
+    const Json& row = m.textOf(m.clipIn(pages, "row2"));
+    EXPECT_EQ(m.lines(row), std::vector<std::string>{"Three"});
+    // Only the exact "M" fits the box to the text.
+    EXPECT_EQ(row["bounds"]["xMax"].integer(), movieview::width(row["records"][0]));
+    EXPECT_EQ(m.textOf(m.clipIn(pages, "wide0"))["bounds"]["xMax"].integer(), 11000);
 
     // Types 9 and 10 (F drops the character after the prefix).
     EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.area(), "menu_1/2"))), std::vector<std::string>{"Open"});
