@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,6 +131,15 @@ TEST(kvdescriptorTest, SystemFontsFromTheFontMovie) {
         kvgenerate g;
         EXPECT_THROW(kvdescriptorpasses::takeSystemFonts(g, *fontMovie(elements)), kvgenerateerror);
     }
+}
+
+TEST(kvdescriptorTest, SystemFontMovieThatCannotBeRead) {
+    kvgenerate g;
+    kvgenerate::objectcreation c;
+    g.fontfilepath = (std::filesystem::temp_directory_path() / "velumo-no-such-folder" / "fontfile.swt").string();
+    EXPECT_THROW(kvdescriptorpasses::loadSystemFonts(g, c), kvgenerateerror);
+    EXPECT_EQ(g.log, "log : Parsing system font file..\r\nlog : Parsing system font file failed..\r\n");
+    EXPECT_TRUE(c.systemfonts.empty());
 }
 
 // The string and number operands of every push, in order.

@@ -323,6 +323,13 @@ TEST_F(TextObjectsTest, MissingFontsSizesAndPathsAndCharactersTheFontLacks) {
         EXPECT_TRUE(m.result.ok);
     }
     {
+        // A font file that is not there.
+        kvgenerate g;
+        movieview m(generate(g, kFontsAndSizes + "f=nothere.fft\r\nf_GS=3\r\n"));
+        EXPECT_TRUE(contains(g.log, "log : Loading font nothere.fft")) << g.log;
+        EXPECT_NE(g.log.find("log : Had an exception on creation of objects : "), std::string::npos) << g.log;
+    }
+    {
         // Code 7 has no glyph: the written font carries it with the space's outline, and every
         // glyph index stays inside the font's table.
         kvgenerate g;
