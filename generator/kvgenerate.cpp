@@ -20,6 +20,7 @@
 #include "flash/util/FlashOutput.h"
 #include "flash/util/PropertyManager.h"
 #include "flash/util/QEException.h"
+#include "flash/util/SystemProperties.h"
 #include "flash/util/Util.h"
 #include "generator/kvutil.h"
 
@@ -98,9 +99,7 @@ std::pair<std::shared_ptr<flash::Script>, int> followPath(const flash::FlashFile
 
 }  // namespace
 
-kvgenerate::~kvgenerate() {
-    if (previouslogger) flash::Log::setLogger(*previouslogger);
-}
+kvgenerate::~kvgenerate() = default;
 
 void kvgenerate::initGenerator(std::string system, std::string templates, std::string result, std::string user,
                                std::string data, std::string_view effectdata, std::string logtext) {
@@ -152,10 +151,9 @@ void kvgenerate::initGenerator(std::string system, std::string templates, std::s
 }
 
 void kvgenerate::setUpLibrary() {
-    installdirproperty.emplace("com.qe.flash.installDir", systemfolder);
+    flash::SystemProperties::set("com.qe.flash.installDir", systemfolder);
     flash::Util::init();
     flash::PropertyManager::load();
-    if (!previouslogger) previouslogger = flash::Log::getLogger();
     flash::Log::setLogToConsole();
 }
 

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "flash/util/SystemProperties.h"
 #include "generator/Program2.h"
 #include "generator/kveffectdata.h"
 
@@ -59,9 +58,10 @@ public:
 
     // Keeps the folders and the log text, parses the effect data (a parse failure is logged and
     // what was parsed is kept) and prepares the paths. For FLASH it points the SWF library at
-    // the system folder; the library's install directory and logger are put back as they were
-    // when this generator goes. Throws kvgenerateerror when the applet type or file name is
-    // missing, or when the applet name or file name is not a bare file name (logged).
+    // the system folder and its console; that process-wide state stays so after this generator
+    // has gone (generateFile then leaves the library's log file as its logger). Throws
+    // kvgenerateerror when the applet type or file name is missing, or when the applet name or
+    // file name is not a bare file name (logged).
     void initGenerator(std::string systemfolder, std::string templatesfolder, std::string resultfolder,
                        std::string userfolder, std::string datafolder, std::string_view effectdata,
                        std::string log);
@@ -124,7 +124,4 @@ private:
     std::string generateMovie();
     void setUpLibrary();
 
-    // Process-wide state of the SWF library, put back when the generator goes.
-    std::optional<flash::SystemProperties::Scoped> installdirproperty;
-    std::optional<std::shared_ptr<flash::Logger>> previouslogger;
 };

@@ -11,6 +11,8 @@
 #include "flash/api/Instance.h"
 #include "flash/api/Script.h"
 #include "flash/util/FlashBuffer.h"
+#include "flash/log/ConsoleLogger.h"
+#include "flash/log/Log.h"
 #include "flash/util/SystemProperties.h"
 #include "generator/Program2.h"
 #include "generator/kvgenerate.h"
@@ -298,6 +300,7 @@ TEST_F(GeneratorTest, SetUpPreparesTypeNameAndPaths) {
     for (const auto& c : kSetUp) {
         SCOPED_TRACE(c.title);
         flash::SystemProperties::set("com.qe.flash.installDir", "/elsewhere");
+        flash::Log::setLogger(nullptr);
         {
             kvgenerate g;
             g.initGenerator(system.path().string(), folder("templates"), work(), work(), work(),
@@ -310,12 +313,12 @@ TEST_F(GeneratorTest, SetUpPreparesTypeNameAndPaths) {
             EXPECT_EQ(g.created, c.logLine.empty() ? 1608000000000 : 0);
             EXPECT_EQ(g.appletname, "demo");
             EXPECT_NE(g.log.find(c.logLine), std::string::npos) << g.log;
-            if (c.type == "FLASH") {
-                EXPECT_EQ(flash::SystemProperties::get("com.qe.flash.installDir"), system.path().string() + "/");
-            }
         }
-        // The library's install directory is the caller's again once the generator has gone.
-        EXPECT_EQ(flash::SystemProperties::get("com.qe.flash.installDir"), "/elsewhere");
+        // A FLASH set-up points the library at the system folder and its console for the rest of
+        // the process; the other types leave the library alone.
+        const bool isFlash = c.type == "FLASH";
+        EXPECT_EQ(flash::SystemProperties::get("com.qe.flash.installDir"), isFlash ? system.path().string() + "/" : "/elsewhere");
+        EXPECT_EQ(std::dynamic_pointer_cast<flash::ConsoleLogger>(flash::Log::getLogger()) != nullptr, isFlash);
     }
 }
 
