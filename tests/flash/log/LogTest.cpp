@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -181,9 +180,10 @@ std::map<std::string, std::string> keysRaisedBySources() {
                     const size_t close = text.find('"', quote + 1);
                     if (close == std::string::npos) continue;
                     const std::string key = text.substr(quote + 1, close - quote - 1);
-                    const bool identifier = !key.empty() && std::isalpha(static_cast<unsigned char>(key[0])) &&
-                                            key.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                                  "0123456789_") == std::string::npos;
+                    const std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+                    const bool identifier = !key.empty() && letters.find(key[0]) != std::string_view::npos &&
+                                            key.find_first_not_of(std::string(letters) + "0123456789_") ==
+                                                std::string::npos;
                     if (identifier) keys.emplace(key, entry.path().lexically_relative(root).string());
                 }
             }
