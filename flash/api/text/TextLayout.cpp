@@ -75,10 +75,10 @@ std::shared_ptr<TextStyleChangeRecord> TextLayout::TextLine::getStyleChange(cons
 
 void TextLayout::TextLine::markPosition() {
     layout.markedPosition = lastRecord->getSize();
-    layout.markedRecord = lastRecord.get();
+    layout.markedRecord = lastRecord;
 }
 
-bool TextLayout::TextLine::canRollBack() const { return layout.markedRecord == lastRecord.get(); }
+bool TextLayout::TextLine::canRollBack() const { return layout.markedRecord == lastRecord; }
 
 void TextLayout::TextLine::rollBack() {
     glyphs -= lastRecord->getSize() - layout.markedPosition;

@@ -83,7 +83,8 @@ private:
     int descent(const TextItem& item) const;
 
     int markedPosition = 0;
-    const TextRecord* markedRecord = nullptr;
+    // Held, not just pointed at: a dropped record's address must not come back as the mark's.
+    std::shared_ptr<const TextRecord> markedRecord;
     std::shared_ptr<TextItem> curItem;
     TextLine* curLine = nullptr;
     int line_width = 0;
