@@ -124,6 +124,9 @@ void kvdescriptorpasses::textArray(const kvdescriptor& d, const std::vector<std:
 void kvdescriptorpasses::linesText(flash::Script& clip, const kvdescriptor& d, const textstyle& style,
                                    const std::vector<std::string>& lines, std::string_view ending, int alignField,
                                    bool mm) {
+    // A text needs a run to be laid out; an empty value leaves the clip empty rather than
+    // ending the object creation for every descriptor after it.
+    if (lines.empty()) return;
     const int alignment = alignmentFor(d, alignField);
     auto text = newText(d.objectname);
     for (const auto& line : lines) text->addTextItem(item(line + std::string(ending), style.font, style.height, alignment));
@@ -185,7 +188,7 @@ void kvdescriptorpasses::textBook(const kvdescriptor& d) {
         if (!frame) throw kvgenerateerror("The text book " + d.objectname + " names no frame: " + *path);
         const auto clip = newClip(*frame, 0, false, name);
         const textstyle style = styleFor(d, 3, 4);
-        if (!style.usable()) continue;
+        if (!style.usable() || lines.empty()) continue;
         const int alignment = alignmentFor(d, 5);
         auto text = newText(name);
         for (const auto& line : lines) {

@@ -356,9 +356,14 @@ TEST_F(TextObjectsTest, DataFolderFontsValuesAndTypesNotBuiltHere) {
     movieview m(generate(g, kFontsAndSizes +
                                 "ext= DejaVuSans.fft\r\next_GS=3\r\nq=150\r\nq_GS=12\r\nn=5\r\nn_GS=15\r\n"
                                 "v=hello\r\nv_GS=16\r\npic=x.jpg\r\npic_GS=7;q\r\nfield=x\r\nfield_GS=13;ext;s;a0\r\n"
-                                "t=Hi\r\nt_GS=2;ext;s;a0\r\n"));
+                                "t=Hi\r\nt_GS=2;ext;s;a0\r\nnone=\r\nnone_GS=2;f0;s;a0\r\nbars=||\r\nbars_GS=20;pages;1;0;-;f0;s;a0\r\n"
+                                "book={}|x\r\nbook_GS=6;pages;-;f0;s;a0\r\n"));
     ASSERT_TRUE(m.result.ok);
     EXPECT_EQ(m.fontName(m.textOf(m.clipIn(m.area(), "t"))), "DejaVu Sans");
+    // Values without lines leave their clips empty and end nothing.
+    EXPECT_EQ(g.log.find("log : Had an exception on creation of objects"), std::string::npos) << g.log;
+    EXPECT_EQ(movieview::frame(m.clipIn(m.area(), "none")["tags"], 0).size(), 0u);
+    EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.clip("pages"), "book1"))), std::vector<std::string>{"x"});
     for (const char* line : {"log : Loading font DejaVuSans.fft", "log : Loading font DejaVuSans.fft successful...",
                              "log : Found compression ratio : 99", "log : Found integer variable : 5",
                              "log : Found string variable : v = hello",
