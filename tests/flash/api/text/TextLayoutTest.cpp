@@ -224,3 +224,16 @@ TEST(TextLayout, TextWithoutRunsFails) {
         EXPECT_EQ(e.getMessageKey(), "indexOutOfRange");
     }
 }
+
+// A run without a font (the generator's tree texts may have none) draws nothing but still takes
+// its line; the text is written without glyph records.
+TEST(TextLayout, RunWithoutFontDrawsNothing) {
+    auto text = Text::newText();
+    auto item = std::make_shared<TextItem>(std::string("ab\r\ncd"), nullptr, 240, nullptr);
+    item->linesp = 40;
+    text->addTextItem(item);
+    text->setBounds(Rect(0, 0, 1000, 10));
+    text->layout();
+    for (const auto& line : text->getLayout()->getLines()) EXPECT_EQ(line->getRecords().size(), 0);
+    EXPECT_EQ(text->getRect(), Rect(0, 0, 1000, 40));
+}
