@@ -105,6 +105,21 @@ void ReadAndWrite(benchmark::State& state) {
     state.counters["movie_MB"] = static_cast<double>(swf.size()) / 1e6;
 }
 
+// The two halves apart, to see where the time goes.
+void ReadOnly(benchmark::State& state) {
+    const Bytes& swf = movie();
+    flash::FlashBuffer in{Bytes(swf)};
+    for (auto _ : state) benchmark::DoNotOptimize(flash::FlashFile::parse("bench.swf", in));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(swf.size()));
+}
+
+void WriteOnly(benchmark::State& state) {
+    const Bytes& swf = movie();
+    auto file = flash::FlashFile::parse("bench.swf", flash::FlashBuffer{Bytes(swf)});
+    for (auto _ : state) benchmark::DoNotOptimize(file->generate()->getBuf());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(swf.size()));
+}
+
 void Memcpy(benchmark::State& state) {
     const Bytes& swf = movie();
     Bytes to(swf.size());
@@ -120,3 +135,5 @@ void Memcpy(benchmark::State& state) {
 
 BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadAndWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteOnly)->Unit(benchmark::kMillisecond);
