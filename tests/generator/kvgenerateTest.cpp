@@ -205,12 +205,18 @@ TEST_F(GeneratorTest, MovieCarriesDataVariablesArraysBackgroundAndSize) {
 }
 
 // A movie that is no template is not processed: nothing is escaped and nothing substituted.
+// Without a colour in the HTML section the background is black, whatever the generated one says.
 TEST_F(GeneratorTest, MovieThatIsNoTemplateKeepsItsTextsAsBuilt) {
     writeTemplate("demo.swt", templateMovie({.marker = false}));
+    std::string data = kEffectData;
+    data.replace(data.find("backgroundcolor=3366cc"), 15, "bgcolor");
     arraygenerator g;
-    EXPECT_EQ(generate(g, kEffectData), "Welcome.swf");
+    EXPECT_EQ(generate(g, data), "Welcome.swf");
     auto checked = SwfCheck::checkMovie(movieBytes("Welcome.swf"));
     ASSERT_TRUE(checked.ok) << checked.error;
+    const Json* background = findTag(checked.tags(), "SetBackgroundColor");
+    ASSERT_NE(background, nullptr) << checked.json;
+    for (const char* c : {"r", "g", "b"}) EXPECT_EQ((*background)["color"][c].integer(), 0) << c;
     const Json* holder = findTag(checked.tags(), "PlaceObject", "VariableHolder");
     ASSERT_NE(holder, nullptr) << checked.json;
     auto onLoad = SwfCheck::checkActions(fromHex((*holder)["clipActions"][0]["actions"].str()));
