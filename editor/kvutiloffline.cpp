@@ -132,6 +132,11 @@ std::unique_ptr<kvprocess> kvutiloffline::executeApplication(const std::vector<s
     std::unique_ptr<kvprocess> process;
     if (argv.empty())
         error = "No program to run";
+    else if (usedefault && osName.starts_with("Windows") && command.size() > 1 &&
+             command[1].find('"') != std::string::npos)
+        // The command interpreter would read a quote in the document as the end of its quoted
+        // name and run whatever follows as a command of its own.
+        error = "Cannot open \"" + command[1] + "\": the name holds a double quote";
     else if (osName.starts_with("Windows") && !windowsCommandLine(argv))
         error = "Malformed argument: an element that begins with a quote must end with one";
     else

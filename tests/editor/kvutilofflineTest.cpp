@@ -91,6 +91,16 @@ TEST(kvutiloffline, StartFailuresPrintOneLineAndGiveNoProcess)
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
     EXPECT_EQ(launcher.started.size(), 1u);  // the malformed element never reached a start
 
+    // Through the Windows command interpreter a quote in the document would end its quoted
+    // name and let the rest run as a command.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(kvutiloffline::executeApplication({"", "file://C:/a\" & calc & \"b.html"}, true, "Windows 10", launcher),
+              nullptr);
+    EXPECT_EQ(kvutiloffline::executeApplication({"", "x\".html"}, true, "Windows 98", launcher), nullptr);
+    const std::string quoted = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(quoted.begin(), quoted.end(), '\n'), 2) << quoted;
+    EXPECT_EQ(launcher.started.size(), 1u);
+
     testing::internal::CaptureStdout();
     EXPECT_EQ(kvutiloffline::executeApplication({"/nonexistent/velumo-browser", "x"}, false), nullptr);
     const std::string real = testing::internal::GetCapturedStdout();
