@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -156,6 +157,7 @@ void kvtreefield::buildControls()
         auto* field = new kvcolorbutton(innerpanel, 0, font2);
         field->setBounds(0, y + 16, columnWidth, 25);
         field->hide();
+        field->installEventFilter(this);
         colorfields.push_back(field);
         colours = true;
         y += rowHeight;
@@ -170,6 +172,18 @@ void kvtreefield::buildControls()
     }
     sizey = y;
     innerpanel->resize(columnWidth, colours ? std::max(sizey, openColourHeight) : sizey);
+}
+
+bool kvtreefield::eventFilter(QObject* watched, QEvent* event)
+{
+    // In a column taller than its scrolled area an opening picker may grow past the visible
+    // part; it is scrolled into view whole, as far as the area allows.
+    if (event->type() == QEvent::Resize) {
+        auto* picker = qobject_cast<kvcolorbutton*>(watched);
+        if (picker != nullptr && picker->state().isDown() && picker->isVisible())
+            gridpanel->ensureWidgetVisible(picker, 0, 0);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void kvtreefield::addComplete()

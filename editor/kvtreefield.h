@@ -81,6 +81,9 @@ public:
     QCheckBox* conditionField(std::size_t i) const { return conditionfields.at(i); }
     QLabel* label(std::size_t i) const { return labels.at(i); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildControls();
     void updateDatabase();

@@ -151,6 +151,9 @@ TEST(kveffectdatawriter, everyKindSurvivesWritingAndReading) {
         EXPECT_EQ(*v, c.value) << c.name;
     }
     EXPECT_FALSE(d.appletinfoparameters.contains("backgroundcolor"));
+    // The maxitems line goes only where one tag alone takes it.
+    EXPECT_FALSE(d.htmlparameters.contains("count"));
+    EXPECT_FALSE(d.generatedparameters.contains("count"));
     EXPECT_EQ(written.find("linecolor"), std::string::npos);  // "colors" rows have no control
 }
 

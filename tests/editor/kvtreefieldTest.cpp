@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,21 @@ TEST_F(TreeFieldFixture, ASmallColumnLeavesRoomForAnOpenColourPicker)
     EXPECT_EQ(open.height(), 150);
     EXPECT_GE(open.top(), 0);
     EXPECT_LE(open.bottom(), field->innerPanel()->height() - 1);
+}
+
+TEST_F(TreeFieldFixture, AnOpenColourPickerInATallColumnIsScrolledIntoView)
+{
+    build(threeNodes);  // seven sub-parameters: the colour is the sixth, below the visible part
+    pressRow(0);
+    QScrollArea* column = field->gridPanel();
+    ASSERT_EQ(column->verticalScrollBar()->value(), 0);
+    kvcolorbutton* picker = field->colorField(0);
+    QTest::mouseClick(picker, Qt::LeftButton, {}, {70, 10});
+    ASSERT_TRUE(picker->state().isDown());
+    const QRect open = picker->geometry().translated(0, -column->verticalScrollBar()->value());
+    EXPECT_GE(open.top(), 0);
+    EXPECT_LE(open.bottom(), column->viewport()->height() - 1);
+    EXPECT_LE(open.bottom() + column->verticalScrollBar()->value(), field->innerPanel()->height() - 1);
 }
 
 TEST_F(TreeFieldFixture, SelectingANodeShowsItsValuesAndStoresTheShownOnes)

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include "editor/kvbutton.h"
 #include "editor/kvcolorbutton.h"
 #include "editor/kvfilefield.h"
+#include "editor/kvimagetree.h"
 #include "editor/kvmainobject.h"
 #include "editor/kvtreefield.h"
 #include "editor/kvvelumogeneratorlogdialog.h"
@@ -221,6 +223,41 @@ TEST(kvvelumoconfiguration, editingAndCreatingAnAppletSendsTheEffectData) {
     w.driver.answer = "0";
     w.createApplet();
     EXPECT_EQ(w.editor.statusLine()->text(), "Error in communication with server...");
+}
+
+TEST(kvvelumoconfiguration, editingTheMenuTreeSendsItsNodes) {
+    editorwindow w;
+    ASSERT_TRUE(w.open(readData("everykind.peq"), readData("everykind.prm")));
+    w.editor.show();
+    w.driver.answer = "0\r\nApplet was generated correctly...\r\n1\r\n--Generator Log--\r\n";
+    auto* menu = w.control<kvtreefield>("menu");
+    ASSERT_NE(menu, nullptr);
+    w.editor.sectionsFolder()->setCurrentWidget(menu->parentWidget());
+
+    // The second row is node 1/1: its caption is typed over, its condition ticked.
+    QTest::mouseClick(menu->imageTree()->innerControl(), Qt::LeftButton, {}, QPoint(40, 25));
+    ASSERT_NE(menu->shownItem(), nullptr);
+    ASSERT_EQ(menu->shownItem()->path, "1/1");
+    menu->textField(0)->selectAll();
+    QTest::keyClicks(menu->textField(0), "News");
+    QTest::mouseClick(menu->conditionField(0), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(menu->addSiblingButton(), Qt::LeftButton);  // 1/2, empty, after 1/1
+
+    w.createApplet();
+    ASSERT_EQ(w.driver.requests.size(), 1u);
+    kveffectdata d;
+    d.setBuffer(w.driver.requests[0][0].second);
+    EXPECT_EQ(*d.actionscriptparameters.get("caption"),
+              "caption_1|Home|caption_1_1|News|caption_1_2||caption_2|Products|");
+    EXPECT_EQ(*d.actionscriptparameters.get("bold"), "bold_1|1|bold_1_1|1|bold_1_2|0|bold_2|1|");
+    EXPECT_EQ(*d.actionscriptparameters.get("target"), "target_1|1|target_1_1|0|target_1_2|0|target_2|0|");
+    EXPECT_EQ(*d.generatedparameters.get("caption_GS"), "5;Arial");
+    EXPECT_EQ(w.editor.statusLine()->text(), "Applet was generated correctly...");
+
+    // What was sent opens again as the same tree.
+    const std::string sent = w.driver.requests[0][0].second;
+    ASSERT_TRUE(w.open(readData("everykind.peq"), sent));
+    EXPECT_EQ(w.editor.collectEffectData(), sent);
 }
 
 class recordingmain : public kvmainobject {
