@@ -224,8 +224,12 @@ std::unique_ptr<FlashOutput> FlashFile::generate() {
     fob->skip(4);
     frameSize.write(static_cast<FlashBuffer&>(*fob));
     fob->writeWord(frameRate);
-    if (!main) throw QEException("missingDefinition");
-    main->generate(*fob);
+    if (main) {
+        main->generate(*fob);
+    } else {
+        fob->writeWord(0);  // a movie without timeline: no frames, End
+        fob->writeTag(0, 0);
+    }
     fob->writeDWordAt(fob->getSize(), 4);
     return fob;
 }

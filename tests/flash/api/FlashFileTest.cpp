@@ -251,3 +251,11 @@ TEST(FlashFileDefaultSymbols, ShippedFileHoldsArial) {
     EXPECT_EQ(symbols->getLocalFonts().size(), 1u);
     EXPECT_EQ(symbols->getFont("Times"), nullptr);
 }
+
+TEST(FlashFileWrite, EmptyMovieHasHeaderEndAndItsLength) {
+    FlashFile file;
+    file.setVersion(6);
+    file.setFrameSize(Rect(0, 0, 0, 0));
+    Bytes out = write(file);
+    EXPECT_EQ(out, (Bytes{'F', 'W', 'S', 6, 16, 0, 0, 0, 0x08, 0x00, 0, 0, 0, 0, 0, 0}));
+}
