@@ -13,13 +13,14 @@ if [ ! -x "$program" ]; then
   exit 1
 fi
 
-# Each user works on an own copy of the shipped system folder, made on first run.
+# Each user works on an own copy of the shipped system folder, made on first run. Later runs
+# add what a newer build ships (pictures, templates, fonts) but never replace a file the
+# user's copy already holds, so settings, projects and edited files stay as they are.
 userdir="${XDG_DATA_HOME:-$HOME/.local/share}/velumo/system"
-if [ ! -d "$userdir" ]; then
-  mkdir -p "$userdir"
-  cp -r system/. "$userdir"/
-  [ -d build/release/system ] && cp -r build/release/system/. "$userdir"/
-fi
+mkdir -p "$userdir"
+# What the build makes comes first, as it did when it was copied over the shipped folder.
+if [ -d build/release/system ]; then cp -r --no-clobber build/release/system/. "$userdir"/; fi
+cp -r --no-clobber system/. "$userdir"/
 # A test environment's offscreen platform would keep the window from showing.
 if [ "${QT_QPA_PLATFORM:-}" = offscreen ]; then unset QT_QPA_PLATFORM; fi
 exec "$program" "$userdir/" "$@"
