@@ -82,6 +82,12 @@ TEST(kvvelumoconfiguration, builtInFlashControlsStandInTheirCells) {
     ASSERT_TRUE(w.open("{sections,Texts}", readData("everykind.prm")));
     EXPECT_EQ(w.editor.sectionsFolder()->count(), 2);
     EXPECT_EQ(w.editor.sectionsFolder()->geometry(), QRect(1, 1, 638, 375));
+    w.editor.show();
+    // The lowest single-line control ends 345 pixels down its page and the rightmost 592
+    // across: the page cuts none off.
+    const QWidget* general = w.editor.sectionsFolder()->widget(0);
+    EXPECT_GE(general->height(), 345);
+    EXPECT_GE(general->width(), 592);
     EXPECT_EQ(w.control<QLineEdit>("width")->geometry(), QRect(2, 20, 140, 25));
     EXPECT_EQ(w.control<QLineEdit>("width")->text(), "400");
     EXPECT_EQ(w.control<QLineEdit>("appletfilename")->geometry(), QRect(302, 20, 140, 25));
