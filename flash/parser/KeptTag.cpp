@@ -93,37 +93,11 @@ void idAt(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {
     ids.emplace_back(offset, b.getUWord());
 }
 
-// Text records: a byte with the high bit set starts a style (font, colour, offsets, height);
-// any other non-zero byte is the glyph count of a run of glyph entries.
-void textRecords(FlashBuffer& b, std::vector<std::pair<int, int>>& ids, bool withAlpha) {
-    b.skipData(2);
-    Rect::skip(b);
-    Matrix::skip(b);
-    int glyphBits = b.getUByte();
-    int advanceBits = b.getUByte();
-    for (int flags = b.getUByte(); flags != 0; flags = b.getUByte()) {
-        if (flags & 0x80) {
-            if (flags & 0x08) idAt(b, ids);
-            if (flags & 0x04) b.skipData(withAlpha ? 4 : 3);
-            if (flags & 0x01) b.skipData(2);
-            if (flags & 0x02) b.skipData(2);
-            if (flags & 0x08) b.skipData(2);
-        } else {
-            long long bits = static_cast<long long>(flags) * (glyphBits + advanceBits);
-            b.skipData(static_cast<int>((bits + 7) / 8));
-        }
-    }
-}
-
 }  // namespace
 
 void none(FlashBuffer&, std::vector<std::pair<int, int>>&) {}
 
 void first(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) { idAt(b, ids); }
-
-void text(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) { textRecords(b, ids, false); }
-
-void text2(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) { textRecords(b, ids, true); }
 
 void editText(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {
     b.skipData(2);

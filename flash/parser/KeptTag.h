@@ -50,8 +50,8 @@ private:
     std::vector<Ref> refs;
 };
 
-// A definition kept as its tag bytes, with the tags that complete it (font info, button sound
-// and colour transform, template text) written right after it.
+// A definition kept as its tag bytes, with the tags that complete it (button sound and colour
+// transform) written right after it.
 class KeptDef : public FlashDef {
 public:
     KeptDef(Parser& p, KeptBody::IdFinder finder);
@@ -91,8 +91,6 @@ namespace keptids {
 void none(FlashBuffer&, std::vector<std::pair<int, int>>&);
 // The first word names a definition (StartSound names its sound).
 void first(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);
-void text(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);   // DefineText
-void text2(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);  // DefineText2 (colours with alpha)
 void editText(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);
 void button(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);
 void button2(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);

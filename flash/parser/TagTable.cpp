@@ -66,7 +66,7 @@ std::shared_ptr<FlashDef> namedDef(TimelineReader& r, const char* kind) {
     return def;
 }
 
-// A tag that completes a definition kept as bytes (font info, button sound, template text).
+// A tag that completes a definition kept as bytes (button sound, button colour transform).
 template <KeptBody::IdFinder finder, int... codes>
 void attachToKept(TimelineReader& r, const char* kind) {
     auto def = namedDef<codes...>(r, kind);
