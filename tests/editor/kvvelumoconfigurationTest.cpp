@@ -266,6 +266,15 @@ TEST(kvvelumoconfiguration, editingTheMenuTreeSendsItsNodes) {
     EXPECT_EQ(w.editor.collectEffectData(), sent);
 }
 
+TEST(kvvelumoconfiguration, valuesThatCannotBeWrittenSendNothing) {
+    editorwindow w;
+    ASSERT_TRUE(w.open("{sections,General}{texts,lines,General,Lines,.,0,0;-,20,1}", readData("everykind.prm")));
+    w.driver.answer = "0\r\nApplet was generated correctly...\r\n1\r\n";
+    w.createApplet();
+    EXPECT_TRUE(w.driver.requests.empty());
+    EXPECT_EQ(w.editor.statusLine()->text(), "Error in communication with server...");
+}
+
 class recordingmain : public kvmainobject {
 public:
     std::string system = "/sys/", work = "/work/";
