@@ -65,7 +65,27 @@ std::vector<std::pair<const char*, Bytes>> templateLikeMovies() {
         .tag(15, cat({u16(3), u8(0)}))
         .showFrame()
         .end();
-    return {{"template", tmpl.movie(2)}, {"button and sound", media.movie(1)}};
+    // Bitmaps of every kind with the shared JPEG tables, a sound stream, and a removal that names
+    // its character (a JPEG with only a frame header: the checker reads no more of it).
+    Bytes jpeg{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x01, 0x00, 0x01, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9};
+    Bytes lossless = cat({u8(5), u16(1), u16(1), Bytes{0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}});
+    TagList bitmaps = TagList()
+                          .tag(8, {0xFF, 0xD8, 0xFF, 0xD9})
+                          .tag(6, cat({u16(4), jpeg}))
+                          .tag(21, cat({u16(9), jpeg}))
+                          .tag(20, cat({u16(5), lossless}))
+                          .tag(36, cat({u16(6), lossless}))
+                          .tag(45, {0, 0, 0, 0})
+                          .place(6, 1)
+                          .place(4, 2)
+                          .place(5, 3)
+                          .place(9, 4)
+                          .tag(19, {1, 2, 3})
+                          .showFrame()
+                          .tag(5, cat({u16(4), u16(2)}))
+                          .showFrame()
+                          .end();
+    return {{"template", tmpl.movie(2)}, {"button and sound", media.movie(1)}, {"bitmaps", bitmaps.movie(2)}};
 }
 
 int showFrames(const Json& tags) {
@@ -133,6 +153,15 @@ TEST_F(FlashFileTest, IdsAreRenumberedEverywhere) {
     EXPECT_EQ(find(media, "DefineButtonSound")["buttonId"].integer(), button);
     EXPECT_EQ(find(media, "StartSound")["soundId"].integer(), sound);
     EXPECT_EQ(find(media, "PlaceObject")["characterId"].integer(), button);
+
+    auto bitmaps = SwfCheck::checkMovie(write(*read(movies[2].second)));
+    ASSERT_TRUE(bitmaps.ok) << bitmaps.error;
+    const Json& b = bitmaps.tags();
+    std::vector<int> placed;
+    for (int i = 0; i < 4; ++i) placed.push_back(find(b, "PlaceObject", i)["characterId"].integer());
+    EXPECT_EQ(placed, (std::vector<int>{1, 2, 3, 4})) << bitmaps.json;
+    EXPECT_EQ(find(b, "DefineBitmap", 1)["id"].integer(), 2);
+    EXPECT_EQ(find(b, "RemoveObject")["characterId"].integer(), 2);
 }
 
 TEST_F(FlashFileTest, PlaceObjectColourTransformGetsAlphaTerms) {

@@ -70,7 +70,15 @@ TEST(FuzzSeeds, SwfReaderSeedsAreCurrent) {
         std::ifstream in(folder / name, std::ios::binary);
         std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(stored, text) << name;
-        auto file = flash::FlashFile::parse(name, std::make_unique<std::istringstream>(text));
-        EXPECT_GT(file->generate()->getSize(), 21) << name;
+        // What we write reads back into the same bytes: a second round changes nothing.
+        auto rewrite = [&](const std::string& swf) {
+            auto bytes = flash::FlashFile::parse(name, std::make_unique<std::istringstream>(swf))->generate()->toBytes();
+            return std::string(bytes.begin(), bytes.end());
+        };
+        std::string first = rewrite(text);
+        EXPECT_GT(first.size(), 21u) << name;
+        std::string second = rewrite(first);
+        EXPECT_EQ(rewrite(second), second) << name;
+        EXPECT_EQ(second, first) << name;
     }
 }
