@@ -251,8 +251,8 @@ void kvdescriptorpasses::treeTexts(const kvdescriptor& d, bool withFlags) {
         return;
     }
     if (!withFlags) {
-        // Without a font nothing could be drawn, and writing would fail for the whole movie.
-        if (!style.font) log("log : Error! could not find font : " + d.field(1).value_or(""));
+        // Without a font nothing could be drawn, and writing would fail for the whole movie:
+        // the clips stay empty. This type logs nothing, not even the missing font.
         for (std::size_t j = 0; j < entries.names.size(); ++j) {
             const auto clip = newClip(*c.insertionframe, 0, false, entries.names[j]);
             if (!style.font) continue;

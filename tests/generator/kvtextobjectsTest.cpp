@@ -323,6 +323,14 @@ TEST_F(TextObjectsTest, MissingFontsSizesAndPathsAndCharactersTheFontLacks) {
         EXPECT_TRUE(m.result.ok);
     }
     {
+        // Tree texts without flags log nothing, not even a missing font; their clips stay empty.
+        kvgenerate g;
+        movieview m(generate(g, kFontsAndSizes + "menu_1=Find\r\nmenu_GS=9;nofont;s;a0\r\n"));
+        EXPECT_FALSE(contains(g.log, "could not find font")) << g.log;
+        EXPECT_EQ(g.log.find("log : Had an exception on creation of objects"), std::string::npos) << g.log;
+        EXPECT_EQ(movieview::frame(m.clipIn(m.area(), "menu_1")["tags"], 0).size(), 0u);
+    }
+    {
         // A font file that is not there.
         kvgenerate g;
         movieview m(generate(g, kFontsAndSizes + "f=nothere.fft\r\nf_GS=3\r\n"));
