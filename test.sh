@@ -16,18 +16,25 @@ if compgen -G "tests/fuzz/*.cpp" >/dev/null; then
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVELUMO_FUZZ=ON -DVELUMO_TESTS=OFF -DVELUMO_GUI=OFF >/dev/null
   cmake --build build/fuzz -j "$jobs"
+  # Each run starts from the committed seeds with a fixed random seed and a fixed number of runs,
+  # so a clean run here is the same run on any other machine: a crash is never left to luck.
+  # The time cap only guards against a slow machine.
+  work=build/fuzz/work
+  mkdir -p "$work/bin"
+  cp system/bin/messages.txt "$work/bin/"
   for src in tests/fuzz/*.cpp; do
     name=$(basename "$src" .cpp)
     corpus="build/fuzz/corpus/$name"
+    rm -rf "$corpus"
     mkdir -p "$corpus"
     seeds="tests/data/fuzz/$name"
-    [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+    [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/ 2>/dev/null || true
     # The movie reader takes every outside file, so it gets the longest run.
-    seconds=${VELUMO_FUZZ_SECONDS:-20}
-    [ "$name" = swfreader ] && seconds=${VELUMO_FUZZ_SECONDS:-60}
-    echo "Fuzzing $name for $seconds s"
-    "build/fuzz/tests/$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
-      -timeout=10 -print_final_stats=0 "$corpus" 2> "build/fuzz/$name.log" \
+    runs=${VELUMO_FUZZ_RUNS:-150000}
+    [ "$name" = swfreader ] && runs=${VELUMO_FUZZ_RUNS:-300000}
+    echo "Fuzzing $name for $runs runs"
+    (cd "$work" && "../tests/$name" -seed=1 -runs="$runs" -max_total_time=180 -rss_limit_mb=2048 \
+      -timeout=10 -print_final_stats=0 "../corpus/$name" 2> "../$name.log") \
       || { tail -n 60 "build/fuzz/$name.log"; echo "Fuzz target $name failed"; exit 1; }
   done
 fi
