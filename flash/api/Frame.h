@@ -26,6 +26,12 @@ public:
     Frame() = default;
     // A new frame holding the same objects.
     explicit Frame(const QEVector<std::shared_ptr<FlashObject>>& v) : QEVector(v) {}
+    // Takes the objects, leaving v empty with its capacity; sized like a copy. The reader hands
+    // each frame over this way, saving a reference count round trip per object.
+    explicit Frame(QEVector<std::shared_ptr<FlashObject>>&& v) : QEVector(v.size() + 1) {
+        for (auto& o : v) objects.push_back(std::move(o));
+        v.reset();
+    }
 
     void addFlashObject(std::shared_ptr<FlashObject> o) { addElement(std::move(o)); }
     std::shared_ptr<Instance> addInstance(std::shared_ptr<FlashDef> def, int depth, std::optional<Matrix> m,

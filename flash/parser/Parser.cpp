@@ -62,7 +62,12 @@ void Parser::parseBuffer(std::vector<uint8_t> b, FlashFile& f) {
     parse();
 }
 
-void Parser::parseBuffer(const FlashBuffer& fob, FlashFile& f) { parseBuffer(fob.toBytes(), f); }
+// One copy of the bytes, straight into the parser's storage.
+void Parser::parseBuffer(const FlashBuffer& fob, FlashFile& f) {
+    file = &f;
+    static_cast<FlashBuffer&>(*this) = FlashBuffer(fob.bytes());
+    parse();
+}
 
 void Parser::parse() {
     FlashFile& f = getFile();

@@ -2,6 +2,7 @@
 // its tag replaces the reader in its row.
 #include <algorithm>
 #include <array>
+#include <typeinfo>
 
 #include "flash/api/ExportAssets.h"
 #include "flash/api/FlashFile.h"
@@ -84,11 +85,10 @@ void attachToKept(TimelineReader& r, const char* kind) {
 void readEnd(TimelineReader& r) { r.ended = true; }
 
 void readShowFrame(TimelineReader& r) {
-    auto frame = std::make_shared<Frame>(r.objects());
+    auto frame = std::make_shared<Frame>(std::move(r.objects()));
     frame->setName(std::move(r.label));
     r.label.reset();
     r.script.getTimeline().addElement(std::move(frame));
-    r.objects().reset();
 }
 
 void readPlaceObject(TimelineReader& r) { r.addObject(Instance::parse(r.p)); }
@@ -261,8 +261,10 @@ std::shared_ptr<Script> Script::parse(Parser& p, bool isMain) {
         Tag::reader(code)(r);
         p.skipLastTag();
         if (!isMain && (code == TAG_PLACE_OBJECT || code == TAG_PLACE_OBJECT2) && r.objects().size() > 0) {
-            if (auto* inst = dynamic_cast<Instance*>(r.objects().elementAt(r.objects().size() - 1).get())) {
-                height = std::max(height, p.heightOf(inst->def.get()));
+            // An exact type test: a dynamic_cast per placement shows in the time of large movies.
+            FlashObject* last = r.objects().elementAt(r.objects().size() - 1).get();
+            if (last && typeid(*last) == typeid(Instance)) {
+                height = std::max(height, p.heightOf(static_cast<Instance*>(last)->def.get()));
             }
         }
     }

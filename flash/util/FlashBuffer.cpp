@@ -73,6 +73,8 @@ FlashBuffer::FlashBuffer(std::vector<uint8_t> b) {
     init(std::move(b), 0, s);
 }
 
+FlashBuffer::FlashBuffer(std::span<const uint8_t> bytes) : buf(bytes), size(checkedLength(bytes.size())) {}
+
 FlashBuffer::FlashBuffer(int capacity) {
     if (capacity < 0) throwBadValue("capacity", capacity);
     buf = detail::ByteArray::zeroed(static_cast<size_t>(capacity));
@@ -165,7 +167,7 @@ void FlashBuffer::writeStringL(std::string_view s) {
     advance(len + 1);
 }
 
-void FlashBuffer::writeBits(int value, int n) {
+void FlashBuffer::writeBitsAcross(int value, int n) {
     if (n < 0 || n > 32) throwBadValue("bit count", n);
     ensureCapacity(checkedAdd(pos, 4));
     uint32_t v = n == 32 ? static_cast<uint32_t>(value) : static_cast<uint32_t>(value) & ((1u << n) - 1);
@@ -241,7 +243,7 @@ void FlashBuffer::writeLongTagAt(int code, int len, int p) {
     writeDWordAt(len, p + 2);
 }
 
-int FlashBuffer::getBits(int n) {
+int FlashBuffer::getBitsAcross(int n) {
     if (n < 0 || n > 32) throwBadValue("bit count", n);
     uint32_t result = 0;
     uint32_t bits = static_cast<uint32_t>(bitBuf);
@@ -265,7 +267,7 @@ int FlashBuffer::getSBits(int n) {
     return static_cast<int32_t>(r);
 }
 
-void FlashBuffer::skipBits(int n) {
+void FlashBuffer::skipBitsAcross(int n) {
     if (n < 0) throwBadValue("bit count", n);
     while (n > bitPos) {
         n -= bitPos;

@@ -62,6 +62,8 @@ public:
     FlashBuffer(std::vector<uint8_t> buf, int pos, int size);
     FlashBuffer(std::vector<uint8_t> buf, int size) : FlashBuffer(std::move(buf), 0, size) {}
     explicit FlashBuffer(std::vector<uint8_t> buf);
+    // Copies the bytes straight into the storage (no vector in between); capacity = their count.
+    explicit FlashBuffer(std::span<const uint8_t> bytes);
     // A zeroed array of exactly this capacity, empty.
     explicit FlashBuffer(int capacity = 0);
     // Reads the whole stream. A stream that reports a read failure raises std::ios_base::failure.
@@ -132,7 +134,18 @@ public:
     // Length byte then the characters; a text longer than 255 characters cannot be written.
     void writeStringL(std::string_view s);
 
-    void writeBits(int v, int n);
+    // Bits that fit the pending byte are handled inline: shapes and matrices are mostly
+    // one- to five-bit fields.
+    void writeBits(int v, int n) {
+        if (n >= 0 && n <= 8 - bitPos) {
+            ensureCapacity(checkedAdd(pos, 4));
+            uint32_t mask = (1u << n) - 1;
+            bitBuf = static_cast<int32_t>((static_cast<uint32_t>(bitBuf) << n) | (static_cast<uint32_t>(v) & mask));
+            bitPos += n;
+            return;
+        }
+        writeBitsAcross(v, n);
+    }
     void writeBit(bool b) { writeBits(b ? 1 : 0, 1); }
     void writeBool(bool b) { writeBits(b ? 1 : 0, 1); }
     void flushBits();
@@ -167,9 +180,24 @@ public:
         return static_cast<int32_t>(v);
     }
 
-    int getBits(int n);
+    int getBits(int n) {
+        if (n >= 0 && n <= bitPos) {
+            bitPos -= n;
+            uint32_t bits = static_cast<uint32_t>(bitBuf);
+            bitBuf = static_cast<int32_t>(bits & ((1u << bitPos) - 1));
+            return static_cast<int32_t>(bits >> bitPos);
+        }
+        return getBitsAcross(n);
+    }
     int getSBits(int n);
-    void skipBits(int n);
+    void skipBits(int n) {
+        if (n >= 0 && n <= bitPos) {
+            bitPos -= n;
+            bitBuf &= (1 << bitPos) - 1;
+            return;
+        }
+        skipBitsAcross(n);
+    }
     void initBits() {
         bitBuf = 0;
         bitPos = 0;
@@ -214,6 +242,10 @@ protected:
 private:
     void grow(int n);
     void raiseSize(int p);
+    // The general forms, for fields that reach into further bytes.
+    void writeBitsAcross(int v, int n);
+    int getBitsAcross(int n);
+    void skipBitsAcross(int n);
 };
 
 }  // namespace flash

@@ -104,14 +104,14 @@ void rewritePush(FlashBuffer& body, FlashBuffer& out, const Record& r, Context& 
     out.writeFOB(data);
 }
 
-std::vector<uint8_t> copyRange(const uint8_t* buf, int start, int end) {
+std::span<const uint8_t> checkedRange(const uint8_t* buf, int start, int end) {
     if (start < 0 || end < start) throwBadValue("program range", static_cast<long long>(end) - start);
     return {buf + start, buf + end};
 }
 
 }  // namespace
 
-Program::Program(const uint8_t* buf, int start, int end) : body(copyRange(buf, start, end)) {}
+Program::Program(const uint8_t* buf, int start, int end) : body(checkedRange(buf, start, end)) {}
 
 void Program::writeLength(FlashBuffer& out, int code, long long len) {
     if (len > kMaxSize) throw QEException("actionTooLong", QEException::Parameters{Util::b2h(code), std::to_string(len)});
