@@ -24,6 +24,7 @@ void Script::collectDeps(DepsCollector& dc) {
 }
 
 void Script::collectFonts(FontsCollector& fc) {
+    if (!fc.firstVisit(this)) return;
     timeline.collectFonts(fc);
     for (auto& o : zero_frame) {
         if (o) o->collectFonts(fc);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_set>
 
 #include "flash/api/text/FontDef.h"
 #include "flash/util/QEVector.h"
@@ -17,9 +18,14 @@ public:
     // The entry of this very font (a new one when it has none yet), with the block added.
     std::shared_ptr<FontDef> addFont(const std::shared_ptr<Font>& font, TextBlock* block);
     const QEVector<std::shared_ptr<FontDef>>& getFonts() const { return fonts; }
+    // True the first time a definition is offered. A definition reached again (a sprite placed
+    // many times, or nested sprites each placing the one below twice) has nothing new to give;
+    // walking it once keeps such a movie from costing time exponential in its nesting.
+    bool firstVisit(const FlashDef* def) { return visited.insert(def).second; }
 
 private:
     QEVector<std::shared_ptr<FontDef>> fonts;
+    std::unordered_set<const FlashDef*> visited;
 };
 
 }  // namespace flash

@@ -196,6 +196,13 @@ TEST_F(SwfReaderTest, HostileInput) {
     for (int i = 0; i < Parser::kMaxNesting + 1; ++i) deep = TagList().sprite(100 + i, 1, deep.showFrame().end());
     TagList chain = TagList().shape(1);
     for (int i = 2; i < Parser::kMaxNesting + 3; ++i) chain.sprite(i, 1, TagList().place(i - 1, 1).showFrame().end());
+    // Within the reader's nesting limit, but every level shows the one below twice: 2^30 paths to
+    // the shape. The writer refuses the depth, and must find that out without walking each path.
+    TagList doubled = TagList().shape(1);
+    for (int i = 2; i < Parser::kMaxNesting; ++i) {
+        doubled.sprite(i, 1, TagList().place(i - 1, 1).place(i - 1, 2).showFrame().end());
+    }
+    doubled.place(Parser::kMaxNesting - 1, 1).showFrame();
     struct Case {
         const char* what;
         Bytes swf;
@@ -207,6 +214,7 @@ TEST_F(SwfReaderTest, HostileInput) {
         {"sprite without End", TagList().tag(39, cat({u16(5), u16(1)})).movie(1), "readPastEnd"},
         {"sprites nested without limit", deep.end().movie(1), "readNestingTooDeep"},
         {"placements chained without limit", chain.end().movie(1), "readNestingTooDeep"},
+        {"sprites sharing their children at every level", doubled.end().movie(1), "nestingTooDeep"},
         {"name for an undefined character", TagList().nameCharacter(7, "x").end().movie(1), "undefinedCharacter"},
         {"font info for a shape", TagList().shape(1).tag(13, cat({u16(1), u8(1), Bytes{'a'}, u8(0)})).end().movie(1),
          "wrongCharacter"},
