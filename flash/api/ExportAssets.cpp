@@ -13,6 +13,16 @@ void ExportAssets::collectDeps(DepsCollector& dc) {
     }
 }
 
+// An exported character is written even when nothing places it, so the fonts its texts draw with
+// are needed as well: without them its text records would name a font never defined.
+void ExportAssets::collectFonts(FontsCollector& fc) {
+    if (defs) {
+        for (auto& d : *defs) {
+            if (d) d->collectFonts(fc);
+        }
+    }
+}
+
 void ExportAssets::apply(Context& c) { applyToAssetNames(names, c); }
 
 bool ExportAssets::_isConstant() { return assetNamesConstant(names); }

@@ -19,6 +19,7 @@ public:
 
     int getTag() const override { return TAG_EXPORT_ASSETS; }
     void collectDeps(DepsCollector& dc) override;
+    void collectFonts(FontsCollector& fc) override;
     void apply(Context& c) override;
     bool _isConstant() override;
     void write(FlashOutput& fob) override;

@@ -16,6 +16,7 @@ public:
 
     int getTag() const override { return TAG_FREE_CHARACTER; }
     void collectDeps(DepsCollector& dc) override;
+    void collectFonts(FontsCollector& fc) override;
     void write(FlashOutput& fob) override;
     static std::shared_ptr<FreeCharacter> parse(Parser& p);
 

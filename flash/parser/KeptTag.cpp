@@ -68,6 +68,13 @@ void KeptBody::collectDeps(DepsCollector& dc) const {
     for (const Ref& r : refs) dc.addDep(r.get());
 }
 
+// A button kept as bytes still writes the characters it shows, texts among them.
+void KeptBody::collectFonts(FontsCollector& fc) const {
+    for (const Ref& r : refs) {
+        if (r.def) r.def->collectFonts(fc);
+    }
+}
+
 KeptDef::KeptDef(Parser& p, KeptBody::IdFinder finder) : body(p, finder) {
     id = firstWord(body.getBody());
     p.setHeight(this, body.height(p));

@@ -42,6 +42,9 @@ public:
     // the id of the definition an attached tag completes).
     void write(FlashOutput& fob, int ownerId) const;
     void collectDeps(DepsCollector& dc) const;
+    // The fonts of the definitions held strongly: a weak reference names the definition being
+    // completed (or a sound), and following it could lead straight back here.
+    void collectFonts(FontsCollector& fc) const;
 
 private:
     int code;
@@ -63,6 +66,7 @@ public:
     int getTag() const override { return body.getCode(); }
     bool _isConstant() override { return true; }
     void collectDeps(DepsCollector& dc) override;
+    void collectFonts(FontsCollector& fc) override { body.collectFonts(fc); }
     void write(FlashOutput& fob) override;
 
 private:
@@ -79,6 +83,7 @@ public:
     int getTag() const override { return body.getCode(); }
     bool _isConstant() override { return true; }
     void collectDeps(DepsCollector& dc) override { body.collectDeps(dc); }
+    void collectFonts(FontsCollector& fc) override { body.collectFonts(fc); }
     void write(FlashOutput& fob) override { body.write(fob, -1); }
 
 private:
