@@ -6,6 +6,7 @@
 #include "flash/api/CXForm.h"
 #include "flash/api/Matrix.h"
 #include "flash/api/Rect.h"
+#include "flash/api/text/FontsCollector.h"
 #include "flash/parser/Parser.h"
 #include "flash/util/DepsCollector.h"
 #include "flash/util/FlashOutput.h"
@@ -78,6 +79,11 @@ void KeptBody::collectFonts(FontsCollector& fc) const {
 KeptDef::KeptDef(Parser& p, KeptBody::IdFinder finder) : body(p, finder) {
     id = firstWord(body.getBody());
     p.setHeight(this, body.height(p));
+}
+
+// Once per definition: kept buttons may show the one below twice at every level of nesting.
+void KeptDef::collectFonts(FontsCollector& fc) {
+    if (fc.firstVisit(this)) body.collectFonts(fc);
 }
 
 void KeptDef::collectDeps(DepsCollector& dc) {

@@ -66,7 +66,7 @@ public:
     int getTag() const override { return body.getCode(); }
     bool _isConstant() override { return true; }
     void collectDeps(DepsCollector& dc) override;
-    void collectFonts(FontsCollector& fc) override { body.collectFonts(fc); }
+    void collectFonts(FontsCollector& fc) override;
     void write(FlashOutput& fob) override;
 
 private:

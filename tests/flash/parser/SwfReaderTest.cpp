@@ -203,6 +203,13 @@ TEST_F(SwfReaderTest, HostileInput) {
         doubled.sprite(i, 1, TagList().place(i - 1, 1).place(i - 1, 2).showFrame().end());
     }
     doubled.place(Parser::kMaxNesting - 1, 1).showFrame();
+    // The same with buttons, each showing the one below in two records.
+    TagList buttons = TagList().shape(1);
+    for (int i = 2; i < Parser::kMaxNesting; ++i) {
+        Bytes record = cat({u8(0x0F), u16(i - 1), u16(1), identityMatrix(), u8(0)});
+        buttons.tag(34, cat({u16(i), u8(0), u16(0), record, record, u8(0)}));
+    }
+    buttons.place(Parser::kMaxNesting - 1, 1).showFrame();
     struct Case {
         const char* what;
         Bytes swf;
@@ -215,6 +222,7 @@ TEST_F(SwfReaderTest, HostileInput) {
         {"sprites nested without limit", deep.end().movie(1), "readNestingTooDeep"},
         {"placements chained without limit", chain.end().movie(1), "readNestingTooDeep"},
         {"sprites sharing their children at every level", doubled.end().movie(1), "nestingTooDeep"},
+        {"buttons sharing their characters at every level", buttons.end().movie(1), "nestingTooDeep"},
         {"name for an undefined character", TagList().nameCharacter(7, "x").end().movie(1), "undefinedCharacter"},
         {"font info for a shape", TagList().shape(1).tag(13, cat({u16(1), u8(1), Bytes{'a'}, u8(0)})).end().movie(1),
          "wrongCharacter"},
