@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+#include "flash/api/image/ImageData.h"
+
+namespace flash {
+
+// Baseline sequential JPEG encoder (Huffman coding, 8-bit samples, JFIF): Y at full resolution,
+// Cb and Cr subsampled 2 x 2, quantization tables scaled by encoderQFactor. Re-encodes the
+// images of JPEG bitmaps. Failures (an unsupported depth, a stream that will not take the
+// bytes) raise IOException.
+class JPEGFileFormat2 {
+public:
+    // 1..100 as in the usual quality scale; values outside are clamped when the tables are made.
+    int encoderQFactor = 75;
+
+    void unloadIntoStream(const ImageData& image, std::ostream& out);
+
+    // The scaled luminance (0) or chrominance (1) table in the order it is written.
+    static std::array<int, 64> scaledQuantizationTable(int table, int qFactor);
+
+private:
+    void unloadIntoByteStream(const ImageData& image);
+
+    std::ostream* out_ = nullptr;
+};
+
+}  // namespace flash
