@@ -18,8 +18,13 @@
 
 #include "editor/kvmainobject.h"
 #include "editor/kvvelumoparser.h"
+#include "shell/kvappletcatalog.h"
 
 class QAction;
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+class QTextEdit;
 class QLabel;
 class QMainWindow;
 class QPushButton;
@@ -27,6 +32,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 class JBriefMessage;
+class kvfilefield;
+class kvprocess;
 class kvvelumoconfiguration2;
 
 class velumo : public QObject, public kvmainobject {
@@ -86,6 +93,41 @@ public:
     void showBriefMessage(const std::string& text) override;
     void hideBriefMessage() override;
 
+    // Settings (velumo_settings.cpp): "settings.dat" and the settings dialog. The screen-saver
+    // dialog writes its settings through saveSettings as well.
+    void saveSettings();
+    void okbuttonActionPerformed();
+    void cancelbuttonActionPerformed();
+    void usedefaultbrowsercheckboxActionPerformed();
+    void searchbrowserpathbuttonActionPerformed();
+    // The Help buttons of the settings and e-mail dialogs; the browser feature opens their pages.
+    void helpbuttonActionPerformed();
+    void helpemailbuttonActionPerformed();
+
+    // E-mail of a movie (velumo_mail.cpp).
+    struct SendMailDialogAuthenticator;
+    void browseflashfilefieldActionPerformed();
+    void sendemailbuttonActionPerformed();
+    void cancelemailbuttonActionPerformed();
+
+    // Preview and browser (velumo_browser.cpp), font conversion (velumo_fonts.cpp).
+    // Opens "file://" + system folder + "documentation/" + page in the browser.
+    void openHelpPage(const std::string& page);
+    void convertbuttonActionPerformed();
+    void convertfontcancelbuttonActionPerformed();
+    void convertfonthelpbuttonActionPerformed();
+
+    // Effect catalogue and projects (velumo_catalogue.cpp, velumo_projects.cpp).
+    const kvappletcatalog::applettable& getAppletDefinitions() const { return appletdefinitions; }
+    // A new project from the catalogue effect with this system name.
+    void openNewFile(const std::string& systemname);
+    void openExistingFile(const std::string& path);
+    // Hands a project to the editor with the entries of `folder`, the project's folder; true when
+    // the editor took it (an error box has said why not otherwise).
+    bool setupPEQDialog(const std::string& definitions, const std::string& data, const std::string& systemname,
+                        const std::string& applettype, const std::string& folder);
+    void saveFileAs(const std::string& folder, const std::string& filename);
+
     // File > Exit ends the process through this; tests replace it.
     std::function<void(int)> exitProcess;
 
@@ -125,7 +167,9 @@ private:
     bool showhelpfilesinbrowser = true;
     bool createscreensaver = false;
     std::optional<std::string> screensaverextension = std::string("scr");
-    std::string screensaverreadmepath, screensaveraboutpath, smtpserver, smtpusername, smtppassword;
+    std::string screensaverreadmepath, screensaveraboutpath;
+    // A text setting that is none ("smtpserver=" in the file) leaves its dialog field as it was.
+    std::optional<std::string> smtpserver = std::string(), smtpusername = std::string(), smtppassword = std::string();
 
     QMainWindow* shell = nullptr;
     QWidget* mainleftpanel = nullptr;
@@ -145,6 +189,42 @@ private:
     QWidget* AboutVelumoDialog = nullptr;
     QWidget* imageholderpanel = nullptr;
     QPixmap logoimage;
+
+    // Settings dialog controls (velumo_settings.cpp).
+    QLineEdit* browserpathfield = nullptr;
+    QPushButton* searchbrowserpathbutton = nullptr;
+    QCheckBox* usedefaultbrowsercheckbox = nullptr;
+    QCheckBox* browserkillcheckbox = nullptr;
+    QLineEdit* smtpserverfield = nullptr;
+    QLineEdit* smtpusernamefield = nullptr;
+    QLineEdit* smtppasswordfield = nullptr;
+    // The password could not go to protected storage this run; the user has been told once.
+    bool smtppasswordsessiononlytold = false;
+
+    // E-mail dialog controls (velumo_mail.cpp).
+    QTextEdit* commentsfield = nullptr;
+    QLineEdit* emailnamefield = nullptr;
+    QLineEdit* senderemailfield = nullptr;
+    QLineEdit* recipientsfield = nullptr;
+    QLineEdit* emailflashfilefield = nullptr;
+    QRadioButton* rightradiobutton = nullptr;
+    QRadioButton* leftradiobutton = nullptr;
+    QRadioButton* upperradiobutton = nullptr;
+    QRadioButton* bottomradiobutton = nullptr;
+
+    // The browser started last, ended before the next page when `browserkill` is set
+    // (velumo_browser.cpp); the font dialog's file field (velumo_fonts.cpp).
+    std::shared_ptr<kvprocess> openbrowser;
+    kvfilefield* convertfontfilefield = nullptr;
+
+    // Effect catalogue and projects (velumo_catalogue.cpp, velumo_projects.cpp).
+    std::string templatesFolder() const;
+    // Hides the placeholder, titles the window after the file and enables "Save File As ...".
+    void showProject(const std::string& applettype, const std::string& filename);
+    kvappletcatalog::categorytable categories;
+    kvappletcatalog::applettable appletdefinitions;
+    // The folder the save dialog chose last; empty leaves the first choice to the platform.
+    std::string savefolder;
 
     QTimer splashtimer{this};
     // Every wait window shown so far; they stay (hidden) until the end of the run.

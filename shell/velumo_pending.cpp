@@ -4,27 +4,12 @@
 
 #include "shell/velumo.h"
 
-void velumo::defineSettingsDialog() {}
 void velumo::defineScreensaverDialog() {}
-void velumo::defineConvertFontDialog() {}
-void velumo::defineSendMailDialog() {}
-void velumo::loadSettings() {}
-void velumo::readAppletDefinitions() {}
-void velumo::initializeMenu() {}
-void velumo::createConvertFontFileField() {}
 
-void velumo::openexistingfileitemActionPerformed() { notAvailable("Open Existing File..."); }
-void velumo::saveasitemActionPerformed() { notAvailable("Save File As ..."); }
-void velumo::settingsitemActionPerformed() { notAvailable("Settings..."); }
-void velumo::convertfontsitemActionPerformed() { notAvailable("Convert Fonts..."); }
-void velumo::emailflashitemActionPerformed() { notAvailable("E-mail Flash..."); }
 void velumo::screensaveritemActionPerformed() { notAvailable("Screensaver..."); }
-void velumo::vlhelpitemActionPerformed() { notAvailable("User Guide"); }
-void velumo::tutorialitemActionPerformed() { notAvailable("Tutorial"); }
-void velumo::previewAppletActionPerformed(QTreeWidgetItem*) { notAvailable("Preview"); }
-void velumo::itemDoubleClicked(QTreeWidgetItem*) { notAvailable("Edit"); }
 
 // The browser and the screen-saver builder: the editor calls these after a generation.
-void velumo::executeLocalURL(const std::string& address) { notAvailable("Open in browser: " + address); }
-void velumo::runAppletBrowser(const std::string& path) { executeLocalURL("file://" + path); }
 void velumo::createScreenSaver(const std::string&) {}
+// The Help buttons of the settings and e-mail dialogs.
+void velumo::helpbuttonActionPerformed() { notAvailable("Help"); }
+void velumo::helpemailbuttonActionPerformed() { notAvailable("Help"); }
