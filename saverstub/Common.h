@@ -1,0 +1,38 @@
+#pragma once
+// What a screen saver reads from its own file at start-up, and the clean-up at its end.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "saverstub/PackageData.h"
+
+namespace saverstub {
+
+struct Package {
+    std::string SaverName;
+    std::array<std::string, CaptionCount> captions;  // empty when the file holds no package
+    std::int32_t WatermarkLeft = 0;
+    std::int32_t WatermarkTop = 0;
+    std::string ReadMeText;
+    std::string AboutText;
+    PictureKind pictureKind = PictureKind::None;
+    std::string WatermarkPicture;  // the picture file's bytes
+    std::string MovieFileName;     // set once the read reaches the movie, even when there is none
+    std::string damage;            // see PackageContents::damage
+
+    const std::string& caption(Caption c) const { return captions[static_cast<size_t>(c)]; }
+};
+
+// The program's name as its folder lists it, without the extension (from the last ".").
+std::string saverNameOf(const std::string& programPath);
+
+// Reads the package appended to the program file `programPath` and writes its movie to
+// `tempFolder` (ending in a separator) + SaverName + ".tmp". A file that cannot be read, or
+// holds nothing after its program image, gives empty values.
+Package LoadPackage(const std::string& programPath, const std::string& tempFolder, bool wait = true);
+
+// Deletes the temporary movie; a missing file is no fault.
+void FreePackage(Package& package);
+
+}  // namespace saverstub

@@ -1,0 +1,24 @@
+#pragma once
+// What the player stand-in needs from a movie file: its frame size and rate, its frame count
+// and its background colour. Reads an uncompressed SWF header and its tags up to the first
+// frame; every other byte sequence gives an invalid summary, never an error.
+
+#include <cstdint>
+#include <string_view>
+
+namespace saverstub {
+
+struct MovieSummary {
+    bool valid = false;
+    int version = 0;
+    int width = 0;   // pixels
+    int height = 0;  // pixels
+    double frameRate = 0;
+    int frameCount = 0;
+    bool hasBackground = false;
+    std::uint32_t background = 0xFFFFFF;  // 0xRRGGBB
+};
+
+MovieSummary readMovieSummary(std::string_view swf);
+
+}  // namespace saverstub
