@@ -5,7 +5,6 @@
 
 #include "flash/api/CXForm.h"
 #include "flash/api/Matrix.h"
-#include "flash/api/Rect.h"
 #include "flash/api/text/FontsCollector.h"
 #include "flash/parser/Parser.h"
 #include "flash/util/DepsCollector.h"
@@ -111,14 +110,6 @@ void idAt(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {
 void none(FlashBuffer&, std::vector<std::pair<int, int>>&) {}
 
 void first(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) { idAt(b, ids); }
-
-void editText(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {
-    b.skipData(2);
-    Rect::skip(b);
-    int hasFont = b.getUByte() & 0x01;
-    b.skipData(1);
-    if (hasFont) idAt(b, ids);
-}
 
 // Button records: flags (0 ends the list), character, depth, matrix.
 void button(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {

@@ -17,6 +17,7 @@
 #include "flash/api/text/FontDef.h"
 #include "flash/commands/GenericCommand.h"
 #include "flash/api/text/Text.h"
+#include "flash/api/text/TextField.h"
 #include "flash/api/shape/LazyShape.h"
 #include "flash/log/Log.h"
 #include "flash/parser/KeptTag.h"
@@ -121,6 +122,7 @@ void readButtonCXForm(TimelineReader& r) {
 }
 void readText(TimelineReader& r) { r.addDef(Text::parse(r.p, false)); }
 void readText2(TimelineReader& r) { r.addDef(Text::parse(r.p, true)); }
+void readEditText(TimelineReader& r) { r.addDef(TextField::parse(r.p)); }
 // GeneratorText completes a template's text definition with its runs.
 void readGeneratorText(TimelineReader& r) {
     auto def = namedDef<TAG_DEFINE_TEXT, TAG_DEFINE_TEXT2>(r, "template text");
@@ -203,7 +205,7 @@ constexpr std::array<Row, Tag::kCount> kTags{{
     {"DefineButton2", keptDef<keptids::button2>},
     {"DefineBitsJPEG3", keptDef<keptids::none>},
     {"DefineBitsLossLess2", keptDef<keptids::none>},
-    {"DefineEditText", keptDef<keptids::editText>},
+    {"DefineEditText", readEditText},
     {"DefineMovie", readMovie},
     {"DefineSprite", readSprite},
     {"NameCharacter", readNameCharacter},
