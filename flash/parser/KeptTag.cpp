@@ -5,6 +5,7 @@
 
 #include "flash/api/CXForm.h"
 #include "flash/api/Matrix.h"
+#include "flash/api/Rect.h"
 #include "flash/api/text/FontsCollector.h"
 #include "flash/parser/Parser.h"
 #include "flash/util/DepsCollector.h"
@@ -75,7 +76,10 @@ void KeptBody::collectFonts(FontsCollector& fc) const {
     }
 }
 
+// A definition's first word is its id: a body too short to hold one could not carry the new id
+// the writer gives it, and what names it would name nothing once written.
 KeptDef::KeptDef(Parser& p, KeptBody::IdFinder finder) : body(p, finder) {
+    if (body.getBody().size() < 2) throwReadPastEnd(p.getTagDataPos(), 2, p.getTagEndPos());
     id = firstWord(body.getBody());
     p.setHeight(this, body.height(p));
 }
@@ -110,6 +114,14 @@ void idAt(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {
 void none(FlashBuffer&, std::vector<std::pair<int, int>>&) {}
 
 void first(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) { idAt(b, ids); }
+
+void editText(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {
+    b.skipData(2);
+    Rect::skip(b);
+    int hasFont = b.getUByte() & 0x01;
+    b.skipData(1);
+    if (hasFont) idAt(b, ids);
+}
 
 // Button records: flags (0 ends the list), character, depth, matrix.
 void button(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {
