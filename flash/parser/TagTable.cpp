@@ -18,7 +18,13 @@
 #include "flash/commands/GenericCommand.h"
 #include "flash/api/text/Text.h"
 #include "flash/api/text/TextField.h"
+#include "flash/api/image/JPEGBitmap.h"
+#include "flash/api/image/LLBitmap.h"
 #include "flash/api/shape/LazyShape.h"
+#include "flash/api/sound/LazySound.h"
+#include "flash/api/sound/SoundStreamBlock.h"
+#include "flash/api/sound/SoundStreamHead.h"
+#include "flash/api/sound/StartSound.h"
 #include "flash/log/Log.h"
 #include "flash/parser/KeptTag.h"
 #include "flash/parser/Parser.h"
@@ -120,6 +126,13 @@ void readButtonSound(TimelineReader& r) {
 void readButtonCXForm(TimelineReader& r) {
     attachToKept<keptids::none, TAG_DEFINE_BUTTON, TAG_DEFINE_BUTTON2>(r, "button");
 }
+void readJPEGBitmap(TimelineReader& r) { r.addDef(JPEGBitmap::parse(r.p)); }
+void readJPEGTables(TimelineReader& r) { JPEGBitmap::parseJPegTables(r.p); }
+void readLLBitmap(TimelineReader& r) { r.addDef(LLBitmap::parse(r.p)); }
+void readSound(TimelineReader& r) { r.addDef(LazySound::parse(r.p)); }
+void readStartSound(TimelineReader& r) { r.addObject(StartSound::parse(r.p)); }
+void readSoundStreamHead(TimelineReader& r) { r.addObject(SoundStreamHead::parse(r.p)); }
+void readSoundStreamBlock(TimelineReader& r) { r.addObject(SoundStreamBlock::parse(r.p)); }
 void readText(TimelineReader& r) { r.addDef(Text::parse(r.p, false)); }
 void readText2(TimelineReader& r) { r.addDef(Text::parse(r.p, true)); }
 void readEditText(TimelineReader& r) { r.addDef(TextField::parse(r.p)); }
@@ -174,22 +187,22 @@ constexpr std::array<Row, Tag::kCount> kTags{{
     {"FreeCharacter", readFreeCharacter},
     {"PlaceObject", readPlaceObject},
     {"RemoveObject", readRemoveObject},
-    {"DefineBits", keptDef<keptids::none>},
+    {"DefineBits", readJPEGBitmap},
     {"DefineButton", keptDef<keptids::button>},
-    {"JPEGTables", keptObject<keptids::none>},
+    {"JPEGTables", readJPEGTables},
     {"SetBackgroundColor", readBackground},
     {"DefineFont", readFont},
     {"DefineText", readText},
     {"DoAction", readDoAction},
     {"DefineFontInfo", readFontInfo},
-    {"DefineSound", keptDef<keptids::none>},
-    {"StartSound", keptObject<keptids::first>},
+    {"DefineSound", readSound},
+    {"StartSound", readStartSound},
     kUnknown,
     {"DefineButtonSound", readButtonSound},
-    {"SoundStreamHead", keptObject<keptids::none>},
-    {"SoundStreamBlock", keptObject<keptids::none>},
-    {"DefineBitsLossLess", keptDef<keptids::none>},
-    {"DefineBitsJPEG", keptDef<keptids::none>},
+    {"SoundStreamHead", readSoundStreamHead},
+    {"SoundStreamBlock", readSoundStreamBlock},
+    {"DefineBitsLossLess", readLLBitmap},
+    {"DefineBitsJPEG", readJPEGBitmap},
     {"DefineShape2", readShape},
     {"DefineButtonCXForm", readButtonCXForm},
     {"Protect", dropped},
@@ -203,8 +216,8 @@ constexpr std::array<Row, Tag::kCount> kTags{{
     {"DefineShape3", readShape},
     {"DefineText2", readText2},
     {"DefineButton2", keptDef<keptids::button2>},
-    {"DefineBitsJPEG3", keptDef<keptids::none>},
-    {"DefineBitsLossLess2", keptDef<keptids::none>},
+    {"DefineBitsJPEG3", readJPEGBitmap},
+    {"DefineBitsLossLess2", readLLBitmap},
     {"DefineEditText", readEditText},
     {"DefineMovie", readMovie},
     {"DefineSprite", readSprite},
@@ -213,7 +226,7 @@ constexpr std::array<Row, Tag::kCount> kTags{{
     {"GeneratorText", readGeneratorText},
     {"FrameLabel", readFrameLabel},
     kUnknown,
-    {"SoundStreamHead2", keptObject<keptids::none>},
+    {"SoundStreamHead2", readSoundStreamHead},
     {"DefineMorphShape", readMorphShape},
     kUnknown,
     {"DefineFont2", readFont2},

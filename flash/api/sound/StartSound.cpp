@@ -1,0 +1,30 @@
+#include "flash/api/sound/StartSound.h"
+
+#include "flash/api/FlashDef.h"
+#include "flash/parser/Parser.h"
+#include "flash/util/DepsCollector.h"
+#include "flash/util/FlashOutput.h"
+
+namespace flash {
+
+std::shared_ptr<StartSound> StartSound::parse(Parser& p) {
+    auto start = std::make_shared<StartSound>();
+    p.withinTag([&](FlashBuffer& b) {
+        start->readId = b.getUWord();
+        start->def = p.getDef(start->readId);
+        start->soundInfo = SoundInfo::parse(b);
+    });
+    return start;
+}
+
+void StartSound::collectDeps(DepsCollector& dc) {
+    if (def) dc.addDep(def);
+}
+
+void StartSound::write(FlashOutput& out) {
+    out.writeTag(TAG_START_SOUND, soundInfo.length() + 2);
+    out.writeWord(def ? out.getObjID(def) : readId);
+    soundInfo.write(out);
+}
+
+}  // namespace flash

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "flash/api/FlashObject.h"
+#include "flash/api/TagCode.h"
+#include "flash/api/sound/SoundInfo.h"
+
+namespace flash {
+
+class FlashDef;
+class Parser;
+
+// StartSound (15): starts an event sound in the frame.
+class StartSound : public FlashObject {
+public:
+    // The sound is looked up among the movie's definitions; an id that names nothing is kept
+    // and written back as read.
+    static std::shared_ptr<StartSound> parse(Parser& p);
+    int getTag() const override { return TAG_START_SOUND; }
+    bool _isConstant() override { return true; }
+    void collectDeps(DepsCollector& dc) override;
+    void write(FlashOutput& out) override;
+
+    std::shared_ptr<FlashDef> def;
+    SoundInfo soundInfo;
+    int readId = 0;  // the id as read, written when no definition was found
+};
+
+}  // namespace flash
