@@ -107,10 +107,11 @@ void kvdescriptorpasses::apply(int pass, const kvdescriptor& d) {
         case 20: textAtPath(d); break;
         case 1: case 7: notBuiltYet(d, "images"); break;
         case 21: notBuiltYet(d, "sounds"); break;
-        case 11: notBuiltYet(d, "static text changers"); break;
-        case 13: notBuiltYet(d, "text fields"); break;
-        case 17: case 18: notBuiltYet(d, "text field changers"); break;
-        case 19: notBuiltYet(d, "structure dumps"); break;
+        case 11: textChanger(d); break;
+        case 13: textField(d); break;
+        case 17: textFieldChanger(d); break;
+        case 18: framesChanger(d); break;
+        case 19: structureDump(); break;
 
         case 14: alphabetWidths(d); break;
         case 22: cutFonts(); break;

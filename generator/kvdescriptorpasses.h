@@ -45,6 +45,13 @@ public:
                                                     const std::optional<std::string>& text);
     // The text without its characters of code 0x12 and below.
     static std::string fixString(std::string_view text);
+    // Every "||" becomes "| |", so splitting at "|" keeps a blank line between two bars.
+    static std::string separateDoublePipes(std::string_view text);
+
+    // The changers of existing texts (letters and key fields from field 3 of the descriptor on):
+    // static texts and text fields of one frame, the n-th (from 0) or every one for n = -1.
+    void applyTextObjectChanger(flash::Frame* frame, int n, const kvdescriptor& d);
+    void applyTextFieldObjectChanger(flash::Frame* frame, int n, const kvdescriptor& d);
 
     kvdescriptortables tables;
 
@@ -63,6 +70,12 @@ private:
     void lineClips(const kvdescriptor& d);
     void treeTexts(const kvdescriptor& d, bool withFlags);
     void textAtPath(const kvdescriptor& d);
+    // Pass 2, text fields, changers and the structure dump.
+    void textField(const kvdescriptor& d);
+    void textChanger(const kvdescriptor& d);
+    void textFieldChanger(const kvdescriptor& d);
+    void framesChanger(const kvdescriptor& d);
+    void structureDump();
     struct textstyle;
     textstyle styleFor(const kvdescriptor& d, int fontField, int sizeField);
     std::int32_t movieWidth() const;

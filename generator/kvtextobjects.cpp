@@ -41,19 +41,6 @@ bool hasFlag(const std::optional<std::string>& flags, char upper, bool anyCase) 
     return false;
 }
 
-// Every "||" becomes "| |", searching again from the start after each change, so a run of bars
-// gets a blank between every two of them; done in one walk, as the repeated search would take
-// quadratic time on a long run.
-std::string separateDoublePipes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        out += text[i];
-        if (text[i] == '|' && i + 1 < text.size() && text[i + 1] == '|') out += ' ';
-    }
-    return out;
-}
-
 std::int32_t times(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
@@ -76,6 +63,18 @@ void place(flash::Script& clip, const std::shared_ptr<flash::Text>& text) {
 }
 
 }  // namespace
+
+// Searching again from the start after each change, a run of bars gets a blank between every two
+// of them; done in one walk, as the repeated search would take quadratic time on a long run.
+std::string kvdescriptorpasses::separateDoublePipes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '|' && i + 1 < text.size() && text[i + 1] == '|') out += ' ';
+    }
+    return out;
+}
 
 // The font of a text descriptor, its height in twips, and the error lines when either is
 // unusable. A size key without entry ends the object creation.

@@ -376,7 +376,7 @@ TEST_F(TextObjectsTest, DataFolderFontsValuesAndTypesNotBuiltHere) {
                              "log : Found compression ratio : 99", "log : Found integer variable : 5",
                              "log : Found string variable : v = hello",
                              "log : Error, images cannot be generated yet, skipped pic...",
-                             "log : Error, text fields cannot be generated yet, skipped field...", "log : Text created correctly..."})
+                             "log : Text field : x added correctly.", "log : Text created correctly..."})
         EXPECT_TRUE(contains(g.log, line)) << line << g.log;
 }
 
