@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "flash/commands/MovieSetCommand.h"
+
 namespace flash {
 
 namespace {
@@ -10,7 +12,9 @@ namespace {
 using Table = std::map<std::string, CommandCache::CommandClass, std::less<>>;
 
 // The template command classes built into the library join this list under their full names.
-void addBuiltinClasses(Table&) {}
+void addBuiltinClasses(Table& known) {
+    known.emplace(MovieSetCommand::kClassName, [] { return std::make_shared<MovieSetCommand>(); });
+}
 
 struct State {
     State() { addBuiltinClasses(known); }

@@ -3,6 +3,7 @@
 #include "flash/cache/CommandCache.h"
 #include "flash/log/Log.h"
 #include "flash/parser/Parser.h"
+#include "flash/util/Context.h"
 
 namespace flash {
 
@@ -18,6 +19,10 @@ std::optional<std::string> GenericCommand::getParameter(std::string_view name) c
         if (n == name) return v;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> GenericCommand::getParameter(const Context& context, std::string_view name) const {
+    return context.apply(getParameter(name));
 }
 
 std::optional<std::vector<std::pair<std::string, std::string>>> GenericCommand::parseParameters(std::string_view s) {

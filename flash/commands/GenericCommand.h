@@ -50,6 +50,9 @@ public:
     void addParameter(std::string name, std::string value) { parameters.emplace_back(std::move(name), std::move(value)); }
     // The value of the first parameter of exactly that name; nullopt when none.
     std::optional<std::string> getParameter(std::string_view name) const;
+    // The same after substitution of its template variables with the context; the context's
+    // errors (an unpaired "{", names nested too deep) reach the caller.
+    std::optional<std::string> getParameter(const Context& context, std::string_view name) const;
     const std::vector<std::pair<std::string, std::string>>& getParameters() const { return parameters; }
     // The placement the command belongs to (held weakly: the placement holds the command).
     std::shared_ptr<Instance> getInstance() const { return instance.lock(); }

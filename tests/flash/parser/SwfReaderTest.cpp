@@ -266,7 +266,7 @@ TEST_F(SwfReaderTest, TemplateTags) {
                     .text(2, 1)
                     .genText(2, 1, "AA")
                     .nameCharacter(2, "hello")
-                    .command(0, "com.macromedia.generator.commands.MovieSetCommand rate=24")
+                    .command(0, "com.macromedia.generator.commands.NoSuchCommand rate=24")
                     .place(2, 1)
                     .command(0, "com.macromedia.generator.commands.ProbeCommand a=1 b=\"x y\"")
                     .doAction()
@@ -281,7 +281,7 @@ TEST_F(SwfReaderTest, TemplateTags) {
     ASSERT_TRUE(named);
     EXPECT_EQ(named, file->getDefsByID().get(2));
     EXPECT_EQ(named->getName(), "hello");
-    EXPECT_EQ(logged(), (std::vector<std::string>{"cmdNotFound com.qe.flash.commands.MovieSetCommand",
+    EXPECT_EQ(logged(), (std::vector<std::string>{"cmdNotFound com.qe.flash.commands.NoSuchCommand",
                                                      "genCmd1 ProbeCommand"}));
     auto main = file->getMainScript();
     auto inst = std::dynamic_pointer_cast<Instance>(main->getFrameAt(0)->getFlashObjectAt(0));
