@@ -1,0 +1,231 @@
+#include "generator/kvjstgenerator.h"
+
+#include <set>
+#include <utility>
+
+#include "generator/kvgenerate.h"
+#include "generator/kvutil.h"
+
+namespace {
+
+// Only the first "{name}" of a text is filled: a template that wants a value twice names it
+// twice in the effect data.
+void replaceFirst(std::string& text, std::string_view placeholder, std::string_view value) {
+    const auto at = text.find(placeholder);
+    if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+}
+
+std::string withUnderscores(std::string path) {
+    for (char& c : path)
+        if (c == '-') c = '_';
+    return path;
+}
+
+// The descriptor's type: field 0 as a decimal number.
+int typeOf(const std::string& descriptor) {
+    return kvutil::getInteger(kveffectdata::getGeneratorParameter(descriptor, 0));
+}
+
+}  // namespace
+
+void kvjstgenerator::parseJSTBuffer(std::string_view text) {
+    const auto script = text.find("<SCRIPT");
+    const auto codeStart = script == std::string_view::npos ? script : text.find('>', script);
+    const auto codeEnd = text.find("</SCRIPT>");
+    if (codeEnd == std::string_view::npos) throw kvgenerateerror("The script template has no </SCRIPT>");
+    if (codeStart == std::string_view::npos || codeStart + 1 > codeEnd)
+        throw kvgenerateerror("The script template has no <SCRIPT ...> before its </SCRIPT>");
+    javascriptcode = std::string(text.substr(codeStart + 1, codeEnd - codeStart - 1));
+
+    const auto htmlStart = text.find("<HTML>");
+    if (htmlStart == std::string_view::npos) throw kvgenerateerror("The script template has no <HTML>");
+    constexpr std::string_view htmlEndMarker = "</HTML>";
+    const auto htmlEnd = text.find(htmlEndMarker, htmlStart);
+    if (htmlEnd == std::string_view::npos) throw kvgenerateerror("The script template has no </HTML> after its <HTML>");
+
+    htmlobjects = {};
+    htmlobjectvariablesinorder.clear();
+    std::optional<std::string> open;  // the name of the object being read
+    htmlobject parts;
+    std::string current;
+    const auto endPart = [&](std::string_view marker) {
+        if (!open)
+            throw kvgenerateerror("The script template has a " + std::string(marker) + " line outside an HTML object");
+        parts.push_back(std::exchange(current, {}));
+    };
+    for (const std::string& line :
+         kvutil::tokenize(text.substr(htmlStart, htmlEnd + htmlEndMarker.size() - htmlStart), "\r\n")) {
+        if (line.find("<!--") == std::string::npos || line.find("-->") == std::string::npos) {
+            if (open) current += line + "\r\n";
+            continue;
+        }
+        if (line.find("START") != std::string::npos) {
+            const std::vector<std::string> words = kvutil::tokenize(line, " ,-");
+            if (words.size() < 2) throw kvgenerateerror("The script template has an HTML object without a name");
+            open = words[1];
+            parts.clear();
+            current.clear();
+        }
+        if (line.find("PART") != std::string::npos) endPart("PART");
+        if (line.find("END") != std::string::npos) {
+            endPart("END");
+            htmlobjects.put(*open, std::exchange(parts, {}));
+            htmlobjectvariablesinorder.push_back(*open);
+            open.reset();
+        }
+    }
+}
+
+std::string kvjstgenerator::replaceJavaScriptVariables() {
+    std::string code = javascriptcode;
+    std::vector<std::string*> objecttexts;
+    std::vector<std::string> names;
+    for (const auto& entry : htmlobjects) names.push_back(entry.first);
+    for (const std::string& name : names)
+        for (std::string& part : *htmlobjects.get(name)) objecttexts.push_back(&part);
+    const auto fill = [&](std::string_view name, std::string_view value, bool inObjects) {
+        const std::string placeholder = "{" + std::string(name) + "}";
+        replaceFirst(code, placeholder, value);
+        if (inObjects)
+            for (std::string* text : objecttexts) replaceFirst(*text, placeholder, value);
+    };
+
+    for (const auto& [name, value] : data.actionscriptparameters) fill(name, value, true);
+
+    // Values that duplicators paste per list entry stay placeholders in the objects.
+    std::set<std::string, std::less<>> excluded;
+    for (const auto& [name, value] : data.generatedparameters) {
+        if (name.find("_GS") == std::string::npos || value.empty() || (value[0] != '2' && value[0] != '3')) continue;
+        const std::vector<std::string> fields = kvutil::tokenize(value, ";");
+        for (std::size_t i = 1; i < fields.size(); ++i) excluded.insert(fields[i]);
+    }
+    for (const auto& [name, value] : data.generatedparameters) {
+        const auto gs = name.find("_GS");
+        if (gs == std::string::npos || value.empty() || value[0] != '0') continue;
+        const std::string n = name.substr(0, gs);
+        fill(n, data.getGeneratedParameter(n).value_or("null"), !excluded.contains(n));
+    }
+    return code;
+}
+
+std::vector<kvjstgenerator::piece> kvjstgenerator::prepareForReplacement(std::string_view text,
+                                                                          std::string_view descriptor,
+                                                                          std::string_view objectname) {
+    std::vector<piece> pieces;
+    for (std::string& t : kvutil::tokenize(text, "{}")) {
+        const bool placeholder = descriptor.find(t) != std::string_view::npos ||
+                                 kvutil::equalsIgnoreCase(t, objectname) || kvutil::equalsIgnoreCase(t, "_index");
+        pieces.push_back({std::move(t), placeholder});
+    }
+    return pieces;
+}
+
+std::string kvjstgenerator::paste(std::string_view text, std::string_view descriptor, std::string_view objectname,
+                                  const pastenames& names) const {
+    std::string out;
+    for (const piece& p : prepareForReplacement(text, descriptor, objectname)) {
+        if (!p.placeholder)
+            out += p.text;
+        else if (kvutil::equalsIgnoreCase(p.text, objectname))
+            out += names.self;
+        else if (kvutil::equalsIgnoreCase(p.text, "_index"))
+            out += names.index;
+        else
+            out += compensateForCharacter(data.getStringParameter(p.text + names.suffix), '\'').value_or("null");
+    }
+    return out;
+}
+
+// Part 0 of each entry, then its entries, then its part 1, depth first. Walked with a stack of
+// its own: the depth is whatever the effect data says.
+void kvjstgenerator::pasteTree(std::string& out, const htmlobject& parts, std::string_view descriptor,
+                               std::string_view objectname, const std::string& listname,
+                               const std::string& path) const {
+    const auto pasteAt = [&](const std::string& text, const std::string& at) {
+        const std::string index = withUnderscores(at);
+        out += paste(text, descriptor, objectname, {std::string(objectname) + index, index, at});
+    };
+    struct level {
+        std::string path;
+        int next = 0;
+    };
+    std::vector<level> stack{{path, 0}};
+    while (!stack.empty()) {
+        level& top = stack.back();
+        std::string child = top.path + "-" + std::to_string(top.next);
+        if (exists(listname + child)) {
+            ++top.next;
+            pasteAt(parts[0], child);
+            stack.push_back({std::move(child), 0});
+        } else {
+            if (stack.size() > 1) pasteAt(parts[1], top.path);
+            stack.pop_back();
+        }
+    }
+}
+
+std::string kvjstgenerator::createHTMLObjects() {
+    for (const auto& [name, value] : data.generatedparameters) {
+        const auto gs = kvutil::toLowerCase(name).find("_gs");
+        if (gs != std::string::npos && typeOf(value) == 4)
+            log += "log : Found file object : " + name.substr(0, gs) + "..\r\n";
+    }
+
+    std::string result;
+    for (const std::string& object : htmlobjectvariablesinorder) {
+        const std::optional<std::string> descriptor = data.getGeneratedParameter(object + "_GS");
+        if (!descriptor) throw kvgenerateerror("The HTML object " + object + " has no descriptor " + object + "_GS");
+        const htmlobject& parts = *htmlobjects.get(object);
+        const std::optional<std::string> listname = kveffectdata::getGeneratorParameter(descriptor, 1);
+        const std::optional<std::string> own = data.getStringParameter(object);
+        const pastenames plain{object, "", ""};
+        std::string pasted;
+        switch (typeOf(*descriptor)) {
+        case 1:
+            if (own && parts.size() == 1) pasted = paste(parts[0], *descriptor, object, plain);
+            break;
+        case 2:
+            log += "log : Found linear HTML Code duplicator..\r\n";
+            if (!listname || parts.size() != 1) break;
+            for (int k = 0; exists(*listname + std::to_string(k)); ++k) {
+                const std::string index = std::to_string(k);
+                pasted += paste(parts[0], *descriptor, object, {object + index, index, index});
+            }
+            break;
+        case 3:
+            log += "log : Found Tree HTML Code duplicator..\r\n";
+            if (parts.size() < 2) throw kvgenerateerror("The tree HTML object " + object + " has only one part");
+            log += "log : Tree HTML Objects found..\r\n";
+            if (listname) pasteTree(pasted, parts, *descriptor, object, *listname, "");
+            break;
+        case 5: {
+            log += "log : Conditional Paste Object..\r\n";
+            if (!own) break;
+            const std::int32_t n = kvutil::getInteger(own);
+            if (parts.size() == 1) {
+                pasted = paste(parts[0], *descriptor, object, plain);
+            } else {
+                if (n < 0 || static_cast<std::size_t>(n) >= parts.size())
+                    throw kvgenerateerror("The conditional HTML object " + object + " has no part " + std::to_string(n));
+                pasted = paste(parts[static_cast<std::size_t>(n)], *descriptor, object, plain);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        for (const std::string& line : kvutil::tokenize(pasted, "\r\n")) result += "document.writeln('" + line + "');\r\n";
+    }
+    return result;
+}
+
+std::optional<std::string> kvjstgenerator::compensateForCharacter(const std::optional<std::string>& text, char c) {
+    if (!text) return std::nullopt;
+    std::string out;
+    out.reserve(text->size());
+    for (char x : *text) {
+        if (x == c) out += '\\';
+        out += x;
+    }
+    return out;
+}

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "generator/kvgenerate.h"
+#include "generator/kvjstgenerator.h"
+#include "support/InstallDir.h"
+
+namespace {
+
+// Objects of every paste type, a code that names a value twice, a line outside every object.
+const std::string kTemplate =
+    "<HTML>\r\n<HEAD>dropped</HEAD>\r\n"
+    "<!-- title START -->\r\n<h1>{title}</h1>\r\n<!-- END -->\r\n"
+    "<!-- items START -->\r\n<li id=\"{items}_{_index}\">{label}{x}</li>\r\n<!-- END -->\r\n"
+    "<!-- menu START -->\r\n<div id=\"{menu}\">{entry}\r\n<!-- PART -->\r\n</div>\r\n<!-- END -->\r\n"
+    "<!-- mode START -->\r\n<p>compact</p>\r\n<!-- PART -->\r\n<p>wide {_index}</p>\r\n<!-- END -->\r\n"
+    "<!-- plain START -->\r\nno braces here\r\n<!-- END -->\r\n"
+    "</HTML>\r\n"
+    "<SCRIPT language=\"JavaScript\">\r\nvar title = \"{title}\", again = \"{title}\";\r\nvar speed = {speed};\r\n"
+    "var x = \"{x}\";\r\n</SCRIPT>\r\n";
+
+// x is both a code value of its own (x_GS = 0) and a per-entry value of the items list.
+const std::string kEffectData =
+    "<APPLETINFO>\r\nappletname=demo\r\napplettype=JAVASCRIPT\r\nappletfilename=menu.js\r\ncreated=5\r\n"
+    "</APPLETINFO>\r\n<JAVASCRIPT>\r\ntitle=Hello\r\nspeed=5\r\nlabel0=A\r\nlabel1=B\r\nx0=X0\r\nentry-0=Home\r\n"
+    "entry-0-0=Sub\r\nentry-1=It's\r\nmode=1\r\nplain=yes\r\n</JAVASCRIPT>\r\n<HTML>\r\n</HTML>\r\n"
+    "<HTMLGENERATOR>\r\ntitle_GS=1;title\r\nitems_GS=2;label;x\r\nmenu_GS=3;entry\r\nmode_GS=5;mode\r\n"
+    "plain_GS=1;plain\r\nx_GS=0\r\nx=GX\r\nlogo_GS=4;logo\r\n</HTMLGENERATOR>\r\n";
+
+class ScriptGenerationTest : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(work()); }
+
+    std::string work() const { return system.file("projects") + "/"; }
+    std::string generate(kvgenerate& g, const std::string& jst, const std::string& data = kEffectData) const {
+        system.write("templates/demo.jst", jst);
+        g.initGenerator(system.path().string(), system.file("templates"), work(), work(), work(), data,
+                        "--Generator Log--\r\n");
+        return g.generateFile();
+    }
+
+    velumo_test::InstallDir system;
+};
+
+TEST_F(ScriptGenerationTest, writesTheObjectsTheCodeAndTheEffectData) {
+    kvgenerate g;
+    EXPECT_EQ(generate(g, kTemplate), "menu.js");
+    const std::string html =
+        "document.writeln('<h1>Hello</h1>');\r\n"
+        "document.writeln('<li id=\"items0_0\">AX0</li>');\r\n"
+        "document.writeln('<li id=\"items1_1\">Bnull</li>');\r\n"
+        "document.writeln('<div id=\"menu_0\">Home');\r\n"
+        "document.writeln('<div id=\"menu_0_0\">Sub');\r\n"
+        "document.writeln('</div>');\r\n"
+        "document.writeln('</div>');\r\n"
+        "document.writeln('<div id=\"menu_1\">It\\'s');\r\n"
+        "document.writeln('</div>');\r\n"
+        "document.writeln('<p>wide </p>');\r\n"
+        "document.writeln('no braces here');\r\n";
+    const std::string code = "\r\nvar title = \"Hello\", again = \"{title}\";\r\nvar speed = 5;\r\nvar x = \"GX\";\r\n";
+    const std::string block = kEffectData.substr(0, kEffectData.size() - 2);
+    EXPECT_EQ(system.read("projects/menu.js"),
+              html + "\r\n" + code + "\r\n\r\n//DO NOT MODIFY\r\n/*\r\n" + block + "\r\n*/");
+    EXPECT_EQ(g.log.substr(g.log.find("log : Parsing template file...")),
+              "log : Parsing template file...\r\nlog : Parsing JST file...\r\nlog : Replacing JavaScript Variables...\r\n"
+              "log : Creating HTML Output...\r\nlog : Found file object : logo..\r\n"
+              "log : Found linear HTML Code duplicator..\r\nlog : Found Tree HTML Code duplicator..\r\n"
+              "log : Tree HTML Objects found..\r\nlog : Conditional Paste Object..\r\nlog : Saving js file...\r\n"
+              "log : Found parameter storage buffer...\r\n");
+}
+
+TEST_F(ScriptGenerationTest, malformedTemplatesAndDataEndTheGenerationWithoutAFile) {
+    const std::string info =
+        "<APPLETINFO>\r\nappletname=demo\r\napplettype=JAVASCRIPT\r\nappletfilename=a\r\n</APPLETINFO>\r\n";
+    const std::string script = "<SCRIPT>var a;</SCRIPT>";
+    const std::string object = "<!-- o START -->\r\n<b>{o}</b>\r\n<!-- PART -->\r\n<i>{o}</i>\r\n<!-- END -->\r\n";
+    const std::string conditional = "</JAVASCRIPT>\r\n<HTMLGENERATOR>\r\no_GS=5;o\r\n</HTMLGENERATOR>\r\n";
+    struct Case {
+        std::string jst;
+        std::string cause;  // part of the error's text
+        std::string data = kEffectData;
+    } cases[] = {
+        {"<HTML></HTML><SCRIPT>var a;", "no </SCRIPT>"},
+        {"<HTML></HTML>var a;</SCRIPT>", "no <SCRIPT ...>"},
+        {"<HTML></HTML></SCRIPT><SCRIPT>", "no <SCRIPT ...>"},
+        {script, "no <HTML>"},
+        {script + "<HTML>\r\n", "no </HTML>"},
+        {script + "<HTML>\r\n<!-- PART -->\r\n</HTML>", "PART line outside"},
+        {script + "<HTML>\r\n<!-- o START -->\r\n<!-- END -->\r\n<!-- END -->\r\n</HTML>", "END line outside"},
+        {script + "<HTML>\r\n<!-- nodesc START -->\r\nx\r\n<!-- END -->\r\n</HTML>", "has no descriptor nodesc_GS"},
+        {script + "<HTML>\r\n<!-- title START -->\r\nx\r\n<!-- END -->\r\n</HTML>", "has only one part",
+         info + "<HTMLGENERATOR>\r\ntitle_GS=3;t\r\n</HTMLGENERATOR>\r\n"},
+        {script + "<HTML>\r\n" + object + "</HTML>", "has no part 2", info + "<JAVASCRIPT>\r\no=2\r\n" + conditional},
+        {script + "<HTML>\r\n" + object + "</HTML>", "has no part -1", info + "<JAVASCRIPT>\r\no=-1\r\n" + conditional},
+        {script + "<HTML></HTML>", "no block", info},
+        {script + "<HTML></HTML>", "cannot be read",
+         "<APPLETINFO>\r\nappletname=none\r\napplettype=JAVASCRIPT\r\nappletfilename=a\r\n</APPLETINFO>\r\n"},
+    };
+    for (const Case& c : cases) {
+        kvgenerate g;
+        try {
+            generate(g, c.jst, c.data);
+            ADD_FAILURE() << "no error for " << c.cause;
+        } catch (const kvgenerateerror& e) {
+            EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(work())) << c.cause;
+    }
+}
+
+// The paste rules on their own: only placeholders the descriptor or the object names are
+// filled, the first occurrence of a value only, and a conditional object of one part pastes
+// that part whatever the value.
+TEST(kvjstgenerator, pasteRules) {
+    kveffectdata data;
+    data.setBuffer("<APPLETINFO>\r\n</APPLETINFO>\r\n<JAVASCRIPT>\r\nv=1\r\nc=7\r\nw0=a'b\r\n</JAVASCRIPT>\r\n"
+                   "<HTMLGENERATOR>\r\nc_GS=5;c\r\nl_GS=2;w\r\n</HTMLGENERATOR>\r\n");
+    std::string log;
+    kvjstgenerator jst(data, log);
+    jst.parseJSTBuffer("<SCRIPT>{v}{v}{c}</SCRIPT><HTML>\r\n<!-- c START -->\r\n{C}{v}{v}{unknown}{_INDEX}\r\n<!-- END -->\r\n"
+                       "<!-- l START -->\r\n{L}:{w}:{_index}:{v}\r\n<!-- END -->\r\n</HTML>");
+    EXPECT_EQ(jst.replaceJavaScriptVariables(), "1{v}7");
+    EXPECT_EQ(jst.createHTMLObjects(), "document.writeln('c1vunknown');\r\ndocument.writeln('l0:a\\'b:0:1');\r\n");
+    EXPECT_EQ(kvjstgenerator::compensateForCharacter(std::nullopt, '\''), std::nullopt);
+    EXPECT_EQ(kvjstgenerator::compensateForCharacter("''x", '\''), "\\'\\'x");
+}
+
+}  // namespace
