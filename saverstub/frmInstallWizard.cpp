@@ -1,0 +1,108 @@
+#include "saverstub/frmInstallWizard.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QThread>
+
+#include "platform/Latin1.h"
+#include "saverstub/Common.h"
+#include "saverstub/SaverSystem.h"
+#include "saverstub/TextBox.h"
+
+namespace saverstub {
+
+std::string installedName(const std::string& programFileName) {
+    const size_t dot = programFileName.rfind('.');
+    return (dot == std::string::npos ? programFileName : programFileName.substr(0, dot)) + ".scr";
+}
+
+frmInstallWizard::frmInstallWizard(const Package& package, SaverSystem& system, QWidget* preview, std::string programPath)
+    : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      package(package),
+      system(system),
+      preview(preview),
+      programPath(std::move(programPath)) {
+    setObjectName("frmInstallWizard");
+    QFont f("MS Sans Serif");
+    f.setPixelSize(11);
+    setFont(f);
+    setFixedSize(400, 300);
+    move(178, 131);
+
+    auto* pnlInstall = new QFrame(this);
+    pnlInstall->setObjectName("pnlInstall");
+    pnlInstall->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    pnlInstall->setGeometry(4, 4, 391, 253);
+    redReadMe = new TextBox(this, system);
+    redReadMe->setObjectName("redReadMe");
+    redReadMe->setGeometry(12, 12, 376, 213);
+    chkCreateDesktopShortcut = new QCheckBox(this);
+    chkCreateDesktopShortcut->setObjectName("chkCreateDesktopShortcut");
+    chkCreateDesktopShortcut->setGeometry(12, 232, 193, 17);
+    chkCreateDesktopShortcut->setChecked(true);
+
+    auto* pnlBackground = new QWidget(this);
+    pnlBackground->setObjectName("pnlBackground");
+    pnlBackground->setGeometry(0, 300 - 40, 400, 40);
+    btnPreview = new QPushButton(pnlBackground);
+    btnPreview->setObjectName("btnPreview");
+    btnPreview->setGeometry(8, 4, 75, 25);
+    btnInstall = new QPushButton(pnlBackground);
+    btnInstall->setObjectName("btnInstall");
+    btnInstall->setGeometry(236, 4, 75, 25);
+    btnInstall->setDefault(true);
+    btnCancel = new QPushButton(pnlBackground);
+    btnCancel->setObjectName("btnCancel");
+    btnCancel->setGeometry(316, 4, 75, 25);
+    connect(btnPreview, &QPushButton::clicked, this, &frmInstallWizard::btnPreviewClick);
+    connect(btnInstall, &QPushButton::clicked, this, &frmInstallWizard::btnInstallClick);
+    connect(btnCancel, &QPushButton::clicked, this, &frmInstallWizard::btnCancelClick);
+
+    setWindowTitle(qtext(package.caption(WizardCaption)));
+    redReadMe->setPackageText(package.ReadMeText);
+    chkCreateDesktopShortcut->setText(qtext(package.caption(ShortcutCaption)));
+    btnPreview->setText(qtext(package.caption(PreviewCaption)));
+    btnInstall->setText(qtext(package.caption(InstallCaption)));
+    btnCancel->setText(qtext(package.caption(CancelCaption)));
+}
+
+// Enter presses the default button wherever the focus is, as in a dialog.
+void frmInstallWizard::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        btnInstall->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmInstallWizard::btnPreviewClick() {
+    if (preview) preview->show();
+}
+
+void frmInstallWizard::btnInstallClick() {
+    const std::string name = installedName(latin1(QFileInfo(qtext(programPath)).fileName()));
+    const std::string target = system.systemFolder() + "/" + name;
+    QFile::remove(qtext(target));
+    if (!QFile::copy(qtext(programPath), qtext(target))) {
+        close();
+        return;
+    }
+    const std::string& saver = package.SaverName;
+    system.writeUninstallEntry(saver, {{"DisplayName", saver}, {saver, saver}, {"UninstallString", name + " /UNINSTALL"}});
+    if (chkCreateDesktopShortcut->isChecked()) system.createShortcut(target, system.desktopFolder() + "/" + saver + ".lnk");
+    hide();
+    QCoreApplication::processEvents();
+    QThread::msleep(450);
+    system.installScreenSaver(target);
+    close();
+}
+
+void frmInstallWizard::btnCancelClick() { close(); }
+
+}  // namespace saverstub

@@ -1,0 +1,24 @@
+// A screen saver is a file anyone can e-mail: the package appended to it, the texts it carries
+// and the movie header the player looks at must hold up on any bytes. The saverstub reader is
+// plain C++ and is compiled into this target directly (saverstub itself is a Qt program).
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "saverstub/MovieSummary.cpp"
+#include "saverstub/PackageData.cpp"
+#include "saverstub/ReadMeText.cpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view file(reinterpret_cast<const char*>(data), size);
+    // The image end read from the input's own headers, and a package right at the start.
+    const std::uint64_t end = saverstub::GetExeSize(file);
+    if (end < file.size()) (void)saverstub::readPackage(file, end);
+    const saverstub::PackageContents p = saverstub::readPackage(file, 0);
+    (void)saverstub::textBoxHtml(p.ReadMeText);
+    (void)saverstub::textBoxHtml(p.AboutText);
+    (void)saverstub::readMovieSummary(p.movie);
+    (void)saverstub::textBoxHtml(file);
+    (void)saverstub::readMovieSummary(file);
+    return 0;
+}

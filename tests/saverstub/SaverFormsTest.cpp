@@ -1,0 +1,360 @@
+#include <filesystem>
+#include <fstream>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include "FakeSaverSystem.h"
+#include "platform/Latin1.h"
+#include "saverstub/Common.h"
+#include "saverstub/ReadMeText.h"
+#include "saverstub/SaverProgram.h"
+#include "saverstub/SimpleShockwaveFlash.h"
+#include "saverstub/TextBox.h"
+#include "saverstub/frmConfig.h"
+#include "saverstub/frmInstallWizard.h"
+#include "saverstub/frmOrvellaEngine.h"
+#include "support/MovieBuilder.h"
+#include "support/ScriptedDialogs.h"
+
+using namespace saverstub;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class SaverForms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        root = latin1(folder.path());
+        for (const char* sub : {"SYSTEM32", "Desktop", "tmp", "programs"}) std::filesystem::create_directories(root + "/" + sub);
+        for (int i = 0; i < CaptionCount; ++i) package.captions[static_cast<size_t>(i)] = captionDefaults[static_cast<size_t>(i)];
+        package.SaverName = "Stars";
+    }
+    // A movie with a blue background, written where the package reader would put it.
+    void withMovie() {
+        velumo_test::TagList tags;
+        tags.tag(9, {0x00, 0x00, 0xFF}).showFrame().end();
+        const velumo_test::Bytes swf = tags.movie(1);  // 550 x 400, 12 frames per second
+        package.MovieFileName = root + "/tmp/Stars.tmp";
+        std::ofstream(package.MovieFileName, std::ios::binary).write(reinterpret_cast<const char*>(swf.data()),
+                                                                      static_cast<std::streamsize>(swf.size()));
+    }
+    void withPicture(int w, int h, int left, int top) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        package.pictureKind = PictureKind::Bitmap;
+        package.WatermarkPicture = bytes.toStdString();
+        package.WatermarkLeft = left;
+        package.WatermarkTop = top;
+    }
+
+    QTemporaryDir folder;
+    std::string root;
+    Package package;
+    FakeSaverSystem system{""};
+    ScriptedDialogs dialogs;
+
+    void TearDown() override {
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    }
+};
+
+}  // namespace
+
+TEST(SaverModes, commandLineAndFileNameChooseTheMode) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* program;
+        SaverMode mode;
+    } cases[] = {
+        {{"/UNINSTALL"}, "/x/Stars.exe", SaverMode::Uninstall},
+        {{"/uninstall"}, "/x/Stars.scr", SaverMode::Nothing},
+        {{"/INSTALL"}, "/x/Stars.scr", SaverMode::Install},
+        {{"/S"}, "/x/Stars.EXE", SaverMode::Install},
+        {{}, "/x/Stars.Exe", SaverMode::Install},
+        {{}, "/x/Stars.scr", SaverMode::Config},
+        {{"/s"}, "/x/Stars.scr", SaverMode::Saver},
+        {{"/save"}, "/x/Stars.scr", SaverMode::Saver},
+        {{"/c:1234"}, "/x/Stars.scr", SaverMode::Config},
+        {{"/C"}, "/x/Stars.scr", SaverMode::Config},
+        {{"/p", "4242"}, "/x/Stars.scr", SaverMode::Preview},
+        {{"/a", "4242"}, "/x/Stars.scr", SaverMode::Nothing},
+        {{"/ab"}, "/x/Stars.scr", SaverMode::Nothing},
+        {{"-s"}, "/x/Stars.scr", SaverMode::Nothing},
+        {{"/S"}, "/x/exe", SaverMode::Saver},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chooseMode(c.args, c.program), c.mode) << (c.args.empty() ? "" : c.args[0]) << " " << c.program;
+}
+
+TEST(SaverTexts, rtfAndLinksBecomeTheTextBoxContent) {
+    EXPECT_EQ(rtfToText(R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red0\green0\blue0;}{\*\generator W;})"
+                        R"(\pard\qc Caf\'e9 \b bold\b0\par next\line line\tab x \u8364?\u233 e \{\}\\})"),
+              "Caf\xE9 bold\nnext\nline\tx ?\xE9 {}\\");
+    // Cut-off escapes and unbalanced groups end the text without harm.
+    EXPECT_EQ(rtfToText(R"({\rtf1 a}}}b\'4)"), "ab4");
+
+    EXPECT_EQ(textBoxHtml("See www.example.com, or <mailto:me@x.org>.\nhttp://a.b/?q=1&r=\"2\""),
+              "<div align=\"center\">See <a href=\"http://www.example.com\">www.example.com</a>, or "
+              "&lt;<a href=\"mailto:me@x.org\">mailto:me@x.org</a>&gt;.<br>"
+              "<a href=\"http://a.b/?q=1&amp;r=\">http://a.b/?q=1&amp;r=</a>&quot;2&quot;</div>");
+    EXPECT_EQ(textBoxHtml(R"({\rtf1 Hi\par there})"), "<div align=\"center\">Hi<br>there</div>");
+
+    struct Link {
+        const char* address;
+        bool opens;
+    } links[] = {{"http://x.org", true},    {"HTTPS://x.org", true},          {"mailto:a@b", true},
+                 {"ftp://x.org/f", true},   {"file:///etc/passwd", false},    {"javascript:alert(1)", false},
+                 {"C:\\Windows\\x.exe", false}, {"/bin/sh", false}};
+    for (const Link& l : links) EXPECT_EQ(isOpenableLink(l.address), l.opens) << l.address;
+}
+
+TEST(SaverOverlay, placementCodesPerAxis) {
+    struct Case {
+        int code, form, picture, at;
+    } cases[] = {{-32768, 1024, 100, 462}, {-32768, 101, 100, 0}, {-32768, 100, 103, -1}, {-1, 1024, 100, 924},
+                 {-11, 1024, 100, 914},    {-32767, 1024, 100, -31842}, {0, 1024, 100, 0},  {10, 1024, 100, 10},
+                 {-32769, 1024, 100, -32769}};
+    for (const Case& c : cases) EXPECT_EQ(watermarkPosition(c.code, c.form, c.picture), c.at) << c.code;
+}
+
+TEST_F(SaverForms, saverPlaysFullScreenAndClosesOnRealInputOnly) {
+    withMovie();
+    withPicture(40, 30, -32768, -1);
+    frmOrvellaEngine form(package, system, true);
+    EXPECT_EQ(form.flash()->movie(), qtext(package.MovieFileName));
+    QCursor::setPos(100, 100);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_EQ(form.geometry(), QRect(QPoint(0, 0), screen));
+    EXPECT_TRUE(form.flash()->isPlaying());
+    EXPECT_EQ(form.flash()->summary().background, 0x0000FFu);
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BlankCursor);
+    ASSERT_TRUE(form.watermark()->isVisible());
+    EXPECT_EQ(form.watermark()->geometry(), QRect((form.width() - 40) / 2, form.height() - 30, 40, 30));
+
+    // Jitter of up to 4 pixels on each axis is not input.
+    // Input is seen as the system queues it, on the window, whichever widget it then goes to.
+    QWindow* target = form.windowHandle();
+    const QPoint start(100, 100);
+    QTest::mouseMove(target, start + QPoint(4, -4));
+    EXPECT_TRUE(form.isVisible());
+    QTest::mouseMove(target, start + QPoint(-4, 4));
+    EXPECT_TRUE(form.isVisible());
+    QTest::mouseMove(target, start + QPoint(0, 5));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.hookInstalled());
+    EXPECT_FALSE(form.flash()->isPlaying());
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_EQ(system.passwordChecks, 0);  // no password setting: closes at once
+
+    // Each kind of press closes it; shown again it starts from the first frame.
+    for (int i = 0; i < 3; ++i) {
+        form.show();
+        ASSERT_TRUE(form.hookInstalled());
+        EXPECT_EQ(form.flash()->currentFrame(), 0);
+        if (i == 0) QTest::keyClick(target, Qt::Key_Space);
+        if (i == 1) QTest::mousePress(target, Qt::RightButton, {}, start);
+        if (i == 2) QTest::mousePress(target, Qt::MiddleButton, {}, start);
+        EXPECT_FALSE(form.isVisible()) << i;
+    }
+}
+
+TEST_F(SaverForms, passwordCheckDecidesOnlyForTheSaverItself) {
+    system.usePassword = 1;
+    system.passwordAnswers = {false, true};
+    frmOrvellaEngine saver(package, system, true);
+    saver.show();
+    QTest::keyPress(saver.windowHandle(), Qt::Key_A);
+    EXPECT_TRUE(saver.isVisible());
+    EXPECT_TRUE(saver.hookInstalled());
+    QTest::mousePress(saver.windowHandle(), Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_FALSE(saver.isVisible());
+    EXPECT_EQ(system.passwordChecks, 2);
+
+    // No checker on the system: the saver may close.
+    system.passwordChecks = 0;
+    saver.show();
+    QTest::keyPress(saver.windowHandle(), Qt::Key_A);
+    EXPECT_FALSE(saver.isVisible());
+    EXPECT_EQ(system.passwordChecks, 1);
+
+    // The wizard's preview never asks.
+    system.usePassword = 7;
+    system.passwordChecks = 0;
+    frmOrvellaEngine preview(package, system, false);
+    preview.show();
+    QTest::keyClick(preview.windowHandle(), Qt::Key_A);
+    EXPECT_FALSE(preview.isVisible());
+    EXPECT_EQ(system.passwordChecks, 0);
+}
+
+TEST_F(SaverForms, wizardInstallsTheProgramAsScreenSaver) {
+    system.root = root;
+    package.caption(WizardCaption);
+    package.captions[WizardCaption] = "Setup";
+    package.ReadMeText = "Welcome to www.example.com";
+    const std::string program = root + "/programs/Stars.exe";
+    std::ofstream(program, std::ios::binary) << "program and package";
+
+    for (bool shortcut : {true, false}) {
+        system.entries.clear();
+        system.shortcuts.clear();
+        frmOrvellaEngine player(package, system, false);
+        frmInstallWizard wizard(package, system, &player, program);
+        wizard.show();
+        EXPECT_EQ(wizard.windowTitle(), "Setup");
+        EXPECT_EQ(wizard.size(), QSize(400, 300));
+        EXPECT_EQ(wizard.redReadMe->geometry(), QRect(12, 12, 376, 213));
+        EXPECT_EQ(wizard.redReadMe->toPlainText(), "Welcome to www.example.com");
+        EXPECT_EQ(wizard.chkCreateDesktopShortcut->text(), "Create Desktop shortcut");
+        EXPECT_EQ(wizard.btnInstall->text(), "Install");
+        EXPECT_TRUE(wizard.btnInstall->isDefault());
+        EXPECT_TRUE(wizard.chkCreateDesktopShortcut->isChecked());
+
+        QTest::mouseClick(wizard.btnPreview, Qt::LeftButton);
+        EXPECT_TRUE(player.isVisible());
+        QTest::keyClick(player.windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(player.isVisible());
+
+        wizard.chkCreateDesktopShortcut->setChecked(shortcut);
+        QTest::mouseClick(wizard.btnInstall, Qt::LeftButton);
+        const std::string target = root + "/SYSTEM32/Stars.scr";
+        EXPECT_EQ(readFile(target), "program and package");
+        const SaverSystem::Values values = {
+            {"DisplayName", "Stars"}, {"Stars", "Stars"}, {"UninstallString", "Stars.scr /UNINSTALL"}};
+        EXPECT_EQ(system.entries["Stars"], values);
+        if (shortcut) {
+            ASSERT_EQ(system.shortcuts.size(), 1u);
+            EXPECT_EQ(system.shortcuts[0], std::make_pair(target, root + "/Desktop/Stars.lnk"));
+        } else {
+            EXPECT_TRUE(system.shortcuts.empty());
+        }
+        EXPECT_EQ(system.installed.back(), target);
+        EXPECT_FALSE(wizard.isVisible());
+    }
+
+    // A program that cannot be copied closes the wizard and registers nothing.
+    system.entries.clear();
+    frmInstallWizard wizard(package, system, nullptr, root + "/programs/missing.exe");
+    wizard.show();
+    wizard.btnInstallClick();
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_TRUE(system.entries.empty());
+}
+
+TEST_F(SaverForms, aboutDialogAndLinksInTheTexts) {
+    package.AboutText = R"({\rtf1\ansi Made by http://example.org\par 2026})";
+    package.captions[OKCaption] = "Fine";
+    frmConfig about(package, system);
+    about.show();
+    EXPECT_EQ(about.windowTitle(), "About");
+    EXPECT_EQ(about.size(), QSize(246, 253));
+    EXPECT_EQ(about.btnOK->text(), "Fine");
+    EXPECT_EQ(about.redConfig->toPlainText(), "Made by http://example.org\n2026");
+    about.redConfig->linkClicked(QUrl("http://example.org"));
+    about.redConfig->linkClicked(QUrl("file:///etc/passwd"));
+    EXPECT_EQ(system.links, std::vector<std::string>{"http://example.org"});
+    QTest::keyClick(&about, Qt::Key_Escape);
+    EXPECT_FALSE(about.isVisible());
+    about.show();
+    QTest::keyClick(&about, Qt::Key_Return);
+    EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+TEST_F(SaverForms, uninstallAsksRemovesTheEntryAndLeavesTheScript) {
+    system.root = "C:\\WINDOWS";
+    system.entries["Stars"] = {{"DisplayName", "Stars"}};
+    const std::string program = root + "/programs/Stars.scr";
+    dialogs.answer(false);
+    EXPECT_FALSE(uninstall(program, package, system));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].title, "Uninstall");
+    EXPECT_EQ(dialogs.calls[0].text, "Are you sure you want to uninstall this screen saver?");
+    EXPECT_EQ(system.entries.count("Stars"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(root + "/programs/Stars.bat"));
+
+    dialogs.answer(true);
+    EXPECT_TRUE(uninstall(program, package, system));
+    EXPECT_EQ(system.entries.count("Stars"), 0u);
+    EXPECT_EQ(system.scriptsRun, std::vector<std::string>{root + "/programs/Stars.bat"});
+    EXPECT_EQ(readFile(root + "/programs/Stars.bat"), windowsUninstallScript(program, "C:\\WINDOWS/Desktop", "Stars"));
+
+    EXPECT_EQ(windowsUninstallScript("C:\\WINDOWS\\SYSTEM32\\Stars.scr", "C:\\Documents\\Desktop", "Stars"),
+              "@echo off\r\n:L1\r\ndel \"C:\\WINDOWS\\SYSTEM32\\Stars.scr\" > nul\r\n"
+              "if exist \"C:\\WINDOWS\\SYSTEM32\\Stars.scr\" goto L1\r\n:L2\r\n"
+              "del \"C:\\Documents\\Desktop\\Stars.lnk\" > nul\r\n"
+              "if exist \"C:\\Documents\\Desktop\\Stars.lnk\" goto L2\r\ndel %0 > nul\r\n");
+}
+
+TEST_F(SaverForms, previewPlaysInTheGivenWindowUntilItIsHidden) {
+    withMovie();
+    QWindow host;
+    host.resize(152, 112);
+    system.previewHandle = 77;
+    system.previewHost = &host;
+    // Unknown handles and text that is no number end at once.
+    for (const char* handle : {"78", "x77", "77 ", ""}) runPreview(handle, package, system);
+
+    QTimer::singleShot(100, [&host] { host.show(); });
+    TSimpleShockwaveFlash* seen = nullptr;
+    QTimer::singleShot(400, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TSimpleShockwaveFlash*>(w)) seen = f;
+        if (seen) {
+            EXPECT_EQ(seen->size(), QSize(152, 112));
+            EXPECT_TRUE(seen->isPlaying());
+            EXPECT_EQ(seen->summary().background, 0x0000FFu);
+            EXPECT_EQ(seen->windowHandle()->parent(), &host);
+        }
+        host.hide();
+    });
+    runPreview("77", package, system);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(SaverForms, desktopStandInKeepsEntriesAndItsScriptRemovesOddNames) {
+    DesktopSaverSystem desktop(root + "/data");
+    const std::string odd = "it's $(touch pwned) `x`";
+    ASSERT_TRUE(desktop.writeUninstallEntry(odd, {{"DisplayName", odd}, {"UninstallString", "a /UNINSTALL"}}));
+    const auto entry = desktop.uninstallEntry(odd);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->size(), 2u);
+    desktop.deleteUninstallEntry(odd);
+    EXPECT_FALSE(desktop.uninstallEntry(odd));
+    EXPECT_FALSE(desktop.screenSaveUsePassword());
+
+    const std::string program = root + "/programs/" + odd + ".scr";
+    std::ofstream(program) << "x";
+    ASSERT_TRUE(desktop.createShortcut(program, root + "/Desktop/" + odd + ".lnk"));
+    const std::string script = root + "/programs/" + desktop.uninstallScriptName(odd);
+    std::ofstream(script) << desktop.uninstallScript(program, root + "/Desktop", odd);
+    ASSERT_EQ(QProcess::execute("/bin/sh", {qtext(script)}), 0);
+    EXPECT_FALSE(std::filesystem::exists(program));
+    EXPECT_FALSE(std::filesystem::is_symlink(root + "/Desktop/" + odd + ".lnk"));
+    EXPECT_FALSE(std::filesystem::exists(script));
+    EXPECT_FALSE(std::filesystem::exists(root + "/programs/pwned"));
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
