@@ -10,6 +10,3 @@ void velumo::screensaveritemActionPerformed() { notAvailable("Screensaver..."); 
 
 // The browser and the screen-saver builder: the editor calls these after a generation.
 void velumo::createScreenSaver(const std::string&) {}
-// The Help buttons of the settings and e-mail dialogs.
-void velumo::helpbuttonActionPerformed() { notAvailable("Help"); }
-void velumo::helpemailbuttonActionPerformed() { notAvailable("Help"); }

@@ -1,0 +1,39 @@
+// Pages in the browser: generated pages, previews of catalogue effects and the help pages.
+
+#include "editor/kvutiloffline.h"
+#include "shell/velumo.h"
+
+void velumo::executeLocalURL(const std::string& address) {
+    if (!usedefaultbrowser && (!browserpath || browserpath->empty())) {
+        showErrorMessage("Error! You have to specify a browser in the program settings first.");
+        return;
+    }
+    if (openbrowser && browserkill) {
+        openbrowser->kill();
+        openbrowser.reset();
+    }
+    const std::vector<std::string> command{browserpath.value_or(""), address};
+    openbrowser = kvutiloffline::executeApplication(command, usedefaultbrowser);
+    if (!openbrowser) {
+        // The launcher has printed why; the user is told too, or the page would just not appear.
+        const std::vector<std::string> argv =
+            kvutiloffline::buildCommand(command, usedefaultbrowser, kvutiloffline::currentOsName());
+        showErrorMessage("Error! The browser " + (argv.empty() ? std::string() : argv[0]) +
+                         " could not be started to open " + address + ".");
+    }
+}
+
+void velumo::runAppletBrowser(const std::string& path) { executeLocalURL("file://" + path); }
+
+void velumo::openHelpPage(const std::string& page) {
+    executeLocalURL("file://" + systemfolder + "documentation/" + page);
+}
+
+void velumo::vlhelpitemActionPerformed() { openHelpPage("index.html"); }
+
+void velumo::tutorialitemActionPerformed() { openHelpPage("tutorial.html"); }
+
+void velumo::helpbuttonActionPerformed() { openHelpPage("configuringsettings.html"); }
+
+void velumo::helpemailbuttonActionPerformed() { openHelpPage("sendingflashmails.html"); }
+

@@ -1,0 +1,140 @@
+// Tools > Convert Fonts...: turns a TrueType font into a ".fft" file in the fonts folder with
+// the outside converter in the system folder.
+
+#include <iostream>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSysInfo>
+
+#include "editor/kvfilefield.h"
+#include "generator/kvutil.h"
+#include "platform/Dialogs.h"
+#include "platform/FontConverter.h"
+#include "platform/Latin1.h"
+#include "shell/velumo.h"
+
+namespace {
+
+QString path(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+std::string bytes(const QString& name) {
+    const QByteArray b = QFile::encodeName(name);
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+// Files of the folder whose name holds ".fft" in any case, in the order the file system lists them.
+std::vector<std::string> convertedFiles(const std::string& folder) {
+    QDir dir(path(folder));
+    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
+    dir.setSorting(QDir::Unsorted);
+    std::vector<std::string> names;
+    for (const QString& name : dir.entryList()) {
+        std::string n = bytes(name);
+        if (kvutil::toLowerCase(n).find(".fft") != std::string::npos) names.push_back(std::move(n));
+    }
+    return names;
+}
+
+}  // namespace
+
+void velumo::defineConvertFontDialog() {
+    ConvertFontDialog = new QWidget(shell, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ConvertFontDialog->setObjectName("ConvertFontDialog");
+    ConvertFontDialog->setWindowTitle(qtext(programname + " - Convert TTF Font"));
+    ConvertFontDialog->hide();
+    const auto label = [this](const char* text, int x, int y, int width) {
+        auto* l = new QLabel(text, ConvertFontDialog);
+        l->setGeometry(x, y, width, 16);
+    };
+    label("To use custom fonts in Advanced Velumo, you have to convert", 10, 10, 384);
+    label("your True Type Fonts to the FFT format.", 10, 30, 384);
+    label("Note! This ONLY works with True Type Fonts (extension .ttf).", 10, 50, 384);
+    label("Specify the font to convert :", 10, 80, 150);
+    const auto button = [this](const char* text, const char* name, int x, int width, void (velumo::*handler)()) {
+        auto* b = new QPushButton(text, ConvertFontDialog);
+        b->setObjectName(name);
+        b->setGeometry(x, 110, width, 26);
+        connect(b, &QPushButton::clicked, this, handler);
+    };
+    button("Convert", "convertbutton", 50, 78, &velumo::convertbuttonActionPerformed);
+    button("Cancel", "convertfontcancelbutton", 170, 73, &velumo::convertfontcancelbuttonActionPerformed);
+    button("Help", "convertfonthelpbutton", 320, 59, &velumo::convertfonthelpbuttonActionPerformed);
+}
+
+void velumo::createConvertFontFileField() {
+    convertfontfilefield = new kvfilefield(ConvertFontDialog, 0, "", systemfolder, shell, systemfolder + "fonts/",
+                                           "ttf", {}, font);
+    convertfontfilefield->setObjectName("convertfontfilefield");
+    convertfontfilefield->show();
+    convertfontfilefield->setBounds(180, 80, 150, 18);
+}
+
+void velumo::convertfontsitemActionPerformed() {
+    if (kvutil::toLowerCase(latin1(QSysInfo::prettyProductName())).find("mac") != std::string::npos) {
+        showErrorMessage("Error! The font conversion function works only in Windows systems");
+        return;
+    }
+    // Neither resizable nor modal.
+    ConvertFontDialog->setFixedSize(400, 180);
+    ConvertFontDialog->show();
+    ConvertFontDialog->raise();
+}
+
+void velumo::convertbuttonActionPerformed() {
+    const std::string t = convertfontfilefield->getText();
+    showBriefMessage("Converting...");
+    // The converter blocks this thread; the wait window has to be drawn before it starts.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    // Leftovers of earlier runs would be taken for the new result.
+    for (const std::string& name : convertedFiles(systemfolder)) QFile::remove(path(systemfolder + name));
+
+    // The field places the chosen file in the system folder and shows its bare name; a typed
+    // name that leads elsewhere is neither converted nor deleted afterwards.
+    const bool named = !t.empty() && kvutil::isBareFileName(t);
+    platform::FontConverter::Outcome outcome;
+    if (named) {
+        const std::string program = systemfolder + platform::FontConverter::programName();
+        const std::string ttf = systemfolder + t;
+        std::cout << program << " " << ttf << std::endl;
+        outcome = platform::fontConverter().convert(program, ttf, systemfolder);
+    }
+
+    // A converter that failed may have left a partial file behind: it is removed, not installed.
+    std::optional<std::string> converted;
+    for (const std::string& name : convertedFiles(systemfolder)) {
+        const std::string source = systemfolder + name;
+        if (outcome.succeeded && kvutil::copyFile(source, systemfolder + "fonts/" + name)) converted = name;
+        QFile::remove(path(source));
+    }
+
+    hideBriefMessage();
+    if (named) QFile::remove(path(systemfolder + t));
+
+    if (named && !outcome.started) showErrorMessage(outcome.message);
+    bool another;
+    if (converted) {
+        updateFontList();
+        another = platform::dialogs().okCancel(
+            ConvertFontDialog, "Convert another file?",
+            qtext("The file " + t + " was converted successfully and it was copied to your font folder under the name : " +
+                  *converted + ". Do you want to convert another?"));
+    } else {
+        another = platform::dialogs().okCancel(
+            ConvertFontDialog, "Error!",
+            qtext("The file " + t + " could not be converted. Do you want to convert another file?"));
+    }
+    if (another)
+        convertfontfilefield->setText("");
+    else
+        ConvertFontDialog->hide();
+}
+
+void velumo::convertfontcancelbuttonActionPerformed() { ConvertFontDialog->hide(); }
+
+void velumo::convertfonthelpbuttonActionPerformed() { openHelpPage("fontconversion.html"); }

@@ -1,0 +1,233 @@
+#include "shell/velumo.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "editor/kvfilefield.h"
+#include "generator/kvutil.h"
+#include "platform/FontConverter.h"
+#include "platform/Latin1.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SwfCheck.h"
+
+namespace {
+
+// Writes the files it is told to into the converter's folder and answers as told; it checks
+// what the folder holds when it runs.
+class ScriptedConverter : public platform::FontConverter {
+public:
+    ScriptedConverter() { platform::setFontConverter(this); }
+    ~ScriptedConverter() override { platform::setFontConverter(nullptr); }
+
+    Outcome convert(const std::string& program, const std::string& font, const std::string& folder) override {
+        calls.push_back({program, font, folder});
+        fontExisted = QFileInfo::exists(qtext(font));
+        seen = QDir(qtext(folder)).entryList(QDir::Files, QDir::Name);
+        for (const auto& [name, content] : writes) kvutil::saveFile(folder + name, content);
+        return outcome;
+    }
+
+    struct Call {
+        std::string program, font, folder;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+    std::vector<std::pair<std::string, std::string>> writes;
+    Outcome outcome{true, true, {}};
+    bool fontExisted = false;
+    QStringList seen;
+};
+
+class velumoFontsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid() && elsewhere.isValid());
+        systemfolder = latin1(folder.path()) + "/";
+        ASSERT_TRUE(kvutil::saveFile(systemfolder + "settings.dat", "usedefaultbrowser=true\r\n"));
+        main = std::make_unique<velumo>(systemfolder);
+        main->open();
+        dialogs.calls.clear();
+        find<QAction>("convertfontsitem")->trigger();
+    }
+    template <typename T>
+    T* find(const char* name) const {
+        return main->getShell()->findChild<T*>(name);
+    }
+    QWidget* dialog() const { return find<QWidget>("ConvertFontDialog"); }
+    kvfilefield* field() const { return find<kvfilefield>("convertfontfilefield"); }
+
+    // Chooses a TrueType file through the field's "..." button: it lands in the system folder.
+    void choose(const QString& ttf) {
+        dialogs.answerFile(ttf);
+        QTest::mouseClick(field()->browseButton(), Qt::LeftButton);
+    }
+    // A TrueType file outside the system folder.
+    QString someFont(const char* name = "Some Font.ttf") {
+        const QString path = elsewhere.path() + "/" + name;
+        EXPECT_TRUE(kvutil::saveFile(latin1(path), "not really a font"));
+        return path;
+    }
+    void convert() { QTest::mouseClick(find<QPushButton>("convertbutton"), Qt::LeftButton); }
+    bool inSystemFolder(const char* name) const { return QFileInfo::exists(folder.path() + "/" + name); }
+    std::optional<std::string> font(const char* name) const { return kvutil::readFileLocal(systemfolder + "fonts/" + name); }
+
+    QTemporaryDir folder, elsewhere;
+    std::string systemfolder;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<velumo> main;
+};
+
+TEST_F(velumoFontsTest, dialogOpensWithItsControls) {
+    ASSERT_TRUE(dialog()->isVisible());
+    EXPECT_EQ(dialog()->windowTitle(), "Advanced Velumo - Convert TTF Font");
+    EXPECT_EQ(dialog()->size(), QSize(400, 180));
+    EXPECT_EQ(dialog()->minimumSize(), dialog()->maximumSize());
+    EXPECT_FALSE(dialog()->isModal());
+    EXPECT_EQ(field()->geometry(), QRect(180, 80, 150, 18));
+    EXPECT_EQ(field()->getWorkFolder(), systemfolder);
+    const std::pair<const char*, QRect> buttons[] = {{"convertbutton", {50, 110, 78, 26}},
+                                                     {"convertfontcancelbutton", {170, 110, 73, 26}},
+                                                     {"convertfonthelpbutton", {320, 110, 59, 26}}};
+    for (const auto& [name, place] : buttons) EXPECT_EQ(find<QPushButton>(name)->geometry(), place) << name;
+    QTest::mouseClick(find<QPushButton>("convertfontcancelbutton"), Qt::LeftButton);
+    EXPECT_FALSE(dialog()->isVisible());
+    // A close request only hides it too.
+    find<QAction>("convertfontsitem")->trigger();
+    dialog()->close();
+    EXPECT_FALSE(dialog()->isVisible());
+    find<QAction>("convertfontsitem")->trigger();
+    EXPECT_TRUE(dialog()->isVisible());
+}
+
+TEST_F(velumoFontsTest, convertedFontReplacesTheOldOneAndJoinsTheFontList) {
+    ScriptedConverter converter;
+    converter.writes = {{"Some Font.fft", "new font"}};
+    ASSERT_TRUE(kvutil::saveFile(systemfolder + "fonts/Some Font.fft", "old font"));
+    ASSERT_TRUE(kvutil::saveFile(systemfolder + "leftover.FFT", "from an earlier run"));
+    choose(someFont());
+    ASSERT_EQ(field()->getText(), "Some Font.ttf");
+    ASSERT_TRUE(inSystemFolder("Some Font.ttf"));
+    dialogs.answer(true);
+    convert();
+
+    ASSERT_EQ(converter.calls.size(), 1u);
+    EXPECT_EQ(converter.calls[0], (ScriptedConverter::Call{systemfolder + platform::FontConverter::programName(),
+                                                           systemfolder + "Some Font.ttf", systemfolder}));
+    EXPECT_TRUE(converter.fontExisted);
+    // The earlier run's file was gone before the converter started, and did not become a font.
+    EXPECT_FALSE(converter.seen.contains("leftover.FFT"));
+    EXPECT_FALSE(font("leftover.FFT"));
+    EXPECT_EQ(font("Some Font.fft"), "new font");
+    EXPECT_FALSE(inSystemFolder("Some Font.fft"));
+    EXPECT_FALSE(inSystemFolder("Some Font.ttf"));
+    const std::vector<std::string>& list = main->getFontList();
+    EXPECT_NE(std::find(list.begin(), list.end(), "Some Font.fft"), list.end());
+
+    ASSERT_EQ(dialogs.calls.size(), 2u);  // the open dialog, then the question
+    EXPECT_EQ(dialogs.calls[1].kind, ScriptedDialogs::Kind::OkCancel);
+    EXPECT_EQ(dialogs.calls[1].title, "Convert another file?");
+    EXPECT_EQ(dialogs.calls[1].text,
+              "The file Some Font.ttf was converted successfully and it was copied to your font folder under the "
+              "name : Some Font.fft. Do you want to convert another?");
+    // OK: ready for the next file.
+    EXPECT_TRUE(dialog()->isVisible());
+    EXPECT_EQ(field()->getText(), "");
+}
+
+TEST_F(velumoFontsTest, twoConvertedFilesAreBothInstalled) {
+    ScriptedConverter converter;
+    converter.writes = {{"a.fft", "A"}, {"b.fft", "B"}};
+    choose(someFont());
+    convert();
+    EXPECT_EQ(font("a.fft"), "A");
+    EXPECT_EQ(font("b.fft"), "B");
+    const QString text = dialogs.calls.back().text;
+    EXPECT_TRUE(text.endsWith("under the name : a.fft. Do you want to convert another?") ||
+                text.endsWith("under the name : b.fft. Do you want to convert another?"))
+        << text.toStdString();
+    // Cancel closes the dialog.
+    EXPECT_FALSE(dialog()->isVisible());
+}
+
+TEST_F(velumoFontsTest, failedConversionsAreReportedAsFailedAndInstallNothing) {
+    struct Case {
+        const char* what;
+        platform::FontConverter::Outcome outcome;
+        std::vector<std::pair<std::string, std::string>> writes;
+        QString error;  // the error box shown before the question, if any
+    };
+    const Case cases[] = {
+        {"no output", {true, true, {}}, {}, {}},
+        {"a converter that failed leaves a partial file", {true, false, "exit code 1"}, {{"Some Font.fft", "half"}}, {}},
+        {"a converter that cannot start", {false, false, "The font converter could not be started."}, {}, "The font converter could not be started."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedConverter converter;
+        converter.outcome = c.outcome;
+        converter.writes = c.writes;
+        dialogs.calls.clear();
+        find<QAction>("convertfontsitem")->trigger();
+        choose(someFont());
+        convert();
+        EXPECT_FALSE(font("Some Font.fft"));
+        EXPECT_FALSE(inSystemFolder("Some Font.fft"));
+        // The TrueType copy goes whatever the outcome.
+        EXPECT_FALSE(inSystemFolder("Some Font.ttf"));
+        EXPECT_EQ(dialogs.lastError(), c.error);
+        ASSERT_EQ(dialogs.calls.back().kind, ScriptedDialogs::Kind::OkCancel);
+        EXPECT_EQ(dialogs.calls.back().title, "Error!");
+        EXPECT_EQ(dialogs.calls.back().text,
+                  "The file Some Font.ttf could not be converted. Do you want to convert another file?");
+        EXPECT_FALSE(dialog()->isVisible());
+    }
+}
+
+TEST_F(velumoFontsTest, aTypedNameOutsideTheSystemFolderIsNeitherConvertedNorDeleted) {
+    ScriptedConverter converter;
+    const QString victim = someFont("victim.ttf");
+    const std::string typed = "../" + latin1(QFileInfo(elsewhere.path()).fileName()) + "/victim.ttf";
+    field()->setText(typed);
+    convert();
+    EXPECT_TRUE(converter.calls.empty());
+    EXPECT_TRUE(QFileInfo::exists(victim));
+    EXPECT_EQ(dialogs.calls.back().title, "Error!");
+}
+
+// The real converter (tools/ttf2fft) in the system folder, on a Debian font; the independent
+// parser reads the installed file.
+TEST_F(velumoFontsTest, realConverterInstallsAFontTheIndependentParserReads) {
+    const QString ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (!QFileInfo::exists(ttf)) GTEST_SKIP() << "no DejaVu fonts installed";
+    const std::string program = platform::FontConverter::programName();
+    ASSERT_TRUE(QFile::copy(QString(VELUMO_BUILD_DIR "/system/") + qtext(program), qtext(systemfolder + program)));
+    choose(ttf);
+    ASSERT_EQ(field()->getText(), "DejaVuSansMono.ttf");
+    convert();
+    ASSERT_EQ(dialogs.calls.back().title, "Convert another file?") << dialogs.calls.back().text.toStdString();
+    const std::optional<std::string> fft = font("DejaVuSansMono.fft");
+    ASSERT_TRUE(fft);
+    EXPECT_FALSE(inSystemFolder("DejaVuSansMono.ttf"));
+    const std::vector<uint8_t> bytes(fft->begin(), fft->end());
+    const SwfCheck::Result checked = SwfCheck::checkMovie(bytes);
+    ASSERT_TRUE(checked.ok) << checked.error;
+    bool found = false;
+    for (const Json& tag : checked.tags().items())
+        if (tag["type"].str() == "DefineFont") {
+            found = true;
+            EXPECT_EQ(tag["fontName"].str(), "DejaVu Sans Mono");
+            EXPECT_GT(tag["glyphs"].items().size(), 90u);
+        }
+    EXPECT_TRUE(found) << checked.json.substr(0, 400);
+}
+
+}  // namespace
