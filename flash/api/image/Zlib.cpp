@@ -1,0 +1,80 @@
+#include "flash/api/image/Zlib.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "flash/util/IOException.h"
+
+namespace flash::zlib {
+
+namespace {
+
+// zlib counts in unsigned int; larger inputs are fed in slices.
+constexpr size_t SLICE = UINT_MAX / 2;
+
+}  // namespace
+
+std::vector<uint8_t> compress(std::span<const uint8_t> bytes, int level) {
+    z_stream zs{};
+    if (deflateInit(&zs, level) != Z_OK) throw IOException("Cannot start compression");
+    std::vector<uint8_t> out(deflateBound(&zs, static_cast<uLong>(bytes.size())) + 16);
+    size_t in = 0;
+    size_t produced = 0;
+    for (;;) {
+        if (zs.avail_in == 0 && in < bytes.size()) {
+            size_t slice = std::min(bytes.size() - in, SLICE);
+            zs.next_in = const_cast<Bytef*>(bytes.data() + in);
+            zs.avail_in = static_cast<uInt>(slice);
+            in += slice;
+        }
+        if (produced == out.size()) out.resize(out.size() * 2);
+        zs.next_out = out.data() + produced;
+        zs.avail_out = static_cast<uInt>(std::min(out.size() - produced, SLICE));
+        int rc = ::deflate(&zs, in == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
+        produced = static_cast<size_t>(zs.next_out - out.data());
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            deflateEnd(&zs);
+            throw IOException("Compression failed");
+        }
+    }
+    deflateEnd(&zs);
+    out.resize(produced);
+    return out;
+}
+
+std::vector<uint8_t> inflate(std::span<const uint8_t> bytes, size_t maxOut) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) throw IOException("Cannot start decompression");
+    std::vector<uint8_t> out(std::min<size_t>(maxOut, std::max<size_t>(bytes.size() * 4, 4096)));
+    size_t in = 0;
+    size_t produced = 0;
+    int rc = Z_OK;
+    while (produced < maxOut) {
+        if (zs.avail_in == 0) {
+            if (in == bytes.size()) break;
+            size_t slice = std::min(bytes.size() - in, SLICE);
+            zs.next_in = const_cast<Bytef*>(bytes.data() + in);
+            zs.avail_in = static_cast<uInt>(slice);
+            in += slice;
+        }
+        if (produced == out.size()) out.resize(std::min(maxOut, out.size() * 2));
+        zs.next_out = out.data() + produced;
+        zs.avail_out = static_cast<uInt>(std::min(out.size() - produced, SLICE));
+        rc = ::inflate(&zs, Z_NO_FLUSH);
+        produced = static_cast<size_t>(zs.next_out - out.data());
+        if (rc == Z_STREAM_END) break;
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0 && in == bytes.size()) break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            inflateEnd(&zs);
+            throw IOException(std::string("Corrupt compressed data: ") + (zs.msg ? zs.msg : "unknown"));
+        }
+    }
+    inflateEnd(&zs);
+    out.resize(produced);
+    return out;
+}
+
+}  // namespace flash::zlib
