@@ -9,6 +9,7 @@
 #include "generator/kvtexttable.h"
 
 namespace flash {
+class Bitmap;
 class Font;
 }
 
@@ -42,6 +43,7 @@ struct kvdescriptortables {
     kvtexttable<int> sizes;       // points
     kvtexttable<int> alignments;  // alignment codes of the text layout
     kvtexttable<int> qualities;   // JPEG quality 1..99
+    kvtexttable<std::shared_ptr<flash::Bitmap>> images;  // keyed by the trimmed file name
     kvtexttable<int> integers;
     kvtexttable<std::string> strings;
 };

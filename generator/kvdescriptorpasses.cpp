@@ -105,8 +105,9 @@ void kvdescriptorpasses::apply(int pass, const kvdescriptor& d) {
         case 9: treeTexts(d, false); break;
         case 10: treeTexts(d, true); break;
         case 20: textAtPath(d); break;
-        case 1: case 7: notBuiltYet(d, "images"); break;
-        case 21: notBuiltYet(d, "sounds"); break;
+        case 1: images(d); break;
+        case 7: oneImage(d); break;
+        case 21: sound(d); break;
         case 11: textChanger(d); break;
         case 13: textField(d); break;
         case 17: textFieldChanger(d); break;

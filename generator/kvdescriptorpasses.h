@@ -11,6 +11,7 @@
 #include "generator/kvgenerate.h"
 
 namespace flash {
+class Bitmap;
 class FlashFile;
 class Font;
 class Frame;
@@ -88,6 +89,14 @@ private:
     // One text of the lines (each followed by the ending) placed in the clip.
     void linesText(flash::Script& clip, const kvdescriptor& d, const textstyle& style,
                    const std::vector<std::string>& lines, std::string_view ending, int alignField, bool mm);
+    // Pass 2, images and sounds.
+    void oneImage(const kvdescriptor& d);
+    void images(const kvdescriptor& d);
+    void sound(const kvdescriptor& d);
+    std::shared_ptr<flash::Bitmap> loadBitmap(const std::string& name);
+    float qualityOf(const kvdescriptor& d) const;
+    std::shared_ptr<flash::Frame> imageFrame(const kvdescriptor& d) const;
+    void placeBitmap(flash::Script& clip, flash::Bitmap& bitmap, const kvdescriptor& d, const std::string& name);
     // Types whose objects this generator cannot build yet: logged and skipped.
     void notBuiltYet(const kvdescriptor& d, std::string_view what);
 
