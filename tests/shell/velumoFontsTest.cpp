@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -31,6 +33,7 @@ public:
     Outcome convert(const std::string& program, const std::string& font, const std::string& folder) override {
         calls.push_back({program, font, folder});
         fontExisted = QFileInfo::exists(qtext(font));
+        if (during) during();
         seen = QDir(qtext(folder)).entryList(QDir::Files, QDir::Name);
         for (const auto& [name, content] : writes) kvutil::saveFile(folder + name, content);
         return outcome;
@@ -45,6 +48,7 @@ public:
     Outcome outcome{true, true, {}};
     bool fontExisted = false;
     QStringList seen;
+    std::function<void()> during;
 };
 
 class velumoFontsTest : public ::testing::Test {
@@ -117,7 +121,15 @@ TEST_F(velumoFontsTest, convertedFontReplacesTheOldOneAndJoinsTheFontList) {
     ASSERT_EQ(field()->getText(), "Some Font.ttf");
     ASSERT_TRUE(inSystemFolder("Some Font.ttf"));
     dialogs.answer(true);
+    // The wait window stands while the converter runs, and goes when it is done.
+    QPointer<QWidget> wait;
+    converter.during = [&] {
+        for (QLabel* label : main->getShell()->findChildren<QLabel*>("messagelabel"))
+            if (label->isVisible() && label->text() == "Converting...") wait = label->window();
+    };
     convert();
+    ASSERT_TRUE(wait);
+    EXPECT_FALSE(wait->isVisible());
 
     ASSERT_EQ(converter.calls.size(), 1u);
     EXPECT_EQ(converter.calls[0], (ScriptedConverter::Call{systemfolder + platform::FontConverter::programName(),
@@ -201,6 +213,27 @@ TEST_F(velumoFontsTest, aTypedNameOutsideTheSystemFolderIsNeitherConvertedNorDel
     EXPECT_TRUE(converter.calls.empty());
     EXPECT_TRUE(QFileInfo::exists(victim));
     EXPECT_EQ(dialogs.calls.back().title, "Error!");
+}
+
+// The real converter road: a converter missing from the system folder, and one that refuses a
+// file that is no font.
+TEST_F(velumoFontsTest, realConverterFailuresInstallNothing) {
+    const std::string program = platform::FontConverter::programName();
+    choose(someFont());
+    convert();
+    EXPECT_TRUE(dialogs.lastError().startsWith(qtext("The font converter " + systemfolder + program + " could not be started")))
+        << dialogs.lastError().toStdString();
+    EXPECT_EQ(dialogs.calls.back().title, "Error!");
+
+    ASSERT_TRUE(QFile::copy(QString(VELUMO_BUILD_DIR "/system/") + qtext(program), qtext(systemfolder + program)));
+    dialogs.calls.clear();
+    find<QAction>("convertfontsitem")->trigger();
+    choose(someFont());
+    convert();
+    EXPECT_TRUE(dialogs.lastError().isEmpty());
+    EXPECT_EQ(dialogs.calls.back().title, "Error!");
+    EXPECT_FALSE(font("Some Font.fft"));
+    EXPECT_FALSE(inSystemFolder("Some Font.ttf"));
 }
 
 // The real converter (tools/ttf2fft) in the system folder, on a Debian font; the independent
