@@ -5,7 +5,6 @@
 
 #include "flash/api/CXForm.h"
 #include "flash/api/Matrix.h"
-#include "flash/api/Rect.h"
 #include "flash/api/text/FontsCollector.h"
 #include "flash/parser/Parser.h"
 #include "flash/util/DepsCollector.h"
@@ -115,26 +114,9 @@ void none(FlashBuffer&, std::vector<std::pair<int, int>>&) {}
 
 void first(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) { idAt(b, ids); }
 
-void editText(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {
-    b.skipData(2);
-    Rect::skip(b);
-    int hasFont = b.getUByte() & 0x01;
-    b.skipData(1);
-    if (hasFont) idAt(b, ids);
-}
-
-// Button records: flags (0 ends the list), character, depth, matrix.
-void button(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {
-    b.skipData(2);
-    while (b.getUByte() != 0) {
-        idAt(b, ids);
-        b.skipData(2);
-        Matrix::skip(b);
-    }
-}
-
-// DefineButton2 records add a colour transform; filters and blend modes (flags 0x10, 0x20)
-// are not walked, so the search stops before them.
+// DefineButton2 records (flags, character, depth, matrix, colour transform) of a button kept
+// because some record carries filters or a blend mode (flags 0x10, 0x20): those are not
+// walked, so the search stops before them.
 void button2(FlashBuffer& b, std::vector<std::pair<int, int>>& ids) {
     b.skipData(5);
     for (int flags = b.getUByte(); flags != 0; flags = b.getUByte()) {

@@ -96,7 +96,6 @@ namespace keptids {
 void none(FlashBuffer&, std::vector<std::pair<int, int>>&);
 // The first word names a definition (StartSound names its sound).
 void first(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);
-void button(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);
 void button2(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);
 void buttonSound(FlashBuffer& b, std::vector<std::pair<int, int>>& ids);
 }  // namespace keptids

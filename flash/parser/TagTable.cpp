@@ -14,6 +14,9 @@
 #include "flash/api/Script.h"
 #include "flash/api/SetBackgroundColor.h"
 #include "flash/api/action/DoAction.h"
+#include "flash/api/button/Button.h"
+#include "flash/api/button/ButtonCXForm.h"
+#include "flash/api/button/ButtonSound.h"
 #include "flash/api/text/FontDef.h"
 #include "flash/commands/GenericCommand.h"
 #include "flash/api/text/Text.h"
@@ -120,11 +123,36 @@ void readFontInfo(TimelineReader& r) { FontDef::parseInfo(r.p); }
 void readExternalFont(TimelineReader& r) {
     if (auto def = FontDef::parse3(r.p)) r.addDef(def);
 }
+void readButton(TimelineReader& r) { r.addDef(Button::parse(r.p)); }
+// A button whose records carry filters or a blend mode is kept as its bytes.
+void readButton2(TimelineReader& r) {
+    if (auto button = Button2::parse2(r.p)) {
+        r.addDef(button);
+    } else {
+        keptDef<keptids::button2>(r);
+    }
+}
+// Whether the tag completes a button kept as its bytes (the cursor stays where it was).
+bool completesKeptButton(TimelineReader& r) {
+    if (r.p.getTagLength() < 2) return false;
+    const int pos = r.p.getPos();
+    const bool kept = std::dynamic_pointer_cast<KeptDef>(r.p.getDefs().get(r.p.getUWord())) != nullptr;
+    r.p.setPos(pos);
+    return kept;
+}
 void readButtonSound(TimelineReader& r) {
-    attachToKept<keptids::buttonSound, TAG_DEFINE_BUTTON, TAG_DEFINE_BUTTON2>(r, "button");
+    if (completesKeptButton(r)) {
+        attachToKept<keptids::buttonSound, TAG_DEFINE_BUTTON2>(r, "button");
+    } else {
+        ButtonSound::parse(r.p);
+    }
 }
 void readButtonCXForm(TimelineReader& r) {
-    attachToKept<keptids::none, TAG_DEFINE_BUTTON, TAG_DEFINE_BUTTON2>(r, "button");
+    if (completesKeptButton(r)) {
+        attachToKept<keptids::none, TAG_DEFINE_BUTTON2>(r, "button");
+    } else {
+        ButtonCXForm::parse(r.p);
+    }
 }
 void readJPEGBitmap(TimelineReader& r) { r.addDef(JPEGBitmap::parse(r.p)); }
 void readJPEGTables(TimelineReader& r) { JPEGBitmap::parseJPegTables(r.p); }
@@ -188,7 +216,7 @@ constexpr std::array<Row, Tag::kCount> kTags{{
     {"PlaceObject", readPlaceObject},
     {"RemoveObject", readRemoveObject},
     {"DefineBits", readJPEGBitmap},
-    {"DefineButton", keptDef<keptids::button>},
+    {"DefineButton", readButton},
     {"JPEGTables", readJPEGTables},
     {"SetBackgroundColor", readBackground},
     {"DefineFont", readFont},
@@ -215,7 +243,7 @@ constexpr std::array<Row, Tag::kCount> kTags{{
     kUnknown,
     {"DefineShape3", readShape},
     {"DefineText2", readText2},
-    {"DefineButton2", keptDef<keptids::button2>},
+    {"DefineButton2", readButton2},
     {"DefineBitsJPEG3", readJPEGBitmap},
     {"DefineBitsLossLess2", readLLBitmap},
     {"DefineEditText", readEditText},

@@ -240,7 +240,7 @@ TEST_F(SwfReaderTest, HostileInput) {
              .showFrame()
              .end()
              .movie(1),
-         ""},
+         "wrongCharacter"},
         {"definition too short for its id, freed by a later tag",
          TagList().tag(20, {0x00}).tag(3, u16(0)).showFrame().end().movie(1), "readPastEnd"},
         {"truncated text records", TagList().font2(1).tag(11, cat({u16(2), rect20(), identityMatrix(), {8, 8, 0x8C}}))
