@@ -1,0 +1,249 @@
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "editor/kvvelumoconfiguration.h"
+#include "generator/kvutil.h"
+#include "platform/Latin1.h"
+#include "shell/velumo.h"
+#include "support/ScriptedDialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = ScriptedDialogs::Kind;
+
+class velumoProjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        systemfolder = latin1(folder.path()) + "/";
+        fs::copy(fs::path(VELUMO_TEST_DATA_DIR) / "shell" / "system", systemfolder, fs::copy_options::recursive);
+        main = std::make_unique<velumo>(systemfolder);
+        main->open();
+        dialogs.calls.clear();  // what start-up asks (a first run) is not the tests' business
+        editor = main->getShell()->findChild<kvvelumoconfiguration2*>("conf");
+        ASSERT_NE(editor, nullptr);
+    }
+
+    std::string projects() const { return systemfolder + "projects/"; }
+    std::string templates() const { return systemfolder + "templates/"; }
+    std::optional<std::string> read(const std::string& path) const { return kvutil::readFileLocal(path); }
+    QString title() const { return main->getShell()->windowTitle(); }
+    bool placeholderShown() const { return main->getShell()->findChild<QLabel*>("innermessagelabel")->isVisible(); }
+    bool saveAsEnabled() const { return main->getShell()->findChild<QAction*>("saveasitem")->isEnabled(); }
+    // A project opened elsewhere: the file, its folder and the media file it names.
+    std::string writeProject(const std::string& name, const std::string& data) {
+        const std::string other = latin1(elsewhere.path()) + "/";
+        kvutil::saveFile(other + name, data);
+        return other + name;
+    }
+
+    QTemporaryDir folder, elsewhere;
+    std::string systemfolder;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<velumo> main;
+    kvvelumoconfiguration2* editor = nullptr;
+};
+
+TEST_F(velumoProjectsTest, aNewProjectCopiesTheSampleAndItsMedia) {
+    std::ostringstream out;
+    std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+    main->openNewFile("newsticker");
+    std::cout.rdbuf(old);
+
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.lastError().toStdString();
+    EXPECT_EQ(read(projects() + "newsticker1.swf"), read(templates() + "newsticker.swf"));
+    for (const char* media : {"pic.gif", "PHOTO.JPG", "img/deep.gif"})
+        EXPECT_EQ(read(projects() + media), read(templates() + media)) << media;
+    // The project and its three media files: a missing one is skipped.
+    std::size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(projects())) files += e.is_regular_file();
+    EXPECT_EQ(files, 4u);
+
+    EXPECT_EQ(title(), "Advanced Velumo : Editing Flash Applet newsticker1.swf");
+    EXPECT_FALSE(placeholderShown());
+    EXPECT_TRUE(saveAsEnabled());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->getAppletFileName(), "newsticker1.swf");
+    EXPECT_NE(out.str().find("Visibility true\n"), std::string::npos) << out.str();
+}
+
+TEST_F(velumoProjectsTest, newProjectsOfEachKindNameTheirFile) {
+    struct row {
+        const char* effect;
+        const char* file;
+        const char* title;
+    };
+    const row rows[] = {
+        {"pagefader", "pagefader1.js", "Advanced Velumo : Editing JavaScript pagefader1.js"},
+        {"analogclock", "analogclock1.prm", "Advanced Velumo : Editing Flash Applet analogclock1.prm"},
+    };
+    for (const row& r : rows) {
+        main->openNewFile(r.effect);
+        EXPECT_TRUE(dialogs.calls.empty()) << r.effect << ": " << dialogs.lastError().toStdString();
+        EXPECT_TRUE(fs::exists(projects() + r.file)) << r.file;
+        EXPECT_EQ(title(), r.title);
+    }
+}
+
+TEST_F(velumoProjectsTest, anExistingProjectFileIsOverwrittenOnlyAfterOk) {
+    kvutil::saveFile(projects() + "newsticker1.swf", "mine");
+    main->openNewFile("newsticker");  // Cancel
+    ASSERT_EQ(dialogs.count(Kind::OkCancel), 1);
+    EXPECT_EQ(dialogs.calls[0].title, "Overwrite file");
+    EXPECT_EQ(dialogs.calls[0].text,
+              "A file newsticker1.swf already exists in your work folder. Do you want to overwrite it?");
+    EXPECT_EQ(read(projects() + "newsticker1.swf"), "mine");
+    EXPECT_FALSE(fs::exists(projects() + "pic.gif"));
+    EXPECT_TRUE(placeholderShown());
+
+    dialogs.answer(true);
+    main->openNewFile("newsticker");
+    EXPECT_EQ(read(projects() + "newsticker1.swf"), read(templates() + "newsticker.swf"));
+
+    // Without a sample movie the default data is written, but the question is about the movie.
+    kvutil::saveFile(projects() + "analogclock1.swf", "mine");
+    main->openNewFile("analogclock");
+    EXPECT_EQ(dialogs.calls.back().text,
+              "A file analogclock1.swf already exists in your work folder. Do you want to overwrite it?");
+    EXPECT_FALSE(fs::exists(projects() + "analogclock1.prm"));
+}
+
+TEST_F(velumoProjectsTest, effectsThatCannotBeOpenedSaySoAndChangeNothing) {
+    main->openNewFile("newsticker");
+    ASSERT_TRUE(dialogs.calls.empty());
+    struct row {
+        const char* effect;
+        const char* error;
+    };
+    const row rows[] = {
+        {"fademessage", "Error! The template for this applet is not available."},
+        {"typewriter", "Error! Parameter data was corrupted!"},
+    };
+    for (const row& r : rows) {
+        main->openNewFile(r.effect);
+        EXPECT_EQ(dialogs.lastError(), r.error) << r.effect;
+        EXPECT_EQ(title(), "Advanced Velumo : Editing Flash Applet newsticker1.swf");
+        EXPECT_EQ(editor->getAppletFileName(), "newsticker1.swf");
+    }
+    EXPECT_FALSE(fs::exists(projects() + "typewriter1.swf"));  // no effect data, nothing written
+}
+
+TEST_F(velumoProjectsTest, openingAFileMakesItsFolderTheWorkFolder) {
+    main->getShell()->findChild<QAction*>("openexistingfileitem")->trigger();  // cancelled
+    ASSERT_EQ(dialogs.count(Kind::OpenFile), 1);
+    EXPECT_EQ(dialogs.calls[0].title, "Open File...");
+    EXPECT_EQ(dialogs.calls[0].request.folder, QString::fromStdString(projects()));
+    EXPECT_EQ(dialogs.calls[0].request.patterns, (QStringList{"*.swf", "*.js", "*.prm"}));
+    EXPECT_TRUE(dialogs.calls[0].request.names.isEmpty());
+
+    const std::string path =
+        writeProject("fader.js", "var a;\r\n/*<APPLETINFO>\r\nappletname=pagefader\r\napplettype=JAVASCRIPT\r\n"
+                                 "appletfilename=fader.js\r\n</APPLETINFO>\r\n<HTMLGENERATOR>\r\n</HTMLGENERATOR>*/");
+    dialogs.answerFile(qtext(path));
+    main->getShell()->findChild<QAction*>("openexistingfileitem")->trigger();
+    EXPECT_EQ(dialogs.count(Kind::Error), 0) << dialogs.lastError().toStdString();
+    EXPECT_EQ(main->getWorkFolder(), latin1(elsewhere.path()) + "/");
+    EXPECT_EQ(title(), "Advanced Velumo : Editing JavaScript fader.js");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(saveAsEnabled());
+
+    // Later new projects are made there.
+    main->openNewFile("newsticker");
+    EXPECT_TRUE(fs::exists(main->getWorkFolder() + "newsticker1.swf"));
+    EXPECT_TRUE(fs::exists(main->getWorkFolder() + "pic.gif"));
+}
+
+// Opened files come from anywhere: each refusal leaves the shown project as it was.
+TEST_F(velumoProjectsTest, hostileFilesAreRefusedWithoutTouchingTheProject) {
+    main->openNewFile("newsticker");
+    ASSERT_TRUE(dialogs.calls.empty());
+    const std::string info = "<APPLETINFO>\r\nappletfilename=evil.swf\r\n";
+    const std::string end = "</APPLETINFO>\r\n<GENERATED>\r\n</GENERATED>\r\n";
+    const std::string notvalid = "Error! This is not a valid Flash or JavaScript file.";
+    const std::string notemplate =
+        "Error! The template for this effect does not exist or this applet is not supported by your version.";
+    // A definitions file just outside the templates folder must not be reached.
+    kvutil::saveFile(systemfolder + "outside.peq", "{sections,General}");
+    struct row {
+        std::string data;
+        std::string error;
+    };
+    const row rows[] = {
+        {"FWS no effect data at all", notvalid},
+        {info + "appletname=newsticker\r\n</APPLETINFO>\r\n<GENERATED>\r\nx=</GENERATED>", notvalid},
+        {info + "appletname=../outside\r\n" + end, notemplate},
+        {info + "appletname=..\\outside\r\n" + end, notemplate},
+        {info + "appletname=\r\n" + end, notemplate},
+        {info + "appletname=nosuch\r\n" + end, notemplate},
+        {info + "appletname=newsticker\r\napplettype=JAVASCRIPT\r\n" + end, "Error! Parameter data was corrupted!"},
+    };
+    const std::string before = main->getWorkFolder();
+    for (const row& r : rows) {
+        main->openExistingFile(writeProject("evil.swf", r.data));
+        EXPECT_EQ(dialogs.lastError().toStdString(), r.error) << r.data;
+        EXPECT_EQ(main->getWorkFolder(), before);
+        EXPECT_EQ(title(), "Advanced Velumo : Editing Flash Applet newsticker1.swf");
+        EXPECT_EQ(editor->getAppletFileName(), "newsticker1.swf");
+        EXPECT_TRUE(editor->isVisible());
+    }
+    main->openExistingFile(latin1(elsewhere.path()) + "/missing.swf");
+    EXPECT_NE(dialogs.lastError().indexOf("could not be read"), -1);
+}
+
+TEST_F(velumoProjectsTest, saveAsCopiesTheProjectAndItsMediaToTheChosenFolder) {
+    main->openNewFile("newsticker");
+    const std::string target = latin1(elsewhere.path()) + "/";
+    dialogs.answerFile(qtext(target + "copy.swf"));
+    main->getShell()->findChild<QAction*>("saveasitem")->trigger();
+    ASSERT_EQ(dialogs.count(Kind::SaveFile), 1);
+    const ScriptedDialogs::Call& call = dialogs.calls[0];
+    EXPECT_EQ(call.title, "Save As...");
+    EXPECT_EQ(call.request.fileName, "newsticker1.swf");
+    EXPECT_EQ(call.request.patterns, QStringList{"*.swf"});
+    EXPECT_TRUE(call.request.folder.isEmpty());
+    EXPECT_EQ(dialogs.count(Kind::Error), 0) << dialogs.lastError().toStdString();
+
+    // The copy is the file unchanged; only the editor's name field shows the new name.
+    EXPECT_EQ(read(target + "copy.swf"), read(projects() + "newsticker1.swf"));
+    for (const char* media : {"pic.gif", "PHOTO.JPG", "img/deep.gif"}) EXPECT_TRUE(fs::exists(target + media)) << media;
+    EXPECT_EQ(editor->getAppletFileName(), "copy.swf");
+    EXPECT_EQ(main->getWorkFolder(), target);
+    EXPECT_EQ(title(), "Advanced Velumo : Editing Flash Applet copy.swf");
+
+    // The next dialog opens where this one ended; an existing target is asked about.
+    dialogs.answerFile(qtext(target + "copy.swf"));
+    main->getShell()->findChild<QAction*>("saveasitem")->trigger();
+    EXPECT_EQ(dialogs.calls.back().kind, Kind::OkCancel);
+    EXPECT_EQ(dialogs.calls.back().text,
+              "A file copy.swf already exists in the folder you have chosen. Do you want to overwrite it?");
+    EXPECT_EQ(dialogs.calls[dialogs.calls.size() - 2].request.folder, qtext(target));
+}
+
+TEST_F(velumoProjectsTest, saveAsRefusesWhatItCannotCopy) {
+    main->openNewFile("newsticker");
+    main->saveFileAs("", "x.swf");
+    EXPECT_EQ(dialogs.lastError(), "Error! You must select a file!");
+    const std::string target = latin1(elsewhere.path()) + "/";
+    main->saveFileAs(target, "");
+    EXPECT_EQ(dialogs.lastError(), "Error! You must select a file!");
+
+    // A file name that leads out of the work folder is not read.
+    kvutil::saveFile(systemfolder + "secret.swf", "<APPLETINFO>\r\n</APPLETINFO>\r\n<GENERATED>\r\n</GENERATED>");
+    editor->setAppletFileName("../secret.swf");
+    main->saveFileAs(target, "stolen.swf");
+    EXPECT_NE(dialogs.lastError().indexOf("could not be read"), -1);
+    EXPECT_FALSE(fs::exists(target + "stolen.swf"));
+    EXPECT_EQ(main->getWorkFolder(), projects());
+    EXPECT_EQ(title(), "Advanced Velumo : Editing Flash Applet newsticker1.swf");
+}
+
+}  // namespace
