@@ -117,8 +117,7 @@ TEST_F(velumoTest, acceleratorsActOnlyThroughEnabledItems) {
     QTest::keyClick(shell, Qt::Key_S, Qt::ControlModifier);  // "Save File As ..." is disabled
     EXPECT_TRUE(dialogs.calls.empty());
     QTest::keyClick(shell, Qt::Key_O, Qt::ControlModifier);
-    ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 1);
-    EXPECT_TRUE(dialogs.lastError().contains("Open Existing File...")) << dialogs.lastError().toStdString();
+    EXPECT_EQ(dialogs.count(ScriptedDialogs::Kind::OpenFile), 1);
 }
 
 TEST_F(velumoTest, commandsNotBuiltSaySoInTheErrorBox) {
