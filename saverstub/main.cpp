@@ -78,6 +78,7 @@ void report(const Package& p, const std::vector<std::string>& args, const std::s
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    endOnTermination(app);
     const std::string program = latin1(QCoreApplication::applicationFilePath());
     DesktopSaverSystem system;
     Package package = LoadPackage(program, system.tempFolder());
@@ -87,7 +88,6 @@ int main(int argc, char** argv) {
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(latin1(arguments[i]));
     report(package, args, program);
-    endOnTermination(app);
 
     const int code = runSaverProgram(args, program, package, system);
     FreePackage(package);

@@ -1,0 +1,168 @@
+// Builds real screen savers (a copy of the saverstub program with a package) from a movie our
+// SWF writer generated, runs them, and checks what they read from their own file.
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "flash/api/Color.h"
+#include "flash/api/FlashFile.h"
+#include "flash/api/Rect.h"
+#include "flash/api/Script.h"
+#include "flash/api/SetBackgroundColor.h"
+#include "flash/util/FlashOutput.h"
+#include "platform/Latin1.h"
+#include "platform/ScreensaverBuilder.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+class SaverProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        root = latin1(folder.path());
+        std::filesystem::create_directories(root + "/tmp");
+        // A movie of 320 by 240 pixels, two frames, a blue-grey background.
+        auto movie = std::make_shared<flash::FlashFile>();
+        movie->setFrameSize(flash::Rect(0, 0, 320 * 20, 240 * 20));
+        movie->setFrameRate(15 << 8);
+        auto script = std::make_shared<flash::Script>(2);
+        script->setBackgroundColor(std::make_shared<flash::SetBackgroundColor>(flash::Color(0x336699)));
+        script->newFrame();
+        script->newFrame();
+        movie->setMainScript(script);
+        const std::vector<uint8_t> bytes = movie->generate()->toBytes();
+        movieBytes.assign(bytes.begin(), bytes.end());
+        std::ofstream(root + "/Stars1.swf", std::ios::binary) << movieBytes;
+        std::ofstream(root + "/readme.txt", std::ios::binary) << "Read me at www.example.com\r\nThanks";
+        std::ofstream(root + "/about.rtf", std::ios::binary) << R"({\rtf1 About Stars})";
+    }
+
+    std::string build(const std::string& name) {
+        platform::PackageBuilder builder(stub);
+        builder.setProperty("ScreenSaver", root + "/" + name);
+        builder.setProperty("ReadMe", root + "/readme.txt");
+        builder.setProperty("About", root + "/about.rtf");
+        builder.setProperty("Movie", root + "/Stars1.swf");
+        builder.invoke("Build");
+        return root + "/" + name;
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", qtext(root + "/tmp"));
+        env.insert("XDG_DATA_HOME", qtext(root + "/data"));
+        env.insert("SAVERSTUB_REPORT", qtext(root + "/report.txt"));
+        return env;
+    }
+
+    // Runs a mode that ends by itself; answers the report as name -> value.
+    std::map<std::string, std::string> run(const std::string& program, const QStringList& args, std::string* errors = nullptr) {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(qtext(program), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        if (errors) *errors = p.readAllStandardError().toStdString();
+        std::map<std::string, std::string> report;
+        std::istringstream lines(readFile(root + "/report.txt"));
+        for (std::string line; std::getline(lines, line);) {
+            const size_t eq = line.find('=');
+            if (eq != std::string::npos) report[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+        return report;
+    }
+
+    QTemporaryDir folder;
+    std::string root;
+    std::string movieBytes;
+    const std::string stub = VELUMO_BUILD_DIR "/saverstub/saverstub";
+};
+
+}  // namespace
+
+TEST_F(SaverProgram, builtSaverReadsItsPackageAndRemovesItsMovie) {
+    const std::string saver = build("Stars.scr");
+    EXPECT_EQ(readFile(saver).substr(0, readFile(stub).size()), readFile(stub));
+
+    auto report = run(saver, {"/a"});
+    EXPECT_EQ(report["mode"], "nothing");
+    EXPECT_EQ(report["SaverName"], "Stars");
+    EXPECT_EQ(report["caption0"], "Installation");
+    EXPECT_EQ(report["caption6"], "Are you sure you want to uninstall this screen saver?");
+    EXPECT_EQ(report["caption8"], "OK");
+    EXPECT_EQ(report["ReadMeText"], "Read me at www.example.com\\r\\nThanks");
+    EXPECT_EQ(report["AboutText"], R"({\rtf1 About Stars})");
+    EXPECT_EQ(report["picture"], "none");
+    EXPECT_EQ(report["MovieFileName"], root + "/tmp/Stars.tmp");
+    EXPECT_EQ(report["movieSize"], std::to_string(movieBytes.size()));
+    EXPECT_EQ(report["movie"], "swf 320x240 frames 2 background 336699");
+    EXPECT_EQ(report["damage"], "");
+    EXPECT_FALSE(std::filesystem::exists(root + "/tmp/Stars.tmp"));
+
+    // The same file named ".exe" is the installer whatever its arguments.
+    std::filesystem::copy_file(saver, root + "/Stars.EXE");
+    EXPECT_EQ(chmod((root + "/Stars.EXE").c_str(), 0755), 0);
+    std::filesystem::remove(root + "/report.txt");
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(qtext(root + "/Stars.EXE"), {"/S"});
+    ASSERT_TRUE(p.waitForStarted());
+    for (int i = 0; i < 600 && readFile(root + "/report.txt").find("damage=") == std::string::npos; ++i)
+        QThread::msleep(50);
+    EXPECT_EQ(readFile(root + "/report.txt").substr(0, 13), "mode=install\n");
+    p.terminate();
+    EXPECT_TRUE(p.waitForFinished(30000));
+}
+
+TEST_F(SaverProgram, runningSaverKeepsItsMovieUntilItEnds) {
+    const std::string saver = build("Stars.scr");
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(qtext(saver), {"/s"});
+    ASSERT_TRUE(p.waitForStarted());
+    const std::string temp = root + "/tmp/Stars.tmp";
+    for (int i = 0; i < 600 && readFile(temp).size() < movieBytes.size(); ++i) QThread::msleep(50);
+    EXPECT_EQ(readFile(temp), movieBytes);
+    // Ended by the system, it still cleans up.
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(temp));
+}
+
+TEST_F(SaverProgram, damagedOrMissingPackage) {
+    const std::string saver = build("Stars.scr");
+    std::filesystem::resize_file(saver, std::filesystem::file_size(saver) - 3);
+    std::string errors;
+    auto report = run(saver, {"/A"}, &errors);
+    EXPECT_NE(errors.find("The screen saver is damaged: its movie runs past the end of the file."), std::string::npos)
+        << errors;
+    EXPECT_EQ(report["ReadMeText"], "Read me at www.example.com\\r\\nThanks");
+    EXPECT_EQ(report["movieSize"], "0");
+    EXPECT_FALSE(std::filesystem::exists(root + "/tmp/Stars.tmp"));
+
+    // The delivered program carries no package: nothing is read and nothing is written.
+    report = run(stub, {"/A"});
+    EXPECT_EQ(report["SaverName"], "saverstub");
+    EXPECT_EQ(report["caption0"], "");
+    EXPECT_EQ(report["MovieFileName"], "");
+    EXPECT_EQ(report["damage"], "");
+    EXPECT_FALSE(std::filesystem::exists(root + "/tmp/saverstub.tmp"));
+}
