@@ -111,6 +111,7 @@ private:
     std::unique_ptr<CRCInputStream> source;
     // The decoded image: palette indices (format 3) or alpha, red, green, blue (format 5).
     std::vector<uint8_t> pixels;
+    std::vector<uint8_t> zlibData;
     bool decoded = false;
 };
 

@@ -251,7 +251,7 @@ def make_pngs():
                                    extra_after_plte=chunk(b"tRNS", bytes([0, 128, 255]))))
     write("png-grey8-key.png", png(9, 5, 8, 0, png_samples(256, 1), extra_after_plte=chunk(b"tRNS", b"\x00\x0b")))
     write("png-rgb8-key.png", png(9, 5, 8, 2, png_samples(256, 3),
-                                  extra_after_plte=chunk(b"tRNS", struct.pack(">HHH", 21, 21, 21))))
+                                  extra_after_plte=chunk(b"tRNS", struct.pack(">HHH", 15, 22, 29))))
     write("png-gamma-before-plte.png", png(4, 2, 8, 3, png_samples(4, 1), plte=palette(4),
                                            extra_before=chunk(b"gAMA", struct.pack(">I", 45455)) +
                                            chunk(b"teXt", b"lower-case ancillary")))

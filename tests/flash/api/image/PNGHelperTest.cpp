@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <array>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "flash/api/image/PNGHelper.h"
+#include "flash/util/FlashBuffer.h"
+#include "flash/util/IOException.h"
+#include "flash/api/image/CodecFixtures.h"
+
+using namespace flash;
+using codecs::readFixture;
+using codecs::sample;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Decoded {
+    PNGHelper png;
+    Bytes raw;  // inflated bitmap content
+};
+
+Decoded decode(const Bytes& file) {
+    Decoded d;
+    FlashBuffer fob(file);
+    d.png.setInputBuffer(fob);
+    d.raw = codecs::inflateAll(d.png.getZlibData());
+    return d;
+}
+
+// The outer error and the cause nested in it.
+std::pair<std::string, std::string> errorOf(const Bytes& file) {
+    try {
+        decode(file);
+    } catch (const IOException& e) {
+        try {
+            std::rethrow_if_nested(e);
+        } catch (const IOException& cause) {
+            return {e.what(), cause.what()};
+        }
+        return {e.what(), ""};
+    }
+    return {"decoded", ""};
+}
+
+// --- a small PNG writer for hand-made cases
+void put32(Bytes& b, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+}
+
+Bytes chunk(const std::string& type, const Bytes& body) {
+    Bytes c;
+    put32(c, static_cast<uint32_t>(body.size()));
+    c.insert(c.end(), type.begin(), type.end());
+    c.insert(c.end(), body.begin(), body.end());
+    uLong crc = crc32(0, c.data() + 4, static_cast<uInt>(c.size() - 4));
+    put32(c, static_cast<uint32_t>(crc));
+    return c;
+}
+
+Bytes ihdr(uint32_t w, uint32_t h, int depth, int colorType, int interlace = 0) {
+    Bytes b;
+    put32(b, w);
+    put32(b, h);
+    b.insert(b.end(), {static_cast<uint8_t>(depth), static_cast<uint8_t>(colorType), 0, 0, static_cast<uint8_t>(interlace)});
+    return chunk("IHDR", b);
+}
+
+Bytes idat(const Bytes& rows) {
+    uLongf n = compressBound(rows.size());
+    Bytes z(n);
+    compress(z.data(), &n, rows.data(), rows.size());
+    z.resize(n);
+    return chunk("IDAT", z);
+}
+
+Bytes png(std::initializer_list<Bytes> chunks) {
+    Bytes f = {137, 80, 78, 71, 13, 10, 26, 10};
+    for (const auto& c : chunks) f.insert(f.end(), c.begin(), c.end());
+    Bytes end = chunk("IEND", {});
+    f.insert(f.end(), end.begin(), end.end());
+    return f;
+}
+
+Bytes argb(int a, int r, int g, int b) {
+    return {static_cast<uint8_t>(a), static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
+}
+
+int wide(int v) { return static_cast<int>(static_cast<long long>(v) * 255 / 65535); }
+
+// Files from an encoder written from the PNG standard alone (every filter type, Adam7), checked
+// pixel by pixel against the shared pattern.
+TEST(PNGHelperTest, TrueColourAndGreyFilesGiveAlphaRedGreenBlue) {
+    using Pixel = std::function<Bytes(int, int)>;
+    struct Case {
+        const char* file;
+        int width, height;
+        bool transparent;
+        Pixel expected;
+    };
+    auto rgb8 = [](int x, int y) { return argb(255, sample(x, y, 0, 256), sample(x, y, 1, 256), sample(x, y, 2, 256)); };
+    auto greyOf = [](int depth, std::function<int(int)> level) {
+        return [depth, level](int x, int y) {
+            int v = level(sample(x, y, 0, 1 << depth));
+            return argb(255, v, v, v);
+        };
+    };
+    auto fold = [](int c, int a) { return std::max(0, c + a - 255); };
+    const Case cases[] = {
+        {"png-rgb8.png", 13, 9, false, rgb8},
+        {"png-rgb8-adam7.png", 13, 9, false, rgb8},
+        {"png-rgba8-adam7.png", 11, 10, true,
+         [&](int x, int y) {
+             int a = sample(x, y, 3, 256);
+             return argb(a, fold(sample(x, y, 0, 256), a), fold(sample(x, y, 1, 256), a), fold(sample(x, y, 2, 256), a));
+         }},
+        {"png-rgb16.png", 5, 4, false,
+         [](int x, int y) {
+             return argb(255, wide(sample(x, y, 0, 65536)), wide(sample(x, y, 1, 65536)), wide(sample(x, y, 2, 65536)));
+         }},
+        {"png-grey8.png", 9, 5, false, greyOf(8, [](int v) { return v; })},
+        // Sample 1 of one bit is white; the lowest samples of 2 and 4 bits are not black.
+        {"png-grey1.png", 11, 3, false, greyOf(1, [](int v) { return v * 255; })},
+        {"png-grey2.png", 11, 3, false, greyOf(2, [](int v) { return (v + 1) * 64 - 1; })},
+        {"png-grey4.png", 11, 3, false, greyOf(4, [](int v) { return (v + 1) * 16 - 1; })},
+        {"png-grey16.png", 4, 3, false, greyOf(16, [](int v) { return wide(v); })},
+        {"png-greyalpha8.png", 6, 4, true,
+         [&](int x, int y) {
+             int a = sample(x, y, 1, 256);
+             int c = fold(sample(x, y, 0, 256), a);
+             return argb(a, c, c, c);
+         }},
+        {"png-grey8-key.png", 9, 5, true,
+         [](int x, int y) {
+             int v = sample(x, y, 0, 256);
+             return v == 11 ? argb(0, 0, 0, 0) : argb(255, v, v, v);
+         }},
+        {"png-rgb8-key.png", 9, 5, true,
+         [&](int x, int y) { return sample(x, y, 0, 256) == 15 ? argb(0, 0, 0, 0) : rgb8(x, y); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Decoded d = decode(readFixture(c.file));
+        ASSERT_EQ(d.png.getWidth(), c.width);
+        ASSERT_EQ(d.png.getHeight(), c.height);
+        EXPECT_EQ(d.png.getFormat(), 5);
+        EXPECT_EQ(d.png.hasTransparency(), c.transparent);
+        Bytes expected;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                Bytes p = c.expected(x, y);
+                expected.insert(expected.end(), p.begin(), p.end());
+            }
+        }
+        EXPECT_EQ(d.raw, expected);
+    }
+}
+
+TEST(PNGHelperTest, PalettedFilesGiveColourTableAndPaddedIndexRows) {
+    struct Case {
+        const char* file;
+        int width, height, depth, entries;
+    };
+    const Case cases[] = {
+        {"png-pal1-adam7.png", 10, 9, 1, 2},
+        {"png-pal2-adam7.png", 10, 9, 2, 4},
+        {"png-pal4-adam7.png", 10, 9, 4, 16},
+        {"png-pal8.png", 7, 6, 8, 200},
+        {"png-gamma-before-plte.png", 4, 2, 8, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Decoded d = decode(readFixture(c.file));
+        EXPECT_EQ(d.png.getFormat(), 3);
+        EXPECT_FALSE(d.png.hasTransparency());
+        EXPECT_EQ(d.png.colorsUsed, c.entries);
+        Bytes expected;
+        for (int i = 0; i < c.entries; ++i) {
+            auto e = codecs::paletteEntry(i);
+            expected.insert(expected.end(), e.begin(), e.end());
+        }
+        int levels = c.depth == 8 ? 200 : 1 << c.depth;
+        if (c.width == 4) levels = 4;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) expected.push_back(static_cast<uint8_t>(sample(x, y, 0, levels)));
+            expected.insert(expected.end(), (4 - c.width % 4) % 4, 0);
+        }
+        EXPECT_EQ(d.raw, expected);
+    }
+}
+
+TEST(PNGHelperTest, PaletteTransparency) {
+    // Alpha bytes for the first three entries; the others stay opaque; an alpha of 0 clears the entry.
+    Decoded d = decode(readFixture("png-pal4-trns.png"));
+    EXPECT_TRUE(d.png.hasTransparency());
+    EXPECT_EQ(d.png.getFormat(), 3);
+    ASSERT_GE(d.raw.size(), 64u);
+    auto e1 = codecs::paletteEntry(1);
+    auto e5 = codecs::paletteEntry(5);
+    EXPECT_EQ(Bytes(d.raw.begin(), d.raw.begin() + 4), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(d.raw.begin() + 4, d.raw.begin() + 8), (Bytes{e1[0], e1[1], e1[2], 128}));
+    EXPECT_EQ(Bytes(d.raw.begin() + 20, d.raw.begin() + 24), (Bytes{e5[0], e5[1], e5[2], 255}));
+
+    // Two entries of one colour: every pixel of that colour takes the first, whatever its alpha.
+    Bytes rows = {0, 0x1B};  // 2-bit indices 0, 1, 2, 3
+    Decoded same = decode(png({ihdr(4, 1, 2, 3), chunk("PLTE", {9, 9, 9, 9, 9, 9, 1, 2, 3, 4, 5, 6}),
+                               chunk("tRNS", {255, 40}), idat(rows)}));
+    EXPECT_EQ(Bytes(same.raw.begin() + 16, same.raw.end()), (Bytes{0, 0, 2, 3}));
+}
+
+TEST(PNGHelperTest, ColourConversionCases) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        Bytes pixel;
+    };
+    const Case cases[] = {
+        {"RGBA 8", png({ihdr(1, 1, 8, 6), idat({0, 200, 100, 50, 128})}), argb(128, 73, 0, 0)},
+        {"RGBA 16", png({ihdr(1, 1, 16, 6), idat({0, 0xFF, 0xFF, 0, 0, 0x80, 0, 0xFF, 0xFF})}), argb(255, 255, 0, 127)},
+        {"grey+alpha 16 half", png({ihdr(1, 1, 16, 4), idat({0, 0xFF, 0xFF, 0x80, 0x00})}), argb(127, 127, 127, 127)},
+        {"grey 16 key", png({ihdr(2, 1, 16, 0), chunk("tRNS", {0x12, 0x34}), idat({0, 0x12, 0x34, 0x12, 0x35})}),
+         Bytes{0, 0, 0, 0, 255, 0x12, 0x12, 0x12}},
+        {"grey 1 bit, 3 wide, one byte a row", png({ihdr(3, 2, 1, 0), idat({0, 0xA0, 0, 0x40})}),
+         Bytes{255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0}},
+        // Filter type 4 on the first row predicts from the left byte only.
+        {"Paeth first row", png({ihdr(2, 1, 8, 0), idat({4, 10, 5})}), Bytes{255, 10, 10, 10, 255, 15, 15, 15}},
+        {"unknown filter leaves bytes", png({ihdr(1, 1, 8, 0), idat({9, 77})}), argb(255, 77, 77, 77)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Decoded d = decode(c.file);
+        EXPECT_EQ(d.raw, c.pixel);
+    }
+}
+
+TEST(PNGHelperTest, MalformedFilesFailWithTheirCause) {
+    const Bytes pal = chunk("PLTE", {1, 2, 3, 4, 5, 6});
+    const Bytes grey = idat({0, 1});
+    Bytes badCrc = png({ihdr(1, 1, 8, 0), grey});
+    badCrc[8 + 8 + 13] ^= 1;
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* outer;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"signature", Bytes{137, 80, 78, 71, 13, 10, 26, 11, 0, 0}, "Error while reading file", "Not a valid PNG file"},
+        {"gamma after palette", png({ihdr(1, 1, 8, 3), pal, chunk("gAMA", {0, 0, 0, 1}), idat({0, 0})}),
+         "Error while reading file", "gAMA chunk must precede IDAT and PLTE chunks"},
+        {"gamma length", png({ihdr(1, 1, 8, 0), chunk("gAMA", {0, 0, 1}), grey}), "Error while reading file",
+         "Invalid length 3 for gAMA chunk"},
+        {"critical chunk", png({ihdr(1, 1, 8, 0), chunk("ABCD", {}), grey}), "Error while reading file",
+         "Unknown critical chunk ABCD"},
+        {"header CRC", badCrc, "Error while reading file", "Invalid CRC for IHDR chunk"},
+        {"bit depth", png({ihdr(1, 1, 3, 2), grey}), "Error while reading file", "Invalid bit depth: 3 for color type: RGB"},
+        {"colour type", png({ihdr(1, 1, 8, 5), grey}), "Error while reading file", "Invalid color type: 5"},
+        {"size", png({ihdr(0, 5, 8, 0), grey}), "Error while reading file", "Invalid image size: 0x5"},
+        {"interlace", png({ihdr(1, 1, 8, 0, 2), grey}), "Error while reading file", "Unsupported interlace method: 2"},
+        {"two headers", png({ihdr(1, 1, 8, 0), ihdr(1, 1, 8, 0), grey}), "Error while reading file", "Duplicate header chunks"},
+        {"data before header", png({grey}), "Error while reading file", "Data chunks before header"},
+        {"no palette", png({ihdr(1, 1, 8, 3), idat({0, 0})}), "Error while reading file", "Missing palette"},
+        {"palette size", png({ihdr(1, 1, 8, 3), chunk("PLTE", {1, 2, 3, 4}), idat({0, 0})}), "Error while reading file",
+         "Invalid palette size: 4 bytes"},
+        {"palette after data", png({ihdr(1, 1, 8, 3), pal, idat({0, 0}), pal}), "Error while reading file",
+         "Misplaced palette chunk"},
+        {"transparency for RGBA", png({ihdr(1, 1, 8, 6), chunk("tRNS", {0, 0}), idat({0, 1, 2, 3, 4})}),
+         "Error while reading file", "Unexpected transparency chunk"},
+        {"transparency CRC", [] {
+             Bytes f = png({ihdr(1, 1, 8, 0), chunk("tRNS", {0, 7}), idat({0, 1})});
+             f[8 + 25 + 8 + 2] ^= 0x80;
+             return f;
+         }(),
+         "Error while reading file", "Invalid CRC for tRNS chunk 2"},
+        {"longer alpha than palette", png({ihdr(1, 1, 8, 3), pal, chunk("tRNS", {1, 2, 3}), idat({0, 0})}),
+         "Error while reading file", "Transparency chunk longer than the palette"},
+        {"no data", png({ihdr(1, 1, 8, 0)}), "Error while reading file", "No header or data chunk found"},
+        {"bad zlib", png({ihdr(1, 1, 8, 0), chunk("IDAT", {0x78, 0x9c, 0xff, 0xff, 0xff})}), "Error while reading file",
+         "Corrupt compressed data: invalid block type"},
+        // Sizes that the limit or the data cannot hold are refused before the pixels are allocated.
+        {"huge", png({ihdr(65535, 65535, 8, 6), grey}), "Error while reading file", "Image too large: 65535x65535"},
+        {"too little data", png({ihdr(4000, 4000, 8, 6), grey}), "Reached unexpected EOF", "image data too short for 4000x4000"},
+        {"short rows", png({ihdr(3, 3, 8, 0), idat({0, 1, 2, 3, 0, 1})}), "Reached unexpected EOF", "image data ends early"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto [outer, cause] = errorOf(c.file);
+        EXPECT_EQ(outer, c.outer);
+        EXPECT_EQ(cause, c.cause);
+    }
+
+    PNGHelper none;
+    EXPECT_THROW(none.getZlibData(), IOException);
+
+    // An ancillary chunk unknown to the decoder is passed over.
+    EXPECT_EQ(errorOf(png({ihdr(1, 1, 8, 0), chunk("abCD", {1, 2}), grey})).first, "decoded");
+
+    // Every cut of a real file ends in the end-of-data error.
+    const Bytes good = readFixture("png-rgb8-adam7.png");
+    for (size_t n = 0; n + 12 < good.size(); ++n) {
+        EXPECT_EQ(errorOf(Bytes(good.begin(), good.begin() + static_cast<long>(n))).first, "Reached unexpected EOF") << n;
+    }
+}
+
+}  // namespace
