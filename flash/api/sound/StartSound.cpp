@@ -21,6 +21,10 @@ void StartSound::collectDeps(DepsCollector& dc) {
     if (def) dc.addDep(def);
 }
 
+void StartSound::collectFonts(FontsCollector& fc) {
+    if (def) def->collectFonts(fc);
+}
+
 void StartSound::write(FlashOutput& out) {
     out.writeTag(TAG_START_SOUND, soundInfo.length() + 2);
     out.writeWord(def ? out.getObjID(def) : readId);

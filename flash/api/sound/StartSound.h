@@ -20,6 +20,9 @@ public:
     int getTag() const override { return TAG_START_SOUND; }
     bool _isConstant() override { return true; }
     void collectDeps(DepsCollector& dc) override;
+    // What it names is written before it, so whatever that uses must be written too: hostile
+    // movies name a text here.
+    void collectFonts(FontsCollector& fc) override;
     void write(FlashOutput& out) override;
 
     std::shared_ptr<FlashDef> def;

@@ -47,7 +47,9 @@ TEST(TextFontsWritten, TextsReachedWithoutPlacement) {
         {"freed text", templateWith(TagList().tag(3, u16(2)))},
         {"button", templateWith(TagList().tag(7, cat({u16(4), u8(0x0F), u16(2), u16(1), identityMatrix(), u8(0), u8(0)}))
                                     .place(4, 1))},
+        {"sound start naming the text", templateWith(TagList().tag(15, cat({u16(2), u8(0)})))},
         {"fuzz crash", fuzzCrash("crash-text-font-missing.swf")},
+        {"fuzz crash, sound start", fuzzCrash("crash-startsound-names-text.swf")},
     };
     std::vector<Bytes> outputs;
     for (const auto& [name, swf] : cases) {
