@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flash/api/image/JPEGFileFormat2.h"
+#include "flash/util/IOException.h"
+
+using namespace flash;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes encode(const ImageData& image, int quality) {
+    JPEGFileFormat2 enc;
+    enc.encoderQFactor = quality;
+    std::ostringstream out;
+    enc.unloadIntoStream(image, out);
+    std::string s = out.str();
+    return Bytes(s.begin(), s.end());
+}
+
+ImageData rgbImage(int w, int h, const std::function<ImageRGB(int, int)>& colour) {
+    ImageData img = ImageData::rgb(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            ImageRGB c = colour(x, y);
+            img.setPixel(x, y, uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue);
+        }
+    return img;
+}
+
+// libjpeg-turbo reads our stream back; errors end the test instead of the process.
+struct Decoded {
+    int width = 0, height = 0, components = 0;
+    Bytes pixels;
+    UINT16 quant[2][64] = {};
+    std::string error;
+};
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+Decoded decodeWithLibjpeg(const Bytes& jpeg, J_COLOR_SPACE space = JCS_RGB) {
+    Decoded d;
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = [](j_common_ptr c) {
+        auto* e = reinterpret_cast<ErrorManager*>(c->err);
+        (*c->err->format_message)(c, e->message);
+        std::longjmp(e->jump, 1);
+    };
+    jpeg_create_decompress(&cinfo);
+    if (setjmp(err.jump)) {
+        d.error = err.message;
+        jpeg_destroy_decompress(&cinfo);
+        return d;
+    }
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = space;
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&cinfo);
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 64; ++i) d.quant[t][i] = cinfo.quant_tbl_ptrs[t]->quantval[i];
+    d.width = static_cast<int>(cinfo.output_width);
+    d.height = static_cast<int>(cinfo.output_height);
+    d.components = cinfo.output_components;
+    d.pixels.resize(static_cast<size_t>(d.width) * static_cast<size_t>(d.height) * static_cast<size_t>(d.components));
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = d.pixels.data() + static_cast<size_t>(cinfo.output_scanline) * static_cast<size_t>(d.width * d.components);
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return d;
+}
+
+ImageRGB smooth(int x, int y) {
+    return {static_cast<uint8_t>(40 + x * 3), static_cast<uint8_t>(200 - y * 2), static_cast<uint8_t>(90 + (x + y))};
+}
+
+ImageRGB busy(int x, int y) {
+    return {static_cast<uint8_t>((x * 37 + y * 11) % 256), static_cast<uint8_t>((x * y * 7) % 256),
+            static_cast<uint8_t>((x ^ y) * 9 % 256)};
+}
+
+// Mean and largest difference per channel between the decoded pixels and the source.
+std::pair<double, int> difference(const Decoded& d, const std::function<ImageRGB(int, int)>& colour) {
+    long long sum = 0;
+    int worst = 0;
+    for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x) {
+            ImageRGB c = colour(x, y);
+            const uint8_t* p = &d.pixels[(static_cast<size_t>(y) * static_cast<size_t>(d.width) + static_cast<size_t>(x)) * 3];
+            for (int k = 0; k < 3; ++k) {
+                int diff = std::abs(p[k] - (k == 0 ? c.red : k == 1 ? c.green : c.blue));
+                sum += diff;
+                worst = std::max(worst, diff);
+            }
+        }
+    return {static_cast<double>(sum) / (3.0 * d.width * d.height), worst};
+}
+
+TEST(JPEGFileFormat2Test, LibjpegDecodesCloseToTheSource) {
+    struct Case {
+        int width, height, quality;
+        bool busyPicture;
+        double meanLimit;
+        int worstLimit;
+    };
+    // Smooth pictures come back nearly unchanged; a busy one loses detail to the chroma
+    // subsampling and the quantization, more so at lower quality.
+    const Case cases[] = {
+        {64, 48, 100, false, 2.0, 8}, {64, 48, 75, false, 2.5, 10}, {37, 29, 62, false, 3.0, 14},
+        {17, 17, 75, false, 2.5, 10}, {2, 2, 75, false, 2.0, 5},    {1, 9, 75, false, 3.5, 10},
+        {9, 1, 75, false, 3.5, 10},   {1, 1, 100, false, 2.0, 3},   {80, 60, 100, true, 40.0, 255},
+        {80, 60, 25, true, 55.0, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " q" + std::to_string(c.quality));
+        auto colour = c.busyPicture ? busy : smooth;
+        Decoded d = decodeWithLibjpeg(encode(rgbImage(c.width, c.height, colour), c.quality));
+        ASSERT_EQ(d.error, "");
+        ASSERT_EQ(d.width, c.width);
+        ASSERT_EQ(d.height, c.height);
+        auto [mean, worst] = difference(d, colour);
+        EXPECT_LE(mean, c.meanLimit) << worst;
+        EXPECT_LE(worst, c.worstLimit);
+    }
+}
+
+// At the highest quality every step is 1, so the luminance that libjpeg decodes is the encoder's
+// own Y plane but for DCT rounding: this checks the transform, quantization and Huffman coding.
+TEST(JPEGFileFormat2Test, LuminanceSurvivesAtHighestQuality) {
+    const int w = 48, h = 32;
+    Decoded d = decodeWithLibjpeg(encode(rgbImage(w, h, busy), 100), JCS_YCbCr);
+    ASSERT_EQ(d.error, "");
+    int worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            ImageRGB c = busy(x, y);
+            int Y = (19595 * c.red + 38470 * c.green + 7471 * c.blue + 32768) >> 16;
+            worst = std::max(worst, std::abs(Y - d.pixels[(static_cast<size_t>(y) * w + x) * 3]));
+        }
+    EXPECT_LE(worst, 2);
+}
+
+TEST(JPEGFileFormat2Test, HeaderSegmentsAndTables) {
+    Bytes jpeg = encode(rgbImage(300, 2, smooth), 62);
+    const Bytes head = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00,
+                        0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+    ASSERT_GT(jpeg.size(), 200u);
+    EXPECT_EQ(Bytes(jpeg.begin(), jpeg.begin() + 20), head);
+    EXPECT_EQ(Bytes(jpeg.begin() + 20, jpeg.begin() + 25), (Bytes{0xFF, 0xDB, 0x00, 0x43, 0x00}));
+    EXPECT_EQ(Bytes(jpeg.begin() + 89, jpeg.begin() + 94), (Bytes{0xFF, 0xDB, 0x00, 0x43, 0x01}));
+    const Bytes sof = {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x02, 0x01, 0x2C, 0x03,
+                       0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
+    EXPECT_EQ(Bytes(jpeg.begin() + 158, jpeg.begin() + 177), sof);
+    EXPECT_EQ(Bytes(jpeg.end() - 2, jpeg.end()), (Bytes{0xFF, 0xD9}));
+
+    // The tables are the standard's: libjpeg's own defaults at the same quality hold the same
+    // values in the same order, and the Huffman segments carry its standard tables.
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = 3;
+    jpeg_set_defaults(&cinfo);
+    for (int q : {-5, 0, 1, 25, 50, 62, 75, 99, 100, 130}) {
+        jpeg_set_quality(&cinfo, q, TRUE);
+        for (int t = 0; t < 2; ++t) {
+            auto ours = JPEGFileFormat2::scaledQuantizationTable(t, q);
+            for (int i = 0; i < 64; ++i) ASSERT_EQ(ours[i], cinfo.quant_tbl_ptrs[t]->quantval[i]) << q << " " << t << " " << i;
+        }
+    }
+    EXPECT_EQ(JPEGFileFormat2::scaledQuantizationTable(0, 50)[0], 16);
+    EXPECT_EQ(JPEGFileFormat2::scaledQuantizationTable(0, 75)[0], 8);
+    EXPECT_EQ(JPEGFileFormat2::scaledQuantizationTable(0, 25)[0], 32);
+    EXPECT_EQ(JPEGFileFormat2::scaledQuantizationTable(1, 25)[4], 198);
+    EXPECT_EQ(JPEGFileFormat2::scaledQuantizationTable(1, 10)[4], 255);
+    auto q62 = JPEGFileFormat2::scaledQuantizationTable(0, 62);
+    EXPECT_EQ(Bytes(jpeg.begin() + 25, jpeg.begin() + 89), Bytes(q62.begin(), q62.end()));
+
+    size_t at = 177;
+    JHUFF_TBL* tables[4] = {cinfo.dc_huff_tbl_ptrs[0], cinfo.dc_huff_tbl_ptrs[1], cinfo.ac_huff_tbl_ptrs[0],
+                            cinfo.ac_huff_tbl_ptrs[1]};
+    const int classId[4] = {0x00, 0x01, 0x10, 0x11};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(jpeg[at], 0xFF);
+        ASSERT_EQ(jpeg[at + 1], 0xC4);
+        int len = jpeg[at + 2] << 8 | jpeg[at + 3];
+        EXPECT_EQ(jpeg[at + 4], classId[k]);
+        int count = 0;
+        for (int i = 1; i <= 16; ++i) {
+            EXPECT_EQ(jpeg[at + 4 + i], tables[k]->bits[i]);
+            count += tables[k]->bits[i];
+        }
+        EXPECT_EQ(len, 2 + 1 + 16 + count);
+        for (int i = 0; i < count; ++i) EXPECT_EQ(jpeg[at + 21 + i], tables[k]->huffval[i]);
+        at += 2 + static_cast<size_t>(len);
+    }
+    jpeg_destroy_compress(&cinfo);
+    EXPECT_EQ(Bytes(jpeg.begin() + static_cast<long>(at), jpeg.begin() + static_cast<long>(at) + 14),
+              (Bytes{0xFF, 0xDA, 0x00, 0x0C, 0x03, 0x01, 0x00, 0x02, 0x11, 0x03, 0x11, 0x00, 0x3F, 0x00}));
+}
+
+TEST(JPEGFileFormat2Test, UniformPicturesCodeOnlyTheFirstDC) {
+    // White is Y 255, Cb and Cr 128; every block after the first repeats its DC value, so each
+    // later block is a zero DC difference and an end of block, and the data stays tiny.
+    for (ImageRGB colour : {ImageRGB{255, 255, 255}, ImageRGB{0, 0, 0}}) {
+        Bytes jpeg = encode(rgbImage(160, 160, [&](int, int) { return colour; }), 75);
+        Decoded d = decodeWithLibjpeg(jpeg);
+        ASSERT_EQ(d.error, "");
+        EXPECT_EQ(difference(d, [&](int, int) { return colour; }).second, 0);
+        // 625 bytes of headers, 4 bytes per later MCU (2 + 4 bits per luminance block, 2 + 2 per
+        // chroma block), a few more for the first DC values.
+        EXPECT_LE(jpeg.size(), 625u + 100u * 4u + 6u);
+    }
+}
+
+TEST(JPEGFileFormat2Test, ImageDepthsAndRefusals) {
+    // Indexed 4- and 8-bit pictures and a 16-bit 5-6-5 one come out in their palette's colours.
+    std::vector<ImageRGB> colours = {{255, 0, 0}, {0, 0, 255}, {250, 250, 250}, {10, 200, 10}};
+    for (int depth : {4, 8}) {
+        ImageData img(16, 16, depth, PaletteData::indexed(colours), 4);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) img.setPixel(x, y, static_cast<uint32_t>((x / 8) + 2 * (y / 8)));
+        Decoded d = decodeWithLibjpeg(encode(img, 100));
+        ASSERT_EQ(d.error, "");
+        EXPECT_LE(difference(d, [&](int x, int y) { return colours[static_cast<size_t>((x / 8) + 2 * (y / 8))]; }).first, 6.0);
+    }
+    ImageData rgb565(8, 8, 16, PaletteData::direct(0xF800, 0x07E0, 0x001F));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) rgb565.setPixel(x, y, 0x07E0);
+    Decoded green = decodeWithLibjpeg(encode(rgb565, 100));
+    ASSERT_EQ(green.error, "");
+    EXPECT_LE(difference(green, [](int, int) { return ImageRGB{0, 252, 0}; }).second, 3);
+
+    // A 1-bit picture is refused after the header segments; bad sizes before anything is written.
+    JPEGFileFormat2 enc;
+    std::ostringstream out;
+    ImageData mono(8, 8, 1, PaletteData::indexed({{0, 0, 0}, {255, 255, 255}}));
+    EXPECT_THROW(enc.unloadIntoStream(mono, out), IOException);
+    EXPECT_EQ(out.str().substr(0, 2), "\xFF\xD8");
+    ImageData empty;
+    EXPECT_THROW(enc.unloadIntoStream(empty, out), IOException);
+    ImageData shortData = ImageData::rgb(4, 4);
+    shortData.data.resize(20);
+    EXPECT_THROW(enc.unloadIntoStream(shortData, out), IOException);
+    ImageData outside(2, 2, 8, PaletteData::indexed({{1, 2, 3}}));
+    outside.setPixel(1, 1, 7);
+    EXPECT_THROW(enc.unloadIntoStream(outside, out), IOException);
+}
+
+}  // namespace
