@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "editor/kvvelumoconfiguration.h"
+#include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
 #include "platform/Latin1.h"
+#include "shell/kvprojectfiles.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
 
@@ -247,3 +249,44 @@ TEST_F(velumoProjectsTest, saveAsRefusesWhatItCannotCopy) {
 }
 
 }  // namespace
+
+// The shipped effects: each one the catalogue lists opens in the editor from its sample, and the
+// sample's effect data is what the editor writes for the sample's values.
+TEST(velumoShippedEffects, eachShippedEffectOpensFromTheCatalogue) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string systemfolder = latin1(folder.path()) + "/";
+    fs::copy(fs::path(VELUMO_SOURCE_DIR) / "system" / "templates", systemfolder + "templates",
+             fs::copy_options::recursive);
+    ScriptedDialogs dialogs;
+    velumo main(systemfolder);
+    main.open();
+    dialogs.calls.clear();
+    auto* editor = main.getShell()->findChild<kvvelumoconfiguration2*>("conf");
+    editor->clock = [] { return int64_t{0}; };
+    int effects = 0;
+    for (const auto& entry : fs::directory_iterator(systemfolder + "templates")) {
+        if (entry.path().extension() != ".peq") continue;
+        const std::string name = entry.path().stem().string();
+        ++effects;
+        ASSERT_NE(main.getAppletDefinitions().get(name), nullptr) << name << " is not in the catalogue";
+        main.openNewFile(name);
+        EXPECT_TRUE(dialogs.calls.empty()) << name << ": " << dialogs.lastError().toStdString();
+        dialogs.calls.clear();
+        const kvprojectfiles::newproject plan = kvprojectfiles::planNewProject(systemfolder + "templates/", name);
+        const std::optional<std::string> sample = kvutil::readFileLocal(main.getWorkFolder() + name + "1" + plan.sampleextension);
+        ASSERT_TRUE(sample) << name;
+        EXPECT_EQ(kvprojectfiles::effectDataBlock(*sample, kvprojectfiles::endMarker(plan.applettype)),
+                  kvprojectfiles::effectDataBlock(editor->collectEffectData(), kvprojectfiles::endMarker(plan.applettype)))
+            << name;
+        if (plan.sampleextension != ".js") continue;
+        // A script sample is what the generator writes for its own effect data.
+        kvgenerate generator;
+        const std::string out = systemfolder + "generated/";
+        fs::create_directories(out);
+        generator.initGenerator(systemfolder, systemfolder + "templates/", out, out, out, *sample, "");
+        const std::string file = generator.generateFile();
+        EXPECT_EQ(kvutil::readFileLocal(out + file), sample) << name << "\n" << generator.log;
+    }
+    EXPECT_GT(effects, 0);
+}
