@@ -22,6 +22,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QTextEdit;
@@ -117,6 +118,13 @@ public:
     void convertfontcancelbuttonActionPerformed();
     void convertfonthelpbuttonActionPerformed();
 
+    // Screen-saver building (velumo_screensaver.cpp): the screen-saver dialog's buttons.
+    void screensaverokbuttonActionPerformed();
+    void screensavercancelbuttonActionPerformed();
+    void screensaverhelpbuttonActionPerformed();
+    // The two "..." buttons: the chosen file's path goes into the field beside the button.
+    void chooseScreensaverFile(QLineEdit* field);
+
     // Effect catalogue and projects (velumo_catalogue.cpp, velumo_projects.cpp).
     const kvappletcatalog::applettable& getAppletDefinitions() const { return appletdefinitions; }
     // A new project from the catalogue effect with this system name.
@@ -200,6 +208,12 @@ private:
     QLineEdit* smtppasswordfield = nullptr;
     // The password could not go to protected storage this run; the user has been told once.
     bool smtppasswordsessiononlytold = false;
+
+    // Screen-saver dialog controls (velumo_screensaver.cpp).
+    QCheckBox* createscreensavercheckbox = nullptr;
+    QComboBox* screensaverextensioncombo = nullptr;
+    QLineEdit* screensaveraboutfilefield = nullptr;
+    QLineEdit* screensaverreadmefilefield = nullptr;
 
     // E-mail dialog controls (velumo_mail.cpp).
     QTextEdit* commentsfield = nullptr;

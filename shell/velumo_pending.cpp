@@ -4,9 +4,3 @@
 
 #include "shell/velumo.h"
 
-void velumo::defineScreensaverDialog() {}
-
-void velumo::screensaveritemActionPerformed() { notAvailable("Screensaver..."); }
-
-// The browser and the screen-saver builder: the editor calls these after a generation.
-void velumo::createScreenSaver(const std::string&) {}
