@@ -54,46 +54,30 @@ ImageData ImageData::rgb(int w, int h) { return ImageData(w, h, 24, PaletteData:
 
 uint32_t ImageData::getPixel(int x, int y) const {
     const uint8_t* row = data.data() + static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine);
-    switch (depth) {
-        case 1:
-        case 2:
-        case 4: {
-            int bit = x * depth;
-            int shift = 8 - depth - bit % 8;
-            return (row[bit / 8] >> shift) & ((1u << depth) - 1);
-        }
-        case 8: return row[x];
-        case 16: return uint32_t{row[2 * x]} << 8 | row[2 * x + 1];
-        case 24: return uint32_t{row[3 * x]} << 16 | uint32_t{row[3 * x + 1]} << 8 | row[3 * x + 2];
-        case 32:
-            return uint32_t{row[4 * x]} << 24 | uint32_t{row[4 * x + 1]} << 16 | uint32_t{row[4 * x + 2]} << 8 |
-                   row[4 * x + 3];
-        default: throw IOException("Unsupported color depth " + std::to_string(depth));
+    if (depth < 8 && 8 % depth == 0) {
+        int bit = x * depth;
+        return (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
     }
+    if (depth % 8 != 0 || depth > 32) throw IOException("Unsupported color depth " + std::to_string(depth));
+    // Whole bytes, most significant first.
+    const int n = depth / 8;
+    uint32_t value = 0;
+    for (int i = 0; i < n; ++i) value = value << 8 | row[n * x + i];
+    return value;
 }
 
 void ImageData::setPixel(int x, int y, uint32_t value) {
     uint8_t* row = data.data() + static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine);
-    switch (depth) {
-        case 1:
-        case 2:
-        case 4: {
-            int bit = x * depth;
-            int shift = 8 - depth - bit % 8;
-            uint8_t mask = static_cast<uint8_t>(((1u << depth) - 1) << shift);
-            row[bit / 8] = static_cast<uint8_t>((row[bit / 8] & ~mask) | ((value << shift) & mask));
-            return;
-        }
-        case 8: row[x] = static_cast<uint8_t>(value); return;
-        case 16:
-        case 24:
-        case 32: {
-            int n = depth / 8;
-            for (int i = 0; i < n; ++i) row[n * x + i] = static_cast<uint8_t>(value >> (8 * (n - 1 - i)));
-            return;
-        }
-        default: throw IOException("Unsupported color depth " + std::to_string(depth));
+    if (depth < 8 && 8 % depth == 0) {
+        int bit = x * depth;
+        int shift = 8 - depth - bit % 8;
+        uint8_t mask = static_cast<uint8_t>(((1u << depth) - 1) << shift);
+        row[bit / 8] = static_cast<uint8_t>((row[bit / 8] & ~mask) | ((value << shift) & mask));
+        return;
     }
+    if (depth % 8 != 0 || depth > 32) throw IOException("Unsupported color depth " + std::to_string(depth));
+    const int n = depth / 8;
+    for (int i = 0; i < n; ++i) row[n * x + i] = static_cast<uint8_t>(value >> (8 * (n - 1 - i)));
 }
 
 }  // namespace flash
