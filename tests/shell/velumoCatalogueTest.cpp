@@ -12,17 +12,15 @@
 #include "platform/Latin1.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
+#include "shell/CatalogueFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class velumoCatalogueTest : public ::testing::Test {
+class velumoCatalogueTest : public CatalogueFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        systemfolder = latin1(folder.path()) + "/";
-        fs::copy(fs::path(VELUMO_TEST_DATA_DIR) / "shell" / "system", systemfolder, fs::copy_options::recursive);
+    void prepare() override {
         // Tree icons of one colour each, so a test can tell them apart.
         for (const auto& [name, colour] : {std::pair{"menuiconclosed.gif", Qt::red}, {"menuiconopen.gif", Qt::blue},
                                            {"menuiconapple.gif", Qt::green}}) {
@@ -30,9 +28,9 @@ protected:
             icon.fill(colour);
             ASSERT_TRUE(icon.save(qtext(systemfolder + name), "PNG"));
         }
-        main = std::make_unique<velumo>(systemfolder);
-        main->open();
-        dialogs.calls.clear();  // what start-up asks (a first run) is not the tests' business
+    }
+    void SetUp() override {
+        CatalogueFixture::SetUp();
         tree = main->getShell()->findChild<QTreeWidget*>("applettree");
         preview = main->getShell()->findChild<QPushButton*>("previewappletbutton");
         edit = main->getShell()->findChild<QPushButton*>("editappletbutton");
@@ -52,10 +50,6 @@ protected:
     }
     void doubleClick(const QPoint& at) { QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at); }
 
-    QTemporaryDir folder;
-    std::string systemfolder;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<velumo> main;
     QTreeWidget* tree = nullptr;
     QPushButton* preview = nullptr;
     QPushButton* edit = nullptr;

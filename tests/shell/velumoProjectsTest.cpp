@@ -16,21 +16,17 @@
 #include "shell/kvprojectfiles.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
+#include "shell/CatalogueFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Kind = ScriptedDialogs::Kind;
 
-class velumoProjectsTest : public ::testing::Test {
+class velumoProjectsTest : public CatalogueFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        systemfolder = latin1(folder.path()) + "/";
-        fs::copy(fs::path(VELUMO_TEST_DATA_DIR) / "shell" / "system", systemfolder, fs::copy_options::recursive);
-        main = std::make_unique<velumo>(systemfolder);
-        main->open();
-        dialogs.calls.clear();  // what start-up asks (a first run) is not the tests' business
+        CatalogueFixture::SetUp();
         editor = main->getShell()->findChild<kvvelumoconfiguration2*>("conf");
         ASSERT_NE(editor, nullptr);
     }
@@ -48,10 +44,7 @@ protected:
         return other + name;
     }
 
-    QTemporaryDir folder, elsewhere;
-    std::string systemfolder;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<velumo> main;
+    QTemporaryDir elsewhere;
     kvvelumoconfiguration2* editor = nullptr;
 };
 
