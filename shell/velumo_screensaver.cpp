@@ -1,0 +1,122 @@
+// Screen-saver building: after every generation of a movie, when the setting is on, the
+// builder component turns the movie and the read-me and about texts into a screen saver in the
+// work folder; the screen-saver dialog edits the settings it uses.
+
+#include <exception>
+#include <iostream>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+
+#include "platform/Dialogs.h"
+#include "platform/Latin1.h"
+#include "platform/ScreensaverBuilder.h"
+#include "shell/velumo.h"
+
+namespace {
+
+template <typename W>
+W* place(W* widget, const char* name, int x, int y, int w, int h) {
+    if (name != nullptr) widget->setObjectName(name);
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+// The screen saver's name: the generated file's stem less its last character (a new project's
+// movie is the effect's name followed by "1"), then the extension as the user typed it.
+std::string screenSaverName(const std::string& file, const std::string& extension) {
+    std::string stem = file.substr(0, file.rfind('.'));
+    if (!stem.empty()) stem.pop_back();
+    return stem + "." + extension;
+}
+
+}  // namespace
+
+void velumo::defineScreensaverDialog() {
+    auto* d = new QWidget(shell, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                     Qt::MSWindowsFixedSizeDialogHint);
+    ScreensaverDialog = d;
+    d->setObjectName("ScreensaverDialog");
+    d->setWindowTitle(qtext(programname + " Screensaver Settings"));
+    d->setFixedSize(375, 195);
+    d->hide();
+
+    createscreensavercheckbox = place(new QCheckBox("Create Screensaver each time an applet is generated.", d),
+                                      "createscreensavercheckbox", 10, 10, 320, 18);
+    place(new QLabel("Screensaver Extension :", d), nullptr, 10, 35, 130, 18);
+    screensaverextensioncombo = place(new QComboBox(d), "screensaverextensioncombo", 160, 35, 150, 18);
+    screensaverextensioncombo->setEditable(true);
+    screensaverextensioncombo->addItems({"exe", "scr"});
+    place(new QLabel("Screensaver 'About' file :", d), nullptr, 10, 60, 130, 18);
+    screensaveraboutfilefield = place(new QLineEdit(d), "screensaveraboutfilefield", 145, 60, 175, 18);
+    auto* about = place(new QPushButton("...", d), "screensaveraboutbutton", 320, 60, 30, 18);
+    place(new QLabel("Screensaver 'Readme' file :", d), nullptr, 10, 85, 130, 18);
+    screensaverreadmefilefield = place(new QLineEdit(d), "screensaverreadmefilefield", 145, 85, 175, 18);
+    auto* readme = place(new QPushButton("...", d), "screensaverreadmebutton", 320, 85, 30, 18);
+    auto* ok = place(new QPushButton("OK", d), "screensaverokbutton", 130, 125, 51, 26);
+    auto* cancel = place(new QPushButton("Cancel", d), "screensavercancelbutton", 190, 125, 81, 26);
+    auto* help = place(new QPushButton("Help", d), "screensaverhelpbutton", 300, 125, 59, 26);
+
+    connect(about, &QPushButton::clicked, this, [this] { chooseScreensaverFile(screensaveraboutfilefield); });
+    connect(readme, &QPushButton::clicked, this, [this] { chooseScreensaverFile(screensaverreadmefilefield); });
+    connect(ok, &QPushButton::clicked, this, &velumo::screensaverokbuttonActionPerformed);
+    connect(cancel, &QPushButton::clicked, this, &velumo::screensavercancelbuttonActionPerformed);
+    connect(help, &QPushButton::clicked, this, &velumo::screensaverhelpbuttonActionPerformed);
+}
+
+void velumo::screensaveritemActionPerformed() {
+    createscreensavercheckbox->setChecked(createscreensaver);
+    if (screensaverextension) screensaverextensioncombo->setEditText(qtext(*screensaverextension));
+    screensaverreadmefilefield->setText(qtext(screensaverreadmepath));
+    screensaveraboutfilefield->setText(qtext(screensaveraboutpath));
+    ScreensaverDialog->show();
+    ScreensaverDialog->raise();
+    ScreensaverDialog->activateWindow();
+}
+
+void velumo::chooseScreensaverFile(QLineEdit* field) {
+    platform::FileRequest request;
+    request.title = "Open";
+    request.folder = qtext(workfolder);
+    request.patterns = {"*.txt", "*.rtf"};
+    const QString chosen = platform::dialogs().openFile(ScreensaverDialog, request);
+    if (!chosen.isEmpty()) field->setText(chosen);
+}
+
+void velumo::screensaverokbuttonActionPerformed() {
+    createscreensaver = createscreensavercheckbox->isChecked();
+    screensaverextension = latin1(screensaverextensioncombo->currentText());
+    screensaverreadmepath = latin1(screensaverreadmefilefield->text());
+    screensaveraboutpath = latin1(screensaveraboutfilefield->text());
+    ScreensaverDialog->hide();
+    saveSettings();
+}
+
+void velumo::screensavercancelbuttonActionPerformed() { ScreensaverDialog->hide(); }
+
+void velumo::screensaverhelpbuttonActionPerformed() { openHelpPage("screensaverdialog.html"); }
+
+void velumo::createScreenSaver(const std::string& file) {
+    // Script effects are never packaged.
+    if (!createscreensaver || file.empty() || file.find(".swf") == std::string::npos) return;
+    try {
+        // The name comes from the effect data; whatever it holds, the screen saver stays in the
+        // work folder.
+        if (file.find_first_of("/\\") != std::string::npos)
+            throw platform::BuilderError("the movie " + file + " is not in the work folder");
+        const std::string name = screenSaverName(file, screensaverextension.value_or("scr"));
+        std::unique_ptr<platform::ScreensaverBuilder> builder =
+            platform::createScreensaverBuilder(screensaverframe, platform::builderProgId);
+        builder->setProperty("ScreenSaver", workfolder + name);
+        builder->setProperty("ReadMe", screensaverreadmepath);
+        builder->setProperty("About", screensaveraboutpath);
+        builder->setProperty("Movie", workfolder + file);
+        builder->invoke("Build");
+    } catch (const std::exception& e) {
+        std::cout << "Error! : " << e.what() << std::endl;
+    }
+}

@@ -1,0 +1,218 @@
+#include <sstream>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "generator/kvutil.h"
+#include "platform/Latin1.h"
+#include "platform/ScreensaverBuilder.h"
+#include "shell/velumo.h"
+#include "support/ScriptedDialogs.h"
+
+namespace {
+
+// A builder that records what it is given, in order.
+struct RecordingBuilder : platform::ScreensaverBuilder {
+    explicit RecordingBuilder(std::vector<std::string>& log) : log(log) {}
+    void setProperty(const std::string& name, const std::string& value) override { log.push_back(name + "=" + value); }
+    void invoke(const std::string& name) override { log.push_back(name + "()"); }
+    std::vector<std::string>& log;
+};
+
+class CaptureStdout {
+public:
+    CaptureStdout() : old(std::cout.rdbuf(buffer.rdbuf())) {}
+    ~CaptureStdout() { std::cout.rdbuf(old); }
+    std::string text() const { return buffer.str(); }
+
+private:
+    std::ostringstream buffer;
+    std::streambuf* old;
+};
+
+class velumoScreensaverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        systemfolder = latin1(folder.path()) + "/";
+        platform::setScreensaverBuilderFactory([this](QWidget* host, const std::string& progId) {
+            hosts.push_back(host);
+            log.push_back("create " + progId);
+            if (!registered) throw platform::BuilderError("class not registered");
+            return std::make_unique<RecordingBuilder>(log);
+        });
+    }
+    void TearDown() override {
+        main.reset();
+        platform::setScreensaverBuilderFactory({});
+    }
+    velumo& start(const std::string& settings) {
+        EXPECT_TRUE(kvutil::saveFile(systemfolder + "settings.dat", settings));
+        main = std::make_unique<velumo>(systemfolder);
+        main->open();
+        return *main;
+    }
+    template <typename T>
+    T* find(const char* name) const {
+        return main->getShell()->findChild<T*>(name);
+    }
+    std::string settings() const { return kvutil::readFileLocal(systemfolder + "settings.dat").value_or(""); }
+
+    QTemporaryDir folder;
+    std::string systemfolder;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<velumo> main;
+    std::vector<std::string> log;
+    std::vector<QWidget*> hosts;
+    bool registered = true;
+};
+
+std::string saverSettings(bool on, const std::string& extension) {
+    return std::string("createscreensaver=") + (on ? "true" : "false") + "\r\nscreensaverextension=" + extension +
+           "\r\nscreensaverreadmepath=/r/readme.txt\r\nscreensaveraboutpath=/r/about.rtf\r\n";
+}
+
+}  // namespace
+
+TEST_F(velumoScreensaverTest, dialogShowsEditsAndWritesTheSettings) {
+    velumo& v = start(saverSettings(false, "scr"));
+    v.screensaveritemActionPerformed();
+    auto* dialog = find<QWidget>("ScreensaverDialog");
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), "Advanced Velumo Screensaver Settings");
+    EXPECT_EQ(dialog->size(), QSize(375, 195));
+    auto* check = find<QCheckBox>("createscreensavercheckbox");
+    auto* combo = find<QComboBox>("screensaverextensioncombo");
+    auto* about = find<QLineEdit>("screensaveraboutfilefield");
+    auto* readme = find<QLineEdit>("screensaverreadmefilefield");
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_EQ(check->text(), "Create Screensaver each time an applet is generated.");
+    EXPECT_EQ(combo->geometry(), QRect(160, 35, 150, 18));
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), "exe");
+    EXPECT_EQ(combo->currentText(), "scr");
+    EXPECT_EQ(about->text(), "/r/about.rtf");
+    EXPECT_EQ(readme->text(), "/r/readme.txt");
+
+    // Cancel leaves the settings as they were, also on the next opening.
+    check->setChecked(true);
+    combo->setEditText("exe");
+    find<QPushButton>("screensavercancelbutton")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    v.screensaveritemActionPerformed();
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_EQ(combo->currentText(), "scr");
+
+    // "..." offers text and RTF files from the work folder; a cancelled choice changes nothing.
+    dialogs.answerFile("/chosen/readme.rtf");
+    find<QPushButton>("screensaverreadmebutton")->click();
+    find<QPushButton>("screensaveraboutbutton")->click();
+    ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::OpenFile), 2);
+    const platform::FileRequest& request = dialogs.calls.back().request;
+    EXPECT_EQ(request.patterns, QStringList({"*.txt", "*.rtf"}));
+    EXPECT_TRUE(request.names.isEmpty());
+    EXPECT_EQ(request.folder, qtext(v.getWorkFolder()));
+    EXPECT_EQ(readme->text(), "/chosen/readme.rtf");
+    EXPECT_EQ(about->text(), "/r/about.rtf");
+
+    check->setChecked(true);
+    combo->setEditText(".exe");
+    about->clear();
+    find<QPushButton>("screensaverokbutton")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    const std::string written = settings();
+    for (const char* line : {"createscreensaver=true\r\n", "screensaverextension=.exe\r\n",
+                             "screensaverreadmepath=/chosen/readme.rtf\r\n", "screensaveraboutpath=\r\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << written;
+}
+
+TEST_F(velumoScreensaverTest, everyGeneratedMovieIsHandedToTheBuilder) {
+    struct Case {
+        bool on;
+        const char* extension;
+        const char* file;
+        const char* saver;  // nullptr: no builder is created
+    } cases[] = {
+        {true, "scr", "Scroller1.swf", "Scroller.scr"},
+        {true, "exe", "Scroller1.swf", "Scroller.exe"},
+        {true, ".scr", "Scroller1.swf", "Scroller..scr"},
+        {true, "scr", "Clock.swf", "Cloc.scr"},
+        {true, "scr", "a.b.swf", "a..scr"},
+        {false, "scr", "Scroller1.swf", nullptr},
+        {true, "scr", "Scroller1.js", nullptr},
+        {true, "scr", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        main.reset();
+        log.clear();
+        velumo& v = start(saverSettings(c.on, c.extension));
+        CaptureStdout out;
+        v.createScreenSaver(c.file);
+        if (!c.saver) {
+            EXPECT_TRUE(log.empty()) << c.file;
+            continue;
+        }
+        const std::string work = v.getWorkFolder();
+        const std::vector<std::string> expected = {"create Orvella.OrvellaX",
+                                                   "ScreenSaver=" + work + c.saver,
+                                                   "ReadMe=/r/readme.txt",
+                                                   "About=/r/about.rtf",
+                                                   "Movie=" + work + c.file,
+                                                   "Build()"};
+        EXPECT_EQ(log, expected);
+        EXPECT_EQ(hosts.back(), find<QWidget>("screensaverframe"));
+        EXPECT_EQ(out.text(), "");
+    }
+}
+
+TEST_F(velumoScreensaverTest, builderFailuresGoToStandardOutputOnly) {
+    velumo& v = start(saverSettings(true, "scr"));
+    registered = false;
+    {
+        CaptureStdout out;
+        v.createScreenSaver("Scroller1.swf");
+        EXPECT_EQ(out.text(), "Error! : class not registered\n");
+    }
+    // A name that would leave the work folder never reaches a builder.
+    registered = true;
+    log.clear();
+    CaptureStdout out;
+    v.createScreenSaver("../../Scroller1.swf");
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(out.text().rfind("Error! : ", 0), 0u) << out.text();
+    EXPECT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 0);
+}
+
+TEST(PackageBuilderTest, appendsThePackageToACopyOfTheProgram) {
+    QTemporaryDir folder;
+    const std::string root = latin1(folder.path()) + "/";
+    kvutil::saveFile(root + "stub", "STUB");
+    kvutil::saveFile(root + "movie.swf", "FWS movie");
+    kvutil::saveFile(root + "about.txt", "About it");
+
+    platform::PackageBuilder builder(root + "stub");
+    builder.setProperty("ScreenSaver", root + "Out.scr");
+    builder.setProperty("About", root + "about.txt");
+    builder.setProperty("ReadMe", root + "missing.txt");  // unreadable: an empty text
+    EXPECT_THROW(builder.invoke("Build"), platform::BuilderError);  // no movie yet
+    EXPECT_FALSE(kvutil::readFileLocal(root + "Out.scr"));
+    builder.setProperty("Movie", root + "movie.swf");
+    builder.invoke("Build");
+    platform::ScreensaverPackage expected;
+    expected.about = "About it";
+    expected.movie = "FWS movie";
+    EXPECT_EQ(kvutil::readFileLocal(root + "Out.scr"), "STUB" + platform::packageBytes(expected));
+
+    EXPECT_THROW(builder.setProperty("Picture", "x"), platform::BuilderError);
+    EXPECT_THROW(builder.invoke("Run"), platform::BuilderError);
+    platform::PackageBuilder noProgram(root + "nothing");
+    noProgram.Movie = root + "movie.swf";
+    noProgram.ScreenSaver = root + "Other.scr";
+    EXPECT_THROW(noProgram.Build(), platform::BuilderError);
+}
