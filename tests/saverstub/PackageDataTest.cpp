@@ -170,7 +170,7 @@ TEST(PackageData, imageEndOfWindowsHeaders) {
 
 TEST(PackageData, imageEndOfThisPlatformsPrograms) {
     // A program as the linker wrote it ends where its headers say; any data after it is the package.
-    const std::string self = fileBytes("/proc/self/exe");
+    const std::string self = fileBytes(VELUMO_BUILD_DIR "/saverstub/saverstub");
     ASSERT_GT(self.size(), 64u);
     EXPECT_EQ(GetExeSize(self), self.size());
     EXPECT_EQ(GetExeSize(self + "package"), self.size());
