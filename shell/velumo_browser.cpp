@@ -1,6 +1,11 @@
 // Pages in the browser: generated pages, previews of catalogue effects and the help pages.
 
+#include <QTreeWidgetItem>
+
 #include "editor/kvutiloffline.h"
+#include "generator/kvutil.h"
+#include "platform/Latin1.h"
+#include "shell/kvpreviewpage.h"
 #include "shell/velumo.h"
 
 void velumo::executeLocalURL(const std::string& address) {
@@ -37,3 +42,20 @@ void velumo::helpbuttonActionPerformed() { openHelpPage("configuringsettings.htm
 
 void velumo::helpemailbuttonActionPerformed() { openHelpPage("sendingflashmails.html"); }
 
+void velumo::previewAppletActionPerformed(QTreeWidgetItem* item) {
+    const kvappletinfo* info = kvappletcatalog::findByDisplayName(appletdefinitions, latin1(item->text(0)));
+    if (!info) return;
+    const std::string templates = systemfolder + "templates/";
+    const std::optional<std::string> page = kvpreviewpage::build(templates, info->systemappletname, info->appletname);
+    // The page takes its size and colours from the demo; without it there is nothing to show.
+    if (!page) {
+        showErrorMessage("Error! The demo of " + info->appletname + " could not be read from " + templates + ".");
+        return;
+    }
+    if (!kvutil::saveFile(templates + "preview.html", *page)) {
+        showErrorMessage("Error! The preview page " + templates + "preview.html could not be written.");
+        return;
+    }
+    // The page names the demo relative to itself, so it is opened where it was written.
+    executeLocalURL("file://" + systemfolder + "templates/preview.html");
+}

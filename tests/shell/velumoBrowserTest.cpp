@@ -1,16 +1,23 @@
 #include "shell/velumo.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
+#include "editor/kvgenerationdriver.h"
 #include "generator/kvutil.h"
 #include "platform/Latin1.h"
+#include "shell/kvappletcatalog.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedLauncher.h"
 
@@ -133,3 +140,114 @@ TEST_F(velumoBrowserTest, helpCommandsOpenTheShippedPages) {
 
 }  // namespace
 
+namespace {
+
+// A catalogue effect with its demo written into the templates folder.
+class velumoPreviewTest : public velumoBrowserTest {
+protected:
+    void SetUp() override {
+        velumoBrowserTest::SetUp();
+        QDir(folder.path()).mkpath("templates");
+        start();
+        QTreeWidgetItemIterator it(find<QTreeWidget>("applettree"), QTreeWidgetItemIterator::NoChildren);
+        ASSERT_TRUE(*it);
+        item = *it;
+        const kvappletinfo* info = kvappletcatalog::findByDisplayName(main->getAppletDefinitions(), latin1(item->text(0)));
+        ASSERT_TRUE(info);
+        displayname = info->appletname;
+        systemname = info->systemappletname;
+    }
+    // A press on the effect enables the button, as for the user.
+    void preview() {
+        QTreeWidget* tree = item->treeWidget();
+        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        auto* button = find<QPushButton>("previewappletbutton");
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    std::string templates() const { return systemfolder + "templates/"; }
+    std::optional<std::string> page() const { return kvutil::readFileLocal(templates() + "preview.html"); }
+    std::string head() const {
+        return "<HTML><HEAD><TITLE>Applet : " + displayname + "</TITLE></HEAD><BODY>\r\n<P align=\"CENTER\"><BR>\r\n";
+    }
+    void expectOpened() {
+        ASSERT_EQ(launcher.started.size(), 1u);
+        EXPECT_EQ(launcher.started[0], (Argv{"xdg-open", "file://" + systemfolder + "templates/preview.html"}));
+        launcher.started.clear();
+    }
+
+    QTreeWidgetItem* item = nullptr;
+    std::string displayname, systemname;
+};
+
+TEST_F(velumoPreviewTest, movieDemoShowsWithItsOwnValuesAndTheDefaults) {
+    // The demo movie: bytes around the effect data, whose HTML store lacks quality, mode and
+    // colour; the colour comes from the generated store.
+    const std::string demo = std::string("FWS\x06junk", 8) +
+                             "<APPLETINFO>\r\nappletname=x\r\n</APPLETINFO>\r\n<HTML>\r\nwidth=320\r\nheight=240\r\n"
+                             "quality=null\r\nmode=\r\n</HTML>\r\n<GENERATED>\r\nbackgroundcolor=FF8000\r\n</GENERATED>\r\n"
+                             "<HTML>\r\nwidth=1\r\n</HTML>\r\n";
+    ASSERT_TRUE(kvutil::saveFile(templates() + systemname + ".swf", demo));
+    preview();
+    expectOpened();
+    const std::optional<std::string> text = page();
+    ASSERT_TRUE(text);
+    const std::string d = systemname + ".swf";
+    // Only the first block counts: the width after it is not read.
+    EXPECT_EQ(*text, head() + "<OBJECT classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" codebase=\"" +
+                         kvhtmlpage::playerdownloadsite +
+                         "/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\"\r\n"
+                         "WIDTH=\"320\" HEIGHT=\"240\">\r\n"
+                         "<PARAM NAME=movie VALUE=\"" + d + "\"> \r\n"
+                         "<PARAM NAME=quality VALUE=\"high\"> \r\n"
+                         "<PARAM NAME=wmode VALUE=\"opaque\"> \r\n"
+                         "<PARAM NAME=bgcolor VALUE=\"#FF8000\">\r\n"
+                         "<EMBED src=\"" + d + "\" quality=\"high\" wmode=\"opaque\" bgcolor=\"#FF8000\"\r\n"
+                         "WIDTH=\"320\" \r\nHEIGHT=\"240\" \r\nTYPE=\"application/x-shockwave-flash\" \r\n"
+                         "PLUGINSPAGE=\"" + kvhtmlpage::playerpagesite +
+                         "/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash\">\r\n"
+                         "</EMBED>\r\n</OBJECT>\r\n</p></BODY></HTML>\r\n");
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(velumoPreviewTest, scriptDemoLosesTheServerPrefixOnceAndIsNotRewrittenAgain) {
+    const std::string path = templates() + systemname + ".js";
+    // The second prefix is only whole once the first is cut out of the middle of it.
+    ASSERT_TRUE(kvutil::saveFile(path, "a=\"../filehandling/readfile.jsp?fn=x.txt\";\r\n"
+                                       "b=\"../filehandling/../filehandling/readfile.jsp?fn=readfile.jsp?fn=y.gif\";\r\n"));
+    preview();
+    expectOpened();
+    EXPECT_EQ(kvutil::readFileLocal(path), "a=\"x.txt\";\r\nb=\"y.gif\";\r\n");
+    const std::string expected =
+        head() + "<SCRIPT language=\"JavaScript\" src=\"" + systemname + ".js\">\r\n</SCRIPT></p></BODY></HTML>\r\n";
+    EXPECT_EQ(page(), expected);
+
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    {
+        QFile f(qtext(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(kvutil::saveFile(templates() + "preview.html", "stale"));
+    preview();
+    expectOpened();
+    EXPECT_EQ(QFileInfo(qtext(path)).lastModified(), old);
+    EXPECT_EQ(page(), expected);
+}
+
+TEST_F(velumoPreviewTest, missingDemoIsReportedAndOpensNothing) {
+    preview();
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_FALSE(page());
+    ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 1);
+    EXPECT_EQ(dialogs.lastError(),
+              qtext("Error! The demo of " + displayname + " could not be read from " + templates() + "."));
+    // An item that names no effect of the catalogue does nothing at all.
+    QTreeWidgetItem stray(QStringList{"No Such Effect"});
+    main->previewAppletActionPerformed(&stray);
+    EXPECT_EQ(dialogs.calls.size(), 1u);
+}
+
+}  // namespace
