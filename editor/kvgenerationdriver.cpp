@@ -1,5 +1,12 @@
 #include "editor/kvgenerationdriver.h"
 
+#include <iostream>
+
+#include <QCoreApplication>
+
+#include "editor/kvmainobject.h"
+#include "editor/kvvelumoconfiguration.h"
+#include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
 
 std::optional<kvgenerationanswer> kvgenerationanswer::read(std::string_view answer) {
@@ -11,4 +18,151 @@ std::optional<kvgenerationanswer> kvgenerationanswer::read(std::string_view answ
     for (std::size_t i = 3; i < a.lines.size(); ++i)
         if (kvutil::toLowerCase(a.lines[i].substr(0, 3)) == "log") a.log += a.lines[i].substr(std::min<std::size_t>(4, a.lines[i].size())) + "\r\n";
     return a;
+}
+
+namespace {
+
+constexpr const char* crlf = "\r\n";
+
+// Effect data is outside input: a value or file name that holds an angle bracket must not open
+// an element of a page that the program opens itself. Ordinary values (sizes, colours, file
+// names) come through unchanged.
+std::string escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string shown(const std::optional<std::string>& value) { return value ? escaped(*value) : "null"; }
+
+std::optional<std::string> orDefault(std::optional<std::string> value, const char* def) {
+    if (!value || value->empty() || *value == "null") return std::string(def);
+    return value;
+}
+
+}  // namespace
+
+kvhtmlpage::movieparameters kvhtmlpage::movieParameters(const kveffectdata& values) {
+    movieparameters p;
+    p.width = values.getHTMLParameter("width");
+    p.height = values.getHTMLParameter("height");
+    p.quality = orDefault(values.getHTMLParameter("quality"), "high");
+    p.mode = orDefault(values.getHTMLParameter("mode"), "opaque");
+    p.colour = values.getHTMLParameter("backgroundcolor");
+    if (!p.colour) p.colour = values.getGeneratedParameter("backgroundcolor");
+    return p;
+}
+
+std::string kvhtmlpage::movieTags(const std::string& name, const movieparameters& p) {
+    const std::string movie = escaped(name), width = shown(p.width), height = shown(p.height),
+                      quality = shown(p.quality), mode = shown(p.mode), colour = shown(p.colour);
+    std::string t;
+    t += std::string("<OBJECT classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" codebase=\"") +
+         playerdownloadsite + "/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\"" + crlf;
+    t += "WIDTH=\"" + width + "\" HEIGHT=\"" + height + "\">" + crlf;
+    t += "<PARAM NAME=movie VALUE=\"" + movie + "\"> " + crlf;
+    t += "<PARAM NAME=quality VALUE=\"" + quality + "\"> " + crlf;
+    t += "<PARAM NAME=wmode VALUE=\"" + mode + "\"> " + crlf;
+    t += "<PARAM NAME=bgcolor VALUE=\"#" + colour + "\">" + crlf;
+    t += "<EMBED src=\"" + movie + "\" quality=\"" + quality + "\" wmode=\"" + mode + "\" bgcolor=\"#" + colour + "\"" +
+         crlf;
+    t += "WIDTH=\"" + width + "\" " + crlf;
+    t += "HEIGHT=\"" + height + "\" " + crlf;
+    t += std::string("TYPE=\"application/x-shockwave-flash\" ") + crlf;
+    t += std::string("PLUGINSPAGE=\"") + playerpagesite +
+         "/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash\">" + crlf;
+    t += std::string("</EMBED>") + crlf;
+    t += std::string("</OBJECT>") + crlf;
+    return t;
+}
+
+std::string kvhtmlpage::embeddingTags(const std::string& applettype, const std::string& name,
+                                      const kveffectdata& values) {
+    if (applettype == "FLASH") return movieTags(name, movieParameters(values));
+    if (applettype == "JAVASCRIPT")
+        return "<SCRIPT language=\"JavaScript\" src=\"" + escaped(name) + "\">" + crlf + "</SCRIPT>";
+    return {};
+}
+
+std::string kvhtmlpage::page(const std::string& applettype, const std::string& name, const std::string& workfolder,
+                             const kveffectdata& values) {
+    const std::string tags = embeddingTags(applettype, name, values);
+    const std::string file = escaped(name);
+    std::string p;
+    p += "<HTML><HEAD><TITLE>Applet : " + file + "</TITLE></HEAD><BODY>" + crlf;
+    p += std::string("<P align=\"CENTER\"><BR>") + crlf;
+    p += tags;
+    p += std::string("</P><BR><BR><BR>") + crlf;
+    p += "<table width=\"600\" border=\"0\" align=\"center\"><tr><td>";
+    p += std::string("<P align>Please copy and paste the HTML tags below to your HTML editor or to your web page. It "
+                     "is important that you copy it completely without leaving out any HTML code.</P>") +
+         crlf;
+    p += std::string("<P align><form name=\"form1\" method=\"post\" action=\"\">") + crlf;
+    p += "<textarea name=\"textarea\" cols=\"60\" rows=\"7\">" + kvvelumoconfiguration2::replaceCharacters(tags) +
+         "</textarea>" + crlf;
+    p += std::string("</form></p>") + crlf;
+    p += "<P align>Don't forget to copy include the file " + file +
+         " in your web server so that the effect works properly. It should be placed in the exact same location as "
+         "the HTML file in which you paste these HTML tags.</P>" +
+         crlf;
+    p += "<P align>This HTML page is saved into your working folder " + escaped(workfolder) +
+         ", but you don't need to include it in your server. You can always open it to get the tags again.</P>" + crlf;
+    p += std::string("</td></tr></table>") + crlf;
+    p += std::string("</BODY></HTML>") + crlf;
+    return p;
+}
+
+std::string kvhtmlpage::pageName(const std::string& name) {
+    for (const char* extension : {".swf", ".js"}) {
+        const auto at = name.find(extension);
+        if (at != std::string::npos) return name.substr(0, at) + ".html";
+    }
+    return name + ".html";
+}
+
+std::optional<std::string> kvlocalgenerationdriver::postCtrlDB(const kvgenerationcontext& context, const std::string&,
+                                                               const kvrequestpairs& pairs) {
+    const std::string data = pairs.empty() ? std::string() : pairs.front().second;
+    kvmainobject* daddy = context.daddy;
+    if (daddy) daddy->showBriefMessage("Generating Effect...");
+    // The work below holds the user-interface thread: let the message show before it starts.
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    bool waiting = daddy != nullptr;
+    const auto stopWaiting = [&] {
+        if (waiting) daddy->hideBriefMessage();
+        waiting = false;
+    };
+
+    kvgenerate generator;
+    std::string log = "--Generator Log--\r\n";
+    try {
+        generator.initGenerator(context.systemfolder, context.templatefolder, context.workfolder, context.workfolder,
+                                context.workfolder, data, log);
+        const std::string name = generator.generateFile();
+        stopWaiting();
+        const std::string pagepath = context.workfolder + kvhtmlpage::pageName(name);
+        // A page that cannot be written is not reported: the generated file is there.
+        kvutil::saveFile(pagepath, kvhtmlpage::page(generator.applettype, name, context.workfolder, generator));
+        std::string answer = "0\r\nApplet was generated correctly...\r\n" + std::to_string(kvutil::getChecksum(name)) +
+                             "\r\n" + generator.log;
+        if (daddy) {
+            daddy->runAppletBrowser(pagepath);
+            daddy->createScreenSaver(name);
+        }
+        return answer;
+    } catch (const std::exception& e) {
+        stopWaiting();
+        std::cout << "Exception : " << e.what() << std::endl;
+        if (!generator.log.empty()) log = generator.log;
+        return "-1\r\nError when generating...\r\n0" + log + "log : Exception : " + e.what();
+    }
 }

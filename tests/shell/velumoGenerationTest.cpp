@@ -1,0 +1,240 @@
+// "Create Applet" through the program: the shell's editor generates in-process, writes the page,
+// has the browser open it and the screen saver built, and shows the answer and the log.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "editor/kvbutton.h"
+#include "editor/kvvelumoconfiguration.h"
+#include "editor/kvvelumogeneratorlogdialog.h"
+#include "generator/Program2.h"
+#include "platform/Latin1.h"
+#include "shell/velumo.h"
+#include "support/MovieBuilder.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SwfCheck.h"
+
+namespace {
+
+using velumo_test::Bytes;
+using velumo_test::TagList;
+
+// The main object with the browser and the screen-saver builder recorded instead of started.
+class recordingvelumo : public velumo {
+public:
+    using velumo::velumo;
+    std::vector<std::string> opened, screensavers;
+    void runAppletBrowser(const std::string& path) override { opened.push_back(path); }
+    void createScreenSaver(const std::string& name) override { screensavers.push_back(name); }
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A template movie: the movie area and variable holder clips, a frame script that keeps the
+// embedded effect data, and a command of the whole timeline that sets the frame rate.
+Bytes effectTemplate() {
+    TagList clip;
+    clip.showFrame().end();
+    Program2 keep;
+    keep.push("storage");
+    keep.push("{parameterstorage}");
+    Bytes script(keep.bytes().begin(), keep.bytes().end());
+    script.push_back(0x1D);  // SetVariable
+    script.push_back(0x00);
+    return TagList()
+        .templateMarker()
+        .command(0x08, "com.macromedia.generator.commands.MovieSetCommand rate=30")
+        .sprite(1, 1, clip)
+        .sprite(2, 1, clip)
+        .place2(1, 1, "moviearea")
+        .place2(2, 2, "variableholder")
+        .tag(12, script)
+        .showFrame()
+        .end()
+        .movie(1, 5);
+}
+
+class velumoGenerationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        systemfolder = latin1(folder.path()) + "/";
+        std::filesystem::create_directories(systemfolder + "templates");
+        std::filesystem::copy_file(std::string(VELUMO_BUILD_DIR) + "/system/templates/fontfile.swt",
+                                   systemfolder + "templates/fontfile.swt");
+        std::filesystem::create_directories(systemfolder + "bin");
+        std::filesystem::copy_file(std::string(VELUMO_SOURCE_DIR) + "/system/bin/messages.txt",
+                                   systemfolder + "bin/messages.txt");
+        main.open();
+        editor = main.getShell()->findChild<kvvelumoconfiguration2*>("conf");
+        ASSERT_NE(editor, nullptr);
+        editor->clock = [] { return std::int64_t{1000}; };
+    }
+
+    void write(const std::string& relative, const std::string& bytes) const {
+        std::ofstream(systemfolder + relative, std::ios::binary) << bytes;
+    }
+    bool open(const std::string& peq, const std::string& data, const std::string& type) {
+        return editor->setProject({}, peq, data, type, main.getAppletTypes(), main.getSystemFolder(),
+                                  main.getWorkFolder(), main.getSystemFolder() + "templates/");
+    }
+    void createApplet() { QTest::mousePress(editor->createButton(), Qt::LeftButton); }
+    std::string status() const { return latin1(editor->statusLine()->text()); }
+    std::string work() const { return main.getWorkFolder(); }
+    // Every wait window the shell showed is hidden again.
+    bool waitWindowsHidden() const {
+        const QList<QLabel*> labels = main.getShell()->findChildren<QLabel*>("messagelabel");
+        for (QLabel* l : labels)
+            if (l->window()->isVisible()) return false;
+        return !labels.empty();
+    }
+
+    // The page around the tags that embed the generated file (shown once as they are, once escaped).
+    std::string page(const std::string& name, const std::string& tags, const std::string& escapedtags) const {
+        return "<HTML><HEAD><TITLE>Applet : " + name + "</TITLE></HEAD><BODY>\r\n"
+               "<P align=\"CENTER\"><BR>\r\n" +
+               tags +
+               "</P><BR><BR><BR>\r\n"
+               "<table width=\"600\" border=\"0\" align=\"center\"><tr><td>"
+               "<P align>Please copy and paste the HTML tags below to your HTML editor or to your web page. It is "
+               "important that you copy it completely without leaving out any HTML code.</P>\r\n"
+               "<P align><form name=\"form1\" method=\"post\" action=\"\">\r\n"
+               "<textarea name=\"textarea\" cols=\"60\" rows=\"7\">" +
+               escapedtags +
+               "</textarea>\r\n"
+               "</form></p>\r\n"
+               "<P align>Don't forget to copy include the file " +
+               name +
+               " in your web server so that the effect works properly. It should be placed in the exact same location "
+               "as the HTML file in which you paste these HTML tags.</P>\r\n"
+               "<P align>This HTML page is saved into your working folder " +
+               work() +
+               ", but you don't need to include it in your server. You can always open it to get the tags "
+               "again.</P>\r\n"
+               "</td></tr></table>\r\n"
+               "</BODY></HTML>\r\n";
+    }
+
+    QTemporaryDir folder;
+    std::string systemfolder;
+    ScriptedDialogs dialogs;
+    recordingvelumo main{latin1(folder.path()) + "/"};
+    kvvelumoconfiguration2* editor = nullptr;
+};
+
+const std::string kFlashData =
+    "<APPLETINFO>\r\nappletname=effect\r\napplettype=FLASH\r\nappletfilename=effect1.swf\r\n</APPLETINFO>\r\n"
+    "<ACTIONSCRIPT>\r\nwidth=320\r\nheight=200\r\nquality=Medium\r\nmode=transparent\r\ntitle=It's <b>\r\n"
+    "backgroundcolor=3368601\r\n</ACTIONSCRIPT>\r\n<HTML>\r\n</HTML>\r\n<GENERATED>\r\n</GENERATED>\r\n";
+
+TEST_F(velumoGenerationTest, createAppletWritesTheMovieAndItsPageAndOpensThePage) {
+    const Bytes swt = effectTemplate();
+    write("templates/effect.swt", std::string(swt.begin(), swt.end()));
+    ASSERT_TRUE(open("{sections,General}\r\n{text,title,General,Title,The title.,0,0;-}\r\n"
+                     "{color,backgroundcolor,General,Background,The background.,255,0;-}\r\n",
+                     kFlashData, "FLASH"));
+    createApplet();
+
+    EXPECT_EQ(status(), "Applet was generated correctly...");
+    EXPECT_TRUE(waitWindowsHidden());
+    EXPECT_EQ(main.opened, std::vector<std::string>{work() + "effect1.html"});
+    EXPECT_EQ(main.screensavers, std::vector<std::string>{"effect1.swf"});
+    const std::string log = editor->logWindow()->getLog();
+    EXPECT_EQ(log.rfind(": Parsing template file...", 0), std::string::npos) << log;
+
+    const std::string movie = readFile(work() + "effect1.swf");
+    auto checked = SwfCheck::checkMovie(Bytes(movie.begin(), movie.end()));
+    ASSERT_TRUE(checked.ok) << checked.error;
+    const Json& header = checked.movie()["header"];
+    EXPECT_EQ(header["frameRate"]["epsilons"].integer(), 30 << 8) << checked.json;
+    EXPECT_EQ(header["frameSize"]["xMax"].integer(), 320 * 20);
+    EXPECT_EQ(header["frameSize"]["yMax"].integer(), 200 * 20);
+
+    EXPECT_EQ(readFile(work() + "effect1.html"),
+              page("effect1.swf",
+                   "<OBJECT classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" "
+                   "codebase=\"https://download.velumo.example/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\"\r\n"
+                   "WIDTH=\"320\" HEIGHT=\"200\">\r\n"
+                   "<PARAM NAME=movie VALUE=\"effect1.swf\"> \r\n"
+                   "<PARAM NAME=quality VALUE=\"Medium\"> \r\n"
+                   "<PARAM NAME=wmode VALUE=\"transparent\"> \r\n"
+                   "<PARAM NAME=bgcolor VALUE=\"#336699\">\r\n"
+                   "<EMBED src=\"effect1.swf\" quality=\"Medium\" wmode=\"transparent\" bgcolor=\"#336699\"\r\n"
+                   "WIDTH=\"320\" \r\n"
+                   "HEIGHT=\"200\" \r\n"
+                   "TYPE=\"application/x-shockwave-flash\" \r\n"
+                   "PLUGINSPAGE=\"https://www.velumo.example/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash\">\r\n"
+                   "</EMBED>\r\n"
+                   "</OBJECT>\r\n",
+                   "&lt;OBJECT classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" "
+                   "codebase=\"https://download.velumo.example/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\"\r\n"
+                   "WIDTH=\"320\" HEIGHT=\"200\"&gt;\r\n"
+                   "&lt;PARAM NAME=movie VALUE=\"effect1.swf\"&gt; \r\n"
+                   "&lt;PARAM NAME=quality VALUE=\"Medium\"&gt; \r\n"
+                   "&lt;PARAM NAME=wmode VALUE=\"transparent\"&gt; \r\n"
+                   "&lt;PARAM NAME=bgcolor VALUE=\"#336699\"&gt;\r\n"
+                   "&lt;EMBED src=\"effect1.swf\" quality=\"Medium\" wmode=\"transparent\" bgcolor=\"#336699\"\r\n"
+                   "WIDTH=\"320\" \r\n"
+                   "HEIGHT=\"200\" \r\n"
+                   "TYPE=\"application/x-shockwave-flash\" \r\n"
+                   "PLUGINSPAGE=\"https://www.velumo.example/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash\"&gt;\r\n"
+                   "&lt;/EMBED&gt;\r\n"
+                   "&lt;/OBJECT&gt;\r\n"));
+}
+
+TEST_F(velumoGenerationTest, scriptEffectsGetTheirScriptAndAPageThatLoadsIt) {
+    write("templates/scroller.jst", "<HTML>\r\n</HTML>\r\n<SCRIPT>\r\nvar title = \"{title}\";\r\n</SCRIPT>\r\n");
+    ASSERT_TRUE(open("{sections,General}\r\n{text,title,General,Title,The title.,3,0;-}\r\n",
+                     "<APPLETINFO>\r\nappletname=scroller\r\napplettype=JAVASCRIPT\r\nappletfilename=scroller1.js\r\n"
+                     "</APPLETINFO>\r\n<JAVASCRIPT>\r\ntitle=Hi\r\n</JAVASCRIPT>\r\n<HTMLGENERATOR>\r\n"
+                     "</HTMLGENERATOR>\r\n",
+                     "JAVASCRIPT"));
+    createApplet();
+
+    EXPECT_EQ(status(), "Applet was generated correctly...");
+    EXPECT_EQ(main.opened, std::vector<std::string>{work() + "scroller1.html"});
+    EXPECT_EQ(main.screensavers, std::vector<std::string>{"scroller1.js"});
+    const std::string script = readFile(work() + "scroller1.js");
+    EXPECT_EQ(script.rfind("\r\n\r\nvar title = \"Hi\";\r\n\r\n\r\n//DO NOT MODIFY\r\n/*\r\n<APPLETINFO>\r\n", 0), 0u)
+        << script;
+    EXPECT_TRUE(script.ends_with("\r\n</HTMLGENERATOR>\r\n*/")) << script;
+    EXPECT_EQ(readFile(work() + "scroller1.html"),
+              page("scroller1.js",
+                   "<SCRIPT language=\"JavaScript\" src=\"scroller1.js\">\r\n</SCRIPT>",
+                   "&lt;SCRIPT language=\"JavaScript\" src=\"scroller1.js\"&gt;\r\n&lt;/SCRIPT&gt;"));
+}
+
+TEST_F(velumoGenerationTest, aFailedGenerationShowsTheServerErrorAndItsCauseInTheLog) {
+    // No template movie for the effect.
+    ASSERT_TRUE(open("{sections,General}\r\n", kFlashData, "FLASH"));
+    createApplet();
+
+    EXPECT_EQ(status(), "Server error : Error when generating...");
+    EXPECT_TRUE(waitWindowsHidden());
+    EXPECT_EQ(main.opened, std::vector<std::string>{});
+    EXPECT_EQ(main.screensavers, std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(work() + "effect1.html"));
+    // The generator's own lines, then the cause, each without its "log" (the window shows LF alone).
+    const std::string missing = "File not found: " + main.getSystemFolder() + "templates/effect.swt";
+    const std::string log = editor->logWindow()->getLog();
+    EXPECT_EQ(log.rfind(": Parsing line : <APPLETINFO>\n", 0), 0u) << log;
+    EXPECT_TRUE(log.ends_with(": Parsing template file...\n: Had an exception while parsing template file : " + missing +
+                              "\n: Exception : " + missing + "\n"))
+        << log;
+}
+
+}  // namespace
