@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "generator/kvgenerate.h"
+#include "support/InstallDir.h"
+#include "support/MovieBuilder.h"
+#include "support/SwfCheck.h"
+
+namespace {
+
+using velumo_test::Bytes;
+using velumo_test::TagList;
+using velumo_test::cat;
+using velumo_test::u16;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A 1 x 1 GIF, optionally with a transparent colour.
+std::string gif(bool transparent = false) {
+    std::string head{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, '\x80', 0, 0, '\xFF', '\xFF', '\xFF', 0, 0, 0};
+    std::string gce{'\x21', '\xF9', 4, 1, 0, 0, 0, 0};
+    std::string image{'\x2C', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, '\x44', 1, 0, '\x3B'};
+    return head + (transparent ? gce : "") + image;
+}
+
+// A 16 x 8 colour JPEG made by libjpeg.
+std::string jpeg() {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = 16;
+    c.image_height = 8;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(48, 90);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::string out(reinterpret_cast<char*>(mem), size);
+    jpeg_destroy_compress(&c);
+    std::free(mem);
+    return out;
+}
+
+// MPEG-1 Layer III frames at 128 kbit/s and 44.1 kHz (417 bytes each), joint stereo.
+std::string mp3(int frames) {
+    std::string f(417, '\0');
+    f[0] = '\xFF';
+    f[1] = '\xFB';
+    f[2] = '\x90';
+    f[3] = '\x40';
+    std::string out;
+    for (int i = 0; i < frames; ++i) out += f;
+    return out;
+}
+
+// "moviearea" (clip 1) and "variableholder" (clip 2) in frame 0, "pages" (clip 3); frame 0 may
+// export clip 3.
+Bytes templateMovie(bool withExports) {
+    TagList one, two;
+    one.showFrame().end();
+    two.showFrame().showFrame().end();
+    TagList tags;
+    tags.sprite(1, 1, one).sprite(2, 1, one).sprite(3, 2, two);
+    tags.place2(1, 1, "moviearea").place2(2, 2, "variableholder").place2(3, 3, "pages");
+    if (withExports) tags.exportAsset(3, "pagesclip");
+    return tags.showFrame().end().movie(1, 5);
+}
+
+const Json* find(const Json& tags, const std::string& type, int nth = 0) {
+    for (const Json& t : tags.items())
+        if (t["type"].str() == type && nth-- == 0) return &t;
+    return nullptr;
+}
+
+int count(const Json& tags, const std::string& type) {
+    int n = 0;
+    for (const Json& t : tags.items()) n += t["type"].str() == type;
+    return n;
+}
+
+const Json* byId(const Json& tags, long long id) {
+    for (const Json& t : tags.items())
+        if (t.has("id") && t["id"].integer() == id) return &t;
+    return nullptr;
+}
+
+// The clip placed under a name in a tag list, and the bitmap its shape shows.
+const Json* clip(const Json& all, const Json& tags, const std::string& name) {
+    for (const Json& t : tags.items())
+        if (t["type"].str() == "PlaceObject" && t["name"].str() == name) return byId(all, t["characterId"].integer());
+    return nullptr;
+}
+
+bool contains(const std::string& log, const std::string& line) { return log.find(line + "\r\n") != std::string::npos; }
+
+class MediaObjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        system.write("templates/fontfile.swt", readFile(std::string(VELUMO_BUILD_DIR) + "/system/templates/fontfile.swt"));
+        useTemplate(false);
+    }
+    void useTemplate(bool withExports) {
+        const Bytes t = templateMovie(withExports);
+        system.write("templates/demo.swt", std::string(t.begin(), t.end()));
+    }
+    void media(const std::string& name, const std::string& bytes) { system.write("projects/" + name, bytes); }
+
+    SwfCheck::Result generate(kvgenerate& g, const std::string& generated) {
+        const std::string data =
+            "<APPLETINFO>\r\nappletname=demo\r\napplettype=FLASH\r\nappletfilename=out\r\n</APPLETINFO>\r\n"
+            "<GENERATED>\r\nwidth=550\r\nheight=400\r\n" + generated + "</GENERATED>\r\n";
+        const std::string work = system.file("projects") + "/";
+        g.initGenerator(system.path().string(), system.file("templates"), work, work, work, data, "");
+        EXPECT_EQ(g.generateFile(), "out.swf");
+        const std::string swf = system.read("projects/out.swf");
+        auto result = SwfCheck::checkMovie(Bytes(swf.begin(), swf.end()));
+        EXPECT_TRUE(result.ok) << result.error;
+        return result;
+    }
+    std::string folder() const { return system.file("projects") + "/"; }
+
+    velumo_test::InstallDir system = velumo_test::InstallDir::withShippedMessages();
+};
+
+}  // namespace
+
+// One file named twice (once with a trailing blank) is one bitmap shown by two clips; the
+// second is taken from the cache without a "Found one image" line. C centres the bitmap.
+TEST_F(MediaObjectsTest, OneFileUsedTwiceIsOneBitmap) {
+    media("a.gif", gif(true));
+    kvgenerate g;
+    auto r = generate(g, "one=a.gif\r\none_GS=7;q;pages;4;0;c\r\ntwo=a.gif \r\ntwo_GS=7;q\r\n");
+    const Json& tags = r.tags();
+    EXPECT_EQ(count(tags, "DefineBitmap"), 1) << r.json;
+    const Json* bitmap = find(tags, "DefineBitmap");
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ((*bitmap)["width"].integer(), 1) << r.json;
+    std::string found = "log : Found one image : ";
+    EXPECT_EQ(g.log.find(found), g.log.rfind(found)) << g.log;
+    EXPECT_FALSE(contains(g.log, "log : Using compression ratio : 0.8 ")) << g.log;  // GIFs are not re-encoded
+
+    // "one" sits in the first frame of "pages" at depth 4, centred; "two" in the insertion frame.
+    const Json* pages = clip(tags, tags, "pages");
+    ASSERT_TRUE(pages);
+    const Json* one = clip(tags, (*pages)["tags"], "one");
+    const Json* area = clip(tags, tags, "moviearea");
+    ASSERT_TRUE(area);
+    const Json* two = clip(tags, (*area)["tags"], "two");
+    ASSERT_TRUE(one && two) << r.json;
+    for (const Json* c : {one, two}) {
+        const Json* place = find((*c)["tags"], "PlaceObject");
+        ASSERT_TRUE(place);
+        EXPECT_EQ((*place)["depth"].integer(), 1);
+        const Json* shape = byId(tags, (*place)["characterId"].integer());
+        ASSERT_TRUE(shape);
+        EXPECT_EQ((*shape)["shape"]["initialStyles"]["fill"][0]["bitmapId"].integer(), (*bitmap)["id"].integer()) << r.json;
+    }
+    const Json& centred = (*find((*one)["tags"], "PlaceObject"))["matrix"];
+    EXPECT_EQ(centred["translateX"].integer(), -10) << r.json;
+    EXPECT_EQ(centred["translateY"].integer(), -10);
+}
+
+// Type 1: numbered images up to the first gap, one depth each, each depth removed first with
+// replace; JPEGs are re-encoded at the quality of their compression entry.
+TEST_F(MediaObjectsTest, NumberedImagesStopAtTheFirstGap) {
+    media("p.jpg", jpeg());
+    media("g.gif", gif());
+    kvgenerate g;
+    auto r = generate(g, "q=20\r\nq_GS=12\r\npic0=p.jpg\r\npic1=g.gif\r\npic3=g.gif\r\npic_GS=1;q;pages;10;1\r\n");
+    const Json& tags = r.tags();
+    const Json* pages = clip(tags, tags, "pages");
+    ASSERT_TRUE(pages);
+    std::vector<std::string> order;
+    for (const Json& t : (*pages)["tags"].items()) {
+        if (t["type"].str() == "ShowFrame") break;
+        if (t["type"].str() == "RemoveObject") order.push_back("remove " + std::to_string(t["depth"].integer()));
+        if (t["type"].str() == "PlaceObject") order.push_back(t["name"].str() + " " + std::to_string(t["depth"].integer()));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"remove 10", "pic0 10", "remove 11", "pic1 11"})) << r.json;
+    EXPECT_EQ(count(tags, "DefineBitmap"), 2);
+    EXPECT_TRUE(contains(g.log, "log : compressionratio :0.8")) << g.log;
+    EXPECT_TRUE(contains(g.log, "log : processed image...")) << g.log;
+    EXPECT_TRUE(contains(g.log, "log : putting image to cache{p.jpg} : g.gif")) << g.log;
+    EXPECT_FALSE(contains(g.log, "log : Found multiple images : g.gif ")) << g.log;
+}
+
+// Failures are logged and touch only their own object: a missing file, a name that leaves the
+// data folder, and a JPEG without compression entry (placed as loaded).
+TEST_F(MediaObjectsTest, MediaFailuresAreLoggedPerObject) {
+    media("p.jpg", jpeg());
+    media("not.gif", "BM not an image");
+    kvgenerate g;
+    auto r = generate(g, "gone=missing.gif\r\ngone_GS=7;q\r\nout=../p.jpg\r\nout_GS=7;q\r\nbmp=not.gif\r\nbmp_GS=7;q\r\n"
+                         "raw=p.jpg\r\nraw_GS=7;nothing\r\nempty=\r\nempty_GS=7;q\r\n");
+    const std::string f = folder();
+    EXPECT_NE(g.log.find("log : Error loading image : " + f + "missing.gif, Exception "), std::string::npos) << g.log;
+    EXPECT_NE(g.log.find("log : Error loading image : " + f + "../p.jpg, Exception "), std::string::npos) << g.log;
+    EXPECT_NE(g.log.find("log : Error loading image : " + f + "not.gif, Exception Unsupported media file"), std::string::npos) << g.log;
+    EXPECT_NE(g.log.find("log : Error loading image : " + f + "p.jpg, Exception "), std::string::npos) << g.log;
+    EXPECT_TRUE(contains(g.log, "log : Found one image but it was empty...")) << g.log;
+    // The JPEG without quality is still shown, and it decodes.
+    EXPECT_EQ(count(r.tags(), "DefineBitmap"), 1) << r.json;
+}
+
+// Sounds go into the library and are exported from frame 0: appended to the template's
+// ExportAssets in visiting order, or in a new one.
+TEST_F(MediaObjectsTest, SoundsAreExportedFromFrameZero) {
+    media("a.mp3", mp3(3));
+    media("b.mp3", mp3(2));
+    media("bad.mp3", "no frames here");
+    for (bool withExports : {true, false}) {
+        useTemplate(withExports);
+        kvgenerate g;
+        auto r = generate(g, "s1=a.mp3\r\ns1_GS=21\r\ns2=b.mp3 \r\ns2_GS=21\r\nbad=bad.mp3\r\nbad_GS=21\r\n");
+        const Json& tags = r.tags();
+        EXPECT_EQ(count(tags, "DefineSound"), 2) << r.json;
+        ASSERT_EQ(count(tags, "ExportAssets"), 1) << r.json;
+        const Json& assets = (*find(tags, "ExportAssets"))["assets"];
+        std::vector<std::string> names;
+        for (const Json& a : assets.items()) names.push_back(a["name"].str());
+        const size_t base = withExports ? 1 : 0;
+        ASSERT_EQ(names.size(), base + 2) << r.json;
+        const Json* first = byId(tags, assets[base]["id"].integer());
+        ASSERT_TRUE(first);
+        EXPECT_EQ((*first)["type"].str(), "DefineSound");
+        EXPECT_EQ((*first)["sampleCount"].integer() + (*byId(tags, assets[base + 1]["id"].integer()))["sampleCount"].integer(),
+                  5 * 1152);
+        EXPECT_TRUE(contains(g.log, "log : Found one sound to add to library : b.mp3")) << g.log;
+        EXPECT_NE(g.log.find("log : Error loading sound : " + folder() + "bad.mp3, Exception "), std::string::npos) << g.log;
+    }
+}
