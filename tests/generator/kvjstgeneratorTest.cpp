@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -63,6 +64,8 @@ TEST_F(ScriptGenerationTest, writesTheObjectsTheCodeAndTheEffectData) {
     const std::string block = kEffectData.substr(0, kEffectData.size() - 2);
     EXPECT_EQ(system.read("projects/menu.js"),
               html + "\r\n" + code + "\r\n\r\n//DO NOT MODIFY\r\n/*\r\n" + block + "\r\n*/");
+    // A script engine of its own takes the file (the apostrophe in a value stays inside its string).
+    EXPECT_EQ(std::system(("node --check " + work() + "menu.js").c_str()), 0);
     EXPECT_EQ(g.log.substr(g.log.find("log : Parsing template file...")),
               "log : Parsing template file...\r\nlog : Parsing JST file...\r\nlog : Replacing JavaScript Variables...\r\n"
               "log : Creating HTML Output...\r\nlog : Found file object : logo..\r\n"
