@@ -15,7 +15,10 @@ void FlashObject::generate(FlashOutput& fob, DepsCollector& dc) {
     collectDeps(dc);
     // Index loop: a definition's own generate uses the deeper levels, never this one.
     const auto& deps = dc.getCollected();
-    for (int i = 0; i < deps.size(); ++i) deps.elementAt(i)->generate(fob, dc);
+    for (int i = 0; i < deps.size(); ++i) {
+        const auto& def = deps.elementAt(i);
+        if (dc.startWriting(def)) def->generate(fob, dc);
+    }
     dc.endCollect();
     write(fob);
 }

@@ -235,3 +235,26 @@ TEST_F(ButtonTest, HostileBytesGiveTheLibraryError) {
     };
     for (const Case& c : cases) EXPECT_EQ(errorKey(c.swf), c.key) << c.what;
 }
+
+// A button that shows a text field and then the field's font: the font is needed by the field,
+// which is written first, so it comes before the field even though the button named it later.
+TEST_F(ButtonTest, DefinitionsNamedLaterComeBeforeTheirUsers) {
+    Bytes field = cat({u16(2), rect20(), u16(0x0081), u16(1), u16(240), strz("v"), strz("A")});
+    Bytes records = cat({record2(0x0F, 2, 1), record2(0x0F, 1, 2), u8(0)});
+    Bytes swf = TagList()
+                    .font2(1)
+                    .tag(37, field)
+                    .tag(34, cat({u16(3), u8(0), u16(0), records}))
+                    .place(3, 1)
+                    .showFrame()
+                    .end()
+                    .movie(1);
+    Bytes out = write(*read(swf));
+    Bytes again;
+    ASSERT_NO_THROW(again = write(*read(out)));
+    EXPECT_EQ(again, out);
+    auto result = SwfCheck::checkMovie(out);
+    ASSERT_TRUE(result.ok) << result.error;
+    auto types = SwfCheck::tagTypes(result.tags());
+    EXPECT_LT(std::find(types.begin(), types.end(), "DefineFont"), std::find(types.begin(), types.end(), "DefineDynamicText"));
+}
