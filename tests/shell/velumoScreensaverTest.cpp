@@ -1,4 +1,4 @@
-#include <sstream>
+#include <iostream>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,16 +25,15 @@ struct RecordingBuilder : platform::ScreensaverBuilder {
     std::vector<std::string>& log;
 };
 
-class CaptureStdout {
-public:
-    CaptureStdout() : old(std::cout.rdbuf(buffer.rdbuf())) {}
-    ~CaptureStdout() { std::cout.rdbuf(old); }
-    std::string text() const { return buffer.str(); }
-
-private:
-    std::ostringstream buffer;
-    std::streambuf* old;
-};
+// What the code under test writes to standard output while `action` runs.
+template <typename F>
+std::string standardOutput(F action) {
+    std::cout.flush();
+    ::testing::internal::CaptureStdout();
+    action();
+    std::cout.flush();
+    return ::testing::internal::GetCapturedStdout();
+}
 
 class velumoScreensaverTest : public ::testing::Test {
 protected:
@@ -152,8 +151,7 @@ TEST_F(velumoScreensaverTest, everyGeneratedMovieIsHandedToTheBuilder) {
         main.reset();
         log.clear();
         velumo& v = start(saverSettings(c.on, c.extension));
-        CaptureStdout out;
-        v.createScreenSaver(c.file);
+        const std::string out = standardOutput([&] { v.createScreenSaver(c.file); });
         if (!c.saver) {
             EXPECT_TRUE(log.empty()) << c.file;
             continue;
@@ -167,25 +165,20 @@ TEST_F(velumoScreensaverTest, everyGeneratedMovieIsHandedToTheBuilder) {
                                                    "Build()"};
         EXPECT_EQ(log, expected);
         EXPECT_EQ(hosts.back(), find<QWidget>("screensaverframe"));
-        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(out, "");
     }
 }
 
 TEST_F(velumoScreensaverTest, builderFailuresGoToStandardOutputOnly) {
     velumo& v = start(saverSettings(true, "scr"));
     registered = false;
-    {
-        CaptureStdout out;
-        v.createScreenSaver("Scroller1.swf");
-        EXPECT_EQ(out.text(), "Error! : class not registered\n");
-    }
+    EXPECT_EQ(standardOutput([&] { v.createScreenSaver("Scroller1.swf"); }), "Error! : class not registered\n");
     // A name that would leave the work folder never reaches a builder.
     registered = true;
     log.clear();
-    CaptureStdout out;
-    v.createScreenSaver("../../Scroller1.swf");
+    const std::string out = standardOutput([&] { v.createScreenSaver("../../Scroller1.swf"); });
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(out.text().rfind("Error! : ", 0), 0u) << out.text();
+    EXPECT_EQ(out.rfind("Error! : ", 0), 0u) << out;
     EXPECT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 0);
 }
 
