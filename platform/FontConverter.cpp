@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include "platform/Latin1.h"
+
 namespace platform {
 
 namespace {
@@ -35,7 +37,7 @@ FontConverter::Outcome ProcessFontConverter::convert(const std::string& program,
     process.start(QIODevice::NotOpen);
     if (!process.waitForStarted(-1)) {
         outcome.message = "The font converter " + program + " could not be started: " +
-                          process.errorString().toStdString() + ".";
+                          latin1(process.errorString()) + ".";
         return outcome;
     }
     outcome.started = true;
