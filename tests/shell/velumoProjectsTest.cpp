@@ -16,6 +16,7 @@
 #include "shell/kvprojectfiles.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SwfCheck.h"
 #include "shell/CatalogueFixture.h"
 
 namespace {
@@ -249,8 +250,9 @@ TEST(velumoShippedEffects, eachShippedEffectOpensFromTheCatalogue) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const std::string systemfolder = latin1(folder.path()) + "/";
-    fs::copy(fs::path(VELUMO_SOURCE_DIR) / "system" / "templates", systemfolder + "templates",
-             fs::copy_options::recursive);
+    // What the build makes (the system font movie among it), then what is shipped as it is.
+    for (const fs::path from : {fs::path(VELUMO_BUILD_DIR) / "system", fs::path(VELUMO_SOURCE_DIR) / "system"})
+        if (fs::exists(from)) fs::copy(from, systemfolder, fs::copy_options::recursive | fs::copy_options::skip_existing);
     ScriptedDialogs dialogs;
     velumo main(systemfolder);
     main.open();
@@ -272,14 +274,26 @@ TEST(velumoShippedEffects, eachShippedEffectOpensFromTheCatalogue) {
         EXPECT_EQ(kvprojectfiles::effectDataBlock(*sample, kvprojectfiles::endMarker(plan.applettype)),
                   kvprojectfiles::effectDataBlock(editor->collectEffectData(), kvprojectfiles::endMarker(plan.applettype)))
             << name;
-        if (plan.sampleextension != ".js") continue;
-        // A script sample is what the generator writes for its own effect data.
         kvgenerate generator;
         const std::string out = systemfolder + "generated/";
         fs::create_directories(out);
         generator.initGenerator(systemfolder, systemfolder + "templates/", out, out, out, *sample, "");
         const std::string file = generator.generateFile();
-        EXPECT_EQ(kvutil::readFileLocal(out + file), sample) << name << "\n" << generator.log;
+        const std::optional<std::string> generated = kvutil::readFileLocal(out + file);
+        ASSERT_TRUE(generated) << name << "\n" << generator.log;
+        if (plan.applettype == "JAVASCRIPT") {
+            // A script sample is what the generator writes for its own effect data.
+            EXPECT_EQ(generated, sample) << name << "\n" << generator.log;
+            continue;
+        }
+        // A movie that an independent parser reads, carrying the values and its effect data.
+        const SwfCheck::Result checked =
+            SwfCheck::checkMovie(std::span(reinterpret_cast<const uint8_t*>(generated->data()), generated->size()));
+        EXPECT_TRUE(checked.ok) << name << ": " << checked.error;
+        EXPECT_NE(generated->find(kvprojectfiles::effectDataBlock(*sample, "</GENERATED>").value()), std::string::npos)
+            << name;
+        EXPECT_EQ(generated->find("{parameterstorage}"), std::string::npos) << name;
+        EXPECT_EQ(generator.log.find("Exception"), std::string::npos) << name << "\n" << generator.log;
     }
     EXPECT_GT(effects, 0);
 }
