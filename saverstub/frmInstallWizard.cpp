@@ -88,10 +88,15 @@ void frmInstallWizard::btnPreviewClick() {
 void frmInstallWizard::btnInstallClick() {
     const std::string name = installedName(latin1(QFileInfo(qtext(programPath)).fileName()));
     const std::string target = system.systemFolder() + "/" + name;
-    QFile::remove(qtext(target));
-    if (!QFile::copy(qtext(programPath), qtext(target))) {
-        close();
-        return;
+    // The installed copy started with "/INSTALL" is its own target: there is nothing to copy.
+    const QFileInfo source(qtext(programPath));
+    const bool itself = source.exists() && source.canonicalFilePath() == QFileInfo(qtext(target)).canonicalFilePath();
+    if (!itself) {
+        QFile::remove(qtext(target));
+        if (!QFile::copy(qtext(programPath), qtext(target))) {
+            close();
+            return;
+        }
     }
     const std::string& saver = package.SaverName;
     system.writeUninstallEntry(saver, {{"DisplayName", saver}, {saver, saver}, {"UninstallString", name + " /UNINSTALL"}});

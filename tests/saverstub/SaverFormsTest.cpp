@@ -256,6 +256,16 @@ TEST_F(SaverForms, wizardInstallsTheProgramAsScreenSaver) {
         EXPECT_FALSE(wizard.isVisible());
     }
 
+    // The installed copy installing itself keeps its file.
+    {
+        const std::string installed = root + "/SYSTEM32/Stars.scr";
+        frmInstallWizard self(package, system, nullptr, installed);
+        self.show();
+        self.btnInstallClick();
+        EXPECT_EQ(readFile(installed), "program and package");
+        EXPECT_EQ(system.installed.back(), installed);
+    }
+
     // A program that cannot be copied closes the wizard and registers nothing.
     system.entries.clear();
     frmInstallWizard wizard(package, system, nullptr, root + "/programs/missing.exe");
