@@ -36,6 +36,7 @@ class JBriefMessage;
 class kvfilefield;
 class kvprocess;
 class kvvelumoconfiguration2;
+struct kvsettings;
 
 class velumo : public QObject, public kvmainobject {
     Q_OBJECT
@@ -208,6 +209,10 @@ private:
     QLineEdit* smtppasswordfield = nullptr;
     // The password could not go to protected storage this run; the user has been told once.
     bool smtppasswordsessiononlytold = false;
+    // Protected storage holds a password that a cleared field must remove.
+    bool smtppasswordinstore = false;
+    kvsettings settingsFromFields() const;
+    void fieldsFromSettings(const kvsettings& settings);
 
     // Screen-saver dialog controls (velumo_screensaver.cpp).
     QCheckBox* createscreensavercheckbox = nullptr;

@@ -1,7 +1,212 @@
+// Tools > E-mail Flash...: sends a generated movie inside an HTML message, one message per
+// recipient, through the SMTP server of the settings.
+
+#include <chrono>
+#include <random>
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+
+#include "generator/kveffectdata.h"
+#include "generator/kvutil.h"
+#include "platform/Dialogs.h"
+#include "platform/Latin1.h"
+#include "shell/kvmail.h"
+#include "shell/kvmailsender.h"
 #include "shell/velumo.h"
 
-void velumo::defineSendMailDialog() {}
-void velumo::emailflashitemActionPerformed() { notAvailable("E-mail Flash..."); }
-void velumo::browseflashfilefieldActionPerformed() {}
-void velumo::sendemailbuttonActionPerformed() {}
-void velumo::cancelemailbuttonActionPerformed() {}
+// The credentials of one send, exactly as the settings hold them.
+struct velumo::SendMailDialogAuthenticator : kvmailauthenticator {
+    SendMailDialogAuthenticator(velumo* owner, std::string username, std::string password)
+        : username(std::move(username)), password(std::move(password)), owner(owner) {}
+    std::pair<std::string, std::string> getPasswordAuthentication() const override { return {username, password}; }
+
+    std::string username;
+    std::string password;
+    velumo* owner;
+};
+
+namespace {
+
+template <typename W>
+W* place(W* widget, const char* name, int x, int y, int w, int h) {
+    if (name != nullptr) widget->setObjectName(name);
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+// A fresh Message-ID: time, a random number and the sender's domain.
+std::string messageId(const std::string& sender) {
+    static std::mt19937_64 random{std::random_device{}()};
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    return std::to_string(now) + "." + std::to_string(random()) + ".velumo" + sender.substr(sender.rfind('@'));
+}
+
+}  // namespace
+
+void velumo::defineSendMailDialog() {
+    auto* d = new QWidget(shell, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                     Qt::MSWindowsFixedSizeDialogHint);
+    SendMailDialog = d;
+    d->setObjectName("SendMailDialog");
+    d->setWindowTitle(qtext(programname + " - Send Flash e-mail"));
+    d->setFixedSize(555, 440);
+    d->hide();
+
+    const auto label = [d](const char* text, int x, int y, int w, int h) {
+        place(new QLabel(text, d), nullptr, x, y, w, h);
+    };
+    label("Fill in this form to email this applet to a friend.", 10, 10, 480, 16);
+    label("IMPORTANT NOTE : Not all mail clients and web mail services support display of", 10, 30, 540, 16);
+    label("Flash movies. Your Flash movie may not be displayed to the recipient.", 10, 50, 550, 16);
+    label("Flash file to send : ", 10, 90, 130, 16);
+    emailflashfilefield = place(new QLineEdit(d), "emailflashfilefield", 140, 90, 370, 20);
+    auto* browse = place(new QPushButton("...", d), "browseflashfilefield", 510, 90, 30, 20);
+    label("Your name : ", 10, 120, 100, 16);
+    emailnamefield = place(new QLineEdit(d), "emailnamefield", 110, 120, 170, 20);
+    label("Your e-mail : ", 310, 120, 100, 16);
+    senderemailfield = place(new QLineEdit("@", d), "senderemailfield", 410, 120, 130, 20);
+    label("Recipient(s) e-mail address(es) :", 10, 150, 510, 16);
+    recipientsfield = place(new QLineEdit("@", d), "recipientsfield", 10, 170, 530, 20);
+    label("NOTE : multiple addresses are allowed. Separate each address with a semicolon :", 10, 210, 530, 16);
+    label("anna@example.com; bruno@example.org; chen@example.net, and so on.", 10, 230, 530, 16);
+    label("Comments : ", 10, 250, 320, 16);
+    commentsfield = place(new QTextEdit(d), "commentsfield", 10, 270, 390, 80);
+    commentsfield->setAcceptRichText(false);
+    label("Comment Placement :", 410, 250, 160, 16);
+    rightradiobutton = place(new QRadioButton("Right", d), "rightradiobutton", 410, 270, 130, 24);
+    leftradiobutton = place(new QRadioButton("Left", d), "leftradiobutton", 410, 290, 120, 24);
+    upperradiobutton = place(new QRadioButton("Upper", d), "upperradiobutton", 410, 310, 130, 24);
+    bottomradiobutton = place(new QRadioButton("Bottom", d), "bottomradiobutton", 410, 330, 130, 24);
+    auto* group = new QButtonGroup(d);
+    for (QRadioButton* b : {rightradiobutton, leftradiobutton, upperradiobutton, bottomradiobutton}) group->addButton(b);
+    bottomradiobutton->setChecked(true);
+
+    auto* send = place(new QPushButton("Send E-mail", d), "sendemailbutton", 90, 370, 120, 26);
+    auto* cancel = place(new QPushButton("Cancel", d), "cancelemailbutton", 230, 370, 81, 26);
+    auto* help = place(new QPushButton("Help", d), "helpemailbutton", 470, 370, 59, 26);
+    connect(browse, &QPushButton::clicked, this, &velumo::browseflashfilefieldActionPerformed);
+    connect(send, &QPushButton::clicked, this, &velumo::sendemailbuttonActionPerformed);
+    connect(cancel, &QPushButton::clicked, this, &velumo::cancelemailbuttonActionPerformed);
+    connect(help, &QPushButton::clicked, this, &velumo::helpemailbuttonActionPerformed);
+}
+
+void velumo::emailflashitemActionPerformed() {
+    if (smtpserver && !smtpserver->empty()) {
+        SendMailDialog->show();
+        SendMailDialog->raise();
+        SendMailDialog->activateWindow();
+        return;
+    }
+    if (platform::dialogs().yesNo(shell, "Error!",
+                                  "You have not configured the SMTP send mail server setting.\r\nYou can't send "
+                                  "e-mails without it, do you want to do it now?"))
+        settingsitemActionPerformed();
+}
+
+void velumo::browseflashfilefieldActionPerformed() {
+    platform::FileRequest request;
+    request.folder = qtext(workfolder);
+    request.patterns = {"*.swf"};
+    const QString chosen = platform::dialogs().openFile(SendMailDialog, request);
+    if (!chosen.isEmpty()) emailflashfilefield->setText(chosen);
+}
+
+void velumo::cancelemailbuttonActionPerformed() { SendMailDialog->hide(); }
+
+void velumo::sendemailbuttonActionPerformed() {
+    SendMailDialog->hide();
+    showBriefMessage("E-mailing... Please wait.");
+    // The wait window paints before the first blocking step; during a transfer the sender
+    // lets it repaint.
+    const auto repaint = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    repaint();
+
+    kvmailconfiguration configuration;
+    configuration.host = smtpserver.value_or("");
+    configuration.user = smtpusername.value_or("");
+    std::optional<SendMailDialogAuthenticator> authenticator;
+    if (!configuration.user.empty()) {
+        configuration.authenticate = true;
+        authenticator.emplace(this, configuration.user, smtppassword.value_or(""));
+        configuration.authenticator = &*authenticator;
+    }
+
+    QButtonGroup* group = bottomradiobutton->group();
+    kvmail::placement where = kvmail::placement::bottom;
+    if (group->checkedButton() == rightradiobutton) where = kvmail::placement::right;
+    if (group->checkedButton() == leftradiobutton) where = kvmail::placement::left;
+    if (group->checkedButton() == upperradiobutton) where = kvmail::placement::upper;
+    const kvmail::commentlayout layout = kvmail::layoutComment(latin1(commentsfield->toPlainText()), where);
+
+    std::vector<std::string> recipients;
+    for (const std::string& token : kvmail::recipientTokens(latin1(recipientsfield->text()))) {
+        std::optional<std::string> address = kvmail::parseAddress(token);
+        if (!address) {
+            hideBriefMessage();
+            showErrorMessage("Error, one of the recipient e-mails was malformed (AddressException)!");
+            return;
+        }
+        recipients.push_back(std::move(*address));
+    }
+
+    const std::string path = latin1(emailflashfilefield->text());
+    const std::optional<std::string> movie = kvutil::readFileLocal(path);
+    if (!movie) {
+        showErrorMessage("Error! The file " + path + " could not be read.");
+        hideBriefMessage();
+        return;
+    }
+    const std::size_t start = movie->find("<APPLETINFO>");
+    const std::size_t end = start == std::string::npos ? start : movie->find("</GENERATED>", start);
+    if (end == std::string::npos) {
+        showErrorMessage(
+            "Error! This is not a sendable Flash file. You can only send Flash files (not JavaScripts) and they must "
+            "be compatible with " +
+            programname);
+        hideBriefMessage();
+        return;
+    }
+    kveffectdata data;
+    try {
+        data.setBuffer(std::string_view(*movie).substr(start, end + std::string_view("</GENERATED>").size() - start));
+    } catch (const std::exception&) {
+        // What was parsed before the fault is enough for the embedding values.
+    }
+    const std::string page = kvmail::moviePage(layout, kvmail::movieValues(data));
+
+    const std::string sendertext = latin1(senderemailfield->text());
+    const std::optional<std::string> sender = kvmail::parseAddress(sendertext);
+    if (!sender) {
+        showErrorMessage("Error, the sender e-mail was malformed (AddressException)!");
+        hideBriefMessage();
+        return;
+    }
+
+    kvmail::message message;
+    message.from = *sender;
+    message.subject = "Flash e-mail from " + sendertext;
+    message.filename = latin1(QFileInfo(qtext(path)).fileName());
+    message.movie = *movie;
+    message.page = page;
+    for (const std::string& recipient : recipients) {
+        message.to = recipient;
+        message.date = std::time(nullptr);
+        message.messageid = messageId(*sender);
+        const std::optional<std::string> failure =
+            kvmailsender::send(configuration, *sender, recipient, kvmail::compose(message), repaint);
+        if (failure)
+            showErrorMessage("Error! An error occurred when sending e-mail to " + recipient +
+                             ". Error type : " + *failure);
+    }
+    hideBriefMessage();
+}

@@ -41,7 +41,13 @@ protected:
         systemfolder = latin1(folder.path()) + "/";
     }
 
+    // Starts as on a machine that has run the program before: the settings file exists, so no
+    // first-run box comes up.
     velumo& start() {
+        QFile settings(qtext(systemfolder + "settings.dat"));
+        EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("usedefaultbrowser=true\r\n");
+        settings.close();
         main = std::make_unique<velumo>(systemfolder);
         main->open();
         return *main;
@@ -83,7 +89,7 @@ TEST_F(velumoTest, mainWindowOpensWithItsControls) {
     EXPECT_EQ(v.getSystemFolder(), systemfolder);
     EXPECT_EQ(v.getWorkFolder(), systemfolder + "projects/");
     EXPECT_EQ(v.getAppletTypes().size(), 2u);
-    EXPECT_EQ(out.text(), "system folder : " + systemfolder + "\n");
+    EXPECT_EQ(out.text(), "loaded file : " + systemfolder + "settings.dat\nsystem folder : " + systemfolder + "\n");
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
@@ -120,13 +126,14 @@ TEST_F(velumoTest, acceleratorsActOnlyThroughEnabledItems) {
     EXPECT_EQ(dialogs.count(ScriptedDialogs::Kind::OpenFile), 1);
 }
 
-TEST_F(velumoTest, commandsNotBuiltSaySoInTheErrorBox) {
+TEST_F(velumoTest, settingsItemOpensTheSettingsDialog) {
     start();
     find<QAction>("settingsitem")->trigger();
-    ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 1);
-    EXPECT_EQ(dialogs.calls[0].title, "Error!");
-    EXPECT_EQ(dialogs.calls[0].parent, main->getShell());
-    EXPECT_TRUE(dialogs.lastError().contains("Settings...")) << dialogs.lastError().toStdString();
+    EXPECT_TRUE(dialogs.calls.empty());
+    QWidget* settings = find<QWidget>("SettingsDialog");
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(settings->parentWidget(), main->getShell());
 }
 
 TEST_F(velumoTest, closingTheMainWindowEndsTheEventLoopEvenWithTheSplashShown) {
@@ -267,12 +274,17 @@ TEST_F(velumoTest, aFolderWithoutSeparatorIsKeptAsGiven) {
 
 TEST(velumoWithoutArgument, takesTheExecutablesFolder) {
     ScriptedDialogs dialogs;
+    const std::string exe = latin1(QCoreApplication::applicationDirPath());
+    QFile settings(qtext(exe + "/settings.dat"));
+    EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("usedefaultbrowser=true\r\n");
+    settings.close();
     CaptureStdout out;
     velumo v;
     v.open();
-    const std::string exe = latin1(QCoreApplication::applicationDirPath());
     EXPECT_EQ(v.getSystemFolder(), exe + "/");
-    EXPECT_EQ(out.text(), "getting system folder\n" + exe + "\nsystem folder : " + exe + "/\n");
+    EXPECT_EQ(out.text(), "getting system folder\n" + exe + "\nloaded file : " + exe + "/settings.dat\nsystem folder : " +
+                              exe + "/\n");
 }
 
 }  // namespace
