@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "generator/kvgenerate.h"
 #include "support/InstallDir.h"
+#include "support/JpegMaker.h"
 #include "support/MovieBuilder.h"
 #include "support/SwfCheck.h"
 
@@ -35,29 +34,8 @@ std::string gif(bool transparent = false) {
 
 // A 16 x 8 colour JPEG made by libjpeg.
 std::string jpeg() {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = 16;
-    c.image_height = 8;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(48, 90);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::string out(reinterpret_cast<char*>(mem), size);
-    jpeg_destroy_compress(&c);
-    std::free(mem);
-    return out;
+    const auto bytes = velumo_test::makeJpeg(16, 8);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // MPEG-1 Layer III frames at 128 kbit/s and 44.1 kHz (417 bytes each), joint stereo.

@@ -36,38 +36,42 @@ std::shared_ptr<LLBitmap> LLBitmap::parse(Parser& p) {
     return bitmap;
 }
 
+std::shared_ptr<LLBitmap> LLBitmap::decoded(DataMarker zlib, int width, int height, int format, bool alpha,
+                                           int colorTableSize) {
+    auto bitmap = std::make_shared<LLBitmap>();
+    bitmap->setZLibData(std::move(zlib));
+    bitmap->setWidth(width);
+    bitmap->setHeight(height);
+    bitmap->setFormat(format);
+    bitmap->setAlpha(alpha);
+    bitmap->setColorTableSize(colorTableSize);
+    return bitmap;
+}
+
 std::shared_ptr<LLBitmap> LLBitmap::newGIFBitmap(FlashBuffer& fob) {
     GIFHelper gif;
-    auto bitmap = std::make_shared<LLBitmap>();
+    DataMarker zlib;
     try {
         gif.doRead(fob);
-        bitmap->setZLibData(gif.getZlibData());
+        zlib = gif.getZlibData();
     } catch (const IOException&) {
         throw QEException(std::current_exception(), "errReadingGif");
     }
-    bitmap->setWidth(gif.getWidth());
-    bitmap->setHeight(gif.getHeight());
-    bitmap->setFormat(FORMAT_COLORMAP8);
-    bitmap->setAlpha(gif.isAlpha());
-    bitmap->setColorTableSize(gif.getColorTableSize());
-    return bitmap;
+    return decoded(std::move(zlib), gif.getWidth(), gif.getHeight(), FORMAT_COLORMAP8, gif.isAlpha(),
+                   gif.getColorTableSize());
 }
 
 std::shared_ptr<LLBitmap> LLBitmap::newPNGBitmap(FlashBuffer& fob) {
     PNGHelper png;
-    auto bitmap = std::make_shared<LLBitmap>();
+    DataMarker zlib;
     try {
         png.setInputBuffer(fob);
-        bitmap->setZLibData(png.getZlibData());
+        zlib = png.getZlibData();
     } catch (const IOException&) {
         throw QEException(std::current_exception(), "errReadingPng");
     }
-    bitmap->setWidth(png.getWidth());
-    bitmap->setHeight(png.getHeight());
-    bitmap->setFormat(png.getFormat());
-    bitmap->setAlpha(png.hasTransparency());
-    bitmap->setColorTableSize(png.colorsUsed - 1);
-    return bitmap;
+    return decoded(std::move(zlib), png.getWidth(), png.getHeight(), png.getFormat(), png.hasTransparency(),
+                   png.colorsUsed - 1);
 }
 
 void LLBitmap::write(FlashOutput& out) {

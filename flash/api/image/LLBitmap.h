@@ -45,6 +45,8 @@ public:
     void write(FlashOutput& out) override;
 
 private:
+    static std::shared_ptr<LLBitmap> decoded(DataMarker zlib, int width, int height, int format, bool alpha,
+                                             int colorTableSize);
     bool hasColorTableByte() const { return format == FORMAT_COLORMAP8 && colorTableSize >= 0; }
 
     DataMarker zlibData;
