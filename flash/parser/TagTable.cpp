@@ -77,9 +77,11 @@ std::shared_ptr<FlashDef> namedDef(TimelineReader& r, const char* kind) {
     return def;
 }
 
-// A tag that completes a definition kept as bytes (button sound, button colour transform).
+// A tag that completes a definition kept as bytes (button sound, button colour transform). With
+// refCode, every definition the tag names must have that tag code: a button sound naming
+// anything but a sound could lead the writer to a definition whose fonts no one collected.
 template <KeptBody::IdFinder finder, int... codes>
-void attachToKept(TimelineReader& r, const char* kind) {
+void attachToKept(TimelineReader& r, const char* kind, int refCode = -1, const char* refKind = "") {
     auto def = namedDef<codes...>(r, kind);
     auto kept = std::dynamic_pointer_cast<KeptDef>(def);
     if (!kept) {
@@ -87,7 +89,16 @@ void attachToKept(TimelineReader& r, const char* kind) {
                           QEException::Parameters{std::string(Tag::tagName(r.p.getTagCode())),
                                                   std::to_string(def->getID()), kind});
     }
-    kept->attach(KeptBody(r.p, finder, true));
+    KeptBody body(r.p, finder, true);
+    for (const KeptBody::Ref& ref : body.getRefs()) {
+        auto named = ref.get();
+        if (refCode >= 0 && named && named->getTag() != refCode) {
+            throw QEException("wrongCharacter",
+                              QEException::Parameters{std::string(Tag::tagName(r.p.getTagCode())),
+                                                      std::to_string(named->getID()), refKind});
+        }
+    }
+    kept->attach(std::move(body));
 }
 
 // --- one reader per row that needs its own
@@ -142,7 +153,7 @@ bool completesKeptButton(TimelineReader& r) {
 }
 void readButtonSound(TimelineReader& r) {
     if (completesKeptButton(r)) {
-        attachToKept<keptids::buttonSound, TAG_DEFINE_BUTTON2>(r, "button");
+        attachToKept<keptids::buttonSound, TAG_DEFINE_BUTTON2>(r, "button", TAG_DEFINE_SOUND, "sound");
     } else {
         ButtonSound::parse(r.p);
     }
