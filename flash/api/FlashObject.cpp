@@ -13,11 +13,12 @@ bool FlashObject::isConstant() {
 void FlashObject::generate(FlashOutput& fob, DepsCollector& dc) {
     dc.startCollect();
     collectDeps(dc);
-    // Index loop: a definition's own generate uses the deeper levels, never this one.
+    // Index loop: a definition's own generate uses the deeper levels, never this one. One that
+    // a deeper level needed first is written already.
     const auto& deps = dc.getCollected();
     for (int i = 0; i < deps.size(); ++i) {
-        const auto& def = deps.elementAt(i);
-        if (dc.startWriting(def)) def->generate(fob, dc);
+        const auto& dep = deps.elementAt(i);
+        if (dc.startWrite(dep)) dep->generate(fob, dc);
     }
     dc.endCollect();
     write(fob);

@@ -10,7 +10,6 @@ void DepsCollector::startCollect() {
     if (current + 1 >= kLevels) throw QEException("nestingTooDeep", std::to_string(kLevels));
     ++current;
     collected[static_cast<size_t>(current)].reset();
-    inLevel[static_cast<size_t>(current)].clear();
 }
 
 const QEVector<std::shared_ptr<FlashDef>>& DepsCollector::getCollected() const {
@@ -33,8 +32,13 @@ void DepsCollector::addDep(const std::shared_ptr<FlashDef>& def) {
         }
     }
     if (current < 0) throw QEException("indexOutOfRange", "-1 < 0");
-    const auto level = static_cast<size_t>(current);
-    if (started.count(def) == 0 && inLevel[level].insert(def.get()).second) collected[level].addElement(def);
+    if (written.contains(def)) return;
+    auto [at, added] = levelOf.try_emplace(def.get(), current);
+    if (!added) {
+        if (at->second == current) return;
+        at->second = current;
+    }
+    collected[static_cast<size_t>(current)].addElement(def);
 }
 
 void DepsCollector::addDep(const Font& font) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "flash/util/QEVector.h"
@@ -15,9 +16,6 @@ class FontsCollector;
 
 // Puts every definition into the output before the first tag that names it, nested definitions
 // before the ones that use them, each once. One level per nesting step of FlashObject::generate.
-// A definition collected at one level but not written yet, and needed by a definition written
-// before it (a button showing a text field, then the field's font), is collected again at the
-// deeper level, so it is written first there; the shallower level then passes it by.
 class DepsCollector {
 public:
     static constexpr int kLevels = 20;
@@ -30,18 +28,21 @@ public:
     void endCollect() { --current; }
     const QEVector<std::shared_ptr<FlashDef>>& getCollected() const;
 
-    // Collected at the current level unless this output has written it (or is writing it).
+    // Collected at the current level unless it is written already or this level has it. One
+    // collected at an outer level and not written yet is collected here too, so that it comes
+    // before what needs it; its outer turn then finds it written.
     void addDep(const std::shared_ptr<FlashDef>& def);
-    // True the first time: the definition is to be written now. Later calls (the same
-    // definition collected at several levels, or reached again through a cycle) answer false.
-    bool startWriting(const std::shared_ptr<FlashDef>& def) { return started.insert(def).second; }
     // The FontDef that wraps this very font, if the fonts collector made one.
     void addDep(const Font& font);
+    // True the first time: the caller writes the definition now.
+    bool startWrite(const std::shared_ptr<FlashDef>& def) { return written.insert(def).second; }
 
 private:
-    std::unordered_set<std::shared_ptr<FlashDef>> started;  // owning: no address reuse mid-write
+    std::unordered_set<std::shared_ptr<FlashDef>> written;  // owning: no address reuse mid-write
+    // The level each definition not written yet was last collected at. A level is written out
+    // before it closes, so a definition that is not written sits at an open level.
+    std::unordered_map<const FlashDef*, int> levelOf;
     std::array<QEVector<std::shared_ptr<FlashDef>>, kLevels> collected;
-    std::array<std::unordered_set<const FlashDef*>, kLevels> inLevel;  // each once per level
     int current = -1;
     QEVector<std::shared_ptr<FontDef>> fonts;
 };

@@ -319,6 +319,29 @@ TEST(MovieStructure, FrameObjectsGoldenBytesAndRoundTrip) {
     }
 }
 
+// An export list naming a sprite before the shape it shows: the shape, collected for the list
+// but not written yet, must still come before the sprite.
+TEST(MovieStructure, DefinitionCollectedEarlierIsWrittenBeforeALaterNeed) {
+    auto shape = std::make_shared<TestShape>(12);
+    auto sprite = std::make_shared<Script>(7, 1);
+    sprite->newFrame()->addInstance(shape, 1, Matrix(), std::nullopt);
+    auto exported = std::make_shared<ExportAssets>();
+    exported->defs.emplace();
+    exported->names.emplace();
+    exported->defs->addElement(sprite);
+    exported->names->addElement("clip");
+    exported->defs->addElement(shape);
+    exported->names->addElement("star");
+
+    Script main(1);
+    main.newFrame()->addFlashObject(exported);
+    auto r = SwfCheck::checkMovie(movie(main));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(SwfCheck::tagTypes(r.tags()),
+              (std::vector<std::string>{"DefineShape", "DefineSprite", "ExportAssets", "ShowFrame"}));
+    EXPECT_EQ(r.tags()[1]["tags"][0]["characterId"].integer(), r.tags()[0]["id"].integer());
+}
+
 TEST(MovieStructure, AssetsAndMoviesRoundTripThroughTheChecker) {
     auto shape = std::make_shared<TestShape>(12);
     auto exported = std::make_shared<ExportAssets>();
