@@ -3,16 +3,13 @@
 #include <array>
 #include <stdexcept>
 
+#include "editor/kvgenerationdriver.h"
 #include "generator/kveffectdata.h"
 #include "generator/kvutil.h"
 
 namespace kvmail {
 
 namespace {
-
-// Scheme and host of the player's download site, as on the generated HTML page.
-constexpr std::string_view playerdownloadsite = "https://download.velumo.example";
-constexpr std::string_view playerpagesite = "https://www.velumo.example";
 
 constexpr std::string_view crlf = "\r\n";
 
@@ -100,7 +97,7 @@ std::string moviePage(const commentlayout& layout, const movievalues& v) {
     const std::string cid = "cid:" + std::string(movieContentId);
     std::string t = "<HTML>\r\n<BODY>\r\n" + layout.prefix + "<TD width=\"" + v.width + "\">" + std::string(crlf);
     t += "<OBJECT classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" codebase=\"" +
-         std::string(playerdownloadsite) + "/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\" WIDTH=\"" +
+         std::string(kvhtmlpage::playerdownloadsite) + "/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\" WIDTH=\"" +
          v.width + "\" HEIGHT=\"" + v.height + "\">" + std::string(crlf);
     t += "<PARAM NAME=movie VALUE=\"" + cid + "\">" + std::string(crlf);
     t += "<PARAM NAME=quality VALUE=" + v.quality + ">" + std::string(crlf);
@@ -108,7 +105,7 @@ std::string moviePage(const commentlayout& layout, const movievalues& v) {
     t += "<PARAM NAME=bgcolor VALUE=#" + v.colour + ">" + std::string(crlf);
     t += "<EMBED src=\"" + cid + "\" quality=" + v.quality + " wmode=" + v.mode + " bgcolor=#" + v.colour +
          " WIDTH=\"" + v.width + "\" HEIGHT=\"" + v.height +
-         "\" TYPE=\"application/x-shockwave-flash\" PLUGINSPAGE=\"" + std::string(playerpagesite) +
+         "\" TYPE=\"application/x-shockwave-flash\" PLUGINSPAGE=\"" + std::string(kvhtmlpage::playerpagesite) +
          "/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash\">" + std::string(crlf);
     t += "</EMBED>\r\n</OBJECT>\r\n</TD>" + layout.suffix + "\r\n</BODY></HTML>";
     return t;

@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libfreetype-dev
   qt6-base-dev qtkeychain-qt6-dev libcurl4-openssl-dev
   fonts-dejavu-core fonts-liberation2
-  python3-aiosmtpd
+  python3-aiosmtpd openssl
 )
 # Node.js and a JDK may come from elsewhere on a machine: ask for the commands, not the packages.
 command -v node >/dev/null || packages+=(nodejs)

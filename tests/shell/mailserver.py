@@ -3,7 +3,9 @@ reading what arrives.
 
 Prints "PORT <n>" once it listens, then one JSON line per accepted message; ends when its
 standard input closes. Options: --user NAME:PASSWORD accepts AUTH with exactly these
-credentials; --reject ADDRESS answers 550 to that recipient.
+credentials; --reject ADDRESS answers 550 to that recipient; --tls FOLDER writes a fresh
+self-signed certificate for 127.0.0.1 as FOLDER/cert.pem and offers STARTTLS with it, taking
+no mail before it.
 """
 import argparse
 import asyncio
@@ -12,6 +14,9 @@ import email
 import email.policy
 import json
 import logging
+import os
+import ssl
+import subprocess
 import sys
 import warnings
 
@@ -70,6 +75,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--user")
     parser.add_argument("--reject")
+    parser.add_argument("--tls")
     args = parser.parse_args()
 
     credentials = None
@@ -81,13 +87,22 @@ def main():
         ok = credentials is not None and (auth_data.login, auth_data.password) == credentials
         return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
+    context = None
+    if args.tls:
+        cert, key = os.path.join(args.tls, "cert.pem"), os.path.join(args.tls, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"],
+                       check=True, capture_output=True)
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(cert, key)
+
     handler = Handler(args.reject)
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
 
     def factory():
         return SMTP(handler, hostname="velumo-test", authenticator=authenticator if credentials else None,
-                    auth_require_tls=False)
+                    auth_require_tls=False, tls_context=context, require_starttls=context is not None)
 
     server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0))
     print("PORT", server.sockets[0].getsockname()[1], flush=True)

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,14 @@ TEST_F(velumoMailTest, eachRecipientGetsItsOwnMessageAndARefusalIsReported) {
         "H\xE9llo = 1 \n" + std::string(100, 'x') + "\n.\n<B>bold</B>";
     find<QTextEdit>("commentsfield")->setPlainText(qtext(comment));
     find<QRadioButton>("leftradiobutton")->click();
+    // Seen from inside the send: the wait window is up while the messages go out.
+    bool waitShownWhileSending = false;
+    QTimer::singleShot(0, main->getShell(), [&] {
+        for (QLabel* label : main->getShell()->findChildren<QLabel*>("messagelabel"))
+            if (label->text() == "E-mailing... Please wait." && label->window()->isVisible()) waitShownWhileSending = true;
+    });
     send();
+    EXPECT_TRUE(waitShownWhileSending);
 
     ASSERT_EQ(errors().size(), 1) << errors().join("\n").toStdString();
     EXPECT_TRUE(errors()[0].startsWith("Error! An error occurred when sending e-mail to first@example.org. Error type : "))
