@@ -78,8 +78,9 @@ std::shared_ptr<FlashDef> namedDef(TimelineReader& r, const char* kind) {
 }
 
 // A tag that completes a definition kept as bytes (button sound, button colour transform). With
-// refCode, every definition the tag names must have that tag code: a button sound naming
-// anything but a sound could lead the writer to a definition whose fonts no one collected.
+// refCode, every definition the tag names must exist and have that tag code: a button sound
+// naming anything but a sound could lead the writer to a definition whose fonts no one
+// collected, or back to the button. Such references are held strongly: a sound names nothing.
 template <KeptBody::IdFinder finder, int... codes>
 void attachToKept(TimelineReader& r, const char* kind, int refCode = -1, const char* refKind = "") {
     auto def = namedDef<codes...>(r, kind);
@@ -89,10 +90,16 @@ void attachToKept(TimelineReader& r, const char* kind, int refCode = -1, const c
                           QEException::Parameters{std::string(Tag::tagName(r.p.getTagCode())),
                                                   std::to_string(def->getID()), kind});
     }
-    KeptBody body(r.p, finder, true);
+    KeptBody body(r.p, finder, refCode < 0);
     for (const KeptBody::Ref& ref : body.getRefs()) {
         auto named = ref.get();
-        if (refCode >= 0 && named && named->getTag() != refCode) {
+        if (refCode >= 0 && !named) {
+            throw QEException("undefinedCharacter",
+                              QEException::Parameters{std::string(Tag::tagName(r.p.getTagCode())),
+                                                      std::to_string(body.getBody()[static_cast<size_t>(ref.offset)] |
+                                                                     body.getBody()[static_cast<size_t>(ref.offset) + 1] << 8)});
+        }
+        if (refCode >= 0 && named->getTag() != refCode) {
             throw QEException("wrongCharacter",
                               QEException::Parameters{std::string(Tag::tagName(r.p.getTagCode())),
                                                       std::to_string(named->getID()), refKind});

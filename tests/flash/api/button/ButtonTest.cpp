@@ -235,6 +235,11 @@ TEST_F(ButtonTest, HostileBytesGiveTheLibraryError) {
                    .tag(34, cat({u16(2), u8(0), u16(0), record2(0x2F, 1, 1), u8(3), u8(0)}))
                    .tag(17, cat({u16(2), u16(1), u8(0), u16(0), u16(0), u16(0)}))),
          "wrongCharacter"},
+        {"sound of a kept button that is not defined",
+         movie(TagList()
+                   .tag(34, cat({u16(2), u8(0), u16(0), record2(0x2F, 1, 1), u8(3), u8(0)}))
+                   .tag(17, cat({u16(2), u16(9), u8(0), u16(0), u16(0), u16(0)}))),
+         "undefinedCharacter"},
         {"sound info cut short", movie(TagList().tag(14, sound(3)).tag(34, records).tag(17, cat({u16(2), u16(3), u8(0x08), u8(9)}))),
          "readPastEnd"},
     };
