@@ -237,6 +237,16 @@ TEST(PNGHelperTest, ColourConversionCases) {
         Decoded d = decode(c.file);
         EXPECT_EQ(d.raw, c.pixel);
     }
+
+    // Every 8-bit value comes through the float channels unchanged.
+    Bytes row = {0};
+    Bytes expected;
+    for (int v = 0; v < 256; ++v) {
+        row.push_back(static_cast<uint8_t>(v));
+        Bytes p = argb(255, v, v, v);
+        expected.insert(expected.end(), p.begin(), p.end());
+    }
+    EXPECT_EQ(decode(png({ihdr(256, 1, 8, 0), idat(row)})).raw, expected);
 }
 
 TEST(PNGHelperTest, MalformedFilesFailWithTheirCause) {
