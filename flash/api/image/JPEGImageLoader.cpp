@@ -5,6 +5,7 @@
 #include <string>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "flash/util/IOException.h"
 
@@ -26,7 +27,18 @@ void errorExit(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
-void quiet(j_common_ptr, int) {}
+// Data that ends early, or runs into a marker, would have libjpeg fill the rest of the image
+// with grey: a few hostile bytes could then declare, and make us decode, a huge image. Those
+// warnings fail the decode; others (stray bytes between segments) are passed over.
+void warn(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;
+    int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        (*cinfo->err->format_message)(cinfo, err->message);
+        std::longjmp(err->jump, 1);
+    }
+}
 
 // Progressive streams of very many scans make libjpeg pass over the whole image once per scan.
 void checkProgress(j_common_ptr cinfo) {
@@ -70,7 +82,7 @@ ImageData JPEGImageLoader::load(std::span<const uint8_t> jpeg) {
     ErrorManager err{};
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = errorExit;
-    err.pub.emit_message = quiet;
+    err.pub.emit_message = warn;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = checkProgress;
     ImageData image;

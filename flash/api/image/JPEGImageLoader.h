@@ -10,8 +10,8 @@ namespace flash {
 // Decodes a baseline or progressive JPEG stream (libjpeg-turbo) into 24-bit RGB image data for
 // the JPEG encoder. JPEG data comes from templates and media files: images over MAX_PIXELS
 // pixels or with more than MAX_SCANS scans are refused before their pixels are decoded, and
-// every libjpeg error raises IOException with its message. Corrupt entropy data is decoded as
-// far as libjpeg can, as image viewers do.
+// every libjpeg error raises IOException with its message, as does data that ends before the
+// image does (so the work of a decode stays in proportion to the bytes given).
 class JPEGImageLoader {
 public:
     static constexpr long long MAX_PIXELS = 1LL << 26;

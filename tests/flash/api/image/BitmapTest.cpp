@@ -319,13 +319,18 @@ TEST_F(BitmapTest, HeaderScan) {
     EXPECT_THROW(bitmap->getWidth(), QEException);
 }
 
+// A broken header, and a real file cut short (whose missing rows libjpeg would make up: a few
+// hostile bytes could declare a huge image).
 TEST_F(BitmapTest, UndecodableJPEGFailsAndStaysUnchanged) {
-    Bytes broken{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x10, 0x03, 0xFF, 0xD9};
-    FlashBuffer fob(broken);
-    auto bitmap = JPEGBitmap::newJPEGBitmap(fob);
-    EXPECT_THROW(bitmap->processImage(0.8f), QEException);
-    EXPECT_EQ(bitmap->getData().getBytes(), broken);
-    EXPECT_FALSE(bitmap->isReadyToGen());
-    FlashOutput out(64);
-    EXPECT_THROW(bitmap->write(out), QEException);
+    Bytes full = makeJpeg(64, 64);
+    for (const Bytes& broken : {Bytes{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x10, 0x03, 0xFF, 0xD9},
+                                Bytes(full.begin(), full.end() - 200)}) {
+        FlashBuffer fob(broken);
+        auto bitmap = JPEGBitmap::newJPEGBitmap(fob);
+        EXPECT_THROW(bitmap->processImage(0.8f), QEException);
+        EXPECT_EQ(bitmap->getData().getBytes(), broken);
+        EXPECT_FALSE(bitmap->isReadyToGen());
+        FlashOutput out(64);
+        EXPECT_THROW(bitmap->write(out), QEException);
+    }
 }
