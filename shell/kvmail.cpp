@@ -145,7 +145,7 @@ std::string quotedPrintable(std::string_view text) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     std::string line;  // the encoded line being built, at most 76 characters
-    const auto emit = [&](std::string_view piece) {
+    const auto put = [&](std::string_view piece) {
         // A soft break keeps every line within 76 characters, its "=" included.
         if (line.size() + piece.size() > 75) {
             out += line;
@@ -154,16 +154,19 @@ std::string quotedPrintable(std::string_view text) {
         }
         line += piece;
     };
+    // Transport may drop a blank or tab at a line's end, so the last one before a hard break
+    // (or the end) is written encoded.
+    const auto encodeTrailingBlank = [&] {
+        if (line.empty() || (line.back() != ' ' && line.back() != '\t')) return;
+        const auto last = static_cast<unsigned char>(line.back());
+        line.pop_back();
+        const char enc[3] = {'=', hex[last >> 4], hex[last & 15]};
+        put(std::string_view(enc, 3));
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            // A hard line break; a blank or tab before it must not be lost in transport.
-            if (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
-                const char last = line.back();
-                line.pop_back();
-                const char enc[3] = {'=', hex[static_cast<unsigned char>(last) >> 4], hex[last & 15]};
-                emit(std::string_view(enc, 3));
-            }
+            encodeTrailingBlank();
             out += line;
             out += crlf;
             line.clear();
@@ -173,18 +176,13 @@ std::string quotedPrintable(std::string_view text) {
         const bool literal = (c >= 33 && c <= 126 && c != '=') || c == ' ' || c == '\t';
         if (literal) {
             const char one = static_cast<char>(c);
-            emit(std::string_view(&one, 1));
+            put(std::string_view(&one, 1));
         } else {
             const char enc[3] = {'=', hex[c >> 4], hex[c & 15]};
-            emit(std::string_view(enc, 3));
+            put(std::string_view(enc, 3));
         }
     }
-    if (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
-        const char last = line.back();
-        line.pop_back();
-        const char enc[3] = {'=', hex[static_cast<unsigned char>(last) >> 4], hex[last & 15]};
-        emit(std::string_view(enc, 3));
-    }
+    encodeTrailingBlank();
     out += line;
     return out;
 }

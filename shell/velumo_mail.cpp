@@ -20,6 +20,7 @@
 #include "platform/Latin1.h"
 #include "shell/kvmail.h"
 #include "shell/kvmailsender.h"
+#include "shell/kvdialogwindow.h"
 #include "shell/velumo.h"
 
 // The credentials of one send, exactly as the settings hold them.
@@ -35,13 +36,6 @@ struct velumo::SendMailDialogAuthenticator : kvmailauthenticator {
 
 namespace {
 
-template <typename W>
-W* place(W* widget, const char* name, int x, int y, int w, int h) {
-    if (name != nullptr) widget->setObjectName(name);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
 // A fresh Message-ID: time, a random number and the sender's domain.
 std::string messageId(const std::string& sender) {
     static std::mt19937_64 random{std::random_device{}()};
@@ -54,46 +48,41 @@ std::string messageId(const std::string& sender) {
 }  // namespace
 
 void velumo::defineSendMailDialog() {
-    auto* d = new QWidget(shell, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                     Qt::MSWindowsFixedSizeDialogHint);
+    QWidget* d = kvdialogwindow(shell, "SendMailDialog", qtext(programname + " - Send Flash e-mail"), 555, 440);
     SendMailDialog = d;
-    d->setObjectName("SendMailDialog");
-    d->setWindowTitle(qtext(programname + " - Send Flash e-mail"));
-    d->setFixedSize(555, 440);
-    d->hide();
 
     const auto label = [d](const char* text, int x, int y, int w, int h) {
-        place(new QLabel(text, d), nullptr, x, y, w, h);
+        kvplace(new QLabel(text, d), nullptr, x, y, w, h);
     };
     label("Fill in this form to email this applet to a friend.", 10, 10, 480, 16);
     label("IMPORTANT NOTE : Not all mail clients and web mail services support display of", 10, 30, 540, 16);
     label("Flash movies. Your Flash movie may not be displayed to the recipient.", 10, 50, 550, 16);
     label("Flash file to send : ", 10, 90, 130, 16);
-    emailflashfilefield = place(new QLineEdit(d), "emailflashfilefield", 140, 90, 370, 20);
-    auto* browse = place(new QPushButton("...", d), "browseflashfilefield", 510, 90, 30, 20);
+    emailflashfilefield = kvplace(new QLineEdit(d), "emailflashfilefield", 140, 90, 370, 20);
+    auto* browse = kvplace(new QPushButton("...", d), "browseflashfilefield", 510, 90, 30, 20);
     label("Your name : ", 10, 120, 100, 16);
-    emailnamefield = place(new QLineEdit(d), "emailnamefield", 110, 120, 170, 20);
+    emailnamefield = kvplace(new QLineEdit(d), "emailnamefield", 110, 120, 170, 20);
     label("Your e-mail : ", 310, 120, 100, 16);
-    senderemailfield = place(new QLineEdit("@", d), "senderemailfield", 410, 120, 130, 20);
+    senderemailfield = kvplace(new QLineEdit("@", d), "senderemailfield", 410, 120, 130, 20);
     label("Recipient(s) e-mail address(es) :", 10, 150, 510, 16);
-    recipientsfield = place(new QLineEdit("@", d), "recipientsfield", 10, 170, 530, 20);
+    recipientsfield = kvplace(new QLineEdit("@", d), "recipientsfield", 10, 170, 530, 20);
     label("NOTE : multiple addresses are allowed. Separate each address with a semicolon :", 10, 210, 530, 16);
     label("anna@example.com; bruno@example.org; chen@example.net, and so on.", 10, 230, 530, 16);
     label("Comments : ", 10, 250, 320, 16);
-    commentsfield = place(new QTextEdit(d), "commentsfield", 10, 270, 390, 80);
+    commentsfield = kvplace(new QTextEdit(d), "commentsfield", 10, 270, 390, 80);
     commentsfield->setAcceptRichText(false);
     label("Comment Placement :", 410, 250, 160, 16);
-    rightradiobutton = place(new QRadioButton("Right", d), "rightradiobutton", 410, 270, 130, 24);
-    leftradiobutton = place(new QRadioButton("Left", d), "leftradiobutton", 410, 290, 120, 24);
-    upperradiobutton = place(new QRadioButton("Upper", d), "upperradiobutton", 410, 310, 130, 24);
-    bottomradiobutton = place(new QRadioButton("Bottom", d), "bottomradiobutton", 410, 330, 130, 24);
+    rightradiobutton = kvplace(new QRadioButton("Right", d), "rightradiobutton", 410, 270, 130, 24);
+    leftradiobutton = kvplace(new QRadioButton("Left", d), "leftradiobutton", 410, 290, 120, 24);
+    upperradiobutton = kvplace(new QRadioButton("Upper", d), "upperradiobutton", 410, 310, 130, 24);
+    bottomradiobutton = kvplace(new QRadioButton("Bottom", d), "bottomradiobutton", 410, 330, 130, 24);
     auto* group = new QButtonGroup(d);
     for (QRadioButton* b : {rightradiobutton, leftradiobutton, upperradiobutton, bottomradiobutton}) group->addButton(b);
     bottomradiobutton->setChecked(true);
 
-    auto* send = place(new QPushButton("Send E-mail", d), "sendemailbutton", 90, 370, 120, 26);
-    auto* cancel = place(new QPushButton("Cancel", d), "cancelemailbutton", 230, 370, 81, 26);
-    auto* help = place(new QPushButton("Help", d), "helpemailbutton", 470, 370, 59, 26);
+    auto* send = kvplace(new QPushButton("Send E-mail", d), "sendemailbutton", 90, 370, 120, 26);
+    auto* cancel = kvplace(new QPushButton("Cancel", d), "cancelemailbutton", 230, 370, 81, 26);
+    auto* help = kvplace(new QPushButton("Help", d), "helpemailbutton", 470, 370, 59, 26);
     connect(browse, &QPushButton::clicked, this, &velumo::browseflashfilefieldActionPerformed);
     connect(send, &QPushButton::clicked, this, &velumo::sendemailbuttonActionPerformed);
     connect(cancel, &QPushButton::clicked, this, &velumo::cancelemailbuttonActionPerformed);

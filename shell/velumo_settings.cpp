@@ -13,6 +13,7 @@
 #include "platform/Latin1.h"
 #include "platform/SecretStore.h"
 #include "shell/kvsettings.h"
+#include "shell/kvdialogwindow.h"
 #include "shell/velumo.h"
 
 namespace {
@@ -20,46 +21,34 @@ namespace {
 // The protected-storage name of the SMTP password.
 constexpr const char* passwordentry = "smtppassword";
 
-template <typename W>
-W* place(W* widget, const char* name, int x, int y, int w, int h) {
-    if (name != nullptr) widget->setObjectName(name);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
 }  // namespace
 
 void velumo::defineSettingsDialog() {
-    auto* d = new QWidget(shell, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                     Qt::MSWindowsFixedSizeDialogHint);
+    QWidget* d = kvdialogwindow(shell, "SettingsDialog", qtext(programname + " Settings"), 390, 286);
     SettingsDialog = d;
-    d->setObjectName("SettingsDialog");
-    d->setWindowTitle(qtext(programname + " Settings"));
-    d->setFixedSize(390, 286);
-    d->hide();
 
-    auto* browser = place(new QGroupBox("Browser Settings", d), "browsergroup", 3, 10, 360, 100);
-    place(new QLabel("Browser Path :", browser), nullptr, 10, 25, 70, 18);
-    browserpathfield = place(new QLineEdit(browser), "browserpathfield", 86, 25, 234, 18);
-    searchbrowserpathbutton = place(new QPushButton("...", browser), "searchbrowserpathbutton", 320, 25, 30, 18);
+    auto* browser = kvplace(new QGroupBox("Browser Settings", d), "browsergroup", 3, 10, 360, 100);
+    kvplace(new QLabel("Browser Path :", browser), nullptr, 10, 25, 70, 18);
+    browserpathfield = kvplace(new QLineEdit(browser), "browserpathfield", 86, 25, 234, 18);
+    searchbrowserpathbutton = kvplace(new QPushButton("...", browser), "searchbrowserpathbutton", 320, 25, 30, 18);
     usedefaultbrowsercheckbox =
-        place(new QCheckBox("Use Default Browser", browser), "usedefaultbrowsercheckbox", 10, 50, 320, 18);
-    browserkillcheckbox = place(new QCheckBox("Kill browser window each time an applet is created.", browser),
+        kvplace(new QCheckBox("Use Default Browser", browser), "usedefaultbrowsercheckbox", 10, 50, 320, 18);
+    browserkillcheckbox = kvplace(new QCheckBox("Kill browser window each time an applet is created.", browser),
                                 "browserkillcheckbox", 10, 75, 320, 18);
 
-    auto* mail = place(new QGroupBox("Flash E-mail settings", d), "mailgroup", 3, 110, 360, 80);
-    place(new QLabel("SMTP server (outgoing e-mail) :", mail), nullptr, 10, 25, 150, 18);
-    smtpserverfield = place(new QLineEdit(mail), "smtpserverfield", 165, 25, 185, 18);
-    place(new QLabel("User name : ", mail), nullptr, 10, 50, 60, 18);
-    smtpusernamefield = place(new QLineEdit(mail), "smtpusernamefield", 72, 50, 100, 18);
-    place(new QLabel("Password : ", mail), nullptr, 180, 50, 55, 18);
-    smtppasswordfield = place(new QLineEdit(mail), "smtppasswordfield", 238, 50, 112, 18);
+    auto* mail = kvplace(new QGroupBox("Flash E-mail settings", d), "mailgroup", 3, 110, 360, 80);
+    kvplace(new QLabel("SMTP server (outgoing e-mail) :", mail), nullptr, 10, 25, 150, 18);
+    smtpserverfield = kvplace(new QLineEdit(mail), "smtpserverfield", 165, 25, 185, 18);
+    kvplace(new QLabel("User name : ", mail), nullptr, 10, 50, 60, 18);
+    smtpusernamefield = kvplace(new QLineEdit(mail), "smtpusernamefield", 72, 50, 100, 18);
+    kvplace(new QLabel("Password : ", mail), nullptr, 180, 50, 55, 18);
+    smtppasswordfield = kvplace(new QLineEdit(mail), "smtppasswordfield", 238, 50, 112, 18);
     smtppasswordfield->setEchoMode(QLineEdit::Password);
     smtppasswordfield->setStyleSheet("lineedit-password-character: 42");
 
-    auto* ok = place(new QPushButton("OK", d), "okbutton", 130, 220, 51, 26);
-    auto* cancel = place(new QPushButton("Cancel", d), "cancelbutton", 190, 220, 81, 26);
-    auto* help = place(new QPushButton("Help", d), "helpbutton", 310, 220, 59, 26);
+    auto* ok = kvplace(new QPushButton("OK", d), "okbutton", 130, 220, 51, 26);
+    auto* cancel = kvplace(new QPushButton("Cancel", d), "cancelbutton", 190, 220, 81, 26);
+    auto* help = kvplace(new QPushButton("Help", d), "helpbutton", 310, 220, 59, 26);
 
     connect(ok, &QPushButton::clicked, this, &velumo::okbuttonActionPerformed);
     connect(cancel, &QPushButton::clicked, this, &velumo::cancelbuttonActionPerformed);
