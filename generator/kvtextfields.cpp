@@ -126,28 +126,24 @@ void kvdescriptorpasses::textField(const kvdescriptor& d) {
 
 // --- Types 11, 17 and 18: changers ------------------------------------------------------------
 
-void kvdescriptorpasses::textChanger(const kvdescriptor& d) {
-    log("log : Found a changer for a text object...");
+// The frame a changer's path (field 1) names, with the log lines of its search; none when the
+// path is missing or names nothing.
+static std::shared_ptr<flash::Frame> changerFrame(const kvgenerate::objectcreation& c, const kvdescriptor& d, std::string& log,
+                                  const std::string& what) {
     const std::optional<std::string> path = d.field(1);
     const std::shared_ptr<flash::Frame> frame = path ? kvgenerate::getExistingObjectFrame(*c.movie, *path) : nullptr;
-    if (!frame) {
-        log("log : Warning, did not find path to Text Object...");
-        return;
-    }
-    log("log : Found path to Text Object...");
-    applyTextObjectChanger(frame.get(), d.intField(2), d);
+    log += (frame ? "log : Found path to " : "log : Warning, did not find path to ") + what + "...\r\n";
+    return frame;
+}
+
+void kvdescriptorpasses::textChanger(const kvdescriptor& d) {
+    log("log : Found a changer for a text object...");
+    if (auto frame = changerFrame(c, d, g.log, "Text Object")) applyTextObjectChanger(frame.get(), d.intField(2), d);
 }
 
 void kvdescriptorpasses::textFieldChanger(const kvdescriptor& d) {
     log("log : Found a changer for a dynamic text field object...");
-    const std::optional<std::string> path = d.field(1);
-    const std::shared_ptr<flash::Frame> frame = path ? kvgenerate::getExistingObjectFrame(*c.movie, *path) : nullptr;
-    if (!frame) {
-        log("log : Warning, did not find path to Text Field...");
-        return;
-    }
-    log("log : Found path to Text Field...");
-    applyTextFieldObjectChanger(frame.get(), d.intField(2), d);
+    if (auto frame = changerFrame(c, d, g.log, "Text Field")) applyTextFieldObjectChanger(frame.get(), d.intField(2), d);
 }
 
 void kvdescriptorpasses::framesChanger(const kvdescriptor& d) {
