@@ -56,9 +56,12 @@ void velumo::openNewFile(const std::string& systemname) {
         return;
     }
     if (const auto block = kvprojectfiles::effectDataBlock(*sample, kvprojectfiles::endMarker(plan.applettype))) {
-        const std::vector<std::string> media = kvprojectfiles::mediaFiles(kvprojectfiles::load(*block));
-        kvutil::saveFile(workfolder + filename, *sample);
-        kvprojectfiles::copyMediaFiles(templates, workfolder, media);
+        if (!kvutil::saveFile(workfolder + filename, *sample)) {
+            hideBriefMessage();
+            showErrorMessage("Error! The file " + workfolder + filename + " could not be written.");
+            return;
+        }
+        kvprojectfiles::copyMediaFiles(templates, workfolder, kvprojectfiles::mediaFiles(kvprojectfiles::load(*block)));
     }
     bool shown = false;
     if (definitions)
