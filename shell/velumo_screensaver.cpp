@@ -15,16 +15,10 @@
 #include "platform/Dialogs.h"
 #include "platform/Latin1.h"
 #include "platform/ScreensaverBuilder.h"
+#include "shell/kvdialogwindow.h"
 #include "shell/velumo.h"
 
 namespace {
-
-template <typename W>
-W* place(W* widget, const char* name, int x, int y, int w, int h) {
-    if (name != nullptr) widget->setObjectName(name);
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
 
 // The screen saver's name: the generated file's stem less its last character (a new project's
 // movie is the effect's name followed by "1"), then the extension as the user typed it.
@@ -37,29 +31,24 @@ std::string screenSaverName(const std::string& file, const std::string& extensio
 }  // namespace
 
 void velumo::defineScreensaverDialog() {
-    auto* d = new QWidget(shell, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                     Qt::MSWindowsFixedSizeDialogHint);
+    QWidget* d = kvdialogwindow(shell, "ScreensaverDialog", qtext(programname + " Screensaver Settings"), 375, 195);
     ScreensaverDialog = d;
-    d->setObjectName("ScreensaverDialog");
-    d->setWindowTitle(qtext(programname + " Screensaver Settings"));
-    d->setFixedSize(375, 195);
-    d->hide();
 
-    createscreensavercheckbox = place(new QCheckBox("Create Screensaver each time an applet is generated.", d),
+    createscreensavercheckbox = kvplace(new QCheckBox("Create Screensaver each time an applet is generated.", d),
                                       "createscreensavercheckbox", 10, 10, 320, 18);
-    place(new QLabel("Screensaver Extension :", d), nullptr, 10, 35, 130, 18);
-    screensaverextensioncombo = place(new QComboBox(d), "screensaverextensioncombo", 160, 35, 150, 18);
+    kvplace(new QLabel("Screensaver Extension :", d), nullptr, 10, 35, 130, 18);
+    screensaverextensioncombo = kvplace(new QComboBox(d), "screensaverextensioncombo", 160, 35, 150, 18);
     screensaverextensioncombo->setEditable(true);
     screensaverextensioncombo->addItems({"exe", "scr"});
-    place(new QLabel("Screensaver 'About' file :", d), nullptr, 10, 60, 130, 18);
-    screensaveraboutfilefield = place(new QLineEdit(d), "screensaveraboutfilefield", 145, 60, 175, 18);
-    auto* about = place(new QPushButton("...", d), "screensaveraboutbutton", 320, 60, 30, 18);
-    place(new QLabel("Screensaver 'Readme' file :", d), nullptr, 10, 85, 130, 18);
-    screensaverreadmefilefield = place(new QLineEdit(d), "screensaverreadmefilefield", 145, 85, 175, 18);
-    auto* readme = place(new QPushButton("...", d), "screensaverreadmebutton", 320, 85, 30, 18);
-    auto* ok = place(new QPushButton("OK", d), "screensaverokbutton", 130, 125, 51, 26);
-    auto* cancel = place(new QPushButton("Cancel", d), "screensavercancelbutton", 190, 125, 81, 26);
-    auto* help = place(new QPushButton("Help", d), "screensaverhelpbutton", 300, 125, 59, 26);
+    kvplace(new QLabel("Screensaver 'About' file :", d), nullptr, 10, 60, 130, 18);
+    screensaveraboutfilefield = kvplace(new QLineEdit(d), "screensaveraboutfilefield", 145, 60, 175, 18);
+    auto* about = kvplace(new QPushButton("...", d), "screensaveraboutbutton", 320, 60, 30, 18);
+    kvplace(new QLabel("Screensaver 'Readme' file :", d), nullptr, 10, 85, 130, 18);
+    screensaverreadmefilefield = kvplace(new QLineEdit(d), "screensaverreadmefilefield", 145, 85, 175, 18);
+    auto* readme = kvplace(new QPushButton("...", d), "screensaverreadmebutton", 320, 85, 30, 18);
+    auto* ok = kvplace(new QPushButton("OK", d), "screensaverokbutton", 130, 125, 51, 26);
+    auto* cancel = kvplace(new QPushButton("Cancel", d), "screensavercancelbutton", 190, 125, 81, 26);
+    auto* help = kvplace(new QPushButton("Help", d), "screensaverhelpbutton", 300, 125, 59, 26);
 
     connect(about, &QPushButton::clicked, this, [this] { chooseScreensaverFile(screensaveraboutfilefield); });
     connect(readme, &QPushButton::clicked, this, [this] { chooseScreensaverFile(screensaverreadmefilefield); });
