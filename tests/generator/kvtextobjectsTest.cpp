@@ -375,7 +375,7 @@ TEST_F(TextObjectsTest, DataFolderFontsValuesAndTypesNotBuiltHere) {
     for (const char* line : {"log : Loading font DejaVuSans.fft", "log : Loading font DejaVuSans.fft successful...",
                              "log : Found compression ratio : 99", "log : Found integer variable : 5",
                              "log : Found string variable : v = hello",
-                             "log : Error, images cannot be generated yet, skipped pic...",
+                             "log : Found one image : x.jpg",
                              "log : Text field : x added correctly.", "log : Text created correctly..."})
         EXPECT_TRUE(contains(g.log, line)) << line << g.log;
 }
