@@ -19,9 +19,9 @@ const QEVector<std::shared_ptr<FlashDef>>& DepsCollector::getCollected() const {
 
 void DepsCollector::addDep(const std::shared_ptr<FlashDef>& def) {
     if (!def) return;
-    // A font read from the movie and named by a tag kept as bytes shares its Font (and so its
-    // character id) with the fonts collector's entry, if any: only one of them may be written,
-    // and the kept tag may need every glyph.
+    // A font read from the movie and named directly (a button showing the font itself) shares
+    // its Font (and so its character id) with the fonts collector's entry, if any: only one of
+    // them may be written, and what names it may need every glyph.
     if (auto* read = dynamic_cast<FontDef*>(def.get())) {
         for (const auto& fd : fonts) {
             if (fd && fd != def && fd->getFont() == read->getFont()) {

@@ -62,9 +62,9 @@ private:
     std::shared_ptr<Font> font;
     std::vector<int> readCodes;
     QEVector<TextBlock*> textBlocks;
-    // Definitions read from a movie are written only when a tag kept as bytes names them
-    // directly (a kept text field), which needs the whole font; the fonts collector's entries
-    // start with their text blocks alone.
+    // Definitions read from a movie are written only when something names them directly (a
+    // button showing the font itself), which needs the whole font; the fonts collector's
+    // entries start with their text blocks alone.
     bool writeLayout = false;
 };
 
