@@ -231,6 +231,10 @@ TEST(PNGHelperTest, ColourConversionCases) {
         // Filter type 4 on the first row predicts from the left byte only.
         {"Paeth first row", png({ihdr(2, 1, 8, 0), idat({4, 10, 5})}), Bytes{255, 10, 10, 10, 255, 15, 15, 15}},
         {"unknown filter leaves bytes", png({ihdr(1, 1, 8, 0), idat({9, 77})}), argb(255, 77, 77, 77)},
+        // 1 x 2 interlaced: row 0 is pass 1, row 1 is pass 7; Up in a pass's first row adds nothing,
+        // not the last row of the pass before.
+        {"Up in the first row of a pass", png({ihdr(1, 2, 8, 0, 1), idat({0, 10, 2, 5})}),
+         Bytes{255, 10, 10, 10, 255, 5, 5, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
