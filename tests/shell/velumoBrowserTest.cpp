@@ -1,10 +1,12 @@
 #include "shell/velumo.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -89,6 +91,32 @@ TEST_F(velumoBrowserTest, withoutABrowserNothingStartsAndTheUserIsTold) {
     EXPECT_TRUE(launcher.started.empty());
     ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 1);
     EXPECT_EQ(dialogs.lastError(), "Error! You have to specify a browser in the program settings first.");
+}
+
+// Settings changed to no browser at all after one was started: the refusal comes before the
+// previous browser would be ended, so that one stays open.
+TEST_F(velumoBrowserTest, withoutABrowserThePreviousOneIsNotEnded) {
+    start("usedefaultbrowser=false\r\nbrowserpath=/opt/browser\r\nbrowserkill=true\r\n");
+    main->runAppletBrowser("/work/a.html");
+    ASSERT_EQ(launcher.started.size(), 1u);
+
+    find<QAction>("settingsitem")->trigger();
+    find<QCheckBox>("usedefaultbrowsercheckbox")->setChecked(false);
+    find<QLineEdit>("browserpathfield")->clear();
+    QTest::mouseClick(find<QPushButton>("okbutton"), Qt::LeftButton);
+
+    main->runAppletBrowser("/work/b.html");
+    EXPECT_EQ(launcher.started.size(), 1u);
+    EXPECT_TRUE(launcher.killed.empty());
+    EXPECT_EQ(dialogs.lastError(), "Error! You have to specify a browser in the program settings first.");
+    // Once a browser is set again, the remembered one is the one ended.
+    find<QAction>("settingsitem")->trigger();
+    find<QLineEdit>("browserpathfield")->setText("/opt/other");
+    QTest::mouseClick(find<QPushButton>("okbutton"), Qt::LeftButton);
+    main->runAppletBrowser("/work/c.html");
+    EXPECT_EQ(launcher.killed, (std::vector<long long>{1}));
+    ASSERT_EQ(launcher.started.size(), 2u);
+    EXPECT_EQ(launcher.started[1], (Argv{"/opt/other", "file:///work/c.html"}));
 }
 
 TEST_F(velumoBrowserTest, aBrowserThatCannotStartIsReportedAndNotRemembered) {
