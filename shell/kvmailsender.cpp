@@ -1,5 +1,6 @@
 #include "shell/kvmailsender.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -91,11 +92,20 @@ std::optional<std::string> kvmailsender::send(const kvmailconfiguration& configu
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
     curl_easy_setopt(curl, CURLOPT_URL, address->c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    // STARTTLS whenever the server offers it; the certificate is always checked.
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
-    if (!configuration.certificates.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, configuration.certificates.c_str());
+    // The certificate is always checked. A user who points OpenSSL at other trusted
+    // certificates (SSL_CERT_FILE) gets them here too, as libcurl itself would ignore that.
+    const char* trustedFile = std::getenv("SSL_CERT_FILE");
+    if (!configuration.certificates.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, configuration.certificates.c_str());
+    else if (trustedFile != nullptr && *trustedFile != 0)
+        curl_easy_setopt(curl, CURLOPT_CAINFO, trustedFile);
+    const bool authenticating = configuration.authenticate && configuration.authenticator != nullptr;
+    // A name and password never travel in clear: with them TLS is required (STARTTLS, or TLS from
+    // the start on port 465), and a server without it ends the send before AUTH. Without them
+    // STARTTLS is used whenever the server offers it.
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(authenticating ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     std::pair<std::string, std::string> credentials;
-    if (configuration.authenticate && configuration.authenticator != nullptr) {
+    if (authenticating) {
         credentials = configuration.authenticator->getPasswordAuthentication();
         curl_easy_setopt(curl, CURLOPT_USERNAME, credentials.first.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, credentials.second.c_str());
@@ -117,7 +127,9 @@ std::optional<std::string> kvmailsender::send(const kvmailconfiguration& configu
 
     const CURLcode code = curl_easy_perform(curl);
     std::optional<std::string> failure;
-    if (code != CURLE_OK) {
+    if (code == CURLE_USE_SSL_FAILED && authenticating) {
+        failure = "the server offers no encrypted connection, so the password was not sent";
+    } else if (code != CURLE_OK) {
         failure = errors[0] != 0 ? std::string(errors) : std::string(curl_easy_strerror(code));
         long reply = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);

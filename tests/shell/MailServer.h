@@ -14,7 +14,8 @@
 
 class MailServer {
 public:
-    // Options: "--user", "NAME:PASSWORD" accepts AUTH with them; "--reject", ADDRESS refuses it.
+    // Options: "--user", "NAME:PASSWORD" accepts AUTH with them; "--reject", ADDRESS refuses it;
+    // "--tls", FOLDER offers (and requires) STARTTLS with a fresh certificate, FOLDER/cert.pem.
     explicit MailServer(const QStringList& options = {}) {
         process.setProgram("/usr/bin/python3");
         process.setArguments(QStringList{VELUMO_SOURCE_DIR "/tests/shell/mailserver.py"} + options);
@@ -39,13 +40,17 @@ public:
             process.closeWriteChannel();
             if (!process.waitForFinished(10000)) process.kill();
             process.waitForFinished(2000);
-            for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+            for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
                 if (line.startsWith('{')) received.push_back(Json::parse(line.toStdString()));
+                if (line.startsWith("AUTH ")) authentications.push_back(line.mid(5).trimmed().toStdString());
+            }
         }
         return received;
     }
 
     int port = 0;
+    // The mechanism of every AUTH command the server was given, in order (complete after finish).
+    std::vector<std::string> authentications;
 
 private:
     QProcess process;

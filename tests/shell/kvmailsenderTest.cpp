@@ -84,6 +84,8 @@ TEST(kvmailsender, startTlsIsUsedWhenOfferedAndItsCertificateChecked) {
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0]["rcpt_tos"][0].str(), "b@example.org");
     EXPECT_EQ(received[0]["login"].str(), "bob");
+    // The untrusted server never got as far as AUTH.
+    EXPECT_EQ(server.authentications.size(), 1u);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 """A real SMTP server on 127.0.0.1 for the e-mail tests (aiosmtpd), with Python's own MIME parser
 reading what arrives.
 
-Prints "PORT <n>" once it listens, then one JSON line per accepted message; ends when its
-standard input closes. Options: --user NAME:PASSWORD accepts AUTH with exactly these
+Prints "PORT <n>" once it listens, then one JSON line per accepted message and a line
+"AUTH <mechanism>" for every AUTH command it is given; ends when its standard input closes. Options: --user NAME:PASSWORD accepts AUTH with exactly these
 credentials; --reject ADDRESS answers 550 to that recipient; --tls FOLDER writes a fresh
 self-signed certificate for 127.0.0.1 as FOLDER/cert.pem and offers STARTTLS with it, taking
 no mail before it.
@@ -47,6 +47,13 @@ def describe(message):
     }
 
 
+class RecordingSMTP(SMTP):
+    # Whatever the outcome, an AUTH command means a secret went out on this connection.
+    async def smtp_AUTH(self, arg):
+        print("AUTH", (arg or "").split(" ")[0].upper(), flush=True)
+        return await super().smtp_AUTH(arg)
+
+
 class Handler:
     def __init__(self, reject):
         self.reject = reject
@@ -69,7 +76,8 @@ class Handler:
 
 
 def main():
-    # AUTH without TLS is what the tests want here; say nothing about it.
+    # Without --tls AUTH is still offered in clear, so a client that would send its secret
+    # there is caught; say nothing about it.
     warnings.simplefilter("ignore")
     logging.getLogger("mail.log").setLevel(logging.CRITICAL)
     parser = argparse.ArgumentParser()
@@ -101,7 +109,7 @@ def main():
     asyncio.set_event_loop(loop)
 
     def factory():
-        return SMTP(handler, hostname="velumo-test", authenticator=authenticator if credentials else None,
+        return RecordingSMTP(handler, hostname="velumo-test", authenticator=authenticator if credentials else None,
                     auth_require_tls=False, tls_context=context, require_starttls=context is not None)
 
     server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0))

@@ -207,9 +207,20 @@ TEST_F(velumoMailTest, eachRecipientGetsItsOwnMessageAndARefusalIsReported) {
     }
 }
 
+// Trusts the test server's certificate the way a user can: through OpenSSL's SSL_CERT_FILE.
+class TrustedCertificate {
+public:
+    explicit TrustedCertificate(const QString& file) { qputenv("SSL_CERT_FILE", file.toLocal8Bit()); }
+    ~TrustedCertificate() { qunsetenv("SSL_CERT_FILE"); }
+    TrustedCertificate(const TrustedCertificate&) = delete;
+    TrustedCertificate& operator=(const TrustedCertificate&) = delete;
+};
+
 TEST_F(velumoMailTest, theUserNameDecidesWhetherToAuthenticate) {
-    MailServer server({"--user", QString::fromLatin1("bob:s3:cr\xE9t")});
+    QTemporaryDir certificates;
+    MailServer server({"--tls", certificates.path(), "--user", QString::fromLatin1("bob:s3:cr\xE9t")});
     ASSERT_FALSE(server.address().empty());
+    TrustedCertificate trusted(certificates.path() + "/cert.pem");
     store.entries["smtppassword"] = "s3:cr\xE9t";
     start("smtpserver=" + server.address() + "\r\nsmtpusername=bob\r\n");
     chooseMovie("m.swf", movieBytes(""));
@@ -237,6 +248,24 @@ TEST_F(velumoMailTest, theUserNameDecidesWhetherToAuthenticate) {
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0]["login"].str(), "bob");
     EXPECT_TRUE(received[1]["login"].isNull());
+}
+
+// A server that offers AUTH but no TLS never sees the name or password: the send fails and says
+// why, and no message goes out either.
+TEST_F(velumoMailTest, aPasswordIsNeverSentToAServerWithoutTls) {
+    MailServer server({"--user", "bob:pw"});
+    ASSERT_FALSE(server.address().empty());
+    store.entries["smtppassword"] = "pw";
+    start("smtpserver=" + server.address() + "\r\nsmtpusername=bob\r\n");
+    chooseMovie("m.swf", movieBytes(""));
+    fill("a@example.org", "b@example.org");
+    send();
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_EQ(errors()[0], "Error! An error occurred when sending e-mail to b@example.org. Error type : the server "
+                           "offers no encrypted connection, so the password was not sent");
+    EXPECT_TRUE(waitWindowHidden());
+    EXPECT_TRUE(server.finish().empty());
+    EXPECT_TRUE(server.authentications.empty());
 }
 
 // Refusals before anything is sent: the server sees no message at all.
