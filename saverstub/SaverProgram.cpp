@@ -119,6 +119,7 @@ int runSaverProgram(const std::vector<std::string>& args, const std::string& pro
         case SaverMode::Install: {
             frmOrvellaEngine player(package, system, false);
             frmInstallWizard wizard(package, system, &player, programPath);
+            QObject::connect(&wizard, &frmInstallWizard::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
             wizard.show();
             return QApplication::exec();
         }

@@ -1,6 +1,7 @@
 #include "saverstub/frmInstallWizard.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +80,11 @@ void frmInstallWizard::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void frmInstallWizard::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) emit closed();
 }
 
 void frmInstallWizard::btnPreviewClick() {

@@ -37,8 +37,14 @@ public:
     QPushButton* btnInstall = nullptr;
     QPushButton* btnCancel = nullptr;
 
+signals:
+    // The wizard has closed: the program ends. Installing hides the wizard before it closes,
+    // so the toolkit's last-window rule never sees a visible window go.
+    void closed();
+
 protected:
     void keyPressEvent(class QKeyEvent* event) override;
+    void closeEvent(class QCloseEvent* event) override;
 
 private:
     const Package& package;

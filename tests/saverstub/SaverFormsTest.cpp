@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <QApplication>
 #include <QBuffer>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QWindow>
 
@@ -367,4 +369,43 @@ TEST_F(SaverForms, desktopStandInKeepsEntriesAndItsScriptRemovesOddNames) {
     EXPECT_FALSE(std::filesystem::exists(script));
     EXPECT_FALSE(std::filesystem::exists(root + "/programs/pwned"));
     EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+// Each mode's main form ends the program when it closes, also the wizard that installing has
+// hidden first: a run loop left waiting would keep the process and its temporary movie around.
+TEST_F(SaverForms, eachModeEndsWhenItsMainFormCloses) {
+    system.root = root;
+    const std::string program = root + "/programs/Stars.exe";
+    std::ofstream(program, std::ios::binary) << "program and package";
+    auto visible = [](const char* name) -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) return w;
+        return nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string program;
+        std::function<void()> close;
+    } cases[] = {
+        {"install", {}, program,
+         [&] { QTest::mouseClick(visible("frmInstallWizard")->findChild<QPushButton*>("btnInstall"), Qt::LeftButton); }},
+        {"cancel", {}, program,
+         [&] { QTest::mouseClick(visible("frmInstallWizard")->findChild<QPushButton*>("btnCancel"), Qt::LeftButton); }},
+        {"about", {"/c"}, root + "/programs/Stars.scr", [&] { QTest::keyClick(visible("frmConfig"), Qt::Key_Return); }},
+        {"saver", {"/s"}, root + "/programs/Stars.scr",
+         [&] { QTest::keyClick(visible("frmOrvellaEngine")->windowHandle(), Qt::Key_Space); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTimer action, watchdog;
+        action.setSingleShot(true);
+        watchdog.setSingleShot(true);
+        QObject::connect(&action, &QTimer::timeout, c.close);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        action.start(200);
+        watchdog.start(5000);
+        EXPECT_EQ(runSaverProgram(c.args, c.program, package, system), 0);
+    }
+    EXPECT_EQ(system.installed, std::vector<std::string>{root + "/SYSTEM32/Stars.scr"});
 }
