@@ -12,6 +12,7 @@
 #include "generator/kvutil.h"
 #include "platform/Latin1.h"
 #include "platform/ScreensaverBuilder.h"
+#include "shell/kvsettings.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
 
@@ -208,4 +209,16 @@ TEST(PackageBuilderTest, appendsThePackageToACopyOfTheProgram) {
     noProgram.Movie = root + "movie.swf";
     noProgram.ScreenSaver = root + "Other.scr";
     EXPECT_THROW(noProgram.Build(), platform::BuilderError);
+}
+
+// A first run points the builder at these two texts; without them a screen saver's wizard and
+// About dialog would come out blank.
+TEST(PackageBuilderTest, theDefaultTextsShipInTheSystemFolder) {
+    const kvsettings defaults = kvsettings::defaults(std::string(VELUMO_SOURCE_DIR) + "/system/");
+    for (const std::optional<std::string>& path : {defaults.screensaverreadmepath, defaults.screensaveraboutpath}) {
+        ASSERT_TRUE(path);
+        const std::optional<std::string> text = kvutil::readFileLocal(*path);
+        ASSERT_TRUE(text) << *path;
+        EXPECT_FALSE(text->empty()) << *path;
+    }
 }
