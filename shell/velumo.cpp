@@ -315,10 +315,6 @@ QPixmap velumo::loadImage(const std::string& name) const {
     return QPixmap(qtext(systemfolder + name));
 }
 
-void velumo::notAvailable(const std::string& command) {
-    showErrorMessage("\"" + command + "\" is not available in this version of " + programname + ".");
-}
-
 QWidget* velumo::getShellWindow() const { return shell; }
 
 void velumo::showBriefMessage(const std::string& text) {

@@ -1,9 +1,6 @@
 #pragma once
 // The main object of the editor program: owns the main window, its menus, every dialog,
 // the fonts and images, the effect editor, the catalogue and the applet-type table.
-//
-// Commands that belong to features not built yet are declared here and implemented in
-// velumo_pending.cpp, where each says so in an error box; a feature replaces its entries there.
 
 #include <functional>
 #include <memory>
@@ -67,7 +64,7 @@ public:
     void previewappletbuttonActionPerformed();
     void editappletbuttonActionPerformed();
 
-    // Menu commands and the features behind them (velumo_pending.cpp until built).
+    // Menu commands; each feature has its own velumo_<feature>.cpp.
     void openexistingfileitemActionPerformed();
     void saveasitemActionPerformed();
     void settingsitemActionPerformed();
@@ -153,8 +150,6 @@ private:
     void passFontListToEditor();
     // The effect the tree buttons act on, or none.
     QTreeWidgetItem* selectedEffect() const;
-    // Says in the error box that a command is not part of this build yet.
-    void notAvailable(const std::string& command);
     void placeAboutWindow();
     QPixmap loadImage(const std::string& name) const;
 
