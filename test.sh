@@ -16,27 +16,35 @@ if compgen -G "tests/fuzz/*.cpp" >/dev/null; then
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVELUMO_FUZZ=ON -DVELUMO_TESTS=OFF -DVELUMO_GUI=OFF >/dev/null
   cmake --build build/fuzz -j "$jobs"
-  # Each run starts from the committed seeds with a fixed random seed and a fixed number of runs,
-  # so a clean run here is the same run on any other machine: a crash is never left to luck.
-  # The time cap only guards against a slow machine.
-  work=build/fuzz/work
-  mkdir -p "$work/bin"
-  cp system/bin/messages.txt "$work/bin/"
-  for src in tests/fuzz/*.cpp; do
-    name=$(basename "$src" .cpp)
-    corpus="build/fuzz/corpus/$name"
-    rm -rf "$corpus"
-    mkdir -p "$corpus"
-    seeds="tests/data/fuzz/$name"
-    [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/ 2>/dev/null || true
+  # Each run starts from the committed seeds with a fixed random seed and a fixed number of runs.
+  # The time cap only guards against a slow machine. Targets run side by side, each in its own
+  # working folder (with the message file) so that nothing one writes can meet another.
+  rm -rf build/fuzz/work build/fuzz/corpus build/fuzz/failed
+  fuzz_one() {
+    local name=$1 runs=${VELUMO_FUZZ_RUNS:-150000}
+    local work="build/fuzz/work/$name" corpus="build/fuzz/corpus/$name" seeds="tests/data/fuzz/$name"
     # The movie reader takes every outside file, so it gets the longest run.
-    runs=${VELUMO_FUZZ_RUNS:-150000}
     [ "$name" = swfreader ] && runs=${VELUMO_FUZZ_RUNS:-300000}
+    mkdir -p "$work/bin" "$corpus"
+    cp system/bin/messages.txt "$work/bin/"
+    [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/ 2>/dev/null || true
     echo "Fuzzing $name for $runs runs"
-    (cd "$work" && "../tests/$name" -seed=1 -runs="$runs" -max_total_time=180 -rss_limit_mb=2048 \
-      -timeout=10 -print_final_stats=0 "../corpus/$name" 2> "../$name.log") \
-      || { tail -n 60 "build/fuzz/$name.log"; echo "Fuzz target $name failed"; exit 1; }
+    (cd "$work" && "../../tests/$name" -seed=1 -runs="$runs" -max_total_time=180 -rss_limit_mb=2048 \
+      -timeout=10 -print_final_stats=0 "../../corpus/$name" 2> "../../$name.log") \
+      || echo "$name" >> build/fuzz/failed
+  }
+  for src in tests/fuzz/*.cpp; do
+    while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
+    fuzz_one "$(basename "$src" .cpp)" &
   done
+  wait
+  if [ -s build/fuzz/failed ]; then
+    while read -r name; do
+      tail -n 60 "build/fuzz/$name.log"
+      echo "Fuzz target $name failed (its input is in build/fuzz/work/$name)"
+    done < build/fuzz/failed
+    exit 1
+  fi
 fi
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELUMO_SANITIZE=ON
