@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qtkeychain-qt6-dev libcurl4-openssl-dev
   fonts-dejavu-core fonts-liberation2
   python3-aiosmtpd openssl
+  qt6-webengine-dev qt6-httpserver-dev
+  chromium xvfb xauth x11-utils
 )
 # Node.js and a JDK may come from elsewhere on a machine: ask for the commands, not the packages.
 command -v node >/dev/null || packages+=(nodejs)
@@ -27,8 +29,12 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# npm test tools: the independent SWF and action parsers.
-checker="$(cd "$(dirname "$0")/.." && pwd)/tests/support/js"
-if [ ! -d "$checker/node_modules/swf-parser" ] || [ ! -d "$checker/node_modules/avm1-parser" ]; then
-  (cd "$checker" && npm install --no-audit --no-fund --loglevel=error)
-fi
+root="$(cd "$(dirname "$0")/.." && pwd)"
+# npm packages, each folder at the versions its package-lock.json pins: the movie player that the
+# build ships, and the test tools (the independent SWF and action parsers, the browser driver).
+for dir in "$root/tools/player" "$root/tests/support/js"; do
+  if ! cmp -s "$dir/package-lock.json" "$dir/node_modules/.installed-lock.json"; then
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error &&
+      cp package-lock.json node_modules/.installed-lock.json)
+  fi
+done
