@@ -4,8 +4,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELUMO_TESTS=OFF
-cmake --build build/release -j "$(nproc)"
+# Configure once, when the build folder is new; afterwards ninja itself configures again when a
+# CMakeLists.txt or a source folder changed, so a warm start costs only ninja's check.
+if [ ! -f build/release/build.ninja ]; then
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELUMO_TESTS=OFF
+fi
+ninja -C build/release -j "$(nproc)"
 
 program=build/release/shell/velumo
 if [ ! -x "$program" ]; then

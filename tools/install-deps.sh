@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing velumo needs on Debian 12, as root.
-# Only missing packages are installed, so a second run costs a few dpkg look-ups.
+# Only missing packages are installed, and a second run with nothing changed looks nothing up.
 set -euo pipefail
 
 packages=(
@@ -18,18 +18,28 @@ command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 command -v javac >/dev/null || packages+=(openjdk-17-jdk-headless)
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# A warm start skips the package look-ups: the stamp holds the list that was last found complete,
+# and any install or removal since then touches dpkg's status file, which makes the stamp stale.
+stamp="$root/build/.packages-stamp"
+wanted="${packages[*]}"
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ] || [ /var/lib/dpkg/status -nt "$stamp" ]; then
+  # One query for the whole list; a package dpkg has never heard of is reported on stderr only.
+  installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+    awk '$NF == "installed" && $(NF-1) == "ok" { sub(/:.*/, "", $1); print $1 }' || true)"
+  missing=()
+  for p in "${packages[@]}"; do
+    grep -qxF "$p" <<<"$installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  mkdir -p "$(dirname "$stamp")"
+  printf '%s' "$wanted" >"$stamp"
+fi
 # npm packages, each folder at the versions its package-lock.json pins: the movie player that the
 # build ships, and the test tools (the independent SWF and action parsers, the browser driver).
 for dir in "$root/tools/player" "$root/tests/support/js"; do
