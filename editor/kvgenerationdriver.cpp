@@ -154,7 +154,7 @@ std::optional<std::string> kvlocalgenerationdriver::postCtrlDB(const kvgeneratio
         kvutil::saveFile(pagepath, kvhtmlpage::page(generator.applettype, name, context.workfolder, generator));
         std::string answer = "0\r\nApplet was generated correctly...\r\n" + std::to_string(kvutil::getChecksum(name)) +
                              "\r\n" + generator.log;
-        if (daddy) {
+        if (daddy && context.present) {
             daddy->runAppletBrowser(pagepath);
             daddy->createScreenSaver(name);
         }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/kvpagegrid.h"
@@ -40,6 +41,10 @@ struct kvcontrolspec {
     enum family { color, tree, choice, field, box, area, selection, book, filelist, filefield };
 
     family kind = field;
+    // What fields and areas take: integer and double parameters only numbers (one per line in
+    // an area).
+    enum valuekind { anytext, wholenumbers, decimalnumbers };
+    valuekind content = anytext;
     std::string name, label, info;
     int section = 0;
     kvpagegrid::cell cell;
@@ -68,6 +73,13 @@ struct kvcontrolspec {
     kvtreeparameters treevalues;
 
     bool isAppletFileName() const;
+
+    // Whether a field of this content takes the text as a value: any text, or a number as the
+    // generator reads it (whole numbers an optional "-" and digits within 32 bits, decimals an
+    // optional "-" and digits with at most one point). An empty text is no value and fits.
+    static bool accepts(valuekind content, std::string_view text);
+    // Whether typing on can still make the text such a number ("-", "1." are on their way).
+    static bool couldBecome(valuekind content, std::string_view text);
 };
 
 struct kvprojectplan {

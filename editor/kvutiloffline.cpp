@@ -8,32 +8,34 @@
 
 #include <iostream>
 
+#include <chrono>
+#include <cstring>
+#include <thread>
+
 #ifndef Q_OS_WIN
 #include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
+#ifdef Q_OS_WIN
 class DetachedProcess : public kvprocess {
 public:
     explicit DetachedProcess(qint64 pid) : pid(pid) {}
-    void kill() override
-    {
-#ifndef Q_OS_WIN
-        if (pid > 0)
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-#endif
-    }
+    void kill() override {}
     long long processId() const override { return pid; }
 
 private:
     qint64 pid;
 };
 
-// Starts detached: a browser must outlive its handle (the shell drops the handle of the
-// previous browser when it is set to keep it open) and the program's exit.
-class QProcessLauncher : public kvlauncher {
+// Starts detached: a browser must outlive its handle and the program's exit.
+class SystemLauncher : public kvlauncher {
 public:
     std::unique_ptr<kvprocess> start(const std::vector<std::string>& argv, std::string& error) override
     {
@@ -47,7 +49,6 @@ public:
         for (std::size_t i = 1; i < argv.size(); ++i)
             arguments << qtext(argv[i]);
         process.setArguments(arguments);
-        // Nobody reads the child's output, and it must not mix with our own diagnostics.
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
         qint64 pid = 0;
@@ -58,6 +59,82 @@ public:
         return std::make_unique<DetachedProcess>(pid);
     }
 };
+#else
+// A child that is never waited for once it runs on: its process id stays reserved (as a zombie
+// after its end) until this program ends, so ending it later can never hit an unrelated
+// process that got the same id. A child that already ended was reaped and is not ended again.
+class ChildProcess : public kvprocess {
+public:
+    ChildProcess(pid_t pid, bool ended) : pid(pid), ended(ended) {}
+    void kill() override
+    {
+        if (!ended)
+            ::kill(pid, SIGKILL);
+    }
+    long long processId() const override { return pid; }
+
+private:
+    pid_t pid;
+    bool ended;
+};
+
+std::string commandText(const std::vector<std::string>& argv)
+{
+    std::string text;
+    for (const std::string& a : argv)
+        text += (text.empty() ? "" : " ") + a;
+    return text;
+}
+
+// Starts the program as a child and waits a moment for it: an opener such as xdg-open hands the
+// document on and ends at once, and its exit status is the only sign that no program could take
+// the document. A program still running after the moment (a browser itself) has started well.
+class SystemLauncher : public kvlauncher {
+public:
+    static constexpr int waitmilliseconds = 1500;
+
+    std::unique_ptr<kvprocess> start(const std::vector<std::string>& argv, std::string& error) override
+    {
+        if (argv.empty()) {
+            error = "No program to run";
+            return nullptr;
+        }
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        // Nobody reads the child's output, and it must not mix with our own diagnostics.
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int failed = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&files);
+        if (failed != 0) {
+            error = "Cannot run program \"" + argv[0] + "\": " + std::strerror(failed);
+            return nullptr;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitmilliseconds);
+        for (;;) {
+            int status = 0;
+            const pid_t done = ::waitpid(pid, &status, WNOHANG);
+            if (done == pid) {
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                    return std::make_unique<ChildProcess>(pid, true);
+                error = "The command \"" + commandText(argv) + "\" failed (" +
+                        (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                           : "signal " + std::to_string(WTERMSIG(status))) +
+                        ")";
+                return nullptr;
+            }
+            if (done < 0 || std::chrono::steady_clock::now() >= deadline)
+                return std::make_unique<ChildProcess>(pid, done < 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+};
+#endif
 
 kvlauncher* installed = nullptr;
 
@@ -110,7 +187,7 @@ std::string kvutiloffline::currentOsName()
 
 kvlauncher& kvutiloffline::launcher()
 {
-    static QProcessLauncher real;
+    static SystemLauncher real;
     return installed != nullptr ? *installed : real;
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-// A started child process. Nothing waits for it; the owner may end it later.
+// A started child process. Once it runs on, nothing waits for it; the owner may end it later.
 class kvprocess {
 public:
     virtual ~kvprocess() = default;
@@ -31,8 +31,9 @@ class kvutiloffline {
 public:
     kvutiloffline() = delete;
 
-    // command = {program, document}. Starts it and returns at once; a failure to start is
-    // printed as one line on standard output and gives no process.
+    // command = {program, document}. Starts it and waits a moment for an early exit status (an
+    // opener that could not hand the document on ends at once with a failure); a failure to
+    // start, or such an exit, is printed as one line on standard output and gives no process.
     static std::unique_ptr<kvprocess> executeApplication(const std::vector<std::string>& command, bool usedefault);
     static std::unique_ptr<kvprocess> executeApplication(const std::vector<std::string>& command, bool usedefault,
                                                          std::string_view osName, kvlauncher& launcher);

@@ -5,11 +5,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
-#include <QUrl>
+#include <QTextEdit>
+#include <QValidator>
 
 #include "editor/kvbutton.h"
 #include "editor/kvcolorbutton.h"
@@ -37,6 +39,25 @@ std::optional<std::string> projectData(const std::string& data, const std::strin
         if (at == start || data[at - 1] == '\r' || data[at - 1] == '\n')
             return data.substr(start, at + endmarker.size() - start);
     return std::nullopt;
+}
+
+// Lets a number field take only what can still become a number of its kind.
+class kvnumbervalidator : public QValidator {
+public:
+    kvnumbervalidator(kvcontrolspec::valuekind content, QObject* parent) : QValidator(parent), content(content) {}
+    State validate(QString& input, int&) const override {
+        const std::string text = latin1(input);
+        if (!codepage::firstMissing(input).isEmpty() || !kvcontrolspec::couldBecome(content, text)) return Invalid;
+        return kvcontrolspec::accepts(content, text) ? Acceptable : Intermediate;
+    }
+
+private:
+    kvcontrolspec::valuekind content;
+};
+
+QString numberHint(kvcontrolspec::valuekind content) {
+    return content == kvcontrolspec::wholenumbers ? QStringLiteral("a whole number (such as 12 or -3)")
+                                                  : QStringLiteral("a number (such as 12 or 0.5)");
 }
 
 QString shownLines(const std::string& text) { return qtext(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
@@ -115,6 +136,7 @@ bool kvvelumoconfiguration::setProject(const std::vector<std::string>& filelist,
     allparameters = std::move(values);
     clearVariables();
     parseFlashParameterCode(next);
+    savedstate = formState();
     return true;
 }
 
@@ -197,6 +219,11 @@ QWidget* kvvelumoconfiguration::createControl(QWidget* page, const kvcontrolspec
         label(140);
         auto* f = new QLineEdit(qtext(c.text), page);
         f->setFont(font2);
+        if (c.content != kvcontrolspec::anytext) {
+            f->setValidator(new kvnumbervalidator(c.content, f));
+            const QString said = qtext(c.label) + " takes " + numberHint(c.content) + ".";
+            connect(f, &QLineEdit::inputRejected, this, [this, said] { messages->setText(said); });
+        }
         place(f, kvpagegrid::controlBounds(c.cell, 140, 25));
         if (c.isAppletFileName()) appletfilenamefield = f;
         w = f;
@@ -328,39 +355,106 @@ kvprojectplan kvvelumoconfiguration::currentValues() const {
     return now;
 }
 
+std::optional<std::string> kvvelumoconfiguration::formState() const {
+    try {
+        return kveffectdatawriter::write(*this, currentValues(), 0);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool kvvelumoconfiguration::hasUnsavedEdits() const {
+    if (controls.empty()) return false;
+    const std::optional<std::string> now = formState();
+    return !now || now != savedstate;
+}
+
 std::string kvvelumoconfiguration::collectEffectData() const {
     return kveffectdatawriter::write(*this, currentValues(), clock());
 }
 
-void kvvelumoconfiguration::updateApplet() {
+std::optional<QString> kvvelumoconfiguration::inputProblem() const {
+    for (std::size_t i = 0; i < plan.controls.size() && i < controls.size(); ++i) {
+        const kvcontrolspec& c = plan.controls[i];
+        QList<QWidget*> parts = controls[i]->findChildren<QWidget*>();
+        parts.prepend(controls[i]);
+        for (QWidget* w : parts) {
+            QString text;
+            if (auto* e = qobject_cast<QLineEdit*>(w))
+                text = e->text();
+            else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+                text = p->toPlainText();
+            else if (auto* t = qobject_cast<QTextEdit*>(w))
+                text = t->toPlainText();
+            else if (auto* b = qobject_cast<QComboBox*>(w))
+                text = b->currentText();
+            else
+                continue;
+            const QString missing = codepage::firstMissing(text);
+            if (!missing.isEmpty())
+                return "Error! \"" + qtext(c.label) + "\" holds the character \"" + missing + "\" (U+" +
+                       QString::number(missing.toUcs4().value(0), 16).toUpper().rightJustified(4, '0') +
+                       "), which movies cannot show. Please replace it.";
+            // Numbers go into the effect data as typed: "fast" for a speed would reach the movie.
+            if (c.content != kvcontrolspec::anytext && w == controls[i])
+                for (const QString& line : text.split('\n'))
+                    if (!kvcontrolspec::accepts(c.content, latin1(line.trimmed())))
+                        return "Error! \"" + qtext(c.label) + "\" takes " + numberHint(c.content) + ", not \"" +
+                               line.trimmed() + "\".";
+        }
+    }
+    return std::nullopt;
+}
+
+void kvvelumoconfiguration::updateApplet() { generate(true); }
+
+bool kvvelumoconfiguration::saveApplet() { return generate(false); }
+
+bool kvvelumoconfiguration::generate(bool present) {
+    // What the form cannot hand on unchanged is said before anything is generated.
+    if (const std::optional<QString> problem = inputProblem()) {
+        messages->setText(*problem);
+        return false;
+    }
+    presenting = present;
     try {
         const std::optional<std::string> answer = postCtrlDB("", {{"data", collectEffectData()}});
+        presenting = true;
         if (!answer) {
             showStatus("Server did not respond...");
-            return;
+            return false;
         }
         const std::optional<kvgenerationanswer> a = kvgenerationanswer::read(*answer);
         if (!a) throw std::runtime_error("The answer has fewer than two lines");
         generatorlogdlg->setLog(a->log);
+        if (a->ok) savedstate = formState();
         finishAppletUpdate(a->ok, a->lines);
+        return a->ok;
     } catch (const std::exception&) {
+        presenting = true;
         showStatus("Error in communication with server...");
+        return false;
     }
 }
 
 void kvvelumoconfiguration::showStatus(const std::string& text) { messages->setText(qtext(text)); }
 
 kvgenerationcontext kvvelumoconfiguration::generationContext() const {
-    return {systemfolder, templatepath, workfolder, applettype, daddy};
+    return {systemfolder, templatepath, workfolder, applettype, daddy, presenting};
 }
 
 void kvvelumoconfiguration::generatorlog_Clicked() { generatorlogdlg->setVisible(true); }
 
 void kvvelumoconfiguration::applethelp_Clicked() {
     if (!daddy) return;
-    // The effect's name comes from the file the user opened: it stays one path segment.
-    const QByteArray name = QUrl::toPercentEncoding(qtext(plan.appletname));
-    daddy->executeLocalURL(std::string(helpsite) + "documentation/applets/" + name.toStdString() + "help.html");
+    // The help pages ship in the documentation folder. An effect without a page of its own gets
+    // the user guide, which describes the catalogue; so does a name from the opened file that
+    // is no plain file name.
+    const std::string documentation = daddy->getSystemFolder() + "documentation/";
+    std::string page = documentation + "index.html";
+    const std::string own = documentation + "applets/" + plan.appletname + "help.html";
+    if (kvutil::isBareFileName(plan.appletname) && QFileInfo(qtext(own)).isFile()) page = own;
+    daddy->executeLocalURL("file://" + page);
 }
 
 void kvvelumoconfiguration::updateAllFileLists(const std::vector<std::string>& list) {

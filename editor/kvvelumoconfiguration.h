@@ -62,6 +62,15 @@ public:
 
     // Collects the effect data, sends it to the generation driver and shows the answer.
     void updateApplet();
+    // Generates the project file from the form without opening its page or building a screen
+    // saver: what Save As writes. True when the file was written; the status line says why not.
+    bool saveApplet();
+    // Why the form cannot be generated as it stands: a character the movie's code page lacks,
+    // or a number parameter holding something else. None when it can.
+    std::optional<QString> inputProblem() const;
+    // Whether the form shows values that the project file does not hold yet: edits since the
+    // project was opened or last generated.
+    bool hasUnsavedEdits() const;
     // The effect data for the controls' current values.
     std::string collectEffectData() const;
 
@@ -69,8 +78,6 @@ public:
     virtual std::optional<std::string> postCtrlDB(const std::string& target, const kvrequestpairs& pairs) = 0;
     virtual void finishAppletUpdate(bool ok, const std::vector<std::string>& lines) = 0;
 
-    // The help pages' site; effect names are appended below "documentation/applets/".
-    static constexpr const char* helpsite = "https://help.velumo.example/";
     // The time written as "created"; tests fix it.
     std::function<int64_t()> clock;
 
@@ -91,12 +98,17 @@ protected:
     void showStatus(const std::string& text);
 
 private:
+    // The generation behind updateApplet and saveApplet; true when it succeeded.
+    bool generate(bool present);
     void parseFlashParameterCode(const kvprojectplan& next);
     void addSections(const std::vector<std::string>& names);
     QWidget* createControl(QWidget* page, const kvcontrolspec& c);
     std::string fontsfolder() const;
     // The plan with every control's current value.
     kvprojectplan currentValues() const;
+    // The form's effect data at a fixed time, to compare states of the form; none when it
+    // cannot be written.
+    std::optional<std::string> formState() const;
 
     kvmainobject* daddy;
     QWidget* parentshell;
@@ -117,6 +129,9 @@ private:
     kvprojectplan plan;
     std::vector<QWidget*> controls;  // one per plan control (a label for fonts)
     QLineEdit* appletfilenamefield = nullptr;
+    // The form's state when its values were last in the project file.
+    std::optional<std::string> savedstate;
+    bool presenting = true;
 };
 
 // The editor the shell creates: the generation goes to the driver it is given.

@@ -7,12 +7,14 @@
 #include <QStyleFactory>
 
 #include "platform/Latin1.h"
+#include "shell/kvfonts.h"
 #include "shell/velumo.h"
 
 int main(int argc, char** argv) {
     QApplication display(argc, argv);
     // One style everywhere: the windows place their controls at fixed pixel positions.
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+    kvinstallfonts();
 
     const QStringList arguments = QCoreApplication::arguments();
     auto main = arguments.size() > 1 ? std::make_unique<velumo>(latin1(arguments[1])) : std::make_unique<velumo>();

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -23,7 +25,9 @@
 #include "platform/Latin1.h"
 #include "shell/JBriefMessage.h"
 #include "shell/kvapplettypes.h"
+#include "shell/kvdialogwindow.h"
 #include "shell/kvfonts.h"
+#include "editor/kvvelumoconfiguration.h"
 
 namespace {
 
@@ -83,6 +87,7 @@ velumo::~velumo() {
 QMainWindow* velumo::open() {
     shell = new QMainWindow(nullptr, Qt::Window);
     shell->setObjectName("shell");
+    shell->installEventFilter(this);
 
     if (!systemfolderGiven) {
         // The folder that holds the executable; this search list has that single entry.
@@ -98,6 +103,8 @@ QMainWindow* velumo::open() {
     defineConvertFontDialog();
     defineSendMailDialog();
     defineAboutVelumoDialog();
+    for (QWidget* dialog : {SettingsDialog, ScreensaverDialog, ConvertFontDialog, SendMailDialog})
+        if (dialog) dialog->installEventFilter(this);
 
     auto* central = new QWidget(shell);
     auto* grid = new QHBoxLayout(central);
@@ -136,6 +143,7 @@ QMainWindow* velumo::open() {
 
     mainrightpanel = new QWidget(central);
     mainrightpanel->setObjectName("mainrightpanel");
+    mainrightpanel->installEventFilter(this);
     innermessagelabel = new QLabel("No applet selected...", mainrightpanel);
     innermessagelabel->setObjectName("innermessagelabel");
     innermessagelabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -156,6 +164,15 @@ QMainWindow* velumo::open() {
 
     initializeAll();
 
+    // A first run points to the tutorial once the main window is complete, with the splash
+    // out of the way of the box.
+    if (firstrun) {
+        AboutVelumoDialog->hide();
+        platform::dialogs().information(shell, "Tutorial",
+                                        "This seems to be the first time you run this program, you should start by "
+                                        "taking a look at the tutorial in the help menu.");
+    }
+    centreSplash();
     AboutVelumoDialog->show();
     AboutVelumoDialog->raise();
     splashtimer.start();
@@ -284,6 +301,16 @@ void velumo::placeAboutWindow() {
                                    540, 350);
 }
 
+void velumo::centreSplash() {
+    // While starting, the main window may not have its place yet: the splash takes the middle of
+    // the screen rather than a corner of a window that is about to move.
+    if (const QScreen* screen = shell->screen()) {
+        QRect r(QPoint(0, 0), AboutVelumoDialog->size());
+        r.moveCenter(screen->availableGeometry().center());
+        AboutVelumoDialog->move(r.topLeft());
+    }
+}
+
 void velumo::vlaboutitemActionPerformed() {
     placeAboutWindow();
     AboutVelumoDialog->show();
@@ -308,7 +335,37 @@ void velumo::editappletbuttonActionPerformed() {
     if (QTreeWidgetItem* item = selectedEffect()) itemDoubleClicked(item);
 }
 
-void velumo::exititemActionPerformed() { exitProcess(0); }
+void velumo::exititemActionPerformed() {
+    if (mayDiscardEdits()) exitProcess(0);
+}
+
+bool velumo::mayDiscardEdits() {
+    if (!conf || !conf->isVisible() || !conf->hasUnsavedEdits()) return true;
+    return platform::dialogs().okCancel(shell, "Unsaved changes",
+                                        "The effect you are editing has changes that are not in its file yet "
+                                        "(Create Applet writes them). Close the program without them?");
+}
+
+bool velumo::eventFilter(QObject* watched, QEvent* event) {
+    // Each dialog comes up over the main window, wherever that stands now.
+    if (event->type() == QEvent::Show && watched != shell && watched->isWidgetType()) {
+        auto* dialog = static_cast<QWidget*>(watched);
+        if (dialog->isWindow() && dialog->parentWidget() == shell) {
+            const QScreen* screen = shell->screen();
+            const QRect free = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
+            const QSize frame = dialog->frameGeometry().size() - dialog->size();
+            const QRect outer = kvdialogplace(shell->frameGeometry(), dialog->size() + frame, free);
+            dialog->move(outer.topLeft());
+        }
+    }
+    if (watched == mainrightpanel && event->type() == QEvent::Resize && editorscrollarea)
+        editorscrollarea->setGeometry(mainrightpanel->rect());
+    if (watched == shell && event->type() == QEvent::Close && !mayDiscardEdits()) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 QPixmap velumo::loadImage(const std::string& name) const {
     // A missing or unreadable image gives an empty picture: the window works without it.

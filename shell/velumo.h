@@ -136,6 +136,13 @@ public:
 
     // File > Exit ends the process through this; tests replace it.
     std::function<void(int)> exitProcess;
+    // Whether the program may end: true unless the editor holds edits that are in no file yet
+    // and the user, asked, keeps the program open.
+    bool mayDiscardEdits();
+
+protected:
+    // Closing the main window asks first, as File > Exit does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void defineSettingsDialog();
@@ -151,6 +158,9 @@ private:
     // The effect the tree buttons act on, or none.
     QTreeWidgetItem* selectedEffect() const;
     void placeAboutWindow();
+    void centreSplash();
+    // No settings file was found at start-up.
+    bool firstrun = false;
     QPixmap loadImage(const std::string& name) const;
 
     std::string programname = "Advanced Velumo";
@@ -183,6 +193,8 @@ private:
     QWidget* mainrightpanel = nullptr;
     QLabel* innermessagelabel = nullptr;
     QWidget* screensaverframe = nullptr;
+    // Holds the editor; follows the right column's size.
+    QWidget* editorscrollarea = nullptr;
     QAction* saveasitem = nullptr;
 
     // Dialogs; none until their feature builds them.

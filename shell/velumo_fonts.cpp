@@ -43,7 +43,7 @@ std::vector<std::string> convertedFiles(const std::string& folder) {
 }  // namespace
 
 void velumo::defineConvertFontDialog() {
-    ConvertFontDialog = new QWidget(shell, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ConvertFontDialog = new QWidget(shell, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     ConvertFontDialog->setObjectName("ConvertFontDialog");
     ConvertFontDialog->setWindowTitle(qtext(programname + " - Convert TTF Font"));
     ConvertFontDialog->hide();

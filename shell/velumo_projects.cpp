@@ -189,4 +189,9 @@ void velumo::saveFileAs(const std::string& folder, const std::string& filename) 
     conf->setWorkFolder(folder);
     workfolder = folder;
     showProject(applettype, filename);
+    // The copy holds the effect as it was last created, under its old name; generated again in
+    // its new place it holds what the form shows and names itself.
+    if (!conf->saveApplet())
+        showErrorMessage("Error! The copy " + filename + " holds the effect as it was last created, not as the form "
+                         "shows it: " + latin1(conf->statusLine()->text()));
 }

@@ -95,10 +95,8 @@ void velumo::loadSettings() {
     const std::optional<std::string> text = kvutil::readFileLocal(systemfolder + "settings.dat");
     if (!text) {
         saveSettings();
-        if (AboutVelumoDialog) AboutVelumoDialog->hide();
-        platform::dialogs().information(shell, "Tutorial",
-                                        "This seems to be the first time you run this program, you should start by "
-                                        "taking a look at the tutorial in the help menu.");
+        // The tutorial box comes when the main window is complete (open).
+        firstrun = true;
         return;
     }
     kvsettings s = settingsFromFields();

@@ -108,6 +108,42 @@ TEST(kvutiloffline, StartFailuresPrintOneLineAndGiveNoProcess)
     EXPECT_EQ(std::count(real.begin(), real.end(), '\n'), 1) << real;
 }
 
+// An opener that cannot hand the document on (xdg-open without a browser it may start) ends at
+// once with a failure: that is reported like a program that does not start.
+TEST(kvutiloffline, RealStartReportsAnOpenerThatFailsAtOnce)
+{
+    struct Case {
+        std::vector<std::string> command;
+        bool started;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {{"sh", "-c", "exit 3"}, false, "The command \"sh -c exit 3\" failed (exit status 3)\n"},
+        {{"sh", "-c", "kill -TERM $$"}, false, "The command \"sh -c kill -TERM $$\" failed (signal 15)\n"},
+        {{"sh", "-c", "exit 0"}, true, ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto process = kvutiloffline::launcher().start(c.command, error);
+        EXPECT_EQ(process != nullptr, c.started) << c.command[2];
+        EXPECT_EQ(error.empty() ? error : error + "\n", c.printed);
+        if (process) process->kill();  // it has ended: nothing else may be hit
+    }
+
+    // A program that runs on (a browser) is started once the moment has passed, and can be ended.
+    std::string error;
+    auto browser = kvutiloffline::launcher().start({"sleep", "30"}, error);
+    ASSERT_NE(browser, nullptr) << error;
+    const QString stat = QString("/proc/%1/stat").arg(browser->processId());
+    const auto state = [&] {
+        QFile f(stat);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(2) : QByteArray();
+    };
+    EXPECT_NE(state(), "Z");
+    browser->kill();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state() == "Z"; }, 5000));
+}
+
 TEST(kvutiloffline, RealStartPassesTheArgumentVectorWithoutAShell)
 {
     QTemporaryDir dir;

@@ -2,11 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include "editor/kvtreefield.h"
 #include "editor/kvvelumogeneratorlogdialog.h"
 #include "generator/kveffectdata.h"
+#include "platform/Latin1.h"
 
 using editortest::crlf;
 using editortest::readData;
@@ -275,6 +279,46 @@ TEST(kvvelumoconfiguration, valuesThatCannotBeWrittenSendNothing) {
     EXPECT_EQ(w.editor.statusLine()->text(), "Error in communication with server...");
 }
 
+// Integer and double parameters take numbers only: typing is held to what can become one, and a
+// value that is none (from an edited file) stops the generation with the parameter named.
+TEST(kvvelumoconfiguration, numberFieldsTakeOnlyNumbers) {
+    editorwindow w;
+    ASSERT_TRUE(w.open(readData("everykind.peq"), readData("everykind.prm")));
+    w.editor.show();
+    w.driver.answer = "0\r\nApplet was generated correctly...\r\n1\r\n";
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"delay", "fast", ""}, Case{"delay", "-12.5x", "-125"}, Case{"scale", "0.5.1", "0.51"},
+                          Case{"scale", "-1.25", "-1.25"}}) {
+        auto* field = w.control<QLineEdit>(c.field);
+        field->clear();
+        QTest::keyClicks(field, c.typed);
+        EXPECT_EQ(field->text(), c.kept) << c.field << " " << c.typed;
+    }
+    // A refused key says why in the status line.
+    auto* delay = w.control<QLineEdit>("delay");
+    QTest::keyClicks(delay, "x");
+    EXPECT_TRUE(w.editor.statusLine()->text().contains("Delay takes a whole number")) << w.editor.statusLine()->text().toStdString();
+
+    w.createApplet();
+    ASSERT_EQ(w.driver.requests.size(), 1u);
+    kveffectdata d;
+    d.setBuffer(w.driver.requests[0][0].second);
+    EXPECT_EQ(*d.actionscriptparameters.get("delay"), "-125");
+    EXPECT_EQ(*d.actionscriptparameters.get("scale"), "-1.25");
+
+    for (const char* stored : {"fast", "-", "99999999999"}) {
+        delay->setText(stored);
+        w.createApplet();
+        EXPECT_EQ(w.driver.requests.size(), 1u) << stored;
+        EXPECT_EQ(w.editor.statusLine()->text(),
+                  QString("Error! \"Delay\" takes a whole number (such as 12 or -3), not \"%1\".").arg(stored));
+    }
+}
+
 class recordingmain : public kvmainobject {
 public:
     std::string system = "/sys/", work = "/work/";
@@ -296,13 +340,28 @@ TEST(kvvelumoconfiguration, helpOpensTheEffectsPageAndFoldersReachTheFileFields)
     recordingmain main;
     kvvelumoconfiguration2 editor(nullptr, 0, QFont(), QFont(), QFont(), QFont(), QPixmap(), QPixmap(), QPixmap(),
                                   nullptr, &main);
-    std::string data = readData("everykind.prm");
-    data.replace(data.find("appletname=everykind"), 20, "appletname=a b/../x?");
-    ASSERT_TRUE(editor.setProject({}, readData("everykind.peq"), data, "FLASH", types, "/sys/", "/work/", "/t/"));
-    QTest::mousePress(editor.helpButton(), Qt::LeftButton);
-    ASSERT_EQ(main.opened.size(), 1u);
-    // The name from the file stays one segment of the address.
-    EXPECT_EQ(main.opened[0], std::string(kvvelumoconfiguration::helpsite) + "documentation/applets/a%20b%2F..%2Fx%3Fhelp.html");
+    // Help opens the effect's own page in the documentation folder, the user guide while the
+    // effect has none, and never a page that a name from the file leads to elsewhere.
+    QTemporaryDir system;
+    ASSERT_TRUE(system.isValid());
+    main.system = latin1(system.path()) + "/";
+    const std::string documentation = main.system + "documentation/";
+    ASSERT_TRUE(QDir().mkpath(qtext(documentation + "applets")));
+    QFile(qtext(documentation + "applets/everykindhelp.html")).open(QIODevice::WriteOnly);
+    QFile(qtext(documentation + "secrethelp.html")).open(QIODevice::WriteOnly);
+    struct Case {
+        std::string appletname, opened;
+    };
+    for (const Case& c : {Case{"everykind", documentation + "applets/everykindhelp.html"},
+                          Case{"ticker", documentation + "index.html"},
+                          Case{"../secret", documentation + "index.html"}}) {
+        std::string data = readData("everykind.prm");
+        data.replace(data.find("appletname=everykind"), 20, "appletname=" + c.appletname);
+        ASSERT_TRUE(editor.setProject({}, readData("everykind.peq"), data, "FLASH", types, "/sys/", "/work/", "/t/"));
+        main.opened.clear();
+        QTest::mousePress(editor.helpButton(), Qt::LeftButton);
+        EXPECT_EQ(main.opened, std::vector<std::string>{"file://" + c.opened}) << c.appletname;
+    }
 
     auto* logo = qobject_cast<kvfilefield*>(editor.controlOf("logo"));
     ASSERT_NE(logo, nullptr);

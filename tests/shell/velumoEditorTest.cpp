@@ -1,9 +1,13 @@
+#include <QApplication>
 #include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "editor/EditorFixtures.h"
+#include "editor/kvbutton.h"
 #include "editor/kvvelumoconfiguration.h"
 #include "platform/Latin1.h"
 #include "shell/velumo.h"
@@ -19,8 +23,9 @@ TEST(velumoEditor, startUpCreatesTheHiddenEditorInTheRightColumn) {
     main.open();
     auto* editor = main.getShell()->findChild<kvvelumoconfiguration2*>("conf");
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->parentWidget()->objectName(), "mainrightpanel");
-    EXPECT_EQ(editor->geometry(), QRect(3, 0, 640, 460));
+    auto* column = main.getShell()->findChild<QWidget*>("mainrightpanel");
+    ASSERT_TRUE(column && column->isAncestorOf(editor));
+    EXPECT_EQ(QRect(editor->mapTo(column, QPoint(0, 0)), editor->size()), QRect(3, 0, 640, 460));
     EXPECT_FALSE(editor->isVisible());
     // The project set-up works against the shell's own applet-type table.
     ASSERT_TRUE(editor->setProject({}, "{sections,General}",
@@ -28,6 +33,32 @@ TEST(velumoEditor, startUpCreatesTheHiddenEditorInTheRightColumn) {
                                    "FLASH", main.getAppletTypes(), main.getSystemFolder(), main.getWorkFolder(),
                                    main.getSystemFolder() + "templates/"));
     EXPECT_NE(editor->controlOf("quality"), nullptr);
+}
+
+// In a window too small for the editor every control can still be scrolled to; at the usual
+// size the whole editor shows without scroll bars.
+TEST(velumoEditor, theEditorScrollsInASmallWindow) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ScriptedDialogs dialogs;
+    velumo main(latin1(folder.path()) + "/");
+    main.open();
+    auto* editor = main.getShell()->findChild<kvvelumoconfiguration2*>("conf");
+    auto* area = main.getShell()->findChild<QScrollArea*>("editorscrollarea");
+    ASSERT_TRUE(editor && area);
+    editor->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(editor->visibleRegion().boundingRect(), editor->rect());
+
+    main.getShell()->resize(640, 420);
+    QApplication::processEvents();
+    QWidget* create = editor->createButton();
+    const QRect viewport = area->viewport()->rect();
+    EXPECT_FALSE(viewport.contains(QRect(create->mapTo(area->viewport(), QPoint(0, 0)), create->size())));
+    area->ensureWidgetVisible(create);
+    EXPECT_TRUE(viewport.contains(QRect(create->mapTo(area->viewport(), QPoint(0, 0)), create->size())));
 }
 
 // The editor's tests write the effect data of the built-in types to the byte against their

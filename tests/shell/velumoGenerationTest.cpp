@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "editor/kvvelumogeneratorlogdialog.h"
 #include "generator/Program2.h"
 #include "platform/Latin1.h"
+#include "shell/kvprojectfiles.h"
 #include "shell/velumo.h"
 #include "support/MovieBuilder.h"
 #include "support/ScriptedDialogs.h"
@@ -194,6 +196,77 @@ TEST_F(velumoGenerationTest, createAppletWritesTheMovieAndItsPageAndOpensThePage
                    "PLUGINSPAGE=\"https://www.velumo.example/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash\"&gt;\r\n"
                    "&lt;/EMBED&gt;\r\n"
                    "&lt;/OBJECT&gt;\r\n"));
+}
+
+// Movies of version 5 carry their texts in the Windows-1252 code page: the euro sign, typographic
+// quotes and dashes reach the movie as their bytes there, as an independent parser finds them.
+TEST_F(velumoGenerationTest, typedTextReachesTheMovieInItsCodePage) {
+    const Bytes swt = effectTemplate();
+    write("templates/effect.swt", std::string(swt.begin(), swt.end()));
+    ASSERT_TRUE(open("{sections,General}\r\n{text,title,General,Title,The title.,0,0;-}\r\n", kFlashData, "FLASH"));
+    auto* title = qobject_cast<QLineEdit*>(editor->controlOf("title"));
+    ASSERT_NE(title, nullptr);
+    const QString typed = QString::fromUtf8("Caf\u00e9 \u20ac5 \u2013 \u201cok\u201d \u2026");
+    title->setText(typed);
+    createApplet();
+    ASSERT_EQ(status(), "Applet was generated correctly...");
+
+    const std::string movie = readFile(work() + "effect1.swf");
+    const auto checked = SwfCheck::checkMovie(Bytes(movie.begin(), movie.end()));
+    ASSERT_TRUE(checked.ok) << checked.error;
+    std::string scripts;
+    for (const Json& tag : checked.tags().items())
+        if (tag["type"].str() == "DoAction") scripts += tag["actions"].str();
+    const std::string expected = "Caf\xe9 \x80" "5 \x96 \x93ok\x94 \x85";
+    std::string hex;
+    for (unsigned char c : expected) hex += QString::asprintf("%02x", c).toStdString();
+    EXPECT_NE(scripts.find(hex), std::string::npos) << scripts;
+    // And back: the project read from the movie shows what was typed.
+    EXPECT_EQ(qtext(expected), typed);
+
+    // A character the code page lacks is named, with its parameter, and nothing is generated.
+    main.opened.clear();
+    std::filesystem::remove(work() + "effect1.swf");
+    title->setText(QString::fromUtf8("Done \u2713"));
+    createApplet();
+    const QString said = editor->statusLine()->text();
+    EXPECT_TRUE(said.contains(QString::fromUtf8("\u2713")) && said.contains("Title") && said.contains("U+2713"))
+        << said.toStdString();
+    EXPECT_EQ(main.opened, std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(work() + "effect1.swf"));
+}
+
+// Save As writes what the form shows, not the file of the last Create Applet, and the copy
+// names itself; a save opens no page and builds no screen saver.
+TEST_F(velumoGenerationTest, saveAsWritesTheFormUnderTheNewName) {
+    const Bytes swt = effectTemplate();
+    write("templates/effect.swt", std::string(swt.begin(), swt.end()));
+    ASSERT_TRUE(open("{sections,General}\r\n{text,title,General,Title,The title.,0,0;-}\r\n", kFlashData, "FLASH"));
+    main.getShell()->findChild<QWidget*>("conf")->show();
+    createApplet();
+    ASSERT_EQ(status(), "Applet was generated correctly...");
+    main.opened.clear();
+    main.screensavers.clear();
+
+    qobject_cast<QLineEdit*>(editor->controlOf("title"))->setText("Edited after creating");
+    EXPECT_TRUE(editor->hasUnsavedEdits());
+    QTemporaryDir target;
+    ASSERT_TRUE(target.isValid());
+    const std::string folder = latin1(target.path()) + "/";
+    main.saveFileAs(folder, "copy.swf");
+    EXPECT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 0) << dialogs.lastError().toStdString();
+
+    const std::string movie = readFile(folder + "copy.swf");
+    ASSERT_TRUE(SwfCheck::checkMovie(Bytes(movie.begin(), movie.end())).ok);
+    const std::optional<std::string> block = kvprojectfiles::effectDataBlock(movie, "</GENERATED>");
+    ASSERT_TRUE(block);
+    const kveffectdata saved = kvprojectfiles::load(*block);
+    ASSERT_TRUE(saved.appletinfoparameters.get("appletfilename") && saved.actionscriptparameters.get("title"));
+    EXPECT_EQ(*saved.appletinfoparameters.get("appletfilename"), "copy.swf");
+    EXPECT_EQ(*saved.actionscriptparameters.get("title"), "Edited after creating");
+    EXPECT_EQ(main.opened, std::vector<std::string>{});
+    EXPECT_EQ(main.screensavers, std::vector<std::string>{});
+    EXPECT_FALSE(editor->hasUnsavedEdits());
 }
 
 TEST_F(velumoGenerationTest, scriptEffectsGetTheirScriptAndAPageThatLoadsIt) {

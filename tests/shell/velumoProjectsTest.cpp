@@ -206,9 +206,12 @@ TEST_F(velumoProjectsTest, saveAsCopiesTheProjectAndItsMediaToTheChosenFolder) {
     EXPECT_EQ(call.request.fileName, "newsticker1.swf");
     EXPECT_EQ(call.request.patterns, QStringList{"*.swf"});
     EXPECT_TRUE(call.request.folder.isEmpty());
-    EXPECT_EQ(dialogs.count(Kind::Error), 0) << dialogs.lastError().toStdString();
-
-    // The copy is the file unchanged; only the editor's name field shows the new name.
+    // The copy is made from the form (see the generation tests); this fixture's template cannot
+    // be generated, so the copy stays the file as last created and the user is told.
+    ASSERT_EQ(dialogs.count(Kind::Error), 1);
+    EXPECT_EQ(dialogs.lastError().toStdString(),
+              "Error! The copy copy.swf holds the effect as it was last created, not as the form shows it: Server "
+              "error : Error when generating...");
     EXPECT_EQ(read(target + "copy.swf"), read(projects() + "newsticker1.swf"));
     for (const char* media : {"pic.gif", "PHOTO.JPG", "img/deep.gif"}) EXPECT_TRUE(fs::exists(target + media)) << media;
     EXPECT_EQ(editor->getAppletFileName(), "copy.swf");
