@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTemporaryDir>
 
@@ -225,6 +226,37 @@ TEST_F(velumoProjectsTest, saveAsCopiesTheProjectAndItsMediaToTheChosenFolder) {
     EXPECT_EQ(dialogs.calls.back().text,
               "A file copy.swf already exists in the folder you have chosen. Do you want to overwrite it?");
     EXPECT_EQ(dialogs.calls[dialogs.calls.size() - 2].request.folder, qtext(target));
+}
+
+// Closing the window or File > Exit with edits that are in no file yet asks first; Cancel keeps
+// the program and the edits.
+TEST_F(velumoProjectsTest, closingWithUnsavedEditsAsksFirst) {
+    std::vector<int> exits;
+    main->exitProcess = [&](int code) { exits.push_back(code); };
+    QMainWindow* shell = main->getShell();
+    // Nothing open, or a project as it was opened: no question.
+    main->exititemActionPerformed();
+    main->openNewFile("newsticker");
+    main->exititemActionPerformed();
+    EXPECT_EQ(exits, (std::vector<int>{0, 0}));
+    EXPECT_EQ(dialogs.count(Kind::OkCancel), 0);
+
+    qobject_cast<QLineEdit*>(editor->controlOf("title"))->setText("Changed");
+    dialogs.answer(false);
+    main->exititemActionPerformed();
+    EXPECT_EQ(exits.size(), 2u);
+    dialogs.answer(false);
+    EXPECT_FALSE(shell->close());
+    EXPECT_TRUE(shell->isVisible());
+    ASSERT_EQ(dialogs.count(Kind::OkCancel), 2);
+    EXPECT_EQ(dialogs.calls.back().title, "Unsaved changes");
+    EXPECT_EQ(dialogs.calls.back().parent, shell);
+
+    dialogs.answer(true);
+    main->exititemActionPerformed();
+    EXPECT_EQ(exits.size(), 3u);
+    dialogs.answer(true);
+    EXPECT_TRUE(shell->close());
 }
 
 TEST_F(velumoProjectsTest, saveAsRefusesWhatItCannotCopy) {

@@ -1,5 +1,6 @@
 #include "shell/velumo.h"
 
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -217,6 +219,71 @@ TEST_F(velumoTest, aboutIsPlacedWithTheSplashConstants) {
     main->vlaboutitemActionPerformed();
     // (701 - 546) / 2 = 77 and (401 - 356) / 2 = 22, truncated.
     EXPECT_EQ(about()->geometry(), QRect(177, 72, 540, 350));
+}
+
+// At start-up the main window may not have its place yet: the splash takes the screen's middle.
+TEST_F(velumoTest, theSplashStandsInTheMiddleOfTheScreen) {
+    start();
+    ASSERT_TRUE(about()->isVisible());
+    EXPECT_EQ(about()->geometry().center(), main->getShell()->screen()->availableGeometry().center());
+}
+
+// Each dialog comes up over the main window wherever that stands, inside the screen, and as a
+// dialog window stays in front of it.
+TEST_F(velumoTest, dialogsComeUpOverTheMainWindow) {
+    start();
+    QMainWindow* shell = main->getShell();
+    const QRect screen = shell->screen()->availableGeometry();
+    const std::vector<std::pair<const char*, void (velumo::*)()>> dialogs = {
+        {"SettingsDialog", &velumo::settingsitemActionPerformed},
+        {"ScreensaverDialog", &velumo::screensaveritemActionPerformed},
+        {"ConvertFontDialog", &velumo::convertfontsitemActionPerformed},
+        {"SendMailDialog", nullptr}};  // its command first asks for a mail server
+    for (const QPoint at : {QPoint(40, 30), QPoint(screen.right() - 300, screen.bottom() - 200)}) {
+        shell->move(at);
+        for (const auto& [name, show] : dialogs) {
+            auto* dialog = find<QWidget>(name);
+            ASSERT_TRUE(dialog) << name;
+            dialog->hide();
+            if (show)
+                (main.get()->*show)();
+            else
+                dialog->show();
+            ASSERT_TRUE(dialog->isVisible()) << name;
+            EXPECT_EQ(dialog->windowType(), Qt::Dialog) << name;
+            const QRect placed = dialog->frameGeometry();
+            EXPECT_TRUE(screen.contains(placed)) << name;
+            if (screen.contains(QRect(QPoint(), placed.size()).translated(shell->frameGeometry().center() -
+                                                                           QRect(QPoint(), placed.size()).center())))
+                EXPECT_LE((placed.center() - shell->frameGeometry().center()).manhattanLength(), 2) << name;
+        }
+    }
+}
+
+// On a first run the tutorial box comes over the finished main window: the catalogue and the
+// editor are there, the splash is out of the way.
+TEST(velumoFirstRun, theTutorialBoxComesOverTheFinishedWindow) {
+    struct watchingdialogs : ScriptedDialogs {
+        bool treefilled = false, editorthere = false, splashhidden = false;
+        void information(QWidget* parent, const QString& title, const QString& text) override {
+            ScriptedDialogs::information(parent, title, text);
+            treefilled = parent->findChild<QTreeWidget*>("applettree")->topLevelItemCount() > 0;
+            editorthere = parent->findChild<QWidget*>("conf") != nullptr;
+            splashhidden = !parent->findChild<QWidget*>("AboutVelumoDialog")->isVisible();
+        }
+    } dialogs;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::filesystem::copy(std::filesystem::path(VELUMO_TEST_DATA_DIR) / "shell" / "system", folder.path().toStdString(),
+                          std::filesystem::copy_options::recursive);
+    velumo main(latin1(folder.path()) + "/");
+    main.open();
+    ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::Information), 1);
+    EXPECT_TRUE(dialogs.treefilled);
+    EXPECT_TRUE(dialogs.editorthere);
+    EXPECT_TRUE(dialogs.splashhidden);
+    // The splash follows the box.
+    EXPECT_TRUE(main.getShell()->findChild<QWidget*>("AboutVelumoDialog")->isVisible());
 }
 
 TEST_F(velumoTest, aboutPictureHidesOnReleaseNotOnPress) {
