@@ -67,8 +67,9 @@ void velumo::defineConvertFontDialog() {
 }
 
 void velumo::createConvertFontFileField() {
-    convertfontfilefield = new kvfilefield(ConvertFontDialog, 0, "", systemfolder, shell, systemfolder + "fonts/",
-                                           "ttf", {}, font);
+    // Its file chooser belongs to the font dialog, so the dialog is in front again when it closes.
+    convertfontfilefield = new kvfilefield(ConvertFontDialog, 0, "", systemfolder, ConvertFontDialog,
+                                           systemfolder + "fonts/", "ttf", {}, font);
     convertfontfilefield->setObjectName("convertfontfilefield");
     convertfontfilefield->show();
     convertfontfilefield->setBounds(180, 80, 150, 18);
@@ -86,7 +87,18 @@ void velumo::convertfontsitemActionPerformed() {
 }
 
 void velumo::convertbuttonActionPerformed() {
-    const std::string t = convertfontfilefield->getText();
+    std::string t = convertfontfilefield->getText();
+    // A chosen file has been copied into the system folder and the field shows its bare name. A
+    // typed path of a TrueType file elsewhere (or relative to the system folder) is copied there
+    // the same way; the file itself is never touched.
+    if (!t.empty() && !kvutil::isBareFileName(t)) {
+        const QFileInfo typed(QDir(path(systemfolder)).absoluteFilePath(path(t)));
+        const std::string name = bytes(typed.fileName());
+        if (typed.isFile() && kvutil::toLowerCase(name).ends_with(".ttf") && kvutil::isBareFileName(name) &&
+            typed.absoluteFilePath() != QFileInfo(path(systemfolder + name)).absoluteFilePath() &&
+            kvutil::copyFile(bytes(typed.absoluteFilePath()), systemfolder + name))
+            t = name;
+    }
     showBriefMessage("Converting...");
     // The converter blocks this thread; the wait window has to be drawn before it starts.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -94,8 +106,7 @@ void velumo::convertbuttonActionPerformed() {
     // Leftovers of earlier runs would be taken for the new result.
     for (const std::string& name : convertedFiles(systemfolder)) QFile::remove(path(systemfolder + name));
 
-    // The field places the chosen file in the system folder and shows its bare name; a typed
-    // name that leads elsewhere is neither converted nor deleted afterwards.
+    // Only a file in the system folder is converted and deleted afterwards.
     const bool named = !t.empty() && kvutil::isBareFileName(t);
     platform::FontConverter::Outcome outcome;
     if (named) {
@@ -104,19 +115,29 @@ void velumo::convertbuttonActionPerformed() {
         std::cout << program << " " << ttf << std::endl;
         outcome = platform::fontConverter().convert(program, ttf, systemfolder);
     }
+    hideBriefMessage();
 
     // A converter that failed may have left a partial file behind: it is removed, not installed.
+    // A font of the same name is replaced only when the user agrees.
     std::optional<std::string> converted;
+    bool declined = false;
     for (const std::string& name : convertedFiles(systemfolder)) {
         const std::string source = systemfolder + name;
-        if (outcome.succeeded && kvutil::copyFile(source, systemfolder + "fonts/" + name)) converted = name;
+        const std::string target = systemfolder + "fonts/" + name;
+        bool install = outcome.succeeded;
+        if (install && QFileInfo::exists(path(target)))
+            install = platform::dialogs().okCancel(
+                ConvertFontDialog, "Replace font",
+                qtext("Your font folder already holds a font " + name + ". Do you want to replace it?"));
+        declined = declined || (outcome.succeeded && !install);
+        if (install && kvutil::copyFile(source, target)) converted = name;
         QFile::remove(path(source));
     }
 
-    hideBriefMessage();
     if (named) QFile::remove(path(systemfolder + t));
 
     if (named && !outcome.started) showErrorMessage(outcome.message);
+    if (!converted && declined) return;  // the old font stays; the dialog stays open
     bool another;
     if (converted) {
         updateFontList();

@@ -119,8 +119,10 @@ TEST_F(velumoFontsTest, convertedFontReplacesTheOldOneAndJoinsTheFontList) {
     ASSERT_TRUE(kvutil::saveFile(systemfolder + "leftover.FFT", "from an earlier run"));
     choose(someFont());
     ASSERT_EQ(field()->getText(), "Some Font.ttf");
+    EXPECT_EQ(dialogs.calls[0].parent, dialog());
     ASSERT_TRUE(inSystemFolder("Some Font.ttf"));
-    dialogs.answer(true);
+    dialogs.answer(true);  // replace the old font
+    dialogs.answer(true);  // convert another
     // The wait window stands while the converter runs, and goes when it is done.
     QPointer<QWidget> wait;
     converter.during = [&] {
@@ -144,10 +146,13 @@ TEST_F(velumoFontsTest, convertedFontReplacesTheOldOneAndJoinsTheFontList) {
     const std::vector<std::string>& list = main->getFontList();
     EXPECT_NE(std::find(list.begin(), list.end(), "Some Font.fft"), list.end());
 
-    ASSERT_EQ(dialogs.calls.size(), 2u);  // the open dialog, then the question
+    ASSERT_EQ(dialogs.calls.size(), 3u);  // the open dialog, replacing the old font, then the question
     EXPECT_EQ(dialogs.calls[1].kind, ScriptedDialogs::Kind::OkCancel);
-    EXPECT_EQ(dialogs.calls[1].title, "Convert another file?");
-    EXPECT_EQ(dialogs.calls[1].text,
+    EXPECT_EQ(dialogs.calls[1].title, "Replace font");
+    EXPECT_EQ(dialogs.calls[1].text, "Your font folder already holds a font Some Font.fft. Do you want to replace it?");
+    EXPECT_EQ(dialogs.calls[2].kind, ScriptedDialogs::Kind::OkCancel);
+    EXPECT_EQ(dialogs.calls[2].title, "Convert another file?");
+    EXPECT_EQ(dialogs.calls[2].text,
               "The file Some Font.ttf was converted successfully and it was copied to your font folder under the "
               "name : Some Font.fft. Do you want to convert another?");
     // OK: ready for the next file.
@@ -204,15 +209,51 @@ TEST_F(velumoFontsTest, failedConversionsAreReportedAsFailedAndInstallNothing) {
     }
 }
 
-TEST_F(velumoFontsTest, aTypedNameOutsideTheSystemFolderIsNeitherConvertedNorDeleted) {
+TEST_F(velumoFontsTest, declinedReplacementKeepsTheOldFont) {
     ScriptedConverter converter;
-    const QString victim = someFont("victim.ttf");
-    const std::string typed = "../" + latin1(QFileInfo(elsewhere.path()).fileName()) + "/victim.ttf";
-    field()->setText(typed);
+    converter.writes = {{"Some Font.fft", "new font"}};
+    ASSERT_TRUE(kvutil::saveFile(systemfolder + "fonts/Some Font.fft", "old font"));
+    choose(someFont());
+    dialogs.answer(false);
     convert();
-    EXPECT_TRUE(converter.calls.empty());
-    EXPECT_TRUE(QFileInfo::exists(victim));
-    EXPECT_EQ(dialogs.calls.back().title, "Error!");
+    EXPECT_EQ(font("Some Font.fft"), "old font");
+    EXPECT_FALSE(inSystemFolder("Some Font.fft"));
+    EXPECT_FALSE(inSystemFolder("Some Font.ttf"));
+    EXPECT_EQ(dialogs.calls.back().title, "Replace font");
+    EXPECT_TRUE(dialog()->isVisible());
+}
+
+// A typed path converts like a chosen file, through a copy in the system folder: the file
+// itself stays where it is, wherever that is.
+TEST_F(velumoFontsTest, aTypedPathIsConvertedFromACopy) {
+    const QString victim = someFont("victim.ttf");
+    for (const std::string& typed : {latin1(victim), "../" + latin1(QFileInfo(elsewhere.path()).fileName()) + "/victim.ttf"}) {
+        SCOPED_TRACE(typed);
+        ScriptedConverter converter;
+        converter.writes = {{"victim.fft", "font"}};
+        QFile::remove(qtext(systemfolder + "fonts/victim.fft"));
+        find<QAction>("convertfontsitem")->trigger();
+        field()->setText(typed);
+        convert();
+        ASSERT_EQ(converter.calls.size(), 1u);
+        EXPECT_EQ(converter.calls[0].font, systemfolder + "victim.ttf");
+        EXPECT_TRUE(converter.fontExisted);
+        EXPECT_EQ(font("victim.fft"), "font");
+        EXPECT_TRUE(QFileInfo::exists(victim));
+        EXPECT_FALSE(inSystemFolder("victim.ttf"));
+        EXPECT_EQ(dialogs.calls.back().title, "Convert another file?");
+    }
+    // What is no TrueType file, or not there, is not converted, and nothing is deleted.
+    const QString other = elsewhere.path() + "/notes.txt";
+    ASSERT_TRUE(kvutil::saveFile(latin1(other), "text"));
+    for (const QString& typed : {other, elsewhere.path() + "/missing.ttf"}) {
+        ScriptedConverter converter;
+        field()->setText(latin1(typed));
+        convert();
+        EXPECT_TRUE(converter.calls.empty());
+        EXPECT_EQ(dialogs.calls.back().title, "Error!");
+    }
+    EXPECT_TRUE(QFileInfo::exists(other));
 }
 
 // The real converter road: a converter missing from the system folder, and one that refuses a
