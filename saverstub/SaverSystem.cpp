@@ -27,6 +27,39 @@ std::string shellWord(const std::string& text) {
     return out + "'";
 }
 
+// The launcher file that stands for a Windows shortcut "name.lnk" on this desktop.
+std::string launcherPath(const std::string& link) {
+    const std::string lnk = ".lnk";
+    const bool windowsName = link.size() >= lnk.size() && link.compare(link.size() - lnk.size(), lnk.size(), lnk) == 0;
+    return (windowsName ? link.substr(0, link.size() - lnk.size()) : link) + ".desktop";
+}
+
+// A desktop entry's string value: backslash and the control characters escaped.
+std::string entryString(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else out += c;
+    }
+    return out;
+}
+
+// One argument of a desktop entry's Exec line: quoted, with the characters the quotes leave
+// special escaped, so no character of the name can split it or make it run anything else; "%"
+// is doubled, as field codes begin with it.
+std::string execArgument(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+        if (c == '%') out += '%';
+        out += c;
+    }
+    return out + "\"";
+}
+
 }  // namespace
 
 std::string windowsUninstallScript(const std::string& program, const std::string& desktop, const std::string& saverName) {
@@ -52,8 +85,19 @@ std::string DesktopSaverSystem::systemFolder() {
     return latin1(folder);
 }
 
+// The folder the desktop itself shows, as its own tool names it (it follows the user's
+// configured, possibly translated, folder name); the usual place when the tool is missing.
 std::string DesktopSaverSystem::desktopFolder() {
-    return latin1(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    QProcess tool;
+    tool.start("xdg-user-dir", {"DESKTOP"});
+    QString folder;
+    if (tool.waitForFinished(3000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0)
+        folder = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+    else
+        tool.kill();
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
+    return latin1(folder);
 }
 
 std::string DesktopSaverSystem::tempFolder() { return latin1(QDir::tempPath()) + "/"; }
@@ -97,9 +141,26 @@ std::optional<std::uint32_t> DesktopSaverSystem::screenSaveUsePassword() {
 // This platform has no system password for screen savers, and so no checker of one.
 std::optional<bool> DesktopSaverSystem::verifyScreenSavePassword(QWidget*) { return std::nullopt; }
 
+// The shortcut is a desktop launcher: a ".desktop" entry that starts the saver in its folder,
+// executable so that the desktop trusts it.
 bool DesktopSaverSystem::createShortcut(const std::string& target, const std::string& link) {
-    QFile::remove(qtext(link));
-    return QFile::link(qtext(target), qtext(link));
+    for (char c : target)
+        if (c == '\n' || c == '\r') return false;  // no Exec line can hold it
+    const QString file = qtext(launcherPath(link));
+    const QFileInfo info(file);
+    if (!QDir().mkpath(info.absolutePath())) return false;
+    const std::string name = latin1(info.completeBaseName());
+    const std::string folder = latin1(QFileInfo(qtext(target)).absolutePath());
+    const std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + entryString(name) +
+                              "\nExec=" + entryString(execArgument(target)) + "\nPath=" + entryString(folder) +
+                              "\nTerminal=false\n";
+    QFile::remove(file);
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    const bool written = out.write(entry.data(), static_cast<qint64>(entry.size())) ==
+                         static_cast<qint64>(entry.size());
+    out.close();
+    return written && out.setPermissions(out.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 }
 
 // Windows' verb makes the saver the current one and opens the settings; here the stand-in
@@ -133,7 +194,7 @@ std::string DesktopSaverSystem::uninstallScriptName(const std::string& saverName
 std::string DesktopSaverSystem::uninstallScript(const std::string& program, const std::string& desktop,
                                                 const std::string& saverName) {
     const std::string p = shellWord(program);
-    const std::string l = shellWord(desktop + "/" + saverName + ".lnk");
+    const std::string l = shellWord(launcherPath(desktop + "/" + saverName + ".lnk"));
     std::string s = "#!/bin/sh\n";
     s += "n=0; while [ -e " + p + " ] && [ $n -lt 600 ]; do rm -f " + p + "; [ -e " + p +
          " ] && sleep 0.1; n=$((n+1)); done\n";

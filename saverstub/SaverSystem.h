@@ -24,7 +24,8 @@ public:
 
     // The folder installed screen savers go to, without a trailing separator.
     virtual std::string systemFolder() = 0;
-    // The user's desktop folder without a trailing separator; empty when there is none.
+    // The user's desktop folder without a trailing separator; empty when there is none. It need
+    // not exist yet.
     virtual std::string desktopFolder() = 0;
     // The temporary folder, ending in a separator.
     virtual std::string tempFolder() = 0;
@@ -40,7 +41,8 @@ public:
     // The system's password check for closing a saver; none when the system has no checker.
     virtual std::optional<bool> verifyScreenSavePassword(QWidget* saver) = 0;
 
-    // A shortcut `link` that starts `target` in the target's folder; false on failure.
+    // A shortcut `link` (named as on Windows, "name.lnk") that starts `target` in the target's
+    // folder; false on failure.
     virtual bool createShortcut(const std::string& target, const std::string& link) = 0;
     // The shell's "install" verb on an installed screen saver: makes it the current one.
     virtual void installScreenSaver(const std::string& target) = 0;
@@ -67,7 +69,7 @@ public:
 std::string windowsUninstallScript(const std::string& program, const std::string& desktop, const std::string& saverName);
 
 // The stand-in for this platform: folders and an INI file of its own under the user's data
-// folder in place of the Windows folder and the registry, symbolic links as shortcuts, a
+// folder in place of the Windows folder and the registry, desktop launchers as shortcuts, a
 // POSIX shell script as the uninstall script, and no system password checker.
 class DesktopSaverSystem : public SaverSystem {
 public:

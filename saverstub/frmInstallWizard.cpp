@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "platform/Dialogs.h"
 #include "platform/Latin1.h"
 #include "saverstub/Common.h"
 #include "saverstub/SaverSystem.h"
@@ -106,7 +107,13 @@ void frmInstallWizard::btnInstallClick() {
     }
     const std::string& saver = package.SaverName;
     system.writeUninstallEntry(saver, {{"DisplayName", saver}, {saver, saver}, {"UninstallString", name + " /UNINSTALL"}});
-    if (chkCreateDesktopShortcut->isChecked()) system.createShortcut(target, system.desktopFolder() + "/" + saver + ".lnk");
+    if (chkCreateDesktopShortcut->isChecked()) {
+        const std::string desktop = system.desktopFolder();
+        if (desktop.empty() || !system.createShortcut(target, desktop + "/" + saver + ".lnk"))
+            platform::dialogs().error(this, qtext("The desktop shortcut for " + saver + " could not be made in " +
+                                                  (desktop.empty() ? std::string("your desktop folder") : desktop) +
+                                                  ". The screen saver is installed."));
+    }
     hide();
     QCoreApplication::processEvents();
     QThread::msleep(450);

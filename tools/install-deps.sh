@@ -11,7 +11,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   python3-aiosmtpd openssl
   qt6-webengine-dev qt6-httpserver-dev
-  chromium xvfb xauth x11-utils
+  chromium xvfb xauth x11-utils xdg-user-dirs
 )
 # Node.js and a JDK may come from elsewhere on a machine: ask for the commands, not the packages.
 command -v node >/dev/null || packages+=(nodejs)

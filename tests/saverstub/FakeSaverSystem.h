@@ -33,7 +33,7 @@ public:
     }
     bool createShortcut(const std::string& target, const std::string& link) override {
         shortcuts.emplace_back(target, link);
-        return true;
+        return !shortcutFails;
     }
     void installScreenSaver(const std::string& target) override { installed.push_back(target); }
     void runHidden(const std::string& script) override { scriptsRun.push_back(script); }
@@ -52,6 +52,7 @@ public:
     std::deque<bool> passwordAnswers;
     int passwordChecks = 0;
     std::vector<std::pair<std::string, std::string>> shortcuts;
+    bool shortcutFails = false;
     std::vector<std::string> installed, scriptsRun, links;
     std::uint64_t previewHandle = 0;
     QWindow* previewHost = nullptr;

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include <QApplication>
 #include <QBuffer>
@@ -256,6 +257,20 @@ TEST_F(SaverForms, wizardInstallsTheProgramAsScreenSaver) {
         }
         EXPECT_EQ(system.installed.back(), target);
         EXPECT_FALSE(wizard.isVisible());
+        EXPECT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 0);
+    }
+
+    // A shortcut that cannot be made is reported; the saver is installed all the same.
+    {
+        system.shortcutFails = true;
+        frmOrvellaEngine player(package, system, false);
+        frmInstallWizard wizard(package, system, &player, program);
+        wizard.show();
+        QTest::mouseClick(wizard.btnInstall, Qt::LeftButton);
+        EXPECT_EQ(dialogs.lastError().toStdString(), "The desktop shortcut for Stars could not be made in " + root +
+                                                         "/Desktop. The screen saver is installed.");
+        EXPECT_EQ(system.installed.back(), root + "/SYSTEM32/Stars.scr");
+        system.shortcutFails = false;
     }
 
     // The installed copy installing itself keeps its file.
@@ -360,15 +375,57 @@ TEST_F(SaverForms, desktopStandInKeepsEntriesAndItsScriptRemovesOddNames) {
 
     const std::string program = root + "/programs/" + odd + ".scr";
     std::ofstream(program) << "x";
-    ASSERT_TRUE(desktop.createShortcut(program, root + "/Desktop/" + odd + ".lnk"));
+    // The shortcut is a desktop launcher, made in a desktop folder that does not exist yet.
+    const std::string launcher = root + "/Bureau/" + odd + ".desktop";
+    ASSERT_TRUE(desktop.createShortcut(program, root + "/Bureau/" + odd + ".lnk"));
+    ASSERT_TRUE(std::filesystem::exists(launcher));
+    EXPECT_NE(std::filesystem::status(launcher).permissions() & std::filesystem::perms::owner_exec,
+              std::filesystem::perms::none);
+    std::map<std::string, std::string> fields;
+    std::ifstream in(launcher);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "[Desktop Entry]");
+    while (std::getline(in, line)) fields[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    EXPECT_EQ(fields["Type"], "Application");
+    EXPECT_EQ(fields["Name"], odd);
+    EXPECT_EQ(fields["Path"], root + "/programs");
+    // Exec quotes as the POSIX shell's double quotes do (after the value's own "\\" escape): a
+    // shell that reads it sees the one argument, the program, and runs nothing of the name.
+    std::string exec;
+    const std::string& value = fields["Exec"];
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        exec += value[i];
+        if ((value[i] == '\\' || value[i] == '%') && i + 1 < value.size() && value[i + 1] == value[i]) ++i;
+    }
+    QProcess shell;
+    shell.setWorkingDirectory(qtext(root));
+    shell.start("/bin/sh", {"-c", qtext("printf '%s|' " + exec)});
+    ASSERT_TRUE(shell.waitForFinished(5000));
+    EXPECT_EQ(latin1(QString::fromLocal8Bit(shell.readAllStandardOutput())), program + "|");
+
     const std::string script = root + "/programs/" + desktop.uninstallScriptName(odd);
-    std::ofstream(script) << desktop.uninstallScript(program, root + "/Desktop", odd);
+    std::ofstream(script) << desktop.uninstallScript(program, root + "/Bureau", odd);
     ASSERT_EQ(QProcess::execute("/bin/sh", {qtext(script)}), 0);
     EXPECT_FALSE(std::filesystem::exists(program));
-    EXPECT_FALSE(std::filesystem::is_symlink(root + "/Desktop/" + odd + ".lnk"));
+    EXPECT_FALSE(std::filesystem::exists(launcher));
     EXPECT_FALSE(std::filesystem::exists(script));
     EXPECT_FALSE(std::filesystem::exists(root + "/programs/pwned"));
     EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+// The desktop folder is the one the desktop names (xdg-user-dir), whatever its name.
+TEST_F(SaverForms, desktopStandInUsesTheDesktopsOwnFolder) {
+    const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    std::filesystem::create_directories(root + "/config");
+    std::ofstream(root + "/config/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n";
+    qputenv("HOME", QByteArray::fromStdString(root));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(root + "/config"));
+    DesktopSaverSystem desktop(root + "/data");
+    const std::string folder = desktop.desktopFolder();
+    qputenv("HOME", home);
+    if (config.isNull()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", config);
+    EXPECT_EQ(folder, root + "/Schreibtisch");
 }
 
 // Each mode's main form ends the program when it closes, also the wizard that installing has
