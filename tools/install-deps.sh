@@ -21,7 +21,7 @@ command -v javac >/dev/null || packages+=(openjdk-17-jdk-headless)
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # A warm start skips the package look-ups: the stamp holds the list that was last found complete,
 # and any install or removal since then touches dpkg's status file, which makes the stamp stale.
-stamp="$root/build/.packages-stamp"
+stamp="${VELUMO_PACKAGES_STAMP:-$root/build/.packages-stamp}"
 wanted="${packages[*]}"
 if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ] || [ /var/lib/dpkg/status -nt "$stamp" ]; then
   # One query for the whole list; a package dpkg has never heard of is reported on stderr only.
