@@ -172,7 +172,6 @@ QMainWindow* velumo::open() {
                                         "This seems to be the first time you run this program, you should start by "
                                         "taking a look at the tutorial in the help menu.");
     }
-    centreSplash();
     AboutVelumoDialog->show();
     AboutVelumoDialog->raise();
     splashtimer.start();
@@ -193,7 +192,7 @@ void velumo::initializeAll() {
     menuiconopenimg = loadImage("menuiconopen.gif");
     iconimage = loadImage("velumo.ico");
 
-    placeAboutWindow();
+    centreSplash();
     imageholderpanel->update();
     AboutVelumoDialog->show();
 
