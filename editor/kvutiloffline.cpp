@@ -1,6 +1,7 @@
 #include "editor/kvutiloffline.h"
 #include "platform/Latin1.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -91,7 +92,7 @@ std::string commandText(const std::vector<std::string>& argv)
 // the document. A program still running after the moment (a browser itself) has started well.
 class SystemLauncher : public kvlauncher {
 public:
-    static constexpr int waitmilliseconds = 1500;
+    static constexpr int waitmilliseconds = 1000;
 
     std::unique_ptr<kvprocess> start(const std::vector<std::string>& argv, std::string& error) override
     {
@@ -130,6 +131,9 @@ public:
             }
             if (done < 0 || std::chrono::steady_clock::now() >= deadline)
                 return std::make_unique<ChildProcess>(pid, done < 0);
+            // The windows keep being drawn meanwhile; what the user does waits.
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }

@@ -13,7 +13,7 @@ QString shown(const std::string& text) { return qtext(text).replace(QStringLiter
 }  // namespace
 
 kvvelumogeneratorlogdialog::kvvelumogeneratorlogdialog(QWidget* owner, const std::string& text)
-    : QWidget(owner, Qt::Window) {
+    : QWidget(owner, Qt::Dialog) {
     setWindowTitle("Generator Log");
     setFixedSize(400, 360);
     logfield = new QPlainTextEdit(shown(text), this);
@@ -32,6 +32,12 @@ kvvelumogeneratorlogdialog::kvvelumogeneratorlogdialog(QWidget* owner, const std
 }
 
 void kvvelumogeneratorlogdialog::setVisible(bool visible) {
+    // It comes up over the main window, wherever that stands now.
+    if (visible && !isVisible() && parentWidget()) {
+        QRect r(QPoint(0, 0), frameGeometry().size());
+        r.moveCenter(parentWidget()->window()->frameGeometry().center());
+        move(r.topLeft());
+    }
     QWidget::setVisible(visible);
     logfield->selectAll();
 }

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/kvvelumoconfiguration.h"
+#include "editor/kvvelumogeneratorlogdialog.h"
 #include "support/ScriptedDialogs.h"
 #include "platform/Latin1.h"
 
@@ -258,6 +260,16 @@ TEST_F(velumoTest, dialogsComeUpOverTheMainWindow) {
                 EXPECT_LE((placed.center() - shell->frameGeometry().center()).manhattanLength(), 2) << name;
         }
     }
+    // The editor's generator log too.
+    auto* editor = find<kvvelumoconfiguration2>("conf");
+    ASSERT_TRUE(editor);
+    shell->move(60, 40);
+    editor->generatorlog_Clicked();
+    QWidget* log = editor->logWindow();
+    ASSERT_TRUE(log->isVisible());
+    EXPECT_EQ(log->windowType(), Qt::Dialog);
+    // Placed before its frame is known the first time: a few pixels of frame may be off.
+    EXPECT_LE((log->frameGeometry().center() - shell->frameGeometry().center()).manhattanLength(), 8);
 }
 
 // On a first run the tutorial box comes over the finished main window: the catalogue and the
