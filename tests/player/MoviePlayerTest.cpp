@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 
 #include "flash/api/AlphaColor.h"
 #include "flash/api/FlashFile.h"
@@ -12,7 +12,9 @@
 #include "flash/api/action/ClipActions.h"
 #include "flash/api/action/DoAction.h"
 #include "flash/api/action/Program.h"
+#include "flash/api/button/ActionCondition.h"
 #include "flash/api/button/Button.h"
+#include "flash/api/button/ButtonRecord.h"
 #include "flash/api/shape/FillStyle.h"
 #include "flash/api/shape/Shape.h"
 #include "flash/util/FlashOutput.h"
@@ -103,10 +105,70 @@ TEST(MoviePlayer, ShowsShapesAndBackgroundAndReportsTrace) {
 }
 
 TEST(MoviePlayer, ReportsAddressesTheMovieOpens) {
+    // The page itself ("" is the movie's own window) is reported as "_self" and stays, so the
+    // movie goes on running: "after" is traced.
     Bytes swf = movie({std::make_shared<DoAction>(program(
-        {getURL("http://www.example.com/a?b=1", "_blank"), getURL("http://www.example.com/c", "frameName")}))});
+        {getURL("http://www.example.com/a?b=1", "_blank"), getURL("http://www.example.com/c", "frameName"),
+         getURL("http://www.example.com/self", ""), trace("after")}))});
     auto r = MoviePlayer::instance().play(swf, {PlayStep::wait(300)});
     EXPECT_EQ(r.opened, (std::vector<OpenedUrl>{{"http://www.example.com/a?b=1", "_blank"},
-                                                 {"http://www.example.com/c", "frameName"}}))
+                                                 {"http://www.example.com/c", "frameName"},
+                                                 {"http://www.example.com/self", "_self"}}))
         << r.describe();
+    EXPECT_EQ(r.trace, std::vector<std::string>{"after"}) << r.describe();
+    EXPECT_TRUE(r.errors.empty()) << r.describe();
+}
+
+TEST(MoviePlayer, ClickOnAButtonOpensItsAddress) {
+    auto button = std::make_shared<Button2>();
+    button->addButtonRecord(std::make_shared<ButtonRecord>(
+        ButtonRecord::UP | ButtonRecord::OVER | ButtonRecord::DOWN | ButtonRecord::HIT_TEST,
+        rectangle(20, 10, 60, 50, kRed), 1, Matrix(), CXForm()));
+    constexpr int kOverDownToOverUp = 0x0008;  // released over the button
+    button->addActionCondition(std::make_shared<ActionCondition>(
+        kOverDownToOverUp, program({getURL("http://www.example.com/link", "_blank")})));
+    Bytes swf = movie({place(button, 1)});
+
+    auto& player = MoviePlayer::instance();
+    // A click beside the button opens nothing; one on it opens the address once.
+    auto beside = player.play(swf, {PlayStep::wait(100), PlayStep::click(100, 30), PlayStep::wait(200)});
+    EXPECT_TRUE(beside.opened.empty()) << beside.describe();
+    auto on = player.play(swf, {PlayStep::wait(100), PlayStep::click(40, 30), PlayStep::wait(200)});
+    EXPECT_EQ(on.opened, (std::vector<OpenedUrl>{{"http://www.example.com/link", "_blank"}})) << on.describe();
+    EXPECT_TRUE(on.errors.empty()) << on.describe();
+}
+
+TEST(MoviePlayer, MouseAndKeyStepsReachTheMovie) {
+    // Clip event flags of a version 5 movie.
+    constexpr int kMouseDown = 0x10, kMouseUp = 0x20, kKeyDown = 0x40;
+    auto sprite = std::make_shared<Script>(1);
+    sprite->newFrame()->addInstance(rectangle(0, 0, 10, 10, kRed), 1, Matrix(), std::nullopt);
+    auto clip = place(sprite, 1);
+    clip->actions = std::make_shared<ClipActions>();
+    clip->actions->setMask(kMouseDown | kMouseUp | kKeyDown);
+    clip->actions->addAction(std::make_shared<ClipAction>(kMouseDown, program({trace("down")})));
+    clip->actions->addAction(std::make_shared<ClipAction>(kMouseUp, program({trace("up")})));
+    clip->actions->addAction(std::make_shared<ClipAction>(kKeyDown, program({trace("key")})));
+    Bytes swf = movie({clip});
+
+    auto r = MoviePlayer::instance().play(swf, {PlayStep::wait(100), PlayStep::mouseMove(150, 50), PlayStep::mouseDown(),
+                                                PlayStep::wait(100), PlayStep::mouseUp(), PlayStep::wait(100),
+                                                PlayStep::keyPress("a"), PlayStep::wait(200)});
+    EXPECT_EQ(r.trace, (std::vector<std::string>{"down", "up", "key"})) << r.describe();
+    EXPECT_TRUE(r.errors.empty()) << r.describe();
+}
+
+TEST(MoviePlayer, ReportsAMovieThePlayerCannotRead) {
+    Bytes garbage = {'F', 'W', 'S', 5, 30, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    auto r = MoviePlayer::instance().play(garbage, {PlayStep::wait(300), PlayStep::shot()}, 100, 100);
+    // The player's error panel comes up and its own log says why.
+    EXPECT_TRUE(std::any_of(r.errors.begin(), r.errors.end(), [](const std::string& e) { return e.starts_with("panic: "); }))
+        << r.describe();
+    EXPECT_TRUE(std::any_of(r.errors.begin(), r.errors.end(), [](const std::string& e) { return e.starts_with("player: "); }))
+        << r.describe();
+    // The player stays usable for the next movie.
+    auto next = MoviePlayer::instance().play(movie({std::make_shared<DoAction>(program({trace("next")}))}),
+                                             {PlayStep::wait(100)});
+    EXPECT_EQ(next.trace, std::vector<std::string>{"next"}) << next.describe();
+    EXPECT_TRUE(next.errors.empty()) << next.describe();
 }

@@ -75,11 +75,14 @@ struct OpenedUrl {
 struct PlayResult {
     std::vector<Image> shots;         // one per Shot step, in order
     std::vector<std::string> trace;   // trace() output of the movie, one entry per call
-    std::vector<std::string> errors;  // "console: ...", "page: ...", "panic: ..." (the error panel)
+    // What went wrong: "player: ..." (the player's own error log), "console: ..." (other console
+    // errors), "page: ..." (uncaught script errors), "panic: ..." (the player's error panel).
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;  // the player's warnings ("player: ..."), other console warnings
     std::vector<OpenedUrl> opened;    // addresses the movie asked to open, in order
     int width = 0, height = 0;        // the player's size on the page
 
-    // Trace, errors and opened addresses as text, for failure messages.
+    // Trace, errors, warnings and opened addresses as text, for failure messages.
     std::string describe() const;
 };
 

@@ -28,6 +28,11 @@ const LOAD_TIMEOUT_MS = 20000;   // page and player start, movie metadata
 const STEP_TIMEOUT_MS = 10000;   // one screenshot or input step
 
 // Characters beyond ASCII as \u escapes: the tests read ISO-8859-1 text.
+// VELUMO_PLAYER_LOG=<file>: everything the pages log, for finding out why a movie misbehaves.
+function debugLog(text) {
+  if (process.env.VELUMO_PLAYER_LOG) fs.appendFileSync(process.env.VELUMO_PLAYER_LOG, text + "\n");
+}
+
 function send(obj) {
   const line = JSON.stringify(obj).replace(/[\u007f-\uffff]/g,
     (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));
@@ -48,7 +53,7 @@ window.RufflePlayer = window.RufflePlayer || {};
 window.RufflePlayer.config = {
   autoplay: "on", unmuteOverlay: "hidden", splashScreen: false, contextMenu: "off",
   letterbox: "off", warnOnUnsupportedContent: false, showSwfDownload: false,
-  openUrlMode: "allow", allowScriptAccess: false, polyfills: false, publicPath: "/player/",
+  openUrlMode: "allow", allowScriptAccess: true, polyfills: false, publicPath: "/player/",
   logLevel: "warn", maxExecutionDuration: 5
 };
 </script>
@@ -81,7 +86,7 @@ window.__velumo = {
     const details = panel.querySelector("textarea");
     let text = panel.innerText.replace(/\\s+/g, " ").trim();
     if (details) {
-      const lines = details.value.split("\\n").filter((l) => /^Error (name|message)?:?/.test(l));
+      const lines = details.value.split("\\n").filter((l) => /^Error (name|message): /.test(l));
       if (lines.length) text += " (" + lines.join("; ") + ")";
     }
     return text;
@@ -156,7 +161,17 @@ let base = "";
 let current = null;        // what the running request collects
 
 function collect() {
-  return { errors: [], opened: [] };
+  return { errors: [], warnings: [], opened: [] };
+}
+
+// The player logs through console.log with its own level: "%cERROR%c <source>%c <message>"
+// followed by the three style arguments, and for some messages "log.target = ..." lines.
+function playerLog(text) {
+  const m = /^%c(ERROR|WARN|INFO|DEBUG|TRACE)%c ?([^%]*)%c ?([\s\S]*)$/.exec(text);
+  if (!m) return null;
+  let message = m[3].replace(/\s*color: [^;]*; background: #444 color: gray; font-style: italic color: inherit\s*$/, "");
+  message = message.replace(/\s+log\.[a-z_]+ = [\s\S]*$/, "").trim();
+  return { level: m[1], text: message + (m[2].trim() ? " (" + m[2].trim() + ")" : "") };
 }
 
 async function startBrowser() {
@@ -189,6 +204,14 @@ async function startBrowser() {
       window.__velumoOpened(String(url), target === undefined ? "_blank" : String(target));
       return null;
     };
+    // On a machine without a graphics card (ours) the player covers itself with a notice
+    // about hardware acceleration at the first mouse-over, which would swallow the test's clicks.
+    setInterval(() => {
+      for (const el of document.querySelectorAll("ruffle-player, ruffle-embed, ruffle-object")) {
+        const modal = el.shadowRoot && el.shadowRoot.getElementById("hardware-acceleration-modal");
+        if (modal && modal.style.display !== "none") modal.style.setProperty("display", "none", "important");
+      }
+    }, 20);
   });
   await newPage();
 }
@@ -198,7 +221,13 @@ async function newPage() {
   pageReady = false;
   page = await context.newPage();
   page.on("console", (msg) => {
-    if (current && msg.type() === "error") current.errors.push("console: " + msg.text());
+    debugLog("console " + msg.type() + ": " + msg.text());
+    if (!current) return;
+    const logged = playerLog(msg.text());
+    if (logged && logged.level === "ERROR") current.errors.push("player: " + logged.text);
+    else if (logged && logged.level === "WARN") current.warnings.push("player: " + logged.text);
+    else if (msg.type() === "error") current.errors.push("console: " + msg.text());
+    else if (msg.type() === "warning" && !/GL Driver Message|GPU stall/.test(msg.text())) current.warnings.push("console: " + msg.text());
   });
   page.on("pageerror", (err) => {
     if (current) current.errors.push("page: " + (err && err.message ? err.message : String(err)));
@@ -252,7 +281,15 @@ async function runSteps(req, steps) {
 
 async function play(req) {
   const bytes = Buffer.from(req.swf || "", "base64");
-  const size = movieSize(bytes);
+  let size;
+  try {
+    size = movieSize(bytes);
+  } catch (e) {
+    // A movie we cannot size still goes to the player (its errors are what a test wants) when
+    // the test gives the size.
+    if (!(req.width > 0 && req.height > 0)) throw e;
+    size = { width: req.width, height: req.height };
+  }
   const width = req.width > 0 ? req.width : size.width;
   const height = req.height > 0 ? req.height : size.height;
   if (!(width > 0 && height > 0 && width <= 4000 && height <= 4000))
@@ -276,6 +313,9 @@ async function play(req) {
                              { timeout: LOAD_TIMEOUT_MS, polling: 20 });
   // Keys reach the movie when the player has the focus.
   await page.evaluate(() => window.__velumo.player && window.__velumo.player.focus());
+  if (process.env.VELUMO_PLAYER_LOG) await page.evaluate(() => {
+    for (const t of ["pointerdown", "pointerup", "keydown"]) window.addEventListener(t, (e) => console.log("event", t, e.composedPath().slice(0, 4).map((x) => (x.tagName || "") + "#" + (x.id || "") + "." + (x.className || "") + (x.tagName === "DIV" ? "[" + getComputedStyle(x).display + "]" : "")).join(">")), true);
+  });
   const shots = await runSteps(geometry, req.steps || []);
   const state = await page.evaluate(() => ({ trace: window.__velumo.trace.slice(), panic: window.__velumo.panic() }));
   if (state.panic) current.errors.push("panic: " + state.panic);
@@ -319,7 +359,7 @@ async function handle(line) {
                  : (() => { throw new Error("unknown command " + JSON.stringify(req.cmd)); })();
     // Messages the page sent while the last step ran are delivered asynchronously.
     await new Promise((r) => setTimeout(r, 10));
-    send({ ok: true, ...result, errors: current.errors, opened: current.opened });
+    send({ ok: true, ...result, errors: current.errors, warnings: current.warnings, opened: current.opened });
   } catch (e) {
     send({ ok: false, error: String(e && e.message ? e.message : e), errors: current.errors });
     // Start the next request on a fresh page.
