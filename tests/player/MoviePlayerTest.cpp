@@ -158,6 +158,39 @@ TEST(MoviePlayer, MouseAndKeyStepsReachTheMovie) {
     EXPECT_TRUE(r.errors.empty()) << r.describe();
 }
 
+// Clip actions of version 6 and later movies hold 32-bit event flags (and a key code for the
+// key-press event); the player runs them only when they are written in that form.
+TEST(MoviePlayer, ClipActionsOfLaterMoviesRun) {
+    auto sprite = std::make_shared<Script>(1);
+    sprite->newFrame();
+    auto holder = place(sprite, 1);
+    holder->name = "variableholder";
+    holder->actions = std::make_shared<ClipActions>();
+    holder->actions->setMask(ClipAction::LOAD | ClipAction::KEY_PRESS);
+    holder->actions->addAction(std::make_shared<ClipAction>(ClipAction::LOAD, program({trace("loaded")})));
+    holder->actions->addAction(std::make_shared<ClipAction>(ClipAction::KEY_PRESS, program({trace("a pressed")}), 'a'));
+    auto& player = MoviePlayer::instance();
+    const std::vector<PlayStep> steps = {PlayStep::wait(100), PlayStep::keyPress("b"), PlayStep::keyPress("a"),
+                                         PlayStep::wait(200)};
+    for (int version : {6, 8}) {
+        auto r = player.play(movie({holder}, version), steps);
+        EXPECT_EQ(r.trace, (std::vector<std::string>{"loaded", "a pressed"})) << version << "\n" << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+    }
+    // The version 5 form of the load handler alone, in a version 6 movie, is what the player
+    // misreads.
+    holder->actions = std::make_shared<ClipActions>();
+    holder->actions->setMask(ClipAction::LOAD);
+    holder->actions->addAction(std::make_shared<ClipAction>(ClipAction::LOAD, program({trace("loaded")})));
+    Bytes shortForm = movie({holder}, 5);
+    shortForm[3] = 6;
+    auto r = player.play(shortForm, {PlayStep::wait(300)});
+    EXPECT_TRUE(r.trace.empty()) << r.describe();
+    EXPECT_TRUE(std::any_of(r.errors.begin(), r.errors.end(),
+                            [](const std::string& e) { return e.find("PlaceObject2") != std::string::npos; }))
+        << r.describe();
+}
+
 TEST(MoviePlayer, ReportsAMovieThePlayerCannotRead) {
     Bytes garbage = {'F', 'W', 'S', 5, 30, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     auto r = MoviePlayer::instance().play(garbage, {PlayStep::wait(300), PlayStep::shot()}, 100, 100);
