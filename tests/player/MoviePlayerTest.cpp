@@ -102,6 +102,13 @@ TEST(MoviePlayer, ShowsShapesAndBackgroundAndReportsTrace) {
     EXPECT_EQ(r.trace, (std::vector<std::string>{"hello", "caf\xE9"}));
     EXPECT_TRUE(r.errors.empty()) << r.describe();
     EXPECT_TRUE(r.opened.empty()) << r.describe();
+
+    // In a player twice the movie's size the movie is scaled to fill it.
+    auto big = MoviePlayer::instance().play(swf, {PlayStep::wait(100), PlayStep::shot()}, 400, 200);
+    ASSERT_EQ(big.shots.size(), 1u) << big.describe();
+    EXPECT_EQ(big.shots[0].width, 400);
+    EXPECT_LE(big.shots[0].distance(80, 60, kRed), 8);
+    EXPECT_LE(big.shots[0].distance(130, 60, kBlue), 8);
 }
 
 TEST(MoviePlayer, ReportsAddressesTheMovieOpens) {
@@ -204,4 +211,37 @@ TEST(MoviePlayer, ReportsAMovieThePlayerCannotRead) {
                                              {PlayStep::wait(100)});
     EXPECT_EQ(next.trace, std::vector<std::string>{"next"}) << next.describe();
     EXPECT_TRUE(next.errors.empty()) << next.describe();
+}
+
+TEST(MoviePlayer, OpensPagesAndReportsTheirLinksAndErrors) {
+    const std::string page =
+        "data:text/html,<body style='margin:0;background:%2300ff00'>"
+        "<a href='http://www.example.com/same' style='position:absolute;left:0;top:0;width:100px;height:50px'>a</a>"
+        "<a href='http://www.example.com/new' target='_blank' "
+        "style='position:absolute;left:0;top:100px;width:100px;height:50px'>b</a>"
+        "<script>console.error('broken page')</script></body>";
+    auto r = MoviePlayer::instance().openPage(
+        page, {PlayStep::shot(), PlayStep::click(20, 20), PlayStep::wait(100), PlayStep::click(20, 120), PlayStep::wait(300)},
+        300, 200);
+    ASSERT_EQ(r.shots.size(), 1u) << r.describe();
+    EXPECT_EQ(r.shots[0].width, 300);
+    EXPECT_LE(r.shots[0].distance(250, 150, 0x00FF00), 8);
+    EXPECT_EQ(r.opened, (std::vector<OpenedUrl>{{"http://www.example.com/same", "_self"},
+                                                 {"http://www.example.com/new", "_blank"}}))
+        << r.describe();
+    EXPECT_EQ(r.errors, std::vector<std::string>{"console: broken page"}) << r.describe();
+}
+
+// A harness that cannot run says why instead of hanging.
+TEST(MoviePlayer, MissingBrowserIsAClearFailure) {
+    setenv("VELUMO_CHROMIUM", "/nonexistent/chromium", 1);
+    MoviePlayer own;
+    std::string message;
+    try {
+        own.play(movie({}), {PlayStep::wait(10)});
+    } catch (const std::runtime_error& e) {
+        message = e.what();
+    }
+    unsetenv("VELUMO_CHROMIUM");
+    EXPECT_NE(message.find("chromium not found at /nonexistent/chromium"), std::string::npos) << message;
 }

@@ -88,7 +88,11 @@ struct PlayResult {
 
 class MoviePlayer {
 public:
+    // The one player of the test program; its browser starts on first use.
     static MoviePlayer& instance();
+    // A player of one's own (its own browser), for tests of the harness itself.
+    MoviePlayer() = default;
+    ~MoviePlayer();
 
     // Plays a movie and runs the steps from the moment it has loaded. width/height 0: the
     // movie's own size; otherwise the player's size, the movie scaled to fit and centred (step
@@ -103,8 +107,6 @@ public:
     MoviePlayer& operator=(const MoviePlayer&) = delete;
 
 private:
-    MoviePlayer() = default;
-    ~MoviePlayer();
     void start();
     void stop();
     std::string request(const std::string& line, int timeoutMs);
