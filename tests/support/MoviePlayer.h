@@ -19,7 +19,7 @@
 // The movie is shown at its own size at the top left of the page with the player's start-up
 // screens, overlays and menus off, so movie pixel (x, y) is screenshot pixel (x, y). A missing
 // player or browser, a movie that never starts and any step that does not finish in time throw
-// std::runtime_error with the reason (a failed test, never a hang).
+// std::runtime_error with the reason (a failed test, never a hang). Use a player from one thread.
 
 struct PlayStep {
     enum class Kind { Wait, Shot, MouseMove, MouseDown, MouseUp, Click, Key };
