@@ -836,7 +836,7 @@ int Gen::method(Node& e, size_t index, int flags) {
 }
 
 void Gen::frameArgument(Node& e, bool play) {
-    if (e.kids.size() != 2) fail(e.pos, e.kids.size() > 2 ? "scenes are not supported" : "a frame is needed");
+    if (e.kids.size() != 2) fail(e.kids[0]->pos, e.kids.size() > 2 ? "scenes are not supported" : "a frame is needed");
     Node& f = *e.kids[1];
     if (f.kind == K::Number && f.number >= 1 && f.number <= 65536 && f.number == std::floor(f.number)) {
         std::vector<uint8_t> data;
@@ -871,7 +871,7 @@ bool Gen::builtin(Node& e, bool& pushes) {
     auto arity = [&](size_t lo, size_t hi) {
         if (argc < lo || argc > hi) {
             std::string count = lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi);
-            fail(e.pos, n + " takes " + count + (hi == 1 && lo == 1 ? " argument" : " arguments"));
+            fail(e.kids[0]->pos, n + " takes " + count + (hi == 1 && lo == 1 ? " argument" : " arguments"));
         }
     };
     auto arg = [&](size_t i) -> Node& { return *e.kids[i]; };
@@ -911,7 +911,7 @@ bool Gen::builtin(Node& e, bool& pushes) {
         frameArgument(e, n == "gotoAndPlay");
         return true;
     }
-    if (n == "nextScene" || n == "prevScene") fail(e.pos, "scenes are not supported");
+    if (n == "nextScene" || n == "prevScene") fail(e.kids[0]->pos, "scenes are not supported");
     if (n == "getURL") {
         arity(1, 3);
         bool constant = arg(1).kind == K::String && (argc < 2 || arg(2).kind == K::String) && argc < 3;
@@ -993,7 +993,7 @@ bool Gen::builtin(Node& e, bool& pushes) {
         return true;
     }
     if (n == "startDrag") {
-        if (argc != 1 && argc != 2 && argc != 6) fail(e.pos, "startDrag takes 1, 2 or 6 arguments");
+        if (argc != 1 && argc != 2 && argc != 6) fail(e.kids[0]->pos, "startDrag takes 1, 2 or 6 arguments");
         if (argc == 6) {
             for (size_t i = 3; i <= 6; ++i) value(arg(i));
             pushNumber(1);

@@ -103,7 +103,7 @@ NodePtr Parser::withKids(NodePtr n, std::vector<NodePtr> kids) {
     for (auto& k : kids)
         if (k) h = std::max(h, k->height);
     n->height = h + 1;
-    if (n->height > kMaxNesting) fail(n->pos, "expression nested too deeply");
+    if (n->height > kMaxHeight) fail(n->pos, "expression nested too deeply");
     n->kids = std::move(kids);
     return n;
 }
@@ -161,7 +161,7 @@ NodePtr Parser::statement() {
         return node(K::Empty, at);
     }
     if (tok_.type == T::Name) {
-        const std::string& w = tok_.text;
+        const std::string w = tok_.text;
         if (w == "var") {
             auto n = varStatement(false);
             endStatement();
@@ -521,7 +521,7 @@ NodePtr Parser::leftHandSide() {
         NodePtr ctor = isWord("new") ? leftHandSide() : primary();
         // The constructor is a member expression: calls end it.
         while (is(".") || is("[")) {
-            Pos p = tok_.pos;
+            Pos p = ctor->pos;
             std::vector<NodePtr> kids;
             kids.push_back(std::move(ctor));
             if (is(".")) {
@@ -548,7 +548,7 @@ NodePtr Parser::leftHandSide() {
         e = primary();
     }
     for (;;) {
-        Pos p = tok_.pos;
+        Pos p = e->pos;  // errors about the whole expression point at its start
         std::vector<NodePtr> kids;
         if (is(".")) {
             advance();

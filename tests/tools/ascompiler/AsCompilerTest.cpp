@@ -1,0 +1,258 @@
+// The ActionScript compiler: every snippet decodes with the independent action parser, bad
+// sources are refused with their positions, template variables in code survive template
+// processing, and the ascompile tool writes what the library compiles.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <fstream>
+
+#include "AsSnippets.h"
+#include "flash/api/action/Program.h"
+#include "flash/util/Context.h"
+#include "support/SwfCheck.h"
+#include "tools/ascompiler/AsCompiler.h"
+
+namespace fs = std::filesystem;
+using as_snippets::Snippet;
+
+namespace {
+
+// A folder with the main file's place and the include files of the snippets.
+struct IncludeFolder {
+    IncludeFolder() {
+        dir = fs::temp_directory_path() / ("ascompiler-" + std::to_string(getpid()));
+        for (auto& [name, text] : as_snippets::includeFiles()) write(name, text);
+    }
+    ~IncludeFolder() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void write(const std::string& name, const std::string& text) const {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+    std::string main() const { return (dir / "main.as").string(); }
+    ascompiler::Options options() const { return {{dir / "inc"}}; }
+    fs::path dir;
+};
+
+std::vector<std::string> names(const Json& actions) {
+    std::vector<std::string> out;
+    for (auto& a : actions.items()) out.push_back(a["action"].str());
+    return out;
+}
+
+TEST(AsCompilerTest, EverySnippetDecodesIntoVersion5ActionsWithBranchesOnActions) {
+    IncludeFolder folder;
+    const std::set<std::string> version5 = {
+        "ConstantPool", "DefineFunction", "Push", "Pop", "GetVariable", "SetVariable", "GetMember", "SetMember",
+        "CallFunction", "CallMethod", "NewObject", "NewMethod", "Return", "If", "Jump", "Not", "Add2", "Subtract",
+        "Multiply", "Divide", "Modulo", "Less2", "Equals2", "StackSwap", "PushDuplicate", "StoreRegister", "Trace",
+        "BitAnd", "BitOr", "BitXor", "BitLShift", "BitRShift", "BitURShift", "Increment", "Decrement", "ToNumber",
+        "ToString", "ToInteger", "TypeOf", "Delete", "Delete2", "DefineLocal", "DefineLocal2", "InitArray",
+        "InitObject", "Enumerate", "With", "SetTarget", "SetTarget2", "GetUrl", "GetUrl2", "GotoFrame", "GotoFrame2",
+        "GotoLabel", "Play", "Stop", "NextFrame", "PreviousFrame", "ToggleQuality", "StopSounds", "CloneSprite",
+        "RemoveSprite", "GetProperty", "SetProperty", "StartDrag", "EndDrag", "GetTime", "RandomNumber",
+        "CharToAscii", "AsciiToChar", "MbCharToAscii", "MbAsciiToChar", "StringExtract", "MbStringExtract",
+        "StringLength", "MbStringLength", "StringAdd", "TargetPath", "Call", "End"};
+    std::vector<std::vector<uint8_t>> blocks;
+    std::vector<std::string> labels;
+    for (const Snippet& s : as_snippets::snippets()) {
+        std::vector<std::string> scripts{s.source};
+        scripts.insert(scripts.end(), s.frames.begin(), s.frames.end());
+        for (size_t i = 0; i < scripts.size(); ++i) {
+            blocks.push_back(ascompiler::compile(scripts[i], folder.main(), folder.options()));
+            labels.push_back(std::string(s.name) + ", frame " + std::to_string(i + 1));
+        }
+    }
+    auto results = SwfCheck::checkActionLists(blocks);
+    ASSERT_EQ(results.size(), blocks.size());
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        SCOPED_TRACE(labels[b]);
+        const auto& decoded = results[b];
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        EXPECT_EQ(decoded.value["end"].integer(), static_cast<long long>(blocks[b].size()));
+        EXPECT_EQ(SwfCheck::strayBranches(decoded), std::vector<std::string>{});
+        auto list = names(decoded.actions());
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list.back(), "End");
+        for (auto& n : list) EXPECT_TRUE(version5.count(n)) << n << " is not a version 5 action";
+        // One pool per block, ahead of everything that uses it.
+        EXPECT_LE(std::count(list.begin(), list.end(), "ConstantPool"), 1);
+        if (std::count(list.begin(), list.end(), "ConstantPool")) {
+            EXPECT_EQ(list.front(), "ConstantPool");
+        }
+    }
+}
+
+struct BadSource {
+    const char* source;
+    const char* error;  // what() of the CompileError, the file being "main.as"
+};
+
+TEST(AsCompilerTest, BadSourcesAreRefusedWithTheirPositions) {
+    const BadSource cases[] = {
+        {"if (a === b) x();", "main.as:1:7: strict equality (===) needs a version 6 player"},
+        {"x = a !== b;", "main.as:1:7: strict equality (!==) needs a version 6 player"},
+        {"var ok = 1;\n  if (x instanceof Array) {}", "main.as:2:9: instanceof needs a version 6 player"},
+        {"try { f(); } catch (e) {}", "main.as:1:1: exceptions (try, catch, throw) need a version 7 player"},
+        {"function f() {\n\tthrow \"x\";\n}", "main.as:2:2: exceptions (try, catch, throw) need a version 7 player"},
+        {"class Ball {}", "main.as:1:1: class syntax needs ActionScript 2"},
+        {"var n:Number = 1;", "main.as:1:6: type annotations need ActionScript 2"},
+        {"function f(a:Number) {}", "main.as:1:13: type annotations need ActionScript 2"},
+        {"mc.beginFill(0xFF0000);", "main.as:1:4: beginFill needs a version 6 player or later"},
+        {"_root.createEmptyMovieClip(\"a\", 1);", "main.as:1:7: createEmptyMovieClip needs a version 6 player or later"},
+        {"with (mc) {\n  lineTo(1, 2);\n}\nmc.lineTo(3, 4);", "main.as:4:4: lineTo needs a version 6 player or later"},
+        {"id = setInterval(f, 10);", "main.as:1:6: setInterval needs a version 6 player"},
+        {"_global.x = 1;", "main.as:1:1: _global needs a version 6 player"},
+        {"if (\"a\" in o) {}", "main.as:1:9: the 'in' operator needs a version 6 player"},
+        {"trace(1", "main.as:1:8: expected ')' before the end of file"},
+        {"var = 3;", "main.as:1:5: expected a variable name"},
+        {"x = 'abc\ny = 2;", "main.as:1:5: unterminated string"},
+        {"a = 1; /* never closed", "main.as:1:8: unterminated comment"},
+        {"if (a) {\n  b();\n", "main.as:1:8: '{' is never closed"},
+        {"break;", "main.as:1:1: break outside a loop or switch"},
+        {"switch (a) { case 1: continue; }", "main.as:1:22: continue outside a loop"},
+        {"while (x) { with (o) { break; } }", "main.as:1:24: break cannot leave a with block"},
+        {"tellTarget(\"mc\") { function f() {} return; }", "main.as:1:36: return cannot leave a tellTarget block"},
+        {"1 = 2;", "main.as:1:3: cannot assign to this expression"},
+        {"a + b += 3;", "main.as:1:7: cannot assign to this expression"},
+        {"f()++;", "main.as:1:4: cannot assign to this expression"},
+        {"gotoAndPlay(\"scene\", 1);", "main.as:1:1: scenes are not supported"},
+        {"trace(1, 2);", "main.as:1:1: trace takes 1 argument"},
+        {"substring(\"abc\", 1);", "main.as:1:1: substring takes 3 arguments"},
+        {"setProperty(mc, _bogus, 1);", "main.as:1:17: not a movie clip property"},
+        {"getURL(u, \"_blank\", \"PUT\");", "main.as:1:21: the method must be \"GET\" or \"POST\""},
+        {"for (o.k in list) {}", "main.as:1:6: for-in needs a variable name before 'in'"},
+        {"switch (x) { default: a(); default: b(); }", "main.as:1:28: a switch has only one default"},
+        {"a = 1 # 2;", "main.as:1:7: unknown directive #"},
+        {"a = b @ c;", "main.as:1:7: unexpected character '@'"},
+        {"x = 1 y = 2;", "main.as:1:7: expected ';' before 'y'"},
+        {"var s = \"a\\0b\";", "main.as:1:13: a string cannot hold a zero character"},
+        {"x = 08z;", "main.as:1:7: a name cannot start with a digit"},
+        {"f(,);", "main.as:1:3: unexpected ','"},
+        {"outer: for (;;) { break outer; }", "main.as:1:6: expected ';' before ':'"},
+        {"} x = 1;", "main.as:1:1: unexpected '}'"},
+        {"do x++; until (x > 3);", "main.as:1:9: expected 'while' after the body of 'do'"},
+        {"#include \"missing.as\"", "main.as:1:1: include file \"missing.as\" not found"},
+    };
+    for (const BadSource& c : cases) {
+        try {
+            ascompiler::compile(c.source, "main.as");
+            ADD_FAILURE() << "accepted: " << c.source;
+        } catch (const ascompiler::CompileError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error) << c.source;
+            EXPECT_EQ(e.file, "main.as");
+            EXPECT_EQ(std::string(e.what()).rfind(e.file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": ", 0), 0u);
+        }
+    }
+}
+
+// Nesting that would take the compiler deep into its stack is refused instead.
+TEST(AsCompilerTest, DeepNestingIsAnErrorNotACrash) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::string cases[] = {
+        "x = " + repeat("(", 5000) + "1" + repeat(")", 5000) + ";",
+        repeat("{", 5000),
+        "x = " + repeat("-", 5000) + "1;",
+        "x = " + repeat("[", 5000),
+        "x = 1" + repeat(" + 1", 100000) + ";",
+        "x = a" + repeat(".b", 100000) + ";",
+        "x = f" + repeat("()", 100000) + ";",
+        repeat("if (a) ", 5000) + "b();",
+        "x = " + repeat("function () { return ", 3000),
+        "x = " + repeat("new ", 5000) + "A;",
+        "x = " + repeat("a ? b : ", 5000) + "c;",
+        "x = " + repeat("a = ", 5000) + "c;",
+    };
+    for (auto& source : cases) {
+        try {
+            ascompiler::compile(source, "deep.as");
+            ADD_FAILURE() << "accepted: " << source.substr(0, 40);
+        } catch (const ascompiler::CompileError& e) {
+            EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos) << e.what();
+        }
+    }
+    // Long but flat code is fine.
+    EXPECT_NO_THROW(ascompiler::compile(repeat("x = x + 1;\n", 5000) + "y = " + repeat("(", 100) + "1" + repeat(")", 100) + ";", "flat.as"));
+}
+
+TEST(AsCompilerTest, IncludeErrorsNameTheIncludedFile) {
+    IncludeFolder folder;
+    folder.write("bad.as", "var fine = 1;\n  a === b;\n");
+    folder.write("self.as", "#include \"self.as\"\n");
+    folder.write("deeper/one.as", "#include \"../bad.as\"\n");
+    auto error = [&](const std::string& source) {
+        try {
+            ascompiler::compile(source, folder.main(), folder.options());
+        } catch (const ascompiler::CompileError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    std::string dir = folder.dir.string();
+    EXPECT_EQ(error("#include \"bad.as\""), dir + "/bad.as:2:5: strict equality (===) needs a version 6 player");
+    EXPECT_EQ(error("x = 1;\n#include \"deeper/one.as\""), dir + "/deeper/../bad.as:2:5: strict equality (===) needs a version 6 player");
+    EXPECT_EQ(error("#include \"self.as\""), dir + "/self.as:1:1: \"self.as\" includes itself");
+    EXPECT_EQ(error("\n #include \"nowhere.as\""), folder.main() + ":2:2: include file \"nowhere.as\" not found");
+    EXPECT_THROW(ascompiler::compileFile(folder.dir / "absent.as"), ascompiler::CompileError);
+}
+
+// The effect generator rewrites "{name}" in action strings; the compiled code must come out of
+// that rewrite with the values in place and every branch and function still landing.
+TEST(AsCompilerTest, TemplateVariablesInCodeSurviveTemplateProcessing) {
+    const char* source = R"(
+function greet(who) { if (who) { return "{greeting}, " + who; } return "{greeting}"; }
+var url = "{url}";
+for (var i = 0; i < 2; i++) { trace(greet("{name}" + i)); }
+tellTarget("{clip}") { stop(); }
+getURL("{url}", "_blank");
+trace({a: "{name}"}.a);)";
+    auto bytes = ascompiler::compile(source, "template.as");
+    flash::Program program(bytes);
+    flash::StandardContext ctx;
+    ctx.setValue("greeting", "A much longer greeting than the variable");
+    ctx.setValue("name", "N");
+    ctx.setValue("url", "http://127.0.0.1:1/x");
+    ctx.setValue("clip", "mc");
+    EXPECT_FALSE(program.isConstant());
+    program.apply(ctx);
+    auto after = std::vector<uint8_t>(program.bytes().begin(), program.bytes().end());
+    auto decoded = SwfCheck::checkActions(after);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(SwfCheck::strayBranches(decoded), std::vector<std::string>{});
+    std::string text(after.begin(), after.end());
+    for (const char* gone : {"{greeting}", "{name}", "{url}", "{clip}"}) EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+    for (const char* there : {"A much longer greeting than the variable, ", "http://127.0.0.1:1/x"})
+        EXPECT_NE(text.find(there), std::string::npos) << there;
+}
+
+TEST(AsCompilerTest, ToolWritesWhatTheLibraryCompiles) {
+    IncludeFolder folder;
+    folder.write("main.as", "#include \"shared.as\"\ntrace(shared);\n");
+    folder.write("broken.as", "x = ;\n");
+    const fs::path tool = fs::path(VELUMO_BUILD_DIR) / "tools/ascompiler/ascompile";
+    fs::path out = folder.dir / "out.bin";
+    std::string command = tool.string() + " " + folder.main() + " -o " + out.string() + " -I " + (folder.dir / "inc").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out, std::ios::binary);
+    std::vector<uint8_t> written{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(written, ascompiler::compileFile(folder.main(), folder.options()));
+
+    fs::path err = folder.dir / "err.txt";
+    command = tool.string() + " " + (folder.dir / "broken.as").string() + " -o " + out.string() + " 2> " + err.string();
+    int rc = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1);
+    std::ifstream errIn(err);
+    std::string message((std::istreambuf_iterator<char>(errIn)), {});
+    EXPECT_EQ(message, (folder.dir / "broken.as").string() + ":1:5: unexpected ';'\n");
+}
+
+}  // namespace
