@@ -5,13 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <fstream>
 
 #include "AsSnippets.h"
 #include "flash/api/action/Program.h"
 #include "flash/util/Context.h"
+#include "support/MovieBuilder.h"
+#include "support/MoviePlayer.h"
 #include "support/SwfCheck.h"
 #include "tools/ascompiler/AsCompiler.h"
 
@@ -85,6 +89,78 @@ TEST(AsCompilerTest, EverySnippetDecodesIntoVersion5ActionsWithBranchesOnActions
         if (std::count(list.begin(), list.end(), "ConstantPool")) {
             EXPECT_EQ(list.front(), "ConstantPool");
         }
+    }
+}
+
+// The movie a snippet plays in: the clip "mc" (also exported as "clip"), then one labelled frame
+// per script.
+std::vector<uint8_t> movieFor(const std::vector<std::vector<uint8_t>>& frames) {
+    using namespace velumo_test;
+    TagList tags;
+    tags.tag(9, {0xFF, 0xFF, 0xFF});
+    TagList inner;
+    inner.showFrame().end();
+    tags.sprite(1, 1, inner);
+    tags.tag(56, cat({u16(1), u16(1), strz("clip")}));
+    tags.tag(26, cat({u8(0x22), u16(1), u16(1), strz("mc")}));  // PlaceObject2 with character and name
+    for (size_t i = 0; i < frames.size(); ++i) {
+        tags.tag(43, strz("f" + std::to_string(i + 1)));
+        tags.tag(12, frames[i]);
+        tags.showFrame();
+    }
+    tags.end();
+    return SwfCheck::wrapBody(cat({u16(static_cast<int>(frames.size())), tags.bytes()}), 2000, 2000, 30 << 8, 5);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) out.push_back(text.substr(start, nl - start));
+    out.push_back(text.substr(start));
+    return out;
+}
+
+// What node prints for the snippets that are also JavaScript, by snippet index.
+std::map<size_t, std::vector<std::string>> nodeOutput(const std::vector<Snippet>& list, const fs::path& dir) {
+    fs::create_directories(dir);
+    std::vector<size_t> indexes;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].expected) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "%03zu.js", indexes.size());
+        std::ofstream(dir / name, std::ios::binary) << list[i].source;
+        indexes.push_back(i);
+    }
+    fs::path out = dir / "out.json";
+    std::string command = "node " + (fs::path(VELUMO_SOURCE_DIR) / "tests/tools/ascompiler/expected.js").string() + " " +
+                          dir.string() + " > " + out.string();
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("node failed: " + command);
+    std::ifstream in(out);
+    Json results = Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+    std::map<size_t, std::vector<std::string>> expected;
+    for (size_t k = 0; k < indexes.size(); ++k) {
+        auto& lines = expected[indexes[k]];
+        for (auto& l : results[k].items()) lines.push_back(l.str());
+    }
+    return expected;
+}
+
+// The real test of the compiler: the snippets run in a player and print what they must.
+TEST(AsCompilerTest, SnippetsPrintInAPlayerWhatTheyMust) {
+    IncludeFolder folder;
+    auto list = as_snippets::snippets();
+    auto fromNode = nodeOutput(list, folder.dir / "js");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Snippet& s = list[i];
+        SCOPED_TRACE(s.name);
+        std::vector<std::vector<uint8_t>> frames{ascompiler::compile(s.source, folder.main(), folder.options())};
+        for (auto& f : s.frames) frames.push_back(ascompiler::compile(f, folder.main(), folder.options()));
+        auto result = MoviePlayer::instance().play(movieFor(frames), {PlayStep::wait(s.frames.empty() ? 30 : 400)});
+        std::vector<std::string> got = result.trace;
+        for (auto& o : result.opened) got.push_back("open " + o.url + " " + o.target);
+        std::vector<std::string> want = s.expected ? lines(s.expected) : fromNode[i];
+        EXPECT_EQ(got, want);
+        EXPECT_TRUE(result.errors.empty()) << result.describe();
     }
 }
 
@@ -209,7 +285,7 @@ TEST(AsCompilerTest, IncludeErrorsNameTheIncludedFile) {
 // that rewrite with the values in place and every branch and function still landing.
 TEST(AsCompilerTest, TemplateVariablesInCodeSurviveTemplateProcessing) {
     const char* source = R"(
-function greet(who) { if (who) { return "{greeting}, " + who; } return "{greeting}"; }
+function greet(who) { if (who.length) { return "{greeting}, " + who; } return "{greeting}"; }
 var url = "{url}";
 for (var i = 0; i < 2; i++) { trace(greet("{name}" + i)); }
 tellTarget("{clip}") { stop(); }
@@ -232,6 +308,12 @@ trace({a: "{name}"}.a);)";
     for (const char* gone : {"{greeting}", "{name}", "{url}", "{clip}"}) EXPECT_EQ(text.find(gone), std::string::npos) << gone;
     for (const char* there : {"A much longer greeting than the variable, ", "http://127.0.0.1:1/x"})
         EXPECT_NE(text.find(there), std::string::npos) << there;
+
+    auto result = MoviePlayer::instance().play(movieFor({after}), {PlayStep::wait(30)});
+    EXPECT_EQ(result.trace, (std::vector<std::string>{"A much longer greeting than the variable, N0",
+                                                      "A much longer greeting than the variable, N1", "N"}));
+    EXPECT_EQ(result.opened, (std::vector<OpenedUrl>{{"http://127.0.0.1:1/x", "_blank"}}));
+    EXPECT_TRUE(result.errors.empty()) << result.describe();
 }
 
 TEST(AsCompilerTest, ToolWritesWhatTheLibraryCompiles) {

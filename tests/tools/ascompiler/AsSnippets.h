@@ -52,8 +52,8 @@ trace(-16 >>> 28); trace(6 & 3 | 8 ^ 1);)"},
         {"logical operators short-circuit", R"(
 var n = 0;
 function hit() { n++; return true; }
-trace(false && hit()); trace(true || hit()); trace(n); trace(0 || "x"); trace("a" && "b");
-trace(!0); trace(!"s"); trace(null || 5); trace(hit() && hit()); trace(n);)"},
+trace(false && hit()); trace(true || hit()); trace(n); trace(0 || "x"); trace(1 && "b");
+trace(!0); trace(!1); trace(null || 5); trace(hit() && hit()); trace(n);)"},
         {"conditional operator", R"(
 var a = 5;
 trace(a > 3 ? "big" : "small"); trace(a < 3 ? "x" : a < 6 ? "y" : "z");
@@ -94,9 +94,6 @@ function local() { var v = "local"; return v; }
 trace(local()); trace(v);
 function change() { v = "changed"; }
 change(); trace(v);)"},
-        {"closures", R"(
-function adder(n) { return function (x) { return x + n; }; }
-var add2 = adder(2); trace(add2(5)); trace(adder(10)(1));)"},
         {"if and else", R"(
 for (var i = 0; i < 4; i++) {
     if (i == 0) trace("zero");
@@ -226,6 +223,13 @@ trace("{name}"); trace("a{b}c" + "{"); trace("}{");)"},
          "0.3\n0.333333333333333\n3.14159265358979\n1e+21\n1.23456789012346e+17"},
         {"undefined in version 5", R"(trace("[" + undefined + "]"); var u; trace("u=" + u); trace(undefined);
 u++; trace(u); trace(typeof null); trace(noSuchVariable + 1);)", "[]\nu=\nundefined\n1\nnull\n1"},
+        // A string is true when it reads as a number other than 0.
+        {"strings as booleans", R"(trace("a" && "b"); trace(!"s"); trace(!"1"); if ("0") trace("no"); else trace("zero");)",
+         "a\ntrue\nfalse\nzero"},
+        // Functions see their own locals and the timeline, not the locals of the function that made them.
+        {"no closures", R"(
+function adder(n) { return function (x) { return x + n; }; }
+var add2 = adder(2); trace(add2(5)); n = 100; trace(adder(10)(1));)", "5\n101"},
         {"switch compares with ==", R"(switch ("1") { case 1: trace("loose"); break; default: trace("strict"); })", "loose"},
 
         // Movie clips and the timeline.
@@ -279,7 +283,7 @@ trace(Math.min(mc._x, 3));)", "ff0000\nfunction\n32\nboolean\n0"},
 getURL("http://127.0.0.1:1/{page}.html", "_blank");
 var where = "http://127.0.0.1:1/computed";
 getURL(where, "_blank");
-trace("asked");)", "asked\nopen http://127.0.0.1:1/{page}.html _blank\nopen http://127.0.0.1:1/computed _blank"},
+trace("asked");)", "asked\nopen http://127.0.0.1:1/%7Bpage%7D.html _blank\nopen http://127.0.0.1:1/computed _blank"},
         {"goto with numbers", "trace(\"one\"); gotoAndStop(3);", "one\nthree",
          {"trace(\"two\");", "trace(\"three\");"}},
         {"goto with labels and expressions", "var to = 1 + 1; gotoAndStop(to);", "two\nthree",
