@@ -49,7 +49,7 @@ Parser::Depth::Depth(Parser& parser) : p(parser) {
 }
 
 Parser::Parser(std::string_view source, const std::string* file, const std::filesystem::path& path, Sources& sources)
-    : lex_(source, file), file_(file), path_(path), sources_(sources) {
+    : lex_(source, file), path_(path), sources_(sources) {
     advance();
 }
 

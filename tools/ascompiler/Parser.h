@@ -75,7 +75,6 @@ private:
 
     Lexer lex_;
     Token tok_;
-    const std::string* file_;
     std::filesystem::path path_;
     Sources& sources_;
     int depth_ = 0;
