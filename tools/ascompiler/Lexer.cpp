@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
+#include <charconv>
 
 namespace ascompiler {
 
@@ -95,6 +95,7 @@ void Lexer::readString(Token& t, char quote) {
             advance();
             continue;
         }
+        Pos escape = here();
         advance();
         if (pos_ >= src_.size()) fail(t.pos, "unterminated string");
         char e = src_[pos_];
@@ -112,26 +113,18 @@ void Lexer::readString(Token& t, char quote) {
                 unsigned code = 0;
                 for (int i = 0; i < digits; ++i) {
                     int h = hexValue(peek());
-                    if (h < 0) error(std::string("bad \\") + e + " escape in string");
+                    if (h < 0) fail(escape, std::string("bad \\") + e + " escape in string");
                     code = code * 16 + static_cast<unsigned>(h);
                     advance();
                 }
-                if (code == 0) error("a string cannot hold a zero character");
-                // Players of version 5 movies read strings as 8-bit text: codes above 255 go as UTF-8.
-                if (code < 0x100) {
-                    value += static_cast<char>(code);
-                } else if (code < 0x800) {
-                    value += static_cast<char>(0xC0 | (code >> 6));
-                    value += static_cast<char>(0x80 | (code & 0x3F));
-                } else {
-                    value += static_cast<char>(0xE0 | (code >> 12));
-                    value += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                    value += static_cast<char>(0x80 | (code & 0x3F));
-                }
+                if (code == 0) fail(escape, "a string cannot hold a zero character");
+                // Strings of version 5 movies hold one 8-bit character per byte.
+                if (code > 0xFF) fail(escape, "characters above \\u00FF do not fit the strings of a version 5 movie");
+                value += static_cast<char>(code);
                 break;
             }
             default:
-                if (e == '0' && !isDigit(peek())) error("a string cannot hold a zero character");
+                if (e == '0' && !isDigit(peek())) fail(escape, "a string cannot hold a zero character");
                 value += e;
         }
     }
@@ -165,7 +158,13 @@ void Lexer::readNumber(Token& t) {
             while (isDigit(peek())) advance();
         }
         std::string text(src_.substr(start, pos_ - start));
-        t.number = std::strtod(text.c_str(), nullptr);
+        if (text.front() == '.') text.insert(0, "0");  // from_chars wants a digit first
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), t.number);
+        if (ec == std::errc::result_out_of_range) {
+            size_t e = text.find_first_of("eE");
+            bool tiny = e != std::string::npos && text[e + 1] == '-';
+            t.number = tiny ? 0.0 : HUGE_VAL;
+        }
     }
     if (isNameStart(peek())) error("a name cannot start with a digit");
     t.type = T::Number;

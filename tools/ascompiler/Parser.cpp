@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -642,9 +643,9 @@ NodePtr Parser::primary() {
                     if (tok_.type == T::Name || tok_.type == T::String) {
                         n->names.push_back(tok_.text);
                     } else if (tok_.type == T::Number) {
-                        std::ostringstream s;
-                        s << tok_.number;
-                        n->names.push_back(s.str());
+                        char text[32];
+                        auto end = std::to_chars(text, text + sizeof text, tok_.number).ptr;
+                        n->names.emplace_back(text, end);
                     } else {
                         fail(tok_.pos, "expected a property name");
                     }

@@ -209,7 +209,8 @@ trace(String(12) + 3); trace(Number("4") + 3); trace(parseInt("42px") + 1);
 trace(isNaN(Number("x"))); trace(String(true)); trace(Number(false));)"},
         {"literals", R"(
 trace(0x1F); trace(1e3); trace(.5); trace(1.5); trace(1 / 0); trace(-1 / 0); trace(0 / 0);
-trace(2147483648); trace(-2147483649); trace(-0 + 1); trace(3000000000 | 0);
+trace(2147483648); trace(-2147483649); trace(-0 + 1); trace(3000000000 | 0); trace(1e400); trace(1e-400);
+trace({1.5: "x"}[1.5]); trace(1.25e2);
 trace('single "quoted"'); trace("tab\there"); trace("\x41\u0042"); trace("back\\slash");
 trace("{name}"); trace("a{b}c" + "{"); trace("}{");)"},
         {"semicolons and comments", "var a = 1\nvar b = 2 // comment\n/* block\n comment */ trace(a + b)\n"
