@@ -229,8 +229,9 @@ TEST(AsCompilerTest, BadSourcesAreRefusedWithTheirPositions) {
     }
 }
 
-// Nesting that would take the compiler deep into its stack is refused instead.
-TEST(AsCompilerTest, DeepNestingIsAnErrorNotACrash) {
+// Nesting that would take the compiler deep into its stack, and code too long for the action
+// format, are refused.
+TEST(AsCompilerTest, DeepNestingAndOverlongCodeAreErrorsNotCrashes) {
     auto repeat = [](const std::string& s, int n) {
         std::string out;
         for (int i = 0; i < n; ++i) out += s;
@@ -256,6 +257,19 @@ TEST(AsCompilerTest, DeepNestingIsAnErrorNotACrash) {
             ADD_FAILURE() << "accepted: " << source.substr(0, 40);
         } catch (const ascompiler::CompileError& e) {
             EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos) << e.what();
+        }
+    }
+    // Code longer than a branch or a function body can span is refused too.
+    const std::pair<std::string, std::string> tooLong[] = {
+        {"if (a) {\n" + repeat("x = x + 1;\n", 4000) + "}", "long.as:1:1: the code is too long for a branch (more than 32 KB)"},
+        {"\nfunction f() {\n" + repeat("x = x + 1;\n", 8000) + "}", "long.as:2:1: a function body is longer than 65535 bytes"},
+    };
+    for (auto& [source, message] : tooLong) {
+        try {
+            ascompiler::compile(source, "long.as");
+            ADD_FAILURE() << "accepted " << message;
+        } catch (const ascompiler::CompileError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
         }
     }
     // Long but flat code is fine.
