@@ -717,6 +717,8 @@ void Gen::value(Node& e) {
 
 void Gen::pushKey(Node& key) { value(key); }
 
+// Last argument first, as the player pops them first to last; so they are also evaluated last to
+// first.
 void Gen::arguments(Node& e) {
     for (size_t i = e.kids.size(); i-- > 1;) value(*e.kids[i]);
     pushNumber(static_cast<double>(e.kids.size() - 1));

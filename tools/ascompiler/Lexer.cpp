@@ -214,8 +214,9 @@ Token Lexer::next() {
         operandExpected_ = true;
         return t;
     }
-    if (c == '/' && operandExpected_) {
-        // A slash path names a clip or a variable ("/", "/clip/inner", "/clip:variable").
+    if (operandExpected_ && (c == '/' || (c == '.' && peek(1) == '.' && peek(2) == '/'))) {
+        // A slash path names a clip or a variable ("/", "/clip/inner", "/clip:variable",
+        // "../:variable").
         size_t start = pos_;
         while (isNameChar(peek()) || peek() == '/' || peek() == ':' || peek() == '.') advance();
         t.type = T::SlashPath;

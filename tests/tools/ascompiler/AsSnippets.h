@@ -246,7 +246,9 @@ var name = "mc"; trace(eval(name)._name);
 eval("w" + 1) = 5; trace(w1);
 eval("w1") += 2; trace(w1); trace(eval("w1")++); trace(w1);
 set("w" + 2, "by set"); trace(w2);
-trace(/:name);)", "7\n8\n8\n8\nmc\n5\n7\n7\n8\nby set\nmc"},
+trace(/:name);
+tellTarget("mc") { trace(../:name); }
+trace(/mc/../:name);)", "7\n8\n8\n8\nmc\n5\n7\n7\n8\nby set\nmc\nmc\nmc"},
         {"properties", R"(
 setProperty("mc", _x, 40); trace(getProperty("mc", _x)); trace(mc._x);
 setProperty(mc, _alpha, 50); trace(getProperty(mc, _alpha));
