@@ -223,6 +223,7 @@ void Gen::branch(uint8_t code, Label* l) {
 
 void Gen::resolve() {
     for (auto& l : labels_) {
+        if (l.pos < 0 && !l.fixups.empty()) fail(l.at, "internal error: a branch leads nowhere");
         for (int at : l.fixups) {
             long offset = static_cast<long>(l.pos) - (at + 2);
             if (offset < -32768 || offset > 32767) fail(l.at, "the code is too long for a branch (more than 32 KB)");

@@ -295,6 +295,9 @@ trace("asked");)", "asked\nopen http://127.0.0.1:1/%7Bpage%7D.html _blank\nopen 
 count++; trace("f1 " + count);
 if (count > 1) { stop(); } else { nextFrame(); })", "f1 1\nf2\nf1 2",
          {"trace(\"f2\"); prevFrame();", "trace(\"never\");"}},
+        // A function keeps the strings of the block that defined it when another block calls it.
+        {"functions across action blocks", "function f() { return \"from f\"; }\nobj = {m: function () { return \"from m\"; }};",
+         "other\nfrom f\nfrom m", {"trace(\"other\"); trace(f()); trace(obj.m()); stop();"}},
         {"gotoAndPlay and call", "call(\"f3\"); trace(\"after call\"); gotoAndPlay(2);",
          "in f3\nafter call\nf2\nin f3", {"trace(\"f2\");", "trace(\"in f3\"); stop();"}},
     };
