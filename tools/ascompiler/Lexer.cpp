@@ -35,7 +35,8 @@ bool operandFollows(const std::string& word) {
 
 }  // namespace
 
-Lexer::Lexer(std::string_view source, const std::string* file) : src_(source), file_(file) {}
+Lexer::Lexer(std::string_view source, const std::string* file, int firstLine)
+    : src_(source), file_(file), line_(firstLine) {}
 
 void Lexer::error(const std::string& message) const { fail(here(), message); }
 

@@ -49,8 +49,9 @@ Parser::Depth::Depth(Parser& parser) : p(parser) {
     if (++p.depth_ > kMaxNesting) fail(p.tok_.pos, "nested too deeply");
 }
 
-Parser::Parser(std::string_view source, const std::string* file, const std::filesystem::path& path, Sources& sources)
-    : lex_(source, file), path_(path), sources_(sources) {
+Parser::Parser(std::string_view source, const std::string* file, const std::filesystem::path& path, Sources& sources,
+               int firstLine)
+    : lex_(source, file, firstLine), path_(path), sources_(sources) {
     advance();
 }
 

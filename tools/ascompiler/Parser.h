@@ -32,7 +32,8 @@ struct Sources {
 
 class Parser {
 public:
-    Parser(std::string_view source, const std::string* file, const std::filesystem::path& path, Sources& sources);
+    Parser(std::string_view source, const std::string* file, const std::filesystem::path& path, Sources& sources,
+           int firstLine = 1);
     std::vector<NodePtr> parseProgram();
 
 private:

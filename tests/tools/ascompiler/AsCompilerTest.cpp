@@ -229,6 +229,19 @@ TEST(AsCompilerTest, BadSourcesAreRefusedWithTheirPositions) {
     }
 }
 
+// Code kept inside another file reports the lines of that file.
+TEST(AsCompilerTest, ErrorsCountLinesFromWhereTheSourceStarts) {
+    ascompiler::Options options;
+    options.firstLine = 40;
+    try {
+        ascompiler::compile("x = 1;\n  y = a === b;", "movie.txt", options);
+        ADD_FAILURE() << "accepted";
+    } catch (const ascompiler::CompileError& e) {
+        EXPECT_EQ(std::string(e.what()), "movie.txt:41:9: strict equality (===) needs a version 6 player");
+        EXPECT_EQ(e.line, 41);
+    }
+}
+
 // Nesting that would take the compiler deep into its stack, and code too long for the action
 // format, are refused.
 TEST(AsCompilerTest, DeepNestingAndOverlongCodeAreErrorsNotCrashes) {
