@@ -158,8 +158,9 @@ void Lexer::readNumber(Token& t) {
             if (!isDigit(peek())) error("bad number exponent");
             while (isDigit(peek())) advance();
         }
-        std::string text(src_.substr(start, pos_ - start));
-        if (text.front() == '.') text.insert(0, "0");  // from_chars wants a digit first
+        std::string text;
+        if (src_[start] == '.') text += '0';  // from_chars wants a digit first
+        text.append(src_.substr(start, pos_ - start));
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), t.number);
         if (ec == std::errc::result_out_of_range) {
             size_t e = text.find_first_of("eE");
