@@ -50,7 +50,18 @@ bool laterMethod(std::string_view name) {
     static constexpr std::string_view names[] = {
         "beginFill", "beginGradientFill", "beginBitmapFill", "endFill", "lineStyle", "lineGradientStyle",
         "lineTo", "moveTo", "curveTo", "clear", "createEmptyMovieClip", "createTextField",
-        "getNextHighestDepth", "getInstanceAtDepth", "getDepth", "setMask", "attachAudio", "loadClip"};
+        "getNextHighestDepth", "getInstanceAtDepth", "getDepth", "setMask", "attachAudio", "loadClip",
+        "addListener", "removeListener"};
+    for (auto n : names)
+        if (n == name) return true;
+    return false;
+}
+
+// Event handlers as properties: a version 5 player never calls them (clip events do that there).
+bool laterHandler(std::string_view name) {
+    static constexpr std::string_view names[] = {
+        "onEnterFrame", "onPress", "onRelease", "onReleaseOutside", "onRollOver", "onRollOut", "onDragOver",
+        "onDragOut", "onMouseDown", "onMouseUp", "onMouseMove", "onKeyDown", "onKeyUp"};
     for (auto n : names)
         if (n == name) return true;
     return false;
@@ -132,7 +143,6 @@ private:
     void update(Node& e, bool want);
     void assign(Node& e, bool want);
     void memberRef(Node& target);
-    void pushKey(Node& key);
     void frameArgument(Node& e, bool play);
     void levelString(Node& level);
     int method(Node& e, size_t index, int flags);
@@ -431,7 +441,7 @@ void Gen::statement(Node& s) {
 
 void Gen::forIn(Node& s) {
     Node& target = *s.kids[0];
-    Node& object = *s.kids[2 - 1];
+    Node& object = *s.kids[1];
     std::string name;
     if (target.kind == K::Var) {
         name = target.names[0];
@@ -623,7 +633,7 @@ void Gen::value(Node& e) {
         case K::Function: function(e, ""); return;
         case K::Member:
             value(*e.kids[0]);
-            pushKey(*e.kids[1]);
+            value(*e.kids[1]);
             op(kGetMember);
             return;
         case K::Call: call(e, true); return;
@@ -635,7 +645,7 @@ void Gen::value(Node& e) {
                 op(kNewObject);
             } else if (ctor.kind == K::Member) {
                 value(*ctor.kids[0]);
-                pushKey(*ctor.kids[1]);
+                value(*ctor.kids[1]);
                 op(kNewMethod);
             } else {
                 value(ctor);
@@ -652,7 +662,7 @@ void Gen::value(Node& e) {
             } else if (o == "delete") {
                 if (x.kind == K::Member) {
                     value(*x.kids[0]);
-                    pushKey(*x.kids[1]);
+                    value(*x.kids[1]);
                     op(kDelete);
                 } else if (x.kind == K::Ident) {
                     pushString(x.str, x.pos);
@@ -715,8 +725,6 @@ void Gen::value(Node& e) {
         default: fail(e.pos, "internal error: not an expression");
     }
 }
-
-void Gen::pushKey(Node& key) { value(key); }
 
 // Last argument first, as the player pops them first to last; so they are also evaluated last to
 // first.
@@ -799,12 +807,15 @@ void Gen::assign(Node& e, bool want) {
     std::string o = compound ? e.str.substr(0, e.str.size() - 1) : "";
     uint8_t store = kSetVariable;
     if (t.kind == K::Member) {
+        Node& key = *t.kids[1];
+        if (key.kind == K::String && laterHandler(key.str))
+            fail(key.pos, key.str + " handlers need a version 6 player; use a clip event");
         store = kSetMember;
         if (compound) {
             memberRef(t);
         } else {
             value(*t.kids[0]);
-            pushKey(*t.kids[1]);
+            value(*t.kids[1]);
         }
     } else if (t.kind == K::Ident) {
         if (t.str == "_global") fail(t.pos, "_global needs a version 6 player");
@@ -1040,7 +1051,7 @@ void Gen::call(Node& e, bool want) {
         if (key.kind == K::String && laterMethod(key.str)) fail(key.pos, key.str + " needs a version 6 player or later");
         arguments(e);
         value(*callee.kids[0]);
-        pushKey(key);
+        value(key);
         op(kCallMethod);
     } else {
         arguments(e);

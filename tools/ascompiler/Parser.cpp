@@ -18,6 +18,7 @@ const char* refusedWord(const std::string& w) {
         w == "package" || w == "intrinsic" || w == "dynamic" || w == "public" || w == "private" || w == "static")
         return "class syntax needs ActionScript 2";
     if (w == "instanceof") return "instanceof needs a version 6 player";
+    if (w == "super") return "super needs a version 6 player";
     return nullptr;
 }
 
