@@ -28,7 +28,7 @@ enum : uint8_t {
     kDecrement = 0x51, kCallMethod = 0x52, kNewMethod = 0x53, kBitAnd = 0x60, kBitOr = 0x61, kBitXor = 0x62,
     kBitLShift = 0x63, kBitRShift = 0x64, kBitURShift = 0x65,
     kGotoFrame = 0x81, kGetURL = 0x83, kStoreRegister = 0x87, kConstantPool = 0x88, kSetTarget = 0x8B,
-    kGotoLabel = 0x8C, kWith = 0x94, kPush = 0x96, kJump = 0x99, kGetURL2 = 0x9A, kDefineFunction = 0x9B,
+    kWaitForFrame = 0x8A, kGotoLabel = 0x8C, kWaitForFrame2 = 0x8D, kWith = 0x94, kPush = 0x96, kJump = 0x99, kGetURL2 = 0x9A, kDefineFunction = 0x9B,
     kIf = 0x9D, kCall = 0x9E, kGotoFrame2 = 0x9F,
 };
 
@@ -417,6 +417,29 @@ void Gen::statement(Node& s) {
             if (size > kMaxRecord) fail(s.pos, "a with block is longer than 65535 bytes");
             patchWord(sizeAt, size);
             lastPush_ = -1;
+            return;
+        }
+        case K::IfFrameLoaded: {
+            // The player skips the block's actions, counted, while the frame is not loaded.
+            Node& frame = *s.kids[0];
+            bool constant = frame.kind == K::Number && frame.number >= 1 && frame.number <= 65536 &&
+                            frame.number == std::floor(frame.number);
+            std::vector<uint8_t> data;
+            if (constant) {
+                word(data, static_cast<size_t>(frame.number - 1));
+            } else {
+                value(frame);
+            }
+            data.push_back(0);
+            record(constant ? kWaitForFrame : kWaitForFrame2, data, s.pos);
+            size_t countAt = out_.size() - 1;
+            size_t start = out_.size();
+            statement(*s.kids[1]);
+            size_t count = 0;
+            for (size_t at = start; at < out_.size(); ++count)
+                at += out_[at] < 0x80 ? 1 : 3 + (out_[at + 1] | (out_[at + 2] << 8));
+            if (count > 255) fail(s.pos, "an ifFrameLoaded block holds more than 255 actions");
+            out_[countAt] = static_cast<uint8_t>(count);
             return;
         }
         case K::TellTarget: {

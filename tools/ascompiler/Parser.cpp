@@ -214,16 +214,19 @@ NodePtr Parser::statement() {
             endStatement();
             return withKids(std::move(n), std::move(kids));
         }
-        if (w == "with" || w == "tellTarget") {
+        if (w == "with" || w == "tellTarget" || w == "ifFrameLoaded") {
             advance();
             expect("(");
-            auto target = expression();
+            auto target = assignment(false);
+            if (w == "ifFrameLoaded" && is(",")) fail(tok_.pos, "scenes are not supported");
+            if (is(",")) unexpected();
             expect(")");
             auto body = statement();
             std::vector<NodePtr> kids;
             kids.push_back(std::move(target));
             kids.push_back(std::move(body));
-            return withKids(node(w == "with" ? K::With : K::TellTarget, at), std::move(kids));
+            K kind = w == "with" ? K::With : w == "tellTarget" ? K::TellTarget : K::IfFrameLoaded;
+            return withKids(node(kind, at), std::move(kids));
         }
         if (w == "else" || w == "case" || w == "default") unexpected();
         if (refusedWord(w)) fail(at, refusedWord(w));

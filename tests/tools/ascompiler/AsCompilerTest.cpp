@@ -58,7 +58,7 @@ TEST(AsCompilerTest, EverySnippetDecodesIntoVersion5ActionsWithBranchesOnActions
         "BitAnd", "BitOr", "BitXor", "BitLShift", "BitRShift", "BitURShift", "Increment", "Decrement", "ToNumber",
         "ToString", "ToInteger", "TypeOf", "Delete", "Delete2", "DefineLocal", "DefineLocal2", "InitArray",
         "InitObject", "Enumerate", "With", "SetTarget", "SetTarget2", "GetUrl", "GetUrl2", "GotoFrame", "GotoFrame2",
-        "GotoLabel", "Play", "Stop", "NextFrame", "PreviousFrame", "ToggleQuality", "StopSounds", "CloneSprite",
+        "GotoLabel", "WaitForFrame", "WaitForFrame2", "Play", "Stop", "NextFrame", "PreviousFrame", "ToggleQuality", "StopSounds", "CloneSprite",
         "RemoveSprite", "GetProperty", "SetProperty", "StartDrag", "EndDrag", "GetTime", "RandomNumber",
         "CharToAscii", "AsciiToChar", "MbCharToAscii", "MbAsciiToChar", "StringExtract", "MbStringExtract",
         "StringLength", "MbStringLength", "StringAdd", "TargetPath", "Call", "End"};
@@ -201,6 +201,7 @@ TEST(AsCompilerTest, BadSourcesAreRefusedWithTheirPositions) {
         {"a + b += 3;", "main.as:1:7: cannot assign to this expression"},
         {"f()++;", "main.as:1:4: cannot assign to this expression"},
         {"gotoAndPlay(\"scene\", 1);", "main.as:1:1: scenes are not supported"},
+        {"ifFrameLoaded(\"scene\", 5) {}", "main.as:1:22: scenes are not supported"},
         {"trace(1, 2);", "main.as:1:1: trace takes 1 argument"},
         {"substring(\"abc\", 1);", "main.as:1:1: substring takes 3 arguments"},
         {"setProperty(mc, _bogus, 1);", "main.as:1:17: not a movie clip property"},

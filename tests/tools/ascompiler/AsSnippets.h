@@ -277,6 +277,12 @@ toggleHighQuality(); toggleHighQuality(); stopAllSounds();
 startDrag("mc", true); stopDrag(); startDrag(mc, false, 0, 0, 10, 10); stopDrag();
 trace(typeof getVersion());)",
          "number\ntrue\ntrue\n3\n-3\nA\n97\nell\n5\nB\n98\nhe\n3\nstring"},
+        {"ifFrameLoaded", R"(
+ifFrameLoaded(1) { trace("one loaded"); }
+var f = 1;
+ifFrameLoaded(f) { if (f) { trace("by number"); } else { trace("never"); } }
+ifFrameLoaded("f1") trace("by label");
+trace("after");)", "one loaded\nby number\nby label\nafter"},
         {"player objects: Color, Sound, Key, Mouse", R"(
 var c = new Color(mc); c.setRGB(0xFF0000); trace(c.getRGB().toString(16));
 var s = new Sound(); trace(typeof s.setVolume);
