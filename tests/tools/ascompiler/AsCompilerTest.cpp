@@ -164,6 +164,22 @@ TEST(AsCompilerTest, SnippetsPrintInAPlayerWhatTheyMust) {
     }
 }
 
+// Where the frame is not loaded yet the player skips the block by counting its actions.
+TEST(AsCompilerTest, IfFrameLoadedSkipsExactlyItsBlock) {
+    for (const char* frame : {"3", "n + 1", "\"f3\""}) {
+        SCOPED_TRACE(frame);
+        auto bytes = ascompiler::compile(std::string("ifFrameLoaded(") + frame + ") { trace(\"a\"); if (x) y(); }\nstop();", "w.as");
+        auto decoded = SwfCheck::checkActions(bytes);
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        const auto& actions = decoded.actions().items();
+        auto wait = std::find_if(actions.begin(), actions.end(), [](const Json& a) { return a["action"].str().starts_with("WaitForFrame"); });
+        ASSERT_NE(wait, actions.end());
+        size_t after = static_cast<size_t>(wait - actions.begin()) + 1 + static_cast<size_t>((*wait)["skip"].integer());
+        ASSERT_LT(after, actions.size());
+        EXPECT_EQ(actions[after]["action"].str(), "Stop");
+    }
+}
+
 struct BadSource {
     const char* source;
     const char* error;  // what() of the CompileError, the file being "main.as"
