@@ -25,7 +25,9 @@ constexpr std::string_view kData =
     "e-0=x\r\ne-0-0=y\r\ne-1=z\r\nc=1\r\n</JAVASCRIPT>\r\n<HTMLGENERATOR>\r\no_GS=1;t\r\nl_GS=2;l\r\n"
     "e_GS=3;e\r\nc_GS=5;c\r\nf_GS=4;f\r\nv_GS=0\r\nv=generated\r\n</HTMLGENERATOR>\r\n";
 
-// The fixed template: literal code between placeholders, each with its place.
+// The fixed template: literal code between placeholders, each with its place. No literal after a
+// placeholder begins with a character that a value's text may hold, so the check below can tell
+// where each value ends.
 enum class place { bare, text };
 struct codepiece {
     std::string_view literal;
@@ -34,11 +36,11 @@ struct codepiece {
 };
 constexpr codepiece kCode[] = {
     {"\r\nvar n = ", "n", place::bare},  {";\r\nvar s1 = '", "s1"},    {"';\r\nvar s2 = \"", "s2"},
-    {"\";\r\n// note ", "c1"},           {"\r\n/* note ", "c2"},       {" */\r\nvar g = ", "g", place::bare},
+    {"\";\r\n// note ", "c1"},           {"\r\n/* note ", "c2"},       {"*/\r\nvar g = ", "g", place::bare},
     {";\r\n", ""},
 };
 constexpr std::string_view kValueTemplate =
-    "<SCRIPT>\r\nvar n = {n};\r\nvar s1 = '{s1}';\r\nvar s2 = \"{s2}\";\r\n// note {c1}\r\n/* note {c2} */\r\n"
+    "<SCRIPT>\r\nvar n = {n};\r\nvar s1 = '{s1}';\r\nvar s2 = \"{s2}\";\r\n// note {c1}\r\n/* note {c2}*/\r\n"
     "var g = {g};\r\n</SCRIPT>\r\n<HTML>\r\n<!-- o START -->\r\n<p title=\"{o}\">{v}|{s1}</p>\r\n<!-- END -->\r\n</HTML>\r\n";
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
