@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/FileNameBytes.h"
 #include "platform/Latin1.h"
 
 namespace platform {
@@ -38,7 +39,7 @@ void putBlob(std::string& out, const std::string& bytes) {
 // The whole file, or no text when it cannot be read (an empty path included).
 std::string readText(const std::string& path) {
     if (path.empty()) return {};
-    QFile file(qtext(path));
+    QFile file(qpath(path));
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = file.readAll();
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -84,9 +85,9 @@ void PackageBuilder::invoke(const std::string& name) {
 }
 
 void PackageBuilder::Build() {
-    QFile program(qtext(stub));
+    QFile program(qpath(stub));
     if (!program.open(QIODevice::ReadOnly)) throw BuilderError("cannot read the screen-saver program " + stub);
-    QFile movie(qtext(Movie));
+    QFile movie(qpath(Movie));
     if (Movie.empty() || !movie.open(QIODevice::ReadOnly)) throw BuilderError("cannot read the movie " + Movie);
 
     ScreensaverPackage package;
@@ -97,7 +98,7 @@ void PackageBuilder::Build() {
     const std::string data = packageBytes(package);
 
     // Written beside the target first, so a failed build never leaves half a screen saver.
-    const QString target = qtext(ScreenSaver);
+    const QString target = qpath(ScreenSaver);
     const QString partial = target + ".part";
     QFile out(partial);
     if (ScreenSaver.empty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -116,8 +117,8 @@ void PackageBuilder::Build() {
 std::string saverstubProgram() {
     const QString here = QCoreApplication::applicationDirPath();
     for (const QString& candidate : {here + "/saverstub", here + "/../saverstub/saverstub"})
-        if (QFileInfo(candidate).isFile()) return latin1(QDir::cleanPath(candidate));
-    return latin1(here + "/saverstub");
+        if (QFileInfo(candidate).isFile()) return localpath(QDir::cleanPath(candidate));
+    return localpath(here + "/saverstub");
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include "platform/FileNameBytes.h"
 #include "platform/Latin1.h"
 #include "saverstub/Common.h"
 #include "saverstub/MovieSummary.h"
@@ -63,7 +64,7 @@ void report(const Package& p, const std::vector<std::string>& args, const std::s
     out << "picture=" << (p.pictureKind == PictureKind::Bitmap ? "bmp" : p.pictureKind == PictureKind::Jpeg ? "jpeg" : "none")
         << "\n";
     out << "MovieFileName=" << p.MovieFileName << "\n";
-    QFile movie(qtext(p.MovieFileName));
+    QFile movie(qpath(p.MovieFileName));
     const QByteArray bytes = movie.open(QIODevice::ReadOnly) ? movie.readAll() : QByteArray();
     out << "movieSize=" << bytes.size() << "\n";
     const MovieSummary m = readMovieSummary(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
@@ -79,7 +80,7 @@ void report(const Package& p, const std::vector<std::string>& args, const std::s
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     endOnTermination(app);
-    const std::string program = latin1(QCoreApplication::applicationFilePath());
+    const std::string program = localpath(QCoreApplication::applicationFilePath());
     DesktopSaverSystem system;
     Package package = LoadPackage(program, system.tempFolder());
     if (!package.damage.empty()) std::cerr << package.damage << std::endl;
