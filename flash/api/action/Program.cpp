@@ -65,13 +65,19 @@ constexpr int kMaxPushedPiece = 65000;
 constexpr int kStringAdd = 0x21;
 
 // Where to cut a long string so that no piece ends inside a multi-byte UTF-8 sequence (movies
-// of version 6 and later read their strings as UTF-8).
+// of version 6 and later read their strings as UTF-8) or between the two braces of an escaped
+// "{{" (a template's pieces are substituted one by one).
 std::size_t pieceEnd(std::string_view s, std::size_t from) {
     std::size_t end = std::min(s.size(), from + kMaxPushedPiece);
     if (end == s.size()) return end;
     for (int back = 0; back < 3 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80; ++back) --end;
+    std::size_t braces = 0;
+    while (braces < end - from && s[end - 1 - braces] == '{') ++braces;
+    if (braces % 2 == 1) --end;
     return end;
 }
+
+void pushInPieces(FlashBuffer& out, std::string_view s);
 
 // Writes a push record (code, length, data) with the values gathered so far, if any.
 void flushPush(FlashBuffer& out, FlashBuffer& data) {
@@ -86,6 +92,21 @@ void flushPush(FlashBuffer& out, FlashBuffer& data) {
 // StringAdd, one push per piece. The pieces are written back to back, so the only bytes between
 // two of them are the terminator, an optional StringAdd and the next push header
 // (kveffectdata::embeddedBlock steps over exactly these when it reads the text back).
+}  // namespace
+
+void Program::writeStringPush(FlashBuffer& out, std::string_view s) {
+    if (static_cast<long long>(s.size()) + 2 <= kMaxSize) {
+        out.writeByte(ACTION_PUSH);
+        out.writeWord(static_cast<int>(s.size()) + 2);
+        out.writeByte(PUSH_STRING);
+        out.writeStringZ(s);
+        return;
+    }
+    pushInPieces(out, s);
+}
+
+namespace {
+
 void pushInPieces(FlashBuffer& out, std::string_view s) {
     for (std::size_t at = 0, n = 0; at < s.size(); ++n) {
         const std::size_t end = pieceEnd(s, at);
