@@ -56,6 +56,27 @@ std::string writeMovie(const std::string& folder, const std::string& saverName, 
     return {};
 }
 
+// The saver's name for its temporary movie: the player opens the movie by a name in the file
+// system's encoding (UTF-8), so bytes that are no UTF-8 (a name in 8-bit text) become "_".
+std::string movieNameOf(const std::string& saverName) {
+    std::string out;
+    for (std::size_t i = 0; i < saverName.size();) {
+        const auto c = static_cast<unsigned char>(saverName[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool valid = length > 0 && i + length <= saverName.size() && !(length > 1 && c < 0xC2);
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(saverName[i + k]) & 0xC0) == 0x80;
+        if (valid) {
+            out.append(saverName, i, length);
+            i += length;
+        } else {
+            out += '_';
+            ++i;
+        }
+    }
+    return out;
+}
+
 bool isPrivateFolder(const std::string& folder) {
     struct stat st {};
     return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
@@ -103,8 +124,9 @@ Package LoadPackage(const std::string& programPath, const std::string& tempFolde
     p.WatermarkPicture = std::move(c.pictureBytes);
     p.damage = std::move(c.damage);
     if (c.movieFieldReached && !tempFolder.empty()) {
-        p.MovieFileName = tempFolder + p.SaverName + ".tmp";
-        if (!c.movie.empty()) p.MovieFileName = writeMovie(tempFolder, p.SaverName, c.movie);
+        const std::string name = movieNameOf(p.SaverName);
+        p.MovieFileName = tempFolder + name + ".tmp";
+        if (!c.movie.empty()) p.MovieFileName = writeMovie(tempFolder, name, c.movie);
     }
     return p;
 }

@@ -35,7 +35,8 @@ std::string privateTempFolder(const std::string& base);
 
 // Reads the package appended to the program file `programPath` and writes its movie to a new
 // file in `tempFolder` (ending in a separator; see privateTempFolder): SaverName + ".tmp", or
-// SaverName + "-" + a number + ".tmp" when that name is taken. A file that cannot be read, or
+// SaverName + "-" + a number + ".tmp" when that name is taken (bytes of the name that are no
+// UTF-8 become "_", so the player can open the movie by name). A file that cannot be read, or
 // holds nothing after its program image, gives empty values.
 Package LoadPackage(const std::string& programPath, const std::string& tempFolder, bool wait = true);
 

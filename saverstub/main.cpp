@@ -2,6 +2,7 @@
 // screen saver, About dialog or settings preview as its command line and file name say.
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -75,12 +76,21 @@ void report(const Package& p, const std::vector<std::string>& args, const std::s
     out << "damage=" << p.damage << "\n";
 }
 
+// The program's own path as the file system spells it: the link the system keeps to the running
+// program holds its bytes, whatever they are; Qt's path is text made from them.
+std::string programPath() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && !self.empty()) return self.string();
+    return localpath(QCoreApplication::applicationFilePath());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     endOnTermination(app);
-    const std::string program = localpath(QCoreApplication::applicationFilePath());
+    const std::string program = programPath();
     DesktopSaverSystem system;
     Package package = LoadPackage(program, system.tempFolder());
     if (!package.damage.empty()) std::cerr << package.damage << std::endl;

@@ -383,9 +383,11 @@ TEST_F(SaverForms, uninstallRemovesASaverNamedBeyondAscii) {
     package.SaverName = name;
     dialogs.answer(true);
     ASSERT_TRUE(uninstall(program, package, desktop));
-    for (int i = 0; i < 200 && std::filesystem::exists(program); ++i) QThread::msleep(50);
+    const std::string script = root + "/programs/" + desktop.uninstallScriptName(name);
+    for (int i = 0; i < 200 && (std::filesystem::exists(program) || std::filesystem::exists(script)); ++i)
+        QThread::msleep(50);
     EXPECT_FALSE(std::filesystem::exists(program));
-    EXPECT_FALSE(std::filesystem::exists(root + "/programs/" + desktop.uninstallScriptName(name)));
+    EXPECT_FALSE(std::filesystem::exists(script));
 }
 
 // Each mode's main form ends the program when it closes, also the wizard that installing has

@@ -200,4 +200,13 @@ TEST_F(SaverProgram, namesBeyondAsciiAndPlantedPipes) {
     EXPECT_EQ(report["SaverName"], name);
     EXPECT_EQ(report["movieSize"], std::to_string(movieBytes.size()));
     EXPECT_EQ(report["movie"], "swf 320x240 frames 2 background 336699");
+
+    // A name in 8-bit text, which is no UTF-8 at all (started here through a link of a plain name).
+    const std::string latin = "\xE9t\xE9";
+    const std::string other = build(latin + ".scr");
+    std::filesystem::create_symlink(other, root + "/plain.scr");
+    report = run(root + "/plain.scr", {"/a"});
+    EXPECT_EQ(report["SaverName"], latin);
+    EXPECT_EQ(report["MovieFileName"], movieFolder + "/_t_.tmp");
+    EXPECT_EQ(report["movieSize"], std::to_string(movieBytes.size()));
 }

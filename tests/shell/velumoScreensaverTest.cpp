@@ -223,6 +223,25 @@ TEST(PackageBuilderTest, appendsThePackageToACopyOfTheProgram) {
     EXPECT_THROW(noProgram.Build(), platform::BuilderError);
 }
 
+// Movie and saver names are the file system's bytes: a name in UTF-8 as a file chooser gives it,
+// and one in the effect data's own 8-bit text as the generator writes it, are read and written.
+TEST(PackageBuilderTest, namesAreTheFileSystemsBytes) {
+    QTemporaryDir folder;
+    const std::string root = latin1(folder.path()) + "/";
+    kvutil::saveFile(root + "stub", "STUB");
+    for (const std::string name : {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"}) {
+        SCOPED_TRACE(name);
+        kvutil::saveFile(root + name + "1.swf", "FWS " + name);
+        platform::PackageBuilder builder(root + "stub");
+        builder.setProperty("ScreenSaver", root + name + ".scr");
+        builder.setProperty("Movie", root + name + "1.swf");
+        builder.invoke("Build");
+        platform::ScreensaverPackage expected;
+        expected.movie = "FWS " + name;
+        EXPECT_EQ(kvutil::readFileLocal(root + name + ".scr"), "STUB" + platform::packageBytes(expected));
+    }
+}
+
 // A first run points the builder at these two texts; without them a screen saver's wizard and
 // About dialog would come out blank.
 TEST(PackageBuilderTest, theDefaultTextsShipInTheSystemFolder) {
