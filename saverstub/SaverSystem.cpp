@@ -62,7 +62,8 @@ std::string DesktopSaverSystem::desktopFolder() {
 // there is one, else the temporary folder.
 std::string DesktopSaverSystem::tempFolder() {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.startsWith('/')) return privateTempFolder(runtime.toStdString());
+    if (runtime.startsWith('/'))
+        if (std::string folder = privateTempFolder(runtime.toStdString()); !folder.empty()) return folder;
     return privateTempFolder(localpath(QDir::tempPath()));
 }
 
