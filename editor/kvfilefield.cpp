@@ -46,7 +46,6 @@ kvfilefield::kvfilefield(QWidget* parent, int /*style*/, const std::string& text
     : QWidget(parent),
       inputfield(new QLineEdit(qtext(text), this)),
       button(new QPushButton(QStringLiteral("..."), this)),
-      filedialog(new kvfiledialog(dialogParent, filelist, extensions, workfolder, fontfolder)),
       dialogParent(dialogParent),
       workfolder(workfolder),
       fontfolder(fontfolder),
@@ -55,10 +54,18 @@ kvfilefield::kvfilefield(QWidget* parent, int /*style*/, const std::string& text
 {
     setFont(font);
     connect(button, &QPushButton::clicked, this, &kvfilefield::widgetSelected);
+}
+
+kvfiledialog* kvfilefield::fontDialog()
+{
+    if (filedialog)
+        return filedialog;
+    filedialog = new kvfiledialog(dialogParent, filelist, extensions, workfolder, fontfolder);
     connect(filedialog, &kvfiledialog::okPressed, this, &kvfilefield::fontChosen);
     // The dialog belongs to the window, but the editor rebuilds its fields for every
     // project: it goes with its field so dialogs do not pile up over a long session.
     connect(this, &QObject::destroyed, filedialog, &QObject::deleteLater);
+    return filedialog;
 }
 
 void kvfilefield::setText(const std::string& text)
@@ -74,7 +81,8 @@ std::string kvfilefield::getText() const
 void kvfilefield::setFileList(const std::vector<std::string>& list)
 {
     filelist = list;
-    filedialog->setFileList(list);
+    if (filedialog)
+        filedialog->setFileList(list);
 }
 
 void kvfilefield::setToolTipText(const std::string& text)
@@ -109,11 +117,12 @@ void kvfilefield::widgetSelected()
         return;
     }
     const std::string text = getText();
-    filedialog->setSelectedFile(text);
+    kvfiledialog* dialog = fontDialog();
+    dialog->setSelectedFile(text);
     if (!text.starts_with('_'))
-        filedialog->setSelectedFile(workfolder + text);
-    filedialog->show();
-    filedialog->raise();
+        dialog->setSelectedFile(workfolder + text);
+    dialog->show();
+    dialog->raise();
 }
 
 void kvfilefield::fontChosen()

@@ -38,7 +38,9 @@ public:
 
     QLineEdit* input() const { return inputfield; }
     QPushButton* browseButton() const { return button; }
-    kvfiledialog* fontDialog() const { return filedialog; }
+    // The font dialog, made when it is first needed: a list of thousands of fields would
+    // otherwise build thousands of dialogs that are never opened.
+    kvfiledialog* fontDialog();
 
     // The folder last browsed in any field's open-file dialog, with a trailing separator;
     // empty before the first choice.
@@ -58,7 +60,7 @@ private:
 
     QLineEdit* inputfield;
     QPushButton* button;
-    kvfiledialog* filedialog;
+    kvfiledialog* filedialog = nullptr;
     QWidget* dialogParent;
     std::string workfolder;
     std::string fontfolder;

@@ -7,6 +7,7 @@
 #include "editor/kvmainobject.h"
 #include "editor/kvvelumoconfiguration.h"
 #include "generator/kvgenerate.h"
+#include "generator/kvhtmlescape.h"
 #include "generator/kvutil.h"
 
 std::optional<kvgenerationanswer> kvgenerationanswer::read(std::string_view answer) {
@@ -24,23 +25,8 @@ namespace {
 
 constexpr const char* crlf = "\r\n";
 
-// Effect data is outside input: a value or file name that holds an angle bracket must not open
-// an element of a page that the program opens itself. Ordinary values (sizes, colours, file
-// names) come through unchanged.
-std::string escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+// Effect data is outside input: the page escapes it as every page does.
+std::string escaped(std::string_view text) { return kvhtmlescape::escaped(text); }
 
 std::string shown(const std::optional<std::string>& value) { return value ? escaped(*value) : "null"; }
 

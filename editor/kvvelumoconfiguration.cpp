@@ -344,8 +344,7 @@ kvprojectplan kvvelumoconfiguration::currentValues() const {
             c.items = static_cast<kvtextbook*>(w)->getAllElements();
             break;
         case kvcontrolspec::filelist:
-            c.items.clear();
-            for (const kvfilefield* f : static_cast<kvfilelist*>(w)->getAllElements()) c.items.push_back(f->getText());
+            c.items = static_cast<kvfilelist*>(w)->texts();
             break;
         case kvcontrolspec::filefield:
             c.text = static_cast<kvfilefield*>(w)->getText();

@@ -15,10 +15,7 @@ void Program2::push(std::string_view text) {
         escaped = flash::Context::escape(text);
         text = escaped;
     }
-    body.writeByte(ACTION_PUSH);
-    writeLength(body, ACTION_PUSH, static_cast<long long>(text.size()) + 2);
-    body.writeByte(PUSH_STRING);
-    body.writeStringZ(text);
+    writeStringPush(body, text);
 }
 
 void Program2::push(float value) {

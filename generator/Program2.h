@@ -11,7 +11,7 @@ class Program2 : public flash::Program {
 public:
     Program2() : flash::Program(50) {}
 
-    // Push of one string value; a text longer than a record holds raises flash::QEException.
+    // Push of one string value; a text longer than a record holds is pushed in joined pieces.
     void push(std::string_view text);
     // Push of one single-precision float value.
     void push(float value);

@@ -281,8 +281,11 @@ std::shared_ptr<flash::Frame> kvdescriptorpasses::pathFrame(const kvdescriptor& 
     return frame;
 }
 
-std::shared_ptr<flash::Script> kvdescriptorpasses::newClip(flash::Frame& frame, int depth, bool replace,
+std::shared_ptr<flash::Script> kvdescriptorpasses::newClip(flash::Frame& frame, std::int64_t wanted, bool replace,
                                                            const std::string& name) {
+    if (wanted < 0 || wanted > 0xFFFF)
+        throw kvgenerateerror("The depth " + std::to_string(wanted) + " of " + name + " is outside 0 to 65535");
+    const int depth = static_cast<int>(wanted);
     auto clip = std::make_shared<flash::Script>(1);
     if (replace) frame.removeInstance(depth);
     const auto instance = frame.addInstance(clip, depth, flash::Matrix(), std::nullopt);

@@ -218,11 +218,42 @@ bool kveffectdata::checkBareName(std::string_view what, std::string_view value) 
     return false;
 }
 
+namespace {
+
+// The length of the seam between two pieces of a pushed string at `at` (which holds a NUL): the
+// terminator, an optional StringAdd (0x21), the push code 0x96 with its two length bytes and
+// the string type 0. Zero when the bytes there are no such seam.
+std::size_t seamAt(std::string_view text, std::size_t at) {
+    std::size_t p = at + 1;
+    if (p < text.size() && text[p] == '\x21') ++p;
+    if (p + 4 > text.size() || static_cast<unsigned char>(text[p]) != 0x96 || text[p + 3] != '\0') return 0;
+    return p + 4 - at;
+}
+
+std::string withoutSeams(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t nul = text.find('\0', at);
+        if (nul == std::string_view::npos) {
+            out.append(text.substr(at));
+            break;
+        }
+        const std::size_t seam = seamAt(text, nul);
+        out.append(text.substr(at, nul - at + (seam == 0 ? 1 : 0)));
+        at = nul + (seam == 0 ? 1 : seam);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::optional<std::string> kveffectdata::embeddedBlock(std::string_view text, std::string_view endMarker) {
     const auto start = text.find("<APPLETINFO");
     if (start == std::string_view::npos || endMarker.empty()) return std::nullopt;
-    for (auto at = text.find(endMarker, start); at != std::string_view::npos; at = text.find(endMarker, at + 1)) {
-        if (at > 0 && (text[at - 1] == '\r' || text[at - 1] == '\n')) return std::string(text.substr(start, at + endMarker.size() - start));
+    const std::string joined = withoutSeams(text.substr(start));
+    for (auto at = joined.find(endMarker); at != std::string::npos; at = joined.find(endMarker, at + 1)) {
+        if (at > 0 && (joined[at - 1] == '\r' || joined[at - 1] == '\n')) return joined.substr(0, at + endMarker.size());
     }
     return std::nullopt;
 }

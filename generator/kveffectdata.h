@@ -97,6 +97,9 @@ public:
     // The embedded copy: from the first "<APPLETINFO" through the end marker ("</GENERATED>" for
     // movies, "</HTMLGENERATOR>" for scripts) that begins a line after it, as the parser only
     // takes a marker at a line start: a value that happens to hold the marker's text can then
-    // neither cut the copy short nor end it. No text when either end is missing.
+    // neither cut the copy short nor end it. No text when either end is missing. A copy too long
+    // for one action string stands in a movie as pieces joined by the movie; the bytes between
+    // two pieces (a terminating NUL, which effect data never holds, then an optional StringAdd
+    // and a push header) are left out, so the copy reads back whole.
     static std::optional<std::string> embeddedBlock(std::string_view text, std::string_view endMarker);
 };

@@ -193,6 +193,9 @@ std::string kvgenerate::generateMovie() {
     } catch (const std::exception& e) {
         std::cout << "Exception on creation of objects: " << e.what() << std::endl;
         log += "log : Had an exception on creation of objects : " + std::string(e.what()) + "\r\n";
+        // A template without a movie area still makes a movie that carries the effect data; an
+        // object that could not be made would leave the movie without what the user asked for.
+        if (moviearea) throw;
     }
 
     log += "log : Creating context...\r\n";
@@ -213,7 +216,10 @@ std::string kvgenerate::generateMovie() {
     try {
         movie->processFile(&context);
     } catch (const std::exception&) {
+        // The unprocessed template holds neither the values nor the effect data: writing it
+        // over the project would lose the project.
         log += "log : Setting actionscript variables failed...\r\n";
+        throw;
     }
 
     // Twips, with the 32-bit wrap of the sizes the effect data may hold.

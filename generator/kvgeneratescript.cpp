@@ -2,6 +2,26 @@
 #include "generator/kvjstgenerator.h"
 #include "generator/kvutil.h"
 
+namespace {
+
+// The effect data rides in a block comment at the end of the script. A value holding "*/" would
+// end that comment (and "</script" the script, where the file is pasted into a page): a double
+// quote goes between their characters, which the effect-data parser drops from every value, so
+// the copy reads back as it was written.
+std::string asCommentText(std::string_view block) {
+    std::string out;
+    out.reserve(block.size());
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        out += block[i];
+        const bool commentEnd = block[i] == '*' && i + 1 < block.size() && block[i + 1] == '/';
+        const bool scriptEnd = block[i] == '<' && kvutil::toLowerCase(block.substr(i, 8)) == "</script";
+        if (commentEnd || scriptEnd) out += '"';
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string kvgenerate::generateScript() {
     const std::optional<std::string> text = kvutil::readFileLocal(templatefilepath);
     if (!text) {
@@ -22,7 +42,8 @@ std::string kvgenerate::generateScript() {
     if (!storage) throw kvgenerateerror("The effect data holds no block from <APPLETINFO> to </HTMLGENERATOR>");
     log += "log : Found parameter storage buffer...\r\n";
     if (!kvutil::saveFile(resultfilepath,
-                          html + "\r\n" + code + "\r\n\r\n//DO NOT MODIFY\r\n/*\r\n" + *storage + "\r\n*/")) {
+                          html + "\r\n" + code + "\r\n\r\n//DO NOT MODIFY\r\n/*\r\n" + asCommentText(*storage) +
+                              "\r\n*/")) {
         log += "log : Saving js file failed...\r\n";
         throw kvgenerateerror("The script could not be written to " + resultfilepath);
     }

@@ -1,5 +1,6 @@
 #include "generator/kvjstgenerator.h"
 
+#include <cctype>
 #include <set>
 #include <utility>
 
@@ -8,11 +9,143 @@
 
 namespace {
 
+// Where a placeholder stands in the template's code decides the form its value takes there.
+enum class codeplace { bare, string, linecomment, blockcomment };
+
+// The lexical place of position `at` in the code: inside a string literal, a comment or neither.
+// Values already filled in never change it (see scriptValue), so it is read from the code as
+// filled so far.
+codeplace placeOf(std::string_view code, std::size_t at) {
+    codeplace place = codeplace::bare;
+    char quote = 0;
+    for (std::size_t i = 0; i < at && i < code.size(); ++i) {
+        const char c = code[i];
+        const char next = i + 1 < code.size() ? code[i + 1] : '\0';
+        switch (place) {
+            case codeplace::bare:
+                if (c == '\'' || c == '"' || c == '`') {
+                    place = codeplace::string;
+                    quote = c;
+                } else if (c == '/' && next == '/') {
+                    place = codeplace::linecomment;
+                    ++i;
+                } else if (c == '/' && next == '*') {
+                    place = codeplace::blockcomment;
+                    ++i;
+                }
+                break;
+            case codeplace::string:
+                if (c == '\\') ++i;
+                else if (c == quote) place = codeplace::bare;
+                break;
+            case codeplace::linecomment:
+                if (c == '\r' || c == '\n') place = codeplace::bare;
+                break;
+            case codeplace::blockcomment:
+                if (c == '*' && next == '/') {
+                    place = codeplace::bare;
+                    ++i;
+                }
+                break;
+        }
+    }
+    return place;
+}
+
+// The characters of a JavaScript string literal's body: letters, digits and plain punctuation
+// as they are, everything else (quotes, backslash, line breaks, "<" and "/" of a closing script
+// tag, "*" of a comment end, braces of placeholders, "$" of template literals, 8-bit characters)
+// as a \xHH escape. Also safe inside a comment.
+std::string stringBody(std::string_view value) {
+    static constexpr std::string_view plain = " .,:;-_+#%!?()=@~^|[]";
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+            plain.find(c) != std::string_view::npos) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += digits[u >> 4];
+            out += digits[u & 15];
+        }
+    }
+    return out;
+}
+
+// A decimal or hexadecimal number literal, optionally signed.
+bool isNumber(std::string_view v) {
+    std::size_t i = 0;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+    const auto digitsFrom = [&](auto isDigit) {
+        const std::size_t from = i;
+        while (i < v.size() && isDigit(static_cast<unsigned char>(v[i]))) ++i;
+        return i - from;
+    };
+    const auto decimal = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    if (v.substr(i, 2) == "0x" || v.substr(i, 2) == "0X") {
+        i += 2;
+        return digitsFrom([](unsigned char c) { return std::isxdigit(c) != 0; }) > 0 && i == v.size();
+    }
+    std::size_t mantissa = digitsFrom(decimal);
+    if (i < v.size() && v[i] == '.') {
+        ++i;
+        mantissa += digitsFrom(decimal);
+    }
+    if (mantissa == 0) return false;
+    if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+        ++i;
+        if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+        if (digitsFrom(decimal) == 0) return false;
+    }
+    return i == v.size();
+}
+
+// The value in a form that cannot leave its place in the code: inside a string literal or a
+// comment, escaped characters; standing bare, a number only when it is one (in parentheses when
+// signed, without the leading zeros that would make an octal literal), the words true, false and
+// null as they are, and anything else as a string literal.
+std::string scriptValue(std::string_view value, codeplace place) {
+    if (place != codeplace::bare) return stringBody(value);
+    if (value == "true" || value == "false" || value == "null") return std::string(value);
+    if (!isNumber(value)) return "\"" + stringBody(value) + "\"";
+    std::string number(value);
+    const bool signed_ = number[0] == '+' || number[0] == '-';
+    const std::size_t digits = signed_ ? 1 : 0;
+    if (number.find_first_of("xX") == std::string::npos)
+        while (number.size() > digits + 1 && number[digits] == '0' && std::isdigit(static_cast<unsigned char>(number[digits + 1])))
+            number.erase(digits, 1);
+    return signed_ ? "(" + number + ")" : number;
+}
+
+// The value as text of an HTML object, which is written into the page by a single-quoted
+// document.writeln string: markup characters, quotes, backslash, line breaks and placeholder
+// braces become character references, so the value stays text of its line.
+std::string htmlValue(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::string_view("&<>\"'\\{}`").find(c) != std::string_view::npos || u < 0x20 || u == 0x7F)
+            out += "&#" + std::to_string(u) + ";";
+        else
+            out += c;
+    }
+    return out;
+}
+
 // Only the first "{name}" of a text is filled: a template that wants a value twice names it
 // twice in the effect data.
 void replaceFirst(std::string& text, std::string_view placeholder, std::string_view value) {
     const auto at = text.find(placeholder);
     if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+}
+
+void replaceFirstInCode(std::string& code, std::string_view placeholder, std::string_view value) {
+    const auto at = code.find(placeholder);
+    if (at != std::string::npos) code.replace(at, placeholder.size(), scriptValue(value, placeOf(code, at)));
 }
 
 std::string withUnderscores(std::string path) {
@@ -85,9 +218,10 @@ std::string kvjstgenerator::replaceJavaScriptVariables() {
         for (std::string& part : *htmlobjects.get(name)) objecttexts.push_back(&part);
     const auto fill = [&](std::string_view name, std::string_view value, bool inObjects) {
         const std::string placeholder = "{" + std::string(name) + "}";
-        replaceFirst(code, placeholder, value);
-        if (inObjects)
-            for (std::string* text : objecttexts) replaceFirst(*text, placeholder, value);
+        replaceFirstInCode(code, placeholder, value);
+        if (!inObjects) return;
+        const std::string text = htmlValue(value);
+        for (std::string* object : objecttexts) replaceFirst(*object, placeholder, text);
     };
 
     for (const auto& [name, value] : data.actionscriptparameters) fill(name, value, true);
@@ -131,7 +265,7 @@ std::string kvjstgenerator::paste(std::string_view text, std::string_view descri
         else if (kvutil::equalsIgnoreCase(p.text, "_index"))
             out += names.index;
         else
-            out += compensateForCharacter(data.getStringParameter(p.text + names.suffix), '\'').value_or("null");
+            out += htmlValue(data.getStringParameter(p.text + names.suffix).value_or("null"));
     }
     return out;
 }

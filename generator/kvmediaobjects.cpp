@@ -102,7 +102,7 @@ void kvdescriptorpasses::images(const kvdescriptor& d) {
         const std::optional<std::string> value = g.getStringParameter(name);
         if (!value) return;
         if (!frame) frame = imageFrame(d);
-        const auto clip = newClip(*frame, baseDepth + i, replace, name);
+        const auto clip = newClip(*frame, static_cast<std::int64_t>(baseDepth) + i, replace, name);
         log("log : Found multiple images : " + *value);
         const std::string key(kvutil::trim(*value));
         std::shared_ptr<flash::Bitmap> bitmap;

@@ -21,8 +21,16 @@
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
-// Clips that each place the one below twice would make a dump exponential in their nesting.
+// Clips that each place the one below twice would make a dump exponential in their nesting: the
+// whole dump is built in one text and stops at this size.
 constexpr std::size_t kMaxDumpSize = 16 * 1024 * 1024;
+
+void checkSize(const std::string& text) {
+    if (text.size() > kMaxDumpSize)
+        throw std::length_error("the structure is longer than " + std::to_string(kMaxDumpSize) + " characters");
+}
+
+void appendClip(std::string& text, const flash::Script& clip, int depth);
 
 std::string quoted(const std::optional<std::string>& value) { return "\"" + value.value_or("null") + "\""; }
 
@@ -36,9 +44,10 @@ bool isBitmap(int tag) {
            tag == flash::TAG_DEFINE_BITS_LOSSLESS2;
 }
 
-// The line of one frame element (and the lines of a placed clip after it); empty for elements
-// the dump does not describe. depth 0 is the main timeline.
-std::string elementLine(const std::shared_ptr<flash::FlashObject>& element, int frame, int position, int depth) {
+// Appends the line of one frame element (and the lines of a placed clip after it); nothing for
+// elements the dump does not describe. depth 0 is the main timeline.
+void appendElement(std::string& text, const std::shared_ptr<flash::FlashObject>& element, int frame, int position,
+                   int depth) {
     std::shared_ptr<flash::FlashDef> def;
     std::string p = depth == 0 ? " Instance" : std::string(static_cast<size_t>(depth), ' ') + "Instance";
     bool placed = false;
@@ -50,47 +59,58 @@ std::string elementLine(const std::shared_ptr<flash::FlashObject>& element, int 
         def = std::dynamic_pointer_cast<flash::FlashDef>(element);
         p += " of ";
     }
-    if (!def) return "";
+    if (!def) return;
 
-    if (auto text = std::dynamic_pointer_cast<flash::Text>(def)) {
-        const auto& items = text->getTextItems();
+    if (auto shown = std::dynamic_pointer_cast<flash::Text>(def)) {
+        const auto& items = shown->getTextItems();
         if (items.size() == 0 || !items.elementAt(0)) throw std::out_of_range("a text without items");
         const auto& first = items.elementAt(0);
-        return p + "Text" + " value=" + quoted(first->text) + " font=" + fontName(first->font) + " height=" +
-               quoted(std::to_string(first->height)) + kCrLf;
+        text += p + "Text" + " value=" + quoted(first->text) + " font=" + fontName(first->font) + " height=" +
+                quoted(std::to_string(first->height)) + kCrLf;
+        return;
     }
     if (auto field = std::dynamic_pointer_cast<flash::TextField>(def)) {
-        return p + "TextField" + " value=" + quoted(field->getInitText()) + " varname=" + quoted(field->getVarName()) +
-               " font=" + fontName(field->getFont()) + " height=" + quoted(std::to_string(field->getHeight())) + kCrLf;
+        text += p + "TextField" + " value=" + quoted(field->getInitText()) + " varname=" + quoted(field->getVarName()) +
+                " font=" + fontName(field->getFont()) + " height=" + quoted(std::to_string(field->getHeight())) + kCrLf;
+        return;
     }
     if (auto font = std::dynamic_pointer_cast<flash::FontDef>(def)) {
-        return p + "FontDefinition" + " name=" + fontName(font->getFont()) + kCrLf;
+        text += p + "FontDefinition" + " name=" + fontName(font->getFont()) + kCrLf;
+        return;
     }
     if (auto clip = std::dynamic_pointer_cast<flash::Script>(def)) {
-        if (!placed) return "";
-        std::string line = p + "MovieClip" + " numberofframes=" + std::to_string(clip->getFrameCount()) +
-                           " inframe=" + std::to_string(frame) + " frameposition=" + std::to_string(position) + kCrLf;
-        return kvstructuredump::createStructureDebugFileHelper(std::move(line), *clip, depth == 0 ? 2 : depth + 1);
+        if (!placed) return;
+        text += p + "MovieClip" + " numberofframes=" + std::to_string(clip->getFrameCount()) +
+                " inframe=" + std::to_string(frame) + " frameposition=" + std::to_string(position) + kCrLf;
+        appendClip(text, *clip, depth == 0 ? 2 : depth + 1);
+        return;
     }
-    if (std::dynamic_pointer_cast<flash::Shape>(def)) return p + "Shape" + kCrLf;
     const int tag = def->getTag();
-    if (isBitmap(tag)) return p + "Bitmap" + kCrLf;
-    if (tag == flash::TAG_DEFINE_SOUND) return p + "Sound" + kCrLf;
-    if (placed && (tag == flash::TAG_DEFINE_BUTTON || tag == flash::TAG_DEFINE_BUTTON2)) return p + "Button" + kCrLf;
-    return "";
+    if (std::dynamic_pointer_cast<flash::Shape>(def))
+        text += p + "Shape" + kCrLf;
+    else if (isBitmap(tag))
+        text += p + "Bitmap" + kCrLf;
+    else if (tag == flash::TAG_DEFINE_SOUND)
+        text += p + "Sound" + kCrLf;
+    else if (placed && (tag == flash::TAG_DEFINE_BUTTON || tag == flash::TAG_DEFINE_BUTTON2))
+        text += p + "Button" + kCrLf;
+}
+
+void appendClip(std::string& text, const flash::Script& clip, int depth) {
+    for (int f = 0; f < clip.getFrameCount(); ++f) {
+        const auto& frame = clip.getFrameAt(f);
+        if (!frame) continue;
+        for (int j = 0; j < frame->size(); ++j) {
+            appendElement(text, frame->getFlashObjectAt(j), f, j, depth);
+            checkSize(text);
+        }
+    }
 }
 
 }  // namespace
 
 std::string kvstructuredump::createStructureDebugFileHelper(std::string text, const flash::Script& clip, int depth) {
-    for (int f = 0; f < clip.getFrameCount(); ++f) {
-        const auto& frame = clip.getFrameAt(f);
-        if (!frame) continue;
-        for (int j = 0; j < frame->size(); ++j) {
-            text += elementLine(frame->getFlashObjectAt(j), f, j, depth);
-            if (text.size() > kMaxDumpSize) throw std::length_error("the structure is too large to list");
-        }
-    }
+    appendClip(text, clip, depth);
     return text;
 }
 
@@ -103,7 +123,8 @@ std::string kvstructuredump::structureText(const flash::FlashFile& movie, const 
             if (!frame) continue;
             for (int j = 0; j < frame->size(); ++j) {
                 text += "Main Scene : Frame " + std::to_string(f) + kCrLf;
-                text += elementLine(frame->getFlashObjectAt(j), f, j, 0);
+                appendElement(text, frame->getFlashObjectAt(j), f, j, 0);
+                checkSize(text);
             }
         }
     } catch (const flash::QEException& e) {

@@ -217,7 +217,7 @@ void kvdescriptorpasses::lineClips(const kvdescriptor& d) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!frame) frame = d.field(4) ? pathFrame(d, 4) : c.insertionframe;
         const std::string name = d.objectname + std::to_string(i);
-        const auto clip = newClip(*frame, static_cast<int>(static_cast<std::uint32_t>(base) + i), replace, name);
+        const auto clip = newClip(*frame, static_cast<std::int64_t>(base) + static_cast<std::int64_t>(i), replace, name);
         log("log : Found multiple text : " + lines[i]);
         auto one = newText(name);
         one->addTextItem(item(lines[i], style.font, style.height, alignmentFor(d, 3)));

@@ -1,11 +1,15 @@
 #include "platform/ScreensaverBuilder.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include "platform/Latin1.h"
+#include "platform/FileNameBytes.h"
 
 namespace platform {
 
@@ -35,14 +39,19 @@ void putBlob(std::string& out, const std::string& bytes) {
     out += bytes;
 }
 
-// The whole file, or no text when it cannot be read (an empty path included).
-std::string readText(const std::string& path) {
-    if (path.empty()) return {};
-    QFile file(qtext(path));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+// The whole file, or no text when it cannot be read (an empty path included). Paths are the
+// bytes the file system lists (a generated movie's name may be any bytes of its effect data), so
+// they go to the system as they are, not through a conversion to text and back.
+std::optional<std::string> readBytes(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
 }
+
+std::string readText(const std::string& path) { return readBytes(path).value_or(std::string()); }
 
 }  // namespace
 
@@ -84,31 +93,37 @@ void PackageBuilder::invoke(const std::string& name) {
 }
 
 void PackageBuilder::Build() {
-    QFile program(qtext(stub));
-    if (!program.open(QIODevice::ReadOnly)) throw BuilderError("cannot read the screen-saver program " + stub);
-    QFile movie(qtext(Movie));
-    if (Movie.empty() || !movie.open(QIODevice::ReadOnly)) throw BuilderError("cannot read the movie " + Movie);
+    namespace fs = std::filesystem;
+    const std::optional<std::string> program = readBytes(stub);
+    if (!program) throw BuilderError("cannot read the screen-saver program " + stub);
+    const std::optional<std::string> movie = readBytes(Movie);
+    if (!movie) throw BuilderError("cannot read the movie " + Movie);
 
     ScreensaverPackage package;
     package.readMe = readText(ReadMe);
     package.about = readText(About);
-    const QByteArray movieBytes = movie.readAll();
-    package.movie.assign(movieBytes.constData(), static_cast<size_t>(movieBytes.size()));
+    package.movie = *movie;
     const std::string data = packageBytes(package);
 
     // Written beside the target first, so a failed build never leaves half a screen saver.
-    const QString target = qtext(ScreenSaver);
-    const QString partial = target + ".part";
-    QFile out(partial);
-    if (ScreenSaver.empty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw BuilderError("cannot write the screen saver " + ScreenSaver);
-    bool written = out.write(program.readAll()) == program.size();
-    written = written && out.write(data.data(), static_cast<qint64>(data.size())) == static_cast<qint64>(data.size());
-    out.close();
-    out.setPermissions(program.permissions() | QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
-    QFile::remove(target);
-    if (!written || !QFile::rename(partial, target)) {
-        QFile::remove(partial);
+    if (ScreenSaver.empty()) throw BuilderError("cannot write the screen saver " + ScreenSaver);
+    const std::string partial = ScreenSaver + ".part";
+    bool written = false;
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << *program << data;
+        out.close();
+        written = out.good();
+    }
+    std::error_code error;
+    if (written) {
+        const fs::perms perms = fs::status(stub, error).permissions();
+        fs::permissions(partial, perms | fs::perms::owner_all, error);
+        fs::rename(partial, ScreenSaver, error);
+        written = !error;
+    }
+    if (!written) {
+        fs::remove(partial, error);
         throw BuilderError("cannot write the screen saver " + ScreenSaver);
     }
 }
@@ -116,8 +131,8 @@ void PackageBuilder::Build() {
 std::string saverstubProgram() {
     const QString here = QCoreApplication::applicationDirPath();
     for (const QString& candidate : {here + "/saverstub", here + "/../saverstub/saverstub"})
-        if (QFileInfo(candidate).isFile()) return latin1(QDir::cleanPath(candidate));
-    return latin1(here + "/saverstub");
+        if (QFileInfo(candidate).isFile()) return localpath(QDir::cleanPath(candidate));
+    return localpath(here + "/saverstub");
 }
 
 }  // namespace platform

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <thread>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace saverstub {
@@ -25,22 +28,59 @@ std::string readWholeFile(const std::string& path) {
     return bytes;
 }
 
-// Creates or truncates the file without following a link someone may have planted under the
-// predictable name in a shared temporary folder. Failures leave the movie missing or short.
-void writeMovie(const std::string& path, std::string_view movie) {
-#ifdef O_NOFOLLOW
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    while (!movie.empty()) {
-        const ssize_t n = ::write(fd, movie.data(), movie.size());
-        if (n <= 0) break;
-        movie.remove_prefix(static_cast<size_t>(n));
+// Writes the movie to a new file in the folder: created exclusively, so nothing already there
+// (a file of an earlier run, a link, a pipe) is followed, opened or waited on; a taken name gives
+// way to a numbered one. Answers the path written, or no text when nothing could be written.
+std::string writeMovie(const std::string& folder, const std::string& saverName, std::string_view movie) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path =
+            folder + saverName + (attempt == 0 ? std::string() : "-" + std::to_string(attempt)) + ".tmp";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return {};
+        }
+        std::string_view rest = movie;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(fd, rest.data(), rest.size());
+            if (n <= 0) break;
+            rest.remove_prefix(static_cast<size_t>(n));
+        }
+        const bool closed = ::close(fd) == 0;
+        if (!rest.empty() || !closed) {
+            ::unlink(path.c_str());
+            return {};
+        }
+        return path;
     }
-    ::close(fd);
-#else
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(movie.data(), static_cast<std::streamsize>(movie.size()));
-#endif
+    return {};
+}
+
+// The saver's name for its temporary movie: the player opens the movie by a name in the file
+// system's encoding (UTF-8), so bytes that are no UTF-8 (a name in 8-bit text) become "_".
+std::string movieNameOf(const std::string& saverName) {
+    std::string out;
+    for (std::size_t i = 0; i < saverName.size();) {
+        const auto c = static_cast<unsigned char>(saverName[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool valid = length > 0 && i + length <= saverName.size() && !(length > 1 && c < 0xC2);
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(saverName[i + k]) & 0xC0) == 0x80;
+        if (valid) {
+            out.append(saverName, i, length);
+            i += length;
+        } else {
+            out += '_';
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool isPrivateFolder(const std::string& folder) {
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
 }
 
 }  // namespace
@@ -53,6 +93,17 @@ std::string saverNameOf(const std::string& programPath) {
     std::string name = path.filename().string();
     const size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string privateTempFolder(const std::string& base) {
+    if (base.empty()) return {};
+    const std::string parent = base.back() == '/' ? base : base + "/";
+    const std::string own = parent + "velumo-saverstub-" + std::to_string(::getuid());
+    if ((::mkdir(own.c_str(), 0700) == 0 || errno == EEXIST) && isPrivateFolder(own)) return own + "/";
+    // The name is taken by something that is not this user's private folder: a fresh one.
+    std::string fresh = parent + "velumo-saverstub-XXXXXX";
+    if (::mkdtemp(fresh.data()) == nullptr) return {};
+    return fresh + "/";
 }
 
 Package LoadPackage(const std::string& programPath, const std::string& tempFolder, bool wait) {
@@ -72,9 +123,10 @@ Package LoadPackage(const std::string& programPath, const std::string& tempFolde
     p.pictureKind = c.pictureKind;
     p.WatermarkPicture = std::move(c.pictureBytes);
     p.damage = std::move(c.damage);
-    if (c.movieFieldReached) {
-        p.MovieFileName = tempFolder + p.SaverName + ".tmp";
-        if (!c.movie.empty()) writeMovie(p.MovieFileName, c.movie);
+    if (c.movieFieldReached && !tempFolder.empty()) {
+        const std::string name = movieNameOf(p.SaverName);
+        p.MovieFileName = tempFolder + name + ".tmp";
+        if (!c.movie.empty()) p.MovieFileName = writeMovie(tempFolder, name, c.movie);
     }
     return p;
 }

@@ -27,8 +27,16 @@ struct Package {
 // The program's name as its folder lists it, without the extension (from the last ".").
 std::string saverNameOf(const std::string& programPath);
 
-// Reads the package appended to the program file `programPath` and writes its movie to
-// `tempFolder` (ending in a separator) + SaverName + ".tmp". A file that cannot be read, or
+// A folder that only this user can enter, for the temporary movie: `base` + "velumo-saverstub-"
+// + the user's number, made with mode 0700; when that name holds anything else (a link, a folder
+// of another user or open to others), a fresh folder of a random name. Ends in a separator; no
+// text when no folder can be made.
+std::string privateTempFolder(const std::string& base);
+
+// Reads the package appended to the program file `programPath` and writes its movie to a new
+// file in `tempFolder` (ending in a separator; see privateTempFolder): SaverName + ".tmp", or
+// SaverName + "-" + a number + ".tmp" when that name is taken (bytes of the name that are no
+// UTF-8 become "_", so the player can open the movie by name). A file that cannot be read, or
 // holds nothing after its program image, gives empty values.
 Package LoadPackage(const std::string& programPath, const std::string& tempFolder, bool wait = true);
 

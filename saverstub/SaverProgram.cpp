@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "platform/Dialogs.h"
+#include "platform/FileNameBytes.h"
 #include "platform/Latin1.h"
 #include "saverstub/Common.h"
 #include "saverstub/SaverSystem.h"
@@ -30,7 +31,7 @@ std::string upper(std::string s) {
 }
 
 std::string extensionOf(const std::string& path) {
-    const std::string name = latin1(QFileInfo(qtext(path)).fileName());
+    const std::string name = localpath(QFileInfo(qpath(path)).fileName());
     const size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
@@ -70,12 +71,12 @@ bool uninstall(const std::string& programPath, const Package& package, SaverSyst
                                       qtext(package.caption(UninstallText))))
         return false;
     system.deleteUninstallEntry(package.SaverName);
-    const QFileInfo program(qtext(programPath));
-    const std::string folder = latin1(program.absolutePath()) + "/";
+    const QFileInfo program(qpath(programPath));
+    const std::string folder = localpath(program.absolutePath()) + "/";
     const std::string script = folder + system.uninstallScriptName(package.SaverName);
     {
         std::ofstream out(script, std::ios::binary | std::ios::trunc);
-        out << system.uninstallScript(folder + latin1(program.fileName()), system.desktopFolder(), package.SaverName);
+        out << system.uninstallScript(folder + localpath(program.fileName()), system.desktopFolder(), package.SaverName);
     }
     system.runHidden(script);
     return true;
@@ -95,8 +96,8 @@ void runPreview(const std::string& handleText, const Package& package, SaverSyst
     flash->winId();
     flash->windowHandle()->setParent(host);
     flash->setGeometry(0, 0, host->width(), host->height());
-    if (!package.MovieFileName.empty() && QFileInfo::exists(qtext(package.MovieFileName)))
-        flash->setMovie(qtext(package.MovieFileName));
+    if (!package.MovieFileName.empty() && QFileInfo::exists(qpath(package.MovieFileName)))
+        flash->setMovie(qpath(package.MovieFileName));
     flash->show();
     flash->Play();
     waitWhileHandlingMessages([host, &system] { return !host->isVisible() || system.guardWindowExists(); }, -1);

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "platform/FileNameBytes.h"
+#include "saverstub/Common.h"
 #include "platform/Latin1.h"
 
 namespace saverstub {
@@ -76,13 +78,13 @@ std::string windowsUninstallScript(const std::string& program, const std::string
 
 DesktopSaverSystem::DesktopSaverSystem(std::string dataFolder) : data(std::move(dataFolder)) {
     if (data.empty())
-        data = latin1(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + "/velumo/saverstub";
+        data = localpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + "/velumo/saverstub";
 }
 
 std::string DesktopSaverSystem::systemFolder() {
-    const QString folder = qtext(data) + "/SYSTEM32";
+    const QString folder = qpath(data) + "/SYSTEM32";
     QDir().mkpath(folder);
-    return latin1(folder);
+    return localpath(folder);
 }
 
 // The folder the desktop itself shows, as its own tool names it (it follows the user's
@@ -97,16 +99,23 @@ std::string DesktopSaverSystem::desktopFolder() {
         tool.kill();
     if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
-    return latin1(folder);
+    return localpath(folder);
 }
 
-std::string DesktopSaverSystem::tempFolder() { return latin1(QDir::tempPath()) + "/"; }
+// The temporary movie goes to a folder of this user's only: the session's runtime folder where
+// there is one, else the temporary folder.
+std::string DesktopSaverSystem::tempFolder() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/'))
+        if (std::string folder = privateTempFolder(runtime.toStdString()); !folder.empty()) return folder;
+    return privateTempFolder(localpath(QDir::tempPath()));
+}
 
 std::string DesktopSaverSystem::registryFile() const { return data + "/registry.ini"; }
 
 bool DesktopSaverSystem::writeUninstallEntry(const std::string& name, const Values& values) {
-    QDir().mkpath(qtext(data));
-    QSettings registry(qtext(registryFile()), QSettings::IniFormat);
+    QDir().mkpath(qpath(data));
+    QSettings registry(qpath(registryFile()), QSettings::IniFormat);
     registry.beginGroup(qtext(uninstallKey + name));
     for (const auto& [key, value] : values) registry.setValue(qtext(key), qtext(value));
     registry.endGroup();
@@ -115,12 +124,12 @@ bool DesktopSaverSystem::writeUninstallEntry(const std::string& name, const Valu
 }
 
 void DesktopSaverSystem::deleteUninstallEntry(const std::string& name) {
-    QSettings registry(qtext(registryFile()), QSettings::IniFormat);
+    QSettings registry(qpath(registryFile()), QSettings::IniFormat);
     registry.remove(qtext(uninstallKey + name));
 }
 
 std::optional<SaverSystem::Values> DesktopSaverSystem::uninstallEntry(const std::string& name) {
-    QSettings registry(qtext(registryFile()), QSettings::IniFormat);
+    QSettings registry(qpath(registryFile()), QSettings::IniFormat);
     registry.beginGroup(qtext(uninstallKey + name));
     const QStringList keys = registry.childKeys();
     if (keys.isEmpty()) return std::nullopt;
@@ -130,7 +139,7 @@ std::optional<SaverSystem::Values> DesktopSaverSystem::uninstallEntry(const std:
 }
 
 std::optional<std::uint32_t> DesktopSaverSystem::screenSaveUsePassword() {
-    QSettings registry(qtext(registryFile()), QSettings::IniFormat);
+    QSettings registry(qpath(registryFile()), QSettings::IniFormat);
     const QVariant v = registry.value(QString(desktopKey) + "ScreenSaveUsePassword");
     bool ok = false;
     const uint n = v.toUInt(&ok);
@@ -146,11 +155,11 @@ std::optional<bool> DesktopSaverSystem::verifyScreenSavePassword(QWidget*) { ret
 bool DesktopSaverSystem::createShortcut(const std::string& target, const std::string& link) {
     for (char c : target)
         if (c == '\n' || c == '\r') return false;  // no Exec line can hold it
-    const QString file = qtext(launcherPath(link));
+    const QString file = qpath(launcherPath(link));
     const QFileInfo info(file);
     if (!QDir().mkpath(info.absolutePath())) return false;
-    const std::string name = latin1(info.completeBaseName());
-    const std::string folder = latin1(QFileInfo(qtext(target)).absolutePath());
+    const std::string name = localpath(info.completeBaseName());
+    const std::string folder = localpath(QFileInfo(qpath(target)).absolutePath());
     const std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + entryString(name) +
                               "\nExec=" + entryString(execArgument(target)) + "\nPath=" + entryString(folder) +
                               "\nTerminal=false\n";
@@ -166,14 +175,14 @@ bool DesktopSaverSystem::createShortcut(const std::string& target, const std::st
 // Windows' verb makes the saver the current one and opens the settings; here the stand-in
 // records it as the current one and opens its configuration.
 void DesktopSaverSystem::installScreenSaver(const std::string& target) {
-    QSettings registry(qtext(registryFile()), QSettings::IniFormat);
+    QSettings registry(qpath(registryFile()), QSettings::IniFormat);
     registry.setValue(QString(desktopKey) + "SCRNSAVE.EXE", qtext(target));
     registry.sync();
-    QProcess::startDetached(qtext(target), {"/C"}, QFileInfo(qtext(target)).absolutePath());
+    QProcess::startDetached(qpath(target), {"/C"}, QFileInfo(qpath(target)).absolutePath());
 }
 
 void DesktopSaverSystem::runHidden(const std::string& script) {
-    QProcess::startDetached("/bin/sh", {qtext(script)}, QFileInfo(qtext(script)).absolutePath());
+    QProcess::startDetached("/bin/sh", {qpath(script)}, QFileInfo(qpath(script)).absolutePath());
 }
 
 void DesktopSaverSystem::openLink(const std::string& address) { QDesktopServices::openUrl(QUrl(qtext(address))); }

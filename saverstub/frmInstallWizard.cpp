@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "platform/Dialogs.h"
+#include "platform/FileNameBytes.h"
 #include "platform/Latin1.h"
 #include "saverstub/Common.h"
 #include "saverstub/SaverSystem.h"
@@ -93,14 +94,14 @@ void frmInstallWizard::btnPreviewClick() {
 }
 
 void frmInstallWizard::btnInstallClick() {
-    const std::string name = installedName(latin1(QFileInfo(qtext(programPath)).fileName()));
+    const std::string name = installedName(localpath(QFileInfo(qpath(programPath)).fileName()));
     const std::string target = system.systemFolder() + "/" + name;
     // The installed copy started with "/INSTALL" is its own target: there is nothing to copy.
-    const QFileInfo source(qtext(programPath));
-    const bool itself = source.exists() && source.canonicalFilePath() == QFileInfo(qtext(target)).canonicalFilePath();
+    const QFileInfo source(qpath(programPath));
+    const bool itself = source.exists() && source.canonicalFilePath() == QFileInfo(qpath(target)).canonicalFilePath();
     if (!itself) {
-        QFile::remove(qtext(target));
-        if (!QFile::copy(qtext(programPath), qtext(target))) {
+        QFile::remove(qpath(target));
+        if (!QFile::copy(qpath(programPath), qpath(target))) {
             close();
             return;
         }

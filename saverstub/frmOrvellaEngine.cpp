@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/FileNameBytes.h"
 #include "platform/Latin1.h"
 #include "saverstub/SaverSystem.h"
 #include "saverstub/SimpleShockwaveFlash.h"
@@ -45,8 +46,8 @@ frmOrvellaEngine::frmOrvellaEngine(const Package& package, SaverSystem& system, 
     auto* inner = new QVBoxLayout(pnlBackground);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->addWidget(FFlash);
-    if (!package.MovieFileName.empty() && QFileInfo::exists(qtext(package.MovieFileName)))
-        FFlash->setMovie(qtext(package.MovieFileName));
+    if (!package.MovieFileName.empty() && QFileInfo::exists(qpath(package.MovieFileName)))
+        FFlash->setMovie(qpath(package.MovieFileName));
 
     imgWatermark = new QLabel(FFlash);
     imgWatermark->setObjectName("imgWatermark");

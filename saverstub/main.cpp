@@ -2,6 +2,7 @@
 // screen saver, About dialog or settings preview as its command line and file name say.
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include "platform/FileNameBytes.h"
 #include "platform/Latin1.h"
 #include "saverstub/Common.h"
 #include "saverstub/MovieSummary.h"
@@ -63,7 +65,7 @@ void report(const Package& p, const std::vector<std::string>& args, const std::s
     out << "picture=" << (p.pictureKind == PictureKind::Bitmap ? "bmp" : p.pictureKind == PictureKind::Jpeg ? "jpeg" : "none")
         << "\n";
     out << "MovieFileName=" << p.MovieFileName << "\n";
-    QFile movie(qtext(p.MovieFileName));
+    QFile movie(qpath(p.MovieFileName));
     const QByteArray bytes = movie.open(QIODevice::ReadOnly) ? movie.readAll() : QByteArray();
     out << "movieSize=" << bytes.size() << "\n";
     const MovieSummary m = readMovieSummary(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
@@ -74,12 +76,21 @@ void report(const Package& p, const std::vector<std::string>& args, const std::s
     out << "damage=" << p.damage << "\n";
 }
 
+// The program's own path as the file system spells it: the link the system keeps to the running
+// program holds its bytes, whatever they are; Qt's path is text made from them.
+std::string programPath() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && !self.empty()) return self.string();
+    return localpath(QCoreApplication::applicationFilePath());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     endOnTermination(app);
-    const std::string program = latin1(QCoreApplication::applicationFilePath());
+    const std::string program = programPath();
     DesktopSaverSystem system;
     Package package = LoadPackage(program, system.tempFolder());
     if (!package.damage.empty()) std::cerr << package.damage << std::endl;

@@ -5,6 +5,7 @@
 
 #include "editor/kvgenerationdriver.h"
 #include "generator/kveffectdata.h"
+#include "generator/kvhtmlescape.h"
 #include "generator/kvutil.h"
 
 namespace kvmail {
@@ -71,7 +72,7 @@ std::vector<std::string> recipientTokens(std::string_view field) {
 
 commentlayout layoutComment(std::string_view comment, placement where) {
     commentlayout t{"<TABLE border=\"0\"><TR>", "</TR></TABLE>"};
-    const std::string cell = "<TD width=\"200\">" + std::string(comment) + "</TD>";
+    const std::string cell = "<TD width=\"200\">" + kvhtmlescape::escaped(comment) + "</TD>";
     switch (where) {
         case placement::right: t.suffix = cell + t.suffix; break;
         case placement::left: t.prefix += cell; break;
@@ -93,18 +94,22 @@ movievalues movieValues(const kveffectdata& data) {
             orNull(colour)};
 }
 
-std::string moviePage(const commentlayout& layout, const movievalues& v) {
+std::string moviePage(const commentlayout& layout, const movievalues& values) {
+    // The values come from the movie's effect data, which arrives from outside.
+    const movievalues v{kvhtmlescape::escaped(values.width), kvhtmlescape::escaped(values.height),
+                        kvhtmlescape::escaped(values.quality), kvhtmlescape::escaped(values.mode),
+                        kvhtmlescape::escaped(values.colour)};
     const std::string cid = "cid:" + std::string(movieContentId);
     std::string t = "<HTML>\r\n<BODY>\r\n" + layout.prefix + "<TD width=\"" + v.width + "\">" + std::string(crlf);
     t += "<OBJECT classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" codebase=\"" +
          std::string(kvhtmlpage::playerdownloadsite) + "/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\" WIDTH=\"" +
          v.width + "\" HEIGHT=\"" + v.height + "\">" + std::string(crlf);
     t += "<PARAM NAME=movie VALUE=\"" + cid + "\">" + std::string(crlf);
-    t += "<PARAM NAME=quality VALUE=" + v.quality + ">" + std::string(crlf);
-    t += "<PARAM NAME=wmode VALUE=" + v.mode + ">" + std::string(crlf);
-    t += "<PARAM NAME=bgcolor VALUE=#" + v.colour + ">" + std::string(crlf);
-    t += "<EMBED src=\"" + cid + "\" quality=" + v.quality + " wmode=" + v.mode + " bgcolor=#" + v.colour +
-         " WIDTH=\"" + v.width + "\" HEIGHT=\"" + v.height +
+    t += "<PARAM NAME=quality VALUE=\"" + v.quality + "\">" + std::string(crlf);
+    t += "<PARAM NAME=wmode VALUE=\"" + v.mode + "\">" + std::string(crlf);
+    t += "<PARAM NAME=bgcolor VALUE=\"#" + v.colour + "\">" + std::string(crlf);
+    t += "<EMBED src=\"" + cid + "\" quality=\"" + v.quality + "\" wmode=\"" + v.mode + "\" bgcolor=\"#" + v.colour +
+         "\" WIDTH=\"" + v.width + "\" HEIGHT=\"" + v.height +
          "\" TYPE=\"application/x-shockwave-flash\" PLUGINSPAGE=\"" + std::string(kvhtmlpage::playerpagesite) +
          "/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash\">" + std::string(crlf);
     t += "</EMBED>\r\n</OBJECT>\r\n</TD>" + layout.suffix + "\r\n</BODY></HTML>";

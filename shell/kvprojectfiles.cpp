@@ -16,6 +16,19 @@ bool isFile(const std::string& path) {
     return std::filesystem::is_regular_file(std::filesystem::path(kvutil::localPath(path)), ignored);
 }
 
+// A regular file that stands in the folder itself (or a real subfolder of it): a link, or a
+// name reached through a linked folder, would copy a file from elsewhere.
+bool isOwnRegularFile(const std::string& folder, const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path(kvutil::localPath(folder + name));
+    if (!fs::is_regular_file(fs::symlink_status(path, error))) return false;
+    const fs::path real = fs::canonical(path, error);
+    if (error) return false;
+    const fs::path expected = fs::canonical(fs::path(kvutil::localPath(folder)), error) / fs::path(kvutil::localPath(name));
+    return !error && real == expected.lexically_normal();
+}
+
 void addMediaNames(std::vector<std::string>& names, std::unordered_set<std::string>& known,
                    const kveffectdata::list& values) {
     for (const kvparameter& p : values) {
@@ -76,7 +89,7 @@ std::vector<std::string> kvprojectfiles::copyMediaFiles(const std::string& from,
     for (const std::string& name : names) {
         const std::string source = from + name;
         const std::string target = to + name;
-        if (!isFile(source)) continue;
+        if (!isOwnRegularFile(from, name)) continue;
         // A name with a folder part lands in the same subfolder of the target folder.
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(kvutil::localPath(target)).parent_path(), ignored);

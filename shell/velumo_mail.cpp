@@ -147,6 +147,11 @@ void velumo::sendemailbuttonActionPerformed() {
         }
         recipients.push_back(std::move(*address));
     }
+    if (recipients.empty()) {
+        hideBriefMessage();
+        showErrorMessage("Error, no recipient e-mail was given!");
+        return;
+    }
 
     const std::string path = latin1(emailflashfilefield->text());
     const std::optional<std::string> movie = kvutil::readFileLocal(path);
@@ -155,9 +160,9 @@ void velumo::sendemailbuttonActionPerformed() {
         hideBriefMessage();
         return;
     }
-    const std::size_t start = movie->find("<APPLETINFO>");
-    const std::size_t end = start == std::string::npos ? start : movie->find("</GENERATED>", start);
-    if (end == std::string::npos) {
+    // The same cut as when the movie is opened, so a project too long for one string reads whole.
+    const std::optional<std::string> block = kveffectdata::embeddedBlock(*movie, "</GENERATED>");
+    if (!block) {
         showErrorMessage(
             "Error! This is not a sendable Flash file. You can only send Flash files (not JavaScripts) and they must "
             "be compatible with " +
@@ -167,7 +172,7 @@ void velumo::sendemailbuttonActionPerformed() {
     }
     kveffectdata data;
     try {
-        data.setBuffer(std::string_view(*movie).substr(start, end + std::string_view("</GENERATED>").size() - start));
+        data.setBuffer(*block);
     } catch (const std::exception&) {
         // What was parsed before the fault is enough for the embedding values.
     }

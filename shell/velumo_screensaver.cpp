@@ -2,8 +2,10 @@
 // builder component turns the movie and the read-me and about texts into a screen saver in the
 // work folder; the screen-saver dialog edits the settings it uses.
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
+#include <string_view>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +28,14 @@ std::string screenSaverName(const std::string& file, const std::string& extensio
     std::string stem = file.substr(0, file.rfind('.'));
     if (!stem.empty()) stem.pop_back();
     return stem + "." + extension;
+}
+
+// The extension names the saver's file in the work folder: letters and digits only, so it can
+// add no folder, no second extension and no hidden name.
+bool isPlainExtension(std::string_view extension) {
+    return !extension.empty() && std::all_of(extension.begin(), extension.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
 }
 
 }  // namespace
@@ -77,8 +87,13 @@ void velumo::chooseScreensaverFile(QLineEdit* field) {
 }
 
 void velumo::screensaverokbuttonActionPerformed() {
+    const std::string extension = latin1(screensaverextensioncombo->currentText());
+    if (!isPlainExtension(extension)) {
+        showErrorMessage("Error! The screensaver extension may hold only letters and digits.");
+        return;
+    }
     createscreensaver = createscreensavercheckbox->isChecked();
-    screensaverextension = latin1(screensaverextensioncombo->currentText());
+    screensaverextension = extension;
     screensaverreadmepath = latin1(screensaverreadmefilefield->text());
     screensaveraboutpath = latin1(screensaveraboutfilefield->text());
     ScreensaverDialog->hide();
@@ -97,7 +112,10 @@ void velumo::createScreenSaver(const std::string& file) {
         // work folder.
         if (file.find_first_of("/\\") != std::string::npos)
             throw platform::BuilderError("the movie " + file + " is not in the work folder");
-        const std::string name = screenSaverName(file, screensaverextension.value_or("scr"));
+        const std::string extension = screensaverextension.value_or("scr");
+        if (!isPlainExtension(extension))
+            throw platform::BuilderError("the screensaver extension " + extension + " holds more than letters and digits");
+        const std::string name = screenSaverName(file, extension);
         std::unique_ptr<platform::ScreensaverBuilder> builder =
             platform::createScreensaverBuilder(screensaverframe, platform::builderProgId);
         builder->setProperty("ScreenSaver", workfolder + name);

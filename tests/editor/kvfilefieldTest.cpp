@@ -209,9 +209,9 @@ TEST(kvfilelist, RowsComeAtLeastSixAtATimeAndNumberedFromZero)
     list.setBounds(0, 0, 280, 127);
     list.setElementAt("x.gif", 8);
     ASSERT_EQ(list.rowCount(), 9u);
-    EXPECT_EQ(list.getAllElements()[8]->getText(), "x.gif");
+    EXPECT_EQ(list.field(8)->getText(), "x.gif");
     EXPECT_EQ(list.rowLabel(0)->text(), QStringLiteral("0"));
-    EXPECT_EQ(list.getAllElements()[3]->geometry(), QRect(20, 75, 240, 25));
+    EXPECT_EQ(list.field(3)->geometry(), QRect(20, 75, 240, 25));
     EXPECT_EQ(list.grid()->size(), QSize(270, 225));
 
     kvfilelist small(nullptr, 0, "/w/", "/f/", nullptr, "gif", {}, QFont());
@@ -241,4 +241,35 @@ TEST(kvfilelist, DownArrowAtTheBottomAddsExactlyOneRow)
     EXPECT_EQ(list.rowCount(), 7u);
     EXPECT_EQ(bar->maximum(), oldMax + 25);
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// A project listing ten thousand files: only the rows in view get widgets and no row builds its
+// font dialog until asked; every text is still there, typed changes included, and scrolling
+// builds the rows that come into view.
+TEST(kvfilelist, TenThousandRowsBuildOnlyWhatIsInView)
+{
+    QWidget window;
+    kvfilelist list(nullptr, 0, "/w/", "/f/", &window, "fft", {}, QFont());
+    list.setBounds(0, 0, 280, 127);
+    std::vector<std::string> names;
+    for (int i = 0; i < 10000; ++i)
+        names.push_back("f" + std::to_string(i) + ".fft");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list.setElementAt(names[i], i);
+    list.show();
+    EXPECT_EQ(list.rowCount(), 10000u);
+    EXPECT_LE(list.builtRows(), 50u);
+    EXPECT_TRUE(window.findChildren<kvfiledialog*>().isEmpty());
+    EXPECT_EQ(list.grid()->height(), 250000);
+
+    list.field(2)->setText("typed.fft");
+    names[2] = "typed.fft";
+    EXPECT_EQ(list.texts(), names);
+
+    QScrollBar* bar = list.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_LE(list.builtRows(), 100u);
+    EXPECT_EQ(list.field(9999)->getText(), "f9999.fft");
+    EXPECT_EQ(list.rowLabel(9999)->text(), QStringLiteral("9999"));
+    EXPECT_EQ(list.field(9999)->fontDialog()->parent(), &window);
 }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -177,6 +178,25 @@ TEST(kvvelumoconfiguration, controlsGiveBackTheValuesTheyWereOpenedWith) {
     EXPECT_EQ(written, plain.write(777));
     ASSERT_TRUE(w.open(readData("everykind.peq"), written));
     EXPECT_EQ(w.editor.collectEffectData(), written);
+}
+
+// A project whose file list names ten thousand files opens in moments (every row and its dialog
+// built up front took many seconds and hundreds of megabytes) and gives every name back.
+TEST(kvvelumoconfiguration, aFileListOfTenThousandEntriesOpensQuickly) {
+    std::string data = readData("everykind.prm");
+    std::string many;
+    for (int i = 0; i < 10000; ++i) many += "images" + std::to_string(i) + "=f" + std::to_string(i) + ".jpg\n";
+    const std::string two = "images0=a.jpg\nimages1=b.jpg\n";
+    data.replace(data.find(two), two.size(), many);
+    editorwindow w;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(w.open(readData("everykind.peq"), data));
+    EXPECT_LT(clock.elapsed(), 5000);
+    const std::string written = w.editor.collectEffectData();
+    for (const char* line : {"\nimages0=f0.jpg\r\n", "\nimages9999=f9999.jpg\r\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line;
+    EXPECT_EQ(written.find("images10000="), std::string::npos);
 }
 
 TEST(kvvelumoconfiguration, editingAndCreatingAnAppletSendsTheEffectData) {

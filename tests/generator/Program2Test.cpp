@@ -85,11 +85,35 @@ TEST(Program2Test, BuiltProgramDecodes) {
     EXPECT_EQ(after.actions()[13]["values"][0]["value"].str(), "second") << after.json;
 }
 
-TEST(Program2Test, TextTooLongForOneRecordRaises) {
+// A text too long for one record goes on the stack in pieces that StringAdd joins; in a template
+// the escaped braces survive the cut, so processing gives the text back as it was.
+TEST(Program2Test, TextTooLongForOneRecordIsPushedInPieces) {
+    Program2 one;
+    one.push(std::string(65533, 'x'));  // the longest that fits one record
+    EXPECT_EQ(one.getLength(), 3 + 65535);
+
+    const std::string text = std::string(64999, 'a') + "{b}" + std::string(100000, 'c') + "\xC3\xA9{";
     Program2 p;
-    p.push(std::string(65533, 'x'));  // the longest that fits
-    EXPECT_EQ(p.getLength(), 3 + 65535);
-    EXPECT_THROW(p.push(std::string(65534, 'x')), flash::QEException);
+    p.setEscapeForTemplate(true);
+    p.push(text);
+    p.none();
+    flash::StandardContext ctx;
+    ctx.setValue("b", "WRONG");
+    p.apply(ctx);
+    auto decoded = SwfCheck::checkActions(p.bytes());
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    std::vector<std::string> stack;
+    for (const Json& a : decoded.actions().items()) {
+        if (a["action"].str() == "Push") {
+            stack.push_back(a["values"][0]["value"].str());
+        } else if (a["action"].str() == "StringAdd") {
+            ASSERT_GE(stack.size(), 2u);
+            const std::string right = stack.back();
+            stack.pop_back();
+            stack.back() += right;
+        }
+    }
+    EXPECT_EQ(stack, std::vector<std::string>{text});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -261,6 +262,107 @@ TEST_F(GeneratorTest, MovieAreaAndVariableHolderLookups) {
     }
 }
 
+// The variables a straight-line script sets, as a player computes them: pushed strings, joined by
+// StringAdd, stored by SetVariable.
+std::map<std::string, std::string> variablesSet(const SwfCheck::Result& decoded) {
+    std::map<std::string, std::string> set;
+    std::vector<std::string> stack;
+    const auto pop = [&] {
+        std::string top = stack.empty() ? std::string() : stack.back();
+        if (!stack.empty()) stack.pop_back();
+        return top;
+    };
+    for (const Json& a : decoded.actions().items()) {
+        const std::string action = a["action"].str();
+        if (action == "Push") {
+            for (const Json& v : a["values"].items())
+                stack.push_back(v["value"].type() == Json::Type::String ? v["value"].str() : std::string());
+        } else if (action == "StringAdd") {
+            const std::string right = pop();
+            stack.push_back(pop() + right);
+        } else if (action == "SetVariable") {
+            const std::string value = pop();
+            set[pop()] = value;
+        }
+    }
+    return set;
+}
+
+// Effect data far beyond one action string's 64 KB: a script value of 70,000 characters (with a
+// two-byte UTF-8 letter across where a piece would end) in a project the editor wrote.
+TEST_F(GeneratorTest, ProjectsOfAnySizeAreEmbeddedWholeAndReopen) {
+    writeTemplate("demo.swt", templateMovie());
+    std::string title(64990, 'm');
+    title += "\xC3\xA9";
+    title += std::string(70000 - title.size(), 'n');
+    std::string data = kEffectData;
+    data.replace(data.find("title=Hello"), 11, "title=" + title);
+    arraygenerator g;
+    EXPECT_EQ(generate(g, data), "Welcome.swf");
+    const Bytes swf = movieBytes("Welcome.swf");
+    auto checked = SwfCheck::checkMovie(swf);
+    ASSERT_TRUE(checked.ok) << checked.error;
+    const Json* frameScript = findTag(checked.tags(), "DoAction");
+    ASSERT_NE(frameScript, nullptr);
+    auto script = SwfCheck::checkActions(fromHex((*frameScript)["actions"].str()));
+    ASSERT_TRUE(script.ok) << script.error;
+    const std::string block = data.substr(0, data.size() - 2);
+    const std::map<std::string, std::string> set = variablesSet(script);
+    ASSERT_EQ(set.count("storage"), 1u);
+    EXPECT_EQ(set.at("storage"), block);
+    EXPECT_EQ(set.at("title"), title);
+    EXPECT_EQ(set.at("brace"), "{x}");
+
+    const auto cut = kveffectdata::embeddedBlock(std::string(swf.begin(), swf.end()), "</GENERATED>");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(*cut, block);
+    kveffectdata reopened;
+    reopened.setBuffer(*cut);
+    EXPECT_EQ(reopened.actionscriptparameters_asvector, g.actionscriptparameters_asvector);
+    EXPECT_EQ(reopened.generatedparameters_asvector, g.generatedparameters_asvector);
+}
+
+// A generator that makes its objects with the real descriptor passes (no system font movie).
+class passesgenerator : public kvgenerate {
+protected:
+    void loadSystemFonts(objectcreation&) override {}
+};
+
+// A generation that cannot make what the project asks for fails, and the project file written
+// before stays as it was: a template text that cannot be substituted, a font file that is not
+// there.
+TEST_F(GeneratorTest, AFailedGenerationLeavesTheOldFileAlone) {
+    struct Case {
+        const char* title;
+        std::vector<std::pair<std::string, std::string>> variables;
+        std::string extra;  // GENERATED and ACTIONSCRIPT lines
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"template text ending in a single brace", {{"storage", "{parameterstorage}"}, {"broken", "x{"}}, "",
+         "log : Setting actionscript variables failed...\r\n"},
+        {"a font file that does not exist", {{"storage", "{parameterstorage}"}},
+         "<GENERATED>\r\nfont_GS=3\r\n</GENERATED>\r\n<ACTIONSCRIPT>\r\nfont=missing.fft\r\n</ACTIONSCRIPT>\r\n",
+         "log : Had an exception on creation of objects : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TagList clip;
+        clip.showFrame().end();
+        TagList tags;
+        tags.templateMarker().sprite(1, 1, clip).place2(1, 1, "moviearea").tag(12, setVariables(c.variables)).showFrame().end();
+        writeTemplate("demo.swt", tags.movie(1, 5));
+        system.write("projects/Welcome.swf", "the project as saved before");
+        std::string data = kEffectData;
+        data.insert(data.find("<HTML>"), c.extra);
+        passesgenerator g;
+        EXPECT_THROW(generate(g, data), std::exception);
+        EXPECT_NE(g.log.find(c.logLine), std::string::npos) << g.log;
+        EXPECT_EQ(g.log.find("log : Generating SWF file"), std::string::npos) << g.log;
+        EXPECT_EQ(system.read("projects/Welcome.swf"), "the project as saved before");
+    }
+}
+
 struct SetUpCase {
     const char* title;
     std::string info;  // the APPLETINFO lines
@@ -366,7 +468,7 @@ TEST_F(GeneratorTest, FailedGenerationsThrowAndWriteNothing) {
         "<ACTIONSCRIPT>\r\nappletname=demo\r\napplettype=FLASH\r\nappletfilename=Welcome\r\n</ACTIONSCRIPT>\r\n"
         "<GENERATED>\r\nwidth=5\r\n</GENERATED>\r\n";
     for (const std::string& data : {noEnd, noStart}) {
-        kvgenerate g;
+        arraygenerator g;
         EXPECT_THROW(generate(g, data), kvgenerateerror);
         EXPECT_TRUE(g.log.ends_with("log : Context created...\r\n")) << g.log;
     }
@@ -378,7 +480,7 @@ TEST_F(GeneratorTest, FailedGenerationsThrowAndWriteNothing) {
     std::string huge = kEffectData;
     huge.replace(huge.find("width=550"), 9, "width=107374183");
     {
-        kvgenerate g;
+        arraygenerator g;
         EXPECT_THROW(generate(g, huge), kvgenerateerror);
         EXPECT_TRUE(g.log.ends_with("log : Generating SWF file...\r\nlog : SWF file generation failed...\r\n")) << g.log;
         EXPECT_EQ(system.read("projects/Welcome.swf"), "old");
@@ -387,7 +489,7 @@ TEST_F(GeneratorTest, FailedGenerationsThrowAndWriteNothing) {
 
     // The movie cannot replace what stands at its path.
     std::filesystem::create_directories(work() + "Welcome.swf/kept");
-    kvgenerate g;
+    arraygenerator g;
     EXPECT_THROW(generate(g, kEffectData), kvgenerateerror);
     EXPECT_TRUE(g.log.ends_with("log : Generating SWF file...\r\nlog : SWF file generation failed...\r\n")) << g.log;
     EXPECT_TRUE(std::filesystem::is_directory(work() + "Welcome.swf/kept"));

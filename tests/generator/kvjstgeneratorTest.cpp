@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "generator/kvgenerate.h"
 #include "generator/kvjstgenerator.h"
 #include "support/InstallDir.h"
+#include "support/Json.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ TEST_F(ScriptGenerationTest, writesTheObjectsTheCodeAndTheEffectData) {
         "document.writeln('<div id=\"menu_0_0\">Sub');\r\n"
         "document.writeln('</div>');\r\n"
         "document.writeln('</div>');\r\n"
-        "document.writeln('<div id=\"menu_1\">It\\'s');\r\n"
+        "document.writeln('<div id=\"menu_1\">It&#39;s');\r\n"
         "document.writeln('</div>');\r\n"
         "document.writeln('<p>wide </p>');\r\n"
         "document.writeln('no braces here');\r\n";
@@ -72,6 +74,68 @@ TEST_F(ScriptGenerationTest, writesTheObjectsTheCodeAndTheEffectData) {
               "log : Found linear HTML Code duplicator..\r\nlog : Found Tree HTML Code duplicator..\r\n"
               "log : Tree HTML Objects found..\r\nlog : Conditional Paste Object..\r\nlog : Saving js file...\r\n"
               "log : Found parameter storage buffer...\r\n");
+}
+
+// Hostile values in every place a template puts one: bare in the code, in both kinds of string
+// literal, in both kinds of comment, in HTML objects, and in the trailing copy of the effect
+// data. A script engine runs the file with a stand-in document: nothing a value holds runs, and
+// each value arrives as written.
+TEST_F(ScriptGenerationTest, noValueCanLeaveItsPlaceInTheScript) {
+    const std::string jst =
+        "<SCRIPT>\r\nvar n = {n};\r\nvar s1 = '{s1}';\r\nvar s2 = \"{s2}\";\r\n// note {c1}\r\n/* note {c2} */\r\n"
+        "var done = true;\r\n</SCRIPT>\r\n<HTML>\r\n<!-- o START -->\r\n<p title=\"{o}\">{v}<i>{s1}</i></p>\r\n"
+        "<!-- END -->\r\n</HTML>\r\n";
+    const std::string s1 = "');alert(1);//\\", s2 = "</script><script>alert(2)</script>{n}";
+    const std::string v = "<img src=x onerror=alert(4)>\\');alert(5);//";
+    struct Case {
+        std::string n;
+        std::string expected;  // n as the engine reads it, as JSON
+    } cases[] = {
+        {"30, x: alert(1)", "\"30, x: alert(1)\""},
+        {"-5", "-5"},
+        {"1.5e3", "1500"},
+        {"007", "7"},
+        {"0x1F", "31"},
+        {"*/alert(6)/*", "\"*/alert(6)/*\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        const std::string data = "<APPLETINFO>\r\nappletname=demo\r\napplettype=JAVASCRIPT\r\nappletfilename=h\r\n"
+                                 "</APPLETINFO>\r\n<JAVASCRIPT>\r\nn=" + c.n + "\r\ns1=" + s1 + "\r\ns2=" + s2 +
+                                 "\r\nc1=x</script>\r\nc2=*/alert(3);/*\r\nv=" + v + "\r\no=shown\r\n</JAVASCRIPT>\r\n"
+                                 "<HTMLGENERATOR>\r\no_GS=1;v\r\nkeep=*/alert(7);/*</script>\r\n</HTMLGENERATOR>\r\n";
+        kvgenerate g;
+        generate(g, jst, data);
+        const std::string script = work() + "h.js";
+        const std::string runner = work() + "run.js";
+        std::ofstream(runner) << "const vm = require('vm'); const out = []; let alerted = false;\n"
+                                 "const ctx = {document: {writeln: (s) => out.push(s)}, alert: () => { alerted = true; }};\n"
+                                 "vm.runInNewContext(require('fs').readFileSync(process.argv[2], 'latin1'), ctx);\n"
+                                 "process.stdout.write(JSON.stringify({alerted, n: ctx.n, s1: ctx.s1, s2: ctx.s2, "
+                                 "done: ctx.done, html: out.join('')}));\n";
+        const std::string result = work() + "result.json";
+        ASSERT_EQ(std::system(("node " + runner + " " + script + " > " + result).c_str()), 0);
+        const Json r = Json::parse(system.read("projects/result.json"));
+        EXPECT_FALSE(r["alerted"].boolean());
+        EXPECT_TRUE(r["done"].boolean());
+        ASSERT_FALSE(r["html"].str().empty());
+        EXPECT_EQ(r["s1"].str(), s1);
+        EXPECT_EQ(r["s2"].str(), s2);
+        const std::string shownN = r["n"].type() == Json::Type::String ? "\"" + r["n"].str() + "\"" : std::to_string(r["n"].integer());
+        EXPECT_EQ(shownN, c.expected);
+        const std::string html = r["html"].str();
+        EXPECT_EQ(html.find('<', 1), html.find("<i>")) << html;  // the values open no element
+        EXPECT_NE(html.find("&#60;img src=x onerror=alert(4)&#62;&#92;&#39;);alert(5);//"), std::string::npos) << html;
+
+        // The copy of the effect data reads back whole.
+        const std::string written = system.read("projects/h.js");
+        const auto block = kveffectdata::embeddedBlock(written, "</HTMLGENERATOR>");
+        ASSERT_TRUE(block);
+        kveffectdata reopened;
+        reopened.setBuffer(*block);
+        EXPECT_EQ(reopened.actionscriptparameters_asvector, g.actionscriptparameters_asvector);
+        EXPECT_EQ(reopened.generatedparameters_asvector, g.generatedparameters_asvector);
+    }
 }
 
 TEST_F(ScriptGenerationTest, malformedTemplatesAndDataEndTheGenerationWithoutAFile) {
@@ -125,7 +189,7 @@ TEST(kvjstgenerator, pasteRules) {
     jst.parseJSTBuffer("<SCRIPT>{v}{v}{c}</SCRIPT><HTML>\r\n<!-- c START -->\r\n{C}{v}{v}{unknown}{_INDEX}\r\n<!-- END -->\r\n"
                        "<!-- l START -->\r\n{L}:{w}:{_index}:{v}\r\n<!-- END -->\r\n</HTML>");
     EXPECT_EQ(jst.replaceJavaScriptVariables(), "1{v}7");
-    EXPECT_EQ(jst.createHTMLObjects(), "document.writeln('c1vunknown');\r\ndocument.writeln('l0:a\\'b:0:1');\r\n");
+    EXPECT_EQ(jst.createHTMLObjects(), "document.writeln('c1vunknown');\r\ndocument.writeln('l0:a&#39;b:0:1');\r\n");
     EXPECT_EQ(kvjstgenerator::compensateForCharacter(std::nullopt, '\''), std::nullopt);
     EXPECT_EQ(kvjstgenerator::compensateForCharacter("''x", '\''), "\\'\\'x");
 }

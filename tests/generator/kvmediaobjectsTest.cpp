@@ -181,6 +181,41 @@ TEST_F(MediaObjectsTest, NumberedImagesStopAtTheFirstGap) {
     EXPECT_FALSE(contains(g.log, "log : Found multiple images : g.gif ")) << g.log;
 }
 
+// Depths from effect data that a placement cannot hold fail the generation instead of wrapping:
+// a base depth near the top of the integers plus the image's number, a negative depth, one
+// beyond 16 bits. The last depth a placement holds is still placed.
+TEST_F(MediaObjectsTest, DepthsOutsideWhatAPlacementHoldsAreRefused) {
+    media("g.gif", gif());
+    const struct {
+        const char* generated;
+        bool placed;
+    } cases[] = {
+        {"pic0=g.gif\r\npic1=g.gif\r\npic_GS=1;q;pages;2147483647\r\n", false},
+        {"pic0=g.gif\r\npic1=g.gif\r\npic_GS=1;q;pages;65535\r\n", false},
+        {"one=g.gif\r\none_GS=7;q;pages;-1\r\n", false},
+        {"one=g.gif\r\none_GS=7;q;pages;65536\r\n", false},
+        {"lines=a|b\r\nlines_GS=8;f;s;a;pages;2147483647\r\n", false},
+        {"one=g.gif\r\none_GS=7;q;pages;65535\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.generated);
+        std::filesystem::remove(folder() + "out.swf");
+        kvgenerate g;
+        const std::string data = "<APPLETINFO>\r\nappletname=demo\r\napplettype=FLASH\r\nappletfilename=out\r\n"
+                                 "</APPLETINFO>\r\n<GENERATED>\r\nwidth=5\r\nheight=5\r\nf=_arial\r\nf_GS=3\r\n"
+                                 "s=12\r\ns_GS=4\r\n" + std::string(c.generated) + "</GENERATED>\r\n";
+        const std::string work = folder();
+        g.initGenerator(system.path().string(), system.file("templates"), work, work, work, data, "");
+        if (c.placed) {
+            EXPECT_EQ(g.generateFile(), "out.swf");
+            continue;
+        }
+        EXPECT_THROW(g.generateFile(), kvgenerateerror);
+        EXPECT_NE(g.log.find("is outside 0 to 65535"), std::string::npos) << g.log;
+        EXPECT_FALSE(std::filesystem::exists(folder() + "out.swf"));
+    }
+}
+
 // Failures are logged and touch only their own object: a missing file, a name that leaves the
 // data folder, and a JPEG without compression entry (placed as loaded).
 TEST_F(MediaObjectsTest, MediaFailuresAreLoggedPerObject) {

@@ -96,3 +96,33 @@ TEST(StructureDumpTest, FailureEndsTheListingWithTheError) {
     EXPECT_EQ(dump.find("never"), std::string::npos) << dump;
     EXPECT_EQ(dump.substr(dump.size() - 36), "\r\n**** FLASH FILE STRUCTURE END ****");
 }
+
+// Clips that each place the next one twice, placed several times from the main timeline: the
+// listing doubles with every level, and each placement from the main timeline lists the whole
+// tree again (some megabytes each). The whole dump stops at its cap and ends with the error.
+TEST(StructureDumpTest, ADumpThatOutgrowsItsCapEndsWithTheError) {
+    flash::FlashFile movie;
+    std::shared_ptr<flash::Script> inner = std::make_shared<flash::Script>(1);
+    place(*inner->newFrame(), text("leaf"), 1, "leaf");
+    for (int level = 0; level < 16; ++level) {
+        auto clip = std::make_shared<flash::Script>(1);
+        auto frame = clip->newFrame();
+        place(*frame, inner, 1, "a");
+        place(*frame, inner, 2, "b");
+        inner = clip;
+    }
+    auto main = std::make_shared<flash::Script>(1);
+    auto frame = main->newFrame();
+    for (int i = 0; i < 8; ++i) place(*frame, inner, i + 1, "top");
+    const std::size_t oneTree = kvstructuredump::createStructureDebugFileHelper("", *inner, 2).size();
+    ASSERT_LT(oneTree, 16u * 1024 * 1024);
+    ASSERT_GT(8 * oneTree, 16u * 1024 * 1024);
+    movie.setMainScript(main);
+
+    const std::string dump = kvstructuredump::structureText(movie, "x");
+    EXPECT_LE(dump.size(), 16u * 1024 * 1024 + 4096);
+    const std::size_t error = dump.rfind("\r\nERROR CREATING STRUCTURE : ");
+    ASSERT_NE(error, std::string::npos);
+    EXPECT_EQ(dump.find("\r\n", error + 2), dump.size() - 36);
+    EXPECT_TRUE(dump.ends_with("\r\n**** FLASH FILE STRUCTURE END ****"));
+}

@@ -306,21 +306,26 @@ TEST_F(TextObjectsTest, BooksLineClipsTreesPathsWidthsAndCutting) {
         EXPECT_TRUE(contains(g.log, line)) << line << g.log;
 }
 
+// An object that cannot be made fails the generation: the log says why, the user gets the
+// error and no movie is written.
 TEST_F(TextObjectsTest, MissingFontsSizesAndPathsAndCharactersTheFontLacks) {
-    {
+    const struct {
+        const char* title;
+        std::string generated;
+        const char* logLine;
+    } failures[] = {
+        {"a font that is not there", "a=Hi\r\na_GS=2;nofont;s;a0\r\nb=x\r\nb_GS=2;f0;nosize;a0\r\n",
+         "log : Error! could not find font : nofont"},
+        {"a path that names nothing", "a=Hi\r\na_GS=20;nowhere;1;0;-;f0;s;a0\r\n", "nowhere"},
+        {"a font file that is not there", "f=nothere.fft\r\nf_GS=3\r\n", "log : Loading font nothere.fft"},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.title);
         kvgenerate g;
-        movieview m(generate(g, kFontsAndSizes + "a=Hi\r\na_GS=2;nofont;s;a0\r\nb=x\r\nb_GS=2;f0;nosize;a0\r\n"));
-        EXPECT_TRUE(contains(g.log, "log : Error! could not find font : nofont")) << g.log;
+        EXPECT_THROW(generate(g, kFontsAndSizes + c.generated), std::exception);
+        EXPECT_NE(g.log.find(c.logLine), std::string::npos) << g.log;
         EXPECT_NE(g.log.find("log : Had an exception on creation of objects : "), std::string::npos) << g.log;
-        // The clips made before the failure stay, empty.
-        EXPECT_EQ(m.clipIn(m.area(), "a")["type"].str(), "DefineSprite");
-        EXPECT_EQ(m.clipIn(m.area(), "b")["type"].str(), "DefineSprite");
-    }
-    {
-        kvgenerate g;
-        movieview m(generate(g, kFontsAndSizes + "a=Hi\r\na_GS=20;nowhere;1;0;-;f0;s;a0\r\n"));
-        EXPECT_NE(g.log.find("log : Had an exception on creation of objects : "), std::string::npos) << g.log;
-        EXPECT_TRUE(m.result.ok);
+        EXPECT_FALSE(std::filesystem::exists(system.file("projects/out.swf")));
     }
     {
         // Tree texts without flags log nothing, not even a missing font; their clips stay empty.
@@ -329,13 +334,6 @@ TEST_F(TextObjectsTest, MissingFontsSizesAndPathsAndCharactersTheFontLacks) {
         EXPECT_FALSE(contains(g.log, "could not find font")) << g.log;
         EXPECT_EQ(g.log.find("log : Had an exception on creation of objects"), std::string::npos) << g.log;
         EXPECT_EQ(movieview::frame(m.clipIn(m.area(), "menu_1")["tags"], 0).size(), 0u);
-    }
-    {
-        // A font file that is not there.
-        kvgenerate g;
-        movieview m(generate(g, kFontsAndSizes + "f=nothere.fft\r\nf_GS=3\r\n"));
-        EXPECT_TRUE(contains(g.log, "log : Loading font nothere.fft")) << g.log;
-        EXPECT_NE(g.log.find("log : Had an exception on creation of objects : "), std::string::npos) << g.log;
     }
     {
         // Code 7 has no glyph: the written font carries it with the space's outline, and every

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/ScreensaverBuilder.h"
 #include "saverstub/Common.h"
@@ -236,4 +239,72 @@ TEST_F(LoadPackageTest, aLinkUnderTheMovieNameIsNotFollowed) {
     const Bytes b = spelled({}, cat({emptyCaptions(), u32(0), u32(0), u32(0), u32(0), u32(0), text("FWS")}));
     Package p = LoadPackage(program("Trap.scr", str(b)), temp, false);
     EXPECT_EQ(fileBytes(victim), "keep");
+}
+
+// Whatever stands under the movie's name in the folder (a link, a pipe another user planted, a
+// file of an earlier run) is neither followed, opened nor waited on: the movie goes to a new
+// file, and that file holds the movie.
+TEST_F(LoadPackageTest, theMovieIsCreatedAfreshWhateverStandsUnderItsName) {
+    const std::string victim = (folder / "victim").string();
+    std::ofstream(victim) << "keep";
+    const struct {
+        const char* title;
+        std::function<void(const std::string&)> plant;
+    } cases[] = {
+        {"link", [&](const std::string& at) { std::filesystem::create_symlink(victim, at); }},
+        {"pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); }},
+        {"file", [](const std::string& at) { std::ofstream(at) << "stale"; }},
+    };
+    const Bytes b = spelled({}, cat({emptyCaptions(), u32(0), u32(0), u32(0), u32(0), u32(0), text("FWS movie")}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string planted = temp + "Trap.tmp";
+        c.plant(planted);
+        Package p = LoadPackage(program("Trap.scr", str(b)), temp, false);
+        EXPECT_EQ(p.MovieFileName, temp + "Trap-1.tmp");
+        EXPECT_EQ(fileBytes(p.MovieFileName), "FWS movie");
+        EXPECT_EQ(fileBytes(victim), "keep");
+        FreePackage(p);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(planted)));
+        std::filesystem::remove(planted);
+    }
+}
+
+// The folder for the movie is this user's alone; a name taken by anything else is left alone.
+TEST_F(LoadPackageTest, theTemporaryFolderIsPrivate) {
+    const std::string base = (folder / "shared").string();
+    const std::string own = base + "/velumo-saverstub-" + std::to_string(::getuid());
+    const auto isPrivate = [](const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0777) == 0700;
+    };
+    const struct {
+        const char* title;
+        std::function<void()> plant;
+        bool ownName;
+    } cases[] = {
+        {"nothing there", [] {}, true},
+        {"our folder from before", [&] { std::filesystem::create_directory(own); ::chmod(own.c_str(), 0700); }, true},
+        {"a folder open to others", [&] { std::filesystem::create_directory(own); ::chmod(own.c_str(), 0777); }, false},
+        {"a link to another folder",
+         [&] {
+             std::filesystem::create_directories(folder / "elsewhere");
+             ::chmod((folder / "elsewhere").c_str(), 0700);
+             std::filesystem::create_directory_symlink(folder / "elsewhere", own);
+         },
+         false},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(own.c_str(), 0666), 0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::filesystem::remove_all(base);
+        std::filesystem::create_directories(base);
+        c.plant();
+        const std::string made = privateTempFolder(base);
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(made == own + "/", c.ownName) << made;
+        EXPECT_TRUE(made.starts_with(base + "/velumo-saverstub-")) << made;
+        EXPECT_TRUE(isPrivate(made.substr(0, made.size() - 1))) << made;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "elsewhere"));
 }

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
+#include <QThread>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -426,6 +427,24 @@ TEST_F(SaverForms, desktopStandInUsesTheDesktopsOwnFolder) {
     qputenv("HOME", home);
     if (config.isNull()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", config);
     EXPECT_EQ(folder, root + "/Schreibtisch");
+}
+
+// A saver installed under a name beyond ASCII uninstalls: its script is written beside it and
+// run under the name the file system lists, and removes the program.
+TEST_F(SaverForms, uninstallRemovesASaverNamedBeyondAscii) {
+    DesktopSaverSystem desktop(root + "/data");
+    const std::string name = "\xC3\xA9t\xC3\xA9";
+    std::filesystem::create_directories(root + "/programs");
+    const std::string program = root + "/programs/" + name + ".scr";
+    std::ofstream(program) << "x";
+    package.SaverName = name;
+    dialogs.answer(true);
+    ASSERT_TRUE(uninstall(program, package, desktop));
+    const std::string script = root + "/programs/" + desktop.uninstallScriptName(name);
+    for (int i = 0; i < 200 && (std::filesystem::exists(program) || std::filesystem::exists(script)); ++i)
+        QThread::msleep(50);
+    EXPECT_FALSE(std::filesystem::exists(program));
+    EXPECT_FALSE(std::filesystem::exists(script));
 }
 
 // Each mode's main form ends the program when it closes, also the wizard that installing has

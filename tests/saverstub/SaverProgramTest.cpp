@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "flash/api/Color.h"
 #include "flash/api/FlashFile.h"
@@ -16,6 +18,7 @@
 #include "flash/api/Script.h"
 #include "flash/api/SetBackgroundColor.h"
 #include "flash/util/FlashOutput.h"
+#include "platform/FileNameBytes.h"
 #include "platform/Latin1.h"
 #include "platform/ScreensaverBuilder.h"
 
@@ -35,6 +38,8 @@ protected:
         ASSERT_TRUE(folder.isValid());
         root = latin1(folder.path());
         std::filesystem::create_directories(root + "/tmp");
+        std::filesystem::create_directories(root + "/run");
+        movieFolder = root + "/run/velumo-saverstub-" + std::to_string(::getuid());
         // A movie of 320 by 240 pixels, two frames, a blue-grey background.
         auto movie = std::make_shared<flash::FlashFile>();
         movie->setFrameSize(flash::Rect(0, 0, 320 * 20, 240 * 20));
@@ -51,12 +56,12 @@ protected:
         std::ofstream(root + "/about.rtf", std::ios::binary) << R"({\rtf1 About Stars})";
     }
 
-    std::string build(const std::string& name) {
+    std::string build(const std::string& name, const std::string& movie = "Stars1.swf") {
         platform::PackageBuilder builder(stub);
         builder.setProperty("ScreenSaver", root + "/" + name);
         builder.setProperty("ReadMe", root + "/readme.txt");
         builder.setProperty("About", root + "/about.rtf");
-        builder.setProperty("Movie", root + "/Stars1.swf");
+        builder.setProperty("Movie", root + "/" + movie);
         builder.invoke("Build");
         return root + "/" + name;
     }
@@ -65,6 +70,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TMPDIR", qtext(root + "/tmp"));
+        env.insert("XDG_RUNTIME_DIR", qtext(root + "/run"));
         env.insert("XDG_DATA_HOME", qtext(root + "/data"));
         env.insert("SAVERSTUB_REPORT", qtext(root + "/report.txt"));
         return env;
@@ -74,7 +80,7 @@ protected:
     std::map<std::string, std::string> run(const std::string& program, const QStringList& args, std::string* errors = nullptr) {
         QProcess p;
         p.setProcessEnvironment(environment());
-        p.start(qtext(program), args);
+        p.start(qpath(program), args);
         EXPECT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -91,6 +97,7 @@ protected:
     QTemporaryDir folder;
     std::string root;
     std::string movieBytes;
+    std::string movieFolder;  // this user's private folder for temporary movies
     const std::string stub = VELUMO_BUILD_DIR "/saverstub/saverstub";
 };
 
@@ -109,11 +116,11 @@ TEST_F(SaverProgram, builtSaverReadsItsPackageAndRemovesItsMovie) {
     EXPECT_EQ(report["ReadMeText"], "Read me at www.example.com\\r\\nThanks");
     EXPECT_EQ(report["AboutText"], R"({\rtf1 About Stars})");
     EXPECT_EQ(report["picture"], "none");
-    EXPECT_EQ(report["MovieFileName"], root + "/tmp/Stars.tmp");
+    EXPECT_EQ(report["MovieFileName"], movieFolder + "/Stars.tmp");
     EXPECT_EQ(report["movieSize"], std::to_string(movieBytes.size()));
     EXPECT_EQ(report["movie"], "swf 320x240 frames 2 background 336699");
     EXPECT_EQ(report["damage"], "");
-    EXPECT_FALSE(std::filesystem::exists(root + "/tmp/Stars.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(movieFolder + "/Stars.tmp"));
 
     // The same file named ".exe" is the installer whatever its arguments.
     std::filesystem::copy_file(saver, root + "/Stars.EXE");
@@ -136,7 +143,7 @@ TEST_F(SaverProgram, runningSaverKeepsItsMovieUntilItEnds) {
     p.setProcessEnvironment(environment());
     p.start(qtext(saver), {"/s"});
     ASSERT_TRUE(p.waitForStarted());
-    const std::string temp = root + "/tmp/Stars.tmp";
+    const std::string temp = movieFolder + "/Stars.tmp";
     for (int i = 0; i < 600 && readFile(temp).size() < movieBytes.size(); ++i) QThread::msleep(50);
     EXPECT_EQ(readFile(temp), movieBytes);
     // Ended by the system, it still cleans up.
@@ -156,7 +163,7 @@ TEST_F(SaverProgram, damagedOrMissingPackage) {
         << errors;
     EXPECT_EQ(report["ReadMeText"], "Read me at www.example.com\\r\\nThanks");
     EXPECT_EQ(report["movieSize"], "0");
-    EXPECT_FALSE(std::filesystem::exists(root + "/tmp/Stars.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(movieFolder + "/Stars.tmp"));
 
     // The delivered program carries no package: nothing is read and nothing is written.
     report = run(stub, {"/A"});
@@ -164,5 +171,42 @@ TEST_F(SaverProgram, damagedOrMissingPackage) {
     EXPECT_EQ(report["caption0"], "");
     EXPECT_EQ(report["MovieFileName"], "");
     EXPECT_EQ(report["damage"], "");
-    EXPECT_FALSE(std::filesystem::exists(root + "/tmp/saverstub.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(movieFolder + "/saverstub.tmp"));
+}
+
+// A saver and its movie named with letters beyond ASCII (as the file system spells them): the
+// builder reads the movie and the saver finds its own package. Pipes planted under the movie's
+// name, in the shared temporary folder and in the private one, hold nothing up.
+TEST_F(SaverProgram, namesBeyondAsciiAndPlantedPipes) {
+    const std::string name = "\xC3\xA9t\xC3\xA9";
+    std::filesystem::copy_file(root + "/Stars1.swf", root + "/" + name + "1.swf");
+    const std::string saver = build(name + ".scr", name + "1.swf");
+    ASSERT_EQ(::mkfifo((root + "/tmp/" + name + ".tmp").c_str(), 0666), 0);
+    ASSERT_EQ(::mkdir(movieFolder.c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((movieFolder + "/" + name + ".tmp").c_str(), 0600), 0);
+
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(qpath(saver), {"/s"});
+    ASSERT_TRUE(p.waitForStarted());
+    const std::string movie = movieFolder + "/" + name + "-1.tmp";
+    for (int i = 0; i < 600 && readFile(movie).size() < movieBytes.size(); ++i) QThread::msleep(50);
+    EXPECT_EQ(readFile(movie), movieBytes);
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_FALSE(std::filesystem::exists(movie));
+
+    auto report = run(saver, {"/a"});
+    EXPECT_EQ(report["SaverName"], name);
+    EXPECT_EQ(report["movieSize"], std::to_string(movieBytes.size()));
+    EXPECT_EQ(report["movie"], "swf 320x240 frames 2 background 336699");
+
+    // A name in 8-bit text, which is no UTF-8 at all (started here through a link of a plain name).
+    const std::string latin = "\xE9t\xE9";
+    const std::string other = build(latin + ".scr");
+    std::filesystem::create_symlink(other, root + "/plain.scr");
+    report = run(root + "/plain.scr", {"/a"});
+    EXPECT_EQ(report["SaverName"], latin);
+    EXPECT_EQ(report["MovieFileName"], movieFolder + "/_t_.tmp");
+    EXPECT_EQ(report["movieSize"], std::to_string(movieBytes.size()));
 }

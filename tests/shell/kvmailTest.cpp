@@ -80,10 +80,10 @@ TEST(kvmail, thePageEmbedsTheMovieByItsContentId) {
               "https://download.velumo.example/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\" WIDTH=\"300\" "
               "HEIGHT=\"200\">\r\n"
               "<PARAM NAME=movie VALUE=\"cid:velumomovie\">\r\n"
-              "<PARAM NAME=quality VALUE=null>\r\n"
-              "<PARAM NAME=wmode VALUE=opaque>\r\n"
-              "<PARAM NAME=bgcolor VALUE=#FF0000>\r\n"
-              "<EMBED src=\"cid:velumomovie\" quality=null wmode=opaque bgcolor=#FF0000 WIDTH=\"300\" HEIGHT=\"200\" "
+              "<PARAM NAME=quality VALUE=\"null\">\r\n"
+              "<PARAM NAME=wmode VALUE=\"opaque\">\r\n"
+              "<PARAM NAME=bgcolor VALUE=\"#FF0000\">\r\n"
+              "<EMBED src=\"cid:velumomovie\" quality=\"null\" wmode=\"opaque\" bgcolor=\"#FF0000\" WIDTH=\"300\" HEIGHT=\"200\" "
               "TYPE=\"application/x-shockwave-flash\" PLUGINSPAGE=\"https://www.velumo.example/shockwave/download/"
               "index.cgi?P1_Prod_Version=ShockwaveFlash\">\r\n"
               "</EMBED>\r\n</OBJECT>\r\n</TD></TR><TR><TD width=\"200\">Look!</TD></TR></TABLE>\r\n</BODY></HTML>");
@@ -93,6 +93,28 @@ TEST(kvmail, thePageEmbedsTheMovieByItsContentId) {
     const kvmail::movievalues none = kvmail::movieValues(bare);
     EXPECT_EQ(none.width + none.height + none.colour, "nullnullnull");
     EXPECT_EQ(none.quality + "/" + none.mode, "high/opaque");
+}
+
+// A received movie's values and the typed comment end up in the mail's page: none of them may
+// end its attribute or open an element, in either the quoted or the formerly unquoted places.
+TEST(kvmail, thePageEscapesEveryValueItTakesFromTheMovie) {
+    const std::string hostile = "x\" onload=\"alert(1)\"><script>alert(2)</script> y";
+    const char* names[] = {"width", "height", "quality", "mode", "backgroundcolor"};
+    for (const char* name : names) {
+        kveffectdata data;
+        data.setBuffer("<APPLETINFO>\r\n</APPLETINFO>\r\n<HTML>\r\n" + std::string(name) + "=" + hostile +
+                       "\r\n</HTML>\r\n<GENERATED>\r\n</GENERATED>\r\n");
+        const std::string page = kvmail::moviePage(kvmail::layoutComment("<img src=x onerror=alert(3)>", kvmail::placement::left),
+                                                   kvmail::movieValues(data));
+        EXPECT_EQ(page.find("<script"), std::string::npos) << name << page;
+        EXPECT_EQ(page.find("<img"), std::string::npos) << name << page;
+        EXPECT_EQ(page.find("\" onload"), std::string::npos) << name << page;
+        // Quoted like every other attribute, so a blank cannot start a new one either.
+        EXPECT_NE(page.find("=\"" + std::string(name == std::string("backgroundcolor") ? "#" : "") +
+                            "x onload=alert(1)&gt;&lt;script&gt;alert(2)&lt;/script&gt; y\""),
+                  std::string::npos)
+            << name << page;
+    }
 }
 
 TEST(kvmail, headerParametersAndHeadersCannotCarryALineBreak) {

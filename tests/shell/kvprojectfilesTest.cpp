@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "generator/kvutil.h"
 
@@ -159,6 +160,34 @@ TEST(kvprojectfiles, mediaFilesAreCopiedIntoTheSameSubfolders) {
     EXPECT_TRUE(fs::exists(target / "PHOTO.JPG"));
     EXPECT_FALSE(fs::exists(target / "nosub"));
     fs::remove_all(target);
+}
+
+}  // namespace
+
+namespace {
+
+// Only regular files of the folder itself are copied: a link to a file elsewhere, a name reached
+// through a linked folder, and a pipe are passed over, and nothing blocks.
+TEST(kvprojectfiles, onlyRegularFilesOfTheFolderAreCopied) {
+    const fs::path root = fs::path(testing::TempDir()) / "kvprojectfiles_links";
+    fs::remove_all(root);
+    fs::create_directories(root / "work" / "img");
+    fs::create_directories(root / "elsewhere");
+    fs::create_directories(root / "target");
+    std::ofstream(root / "elsewhere" / "secret.gif") << "secret";
+    std::ofstream(root / "work" / "own.gif") << "own";
+    std::ofstream(root / "work" / "img" / "deep.gif") << "deep";
+    fs::create_symlink(root / "elsewhere" / "secret.gif", root / "work" / "link.gif");
+    fs::create_directory_symlink(root / "elsewhere", root / "work" / "linked");
+    ASSERT_EQ(::mkfifo((root / "work" / "pipe.gif").c_str(), 0600), 0);
+    const std::vector<std::string> copied = kvprojectfiles::copyMediaFiles(
+        (root / "work").string() + "/", (root / "target").string() + "/",
+        {"own.gif", "img\\deep.gif", "link.gif", "linked\\secret.gif", "pipe.gif"});
+    EXPECT_EQ(copied, (std::vector<std::string>{"own.gif", "img\\deep.gif"}));
+    EXPECT_FALSE(fs::exists(root / "target" / "link.gif"));
+    EXPECT_FALSE(fs::exists(root / "target" / "linked"));
+    EXPECT_FALSE(fs::exists(root / "target" / "pipe.gif"));
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -196,10 +196,12 @@ TEST_F(velumoMailTest, eachRecipientGetsItsOwnMessageAndARefusalIsReported) {
         EXPECT_EQ(page["charset"].str(), "iso-8859-1");
         EXPECT_EQ(m["start"].str(), page["content_id"].str());
         const std::string html = fromBase64(page["payload"].str());
-        EXPECT_TRUE(html.starts_with("<HTML>\r\n<BODY>\r\n<TABLE border=\"0\"><TR><TD width=\"200\">" + comment +
+        // The typed comment is text of the page, markup and all.
+        const std::string shownComment = "H\xE9llo = 1 \n" + std::string(100, 'x') + "\n.\n&lt;B&gt;bold&lt;/B&gt;";
+        EXPECT_TRUE(html.starts_with("<HTML>\r\n<BODY>\r\n<TABLE border=\"0\"><TR><TD width=\"200\">" + shownComment +
                                      "</TD><TD width=\"320\">\r\n<OBJECT "))
             << html;
-        EXPECT_NE(html.find("<EMBED src=\"cid:velumomovie\" quality=high wmode=opaque bgcolor=#336699 WIDTH=\"320\" "
+        EXPECT_NE(html.find("<EMBED src=\"cid:velumomovie\" quality=\"high\" wmode=\"opaque\" bgcolor=\"#336699\" WIDTH=\"320\" "
                             "HEIGHT=\"240\" "),
                   std::string::npos)
             << html;
@@ -285,6 +287,7 @@ TEST_F(velumoMailTest, badInputIsRefusedBeforeAnythingIsSent) {
     } cases[] = {
         {"malformed recipient", movieBytes(""), "a@example.org", "b@example.org; nobody",
          "Error, one of the recipient e-mails was malformed (AddressException)!"},
+        {"separators only", movieBytes(""), "a@example.org", " ;; ; ", "Error, no recipient e-mail was given!"},
         {"header in a recipient", movieBytes(""), "a@example.org", "b@example.org\r\nBcc:e@example.org",
          "Error, one of the recipient e-mails was malformed (AddressException)!"},
         {"script file", "var a=1;\r\n/*<APPLETINFO>\r\n</APPLETINFO>\r\n<HTMLGENERATOR>\r\n</HTMLGENERATOR>*/",

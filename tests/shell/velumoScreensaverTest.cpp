@@ -121,13 +121,22 @@ TEST_F(velumoScreensaverTest, dialogShowsEditsAndWritesTheSettings) {
     EXPECT_EQ(readme->text(), "/chosen/readme.rtf");
     EXPECT_EQ(about->text(), "/r/about.rtf");
 
+    // An extension of more than letters and digits is refused: the dialog stays, nothing is kept.
     check->setChecked(true);
-    combo->setEditText(".exe");
+    for (const char* typed : {".exe", "./../outside/evil", "", "s r", "scr/"}) {
+        dialogs.calls.clear();
+        combo->setEditText(typed);
+        find<QPushButton>("screensaverokbutton")->click();
+        EXPECT_TRUE(dialog->isVisible()) << typed;
+        ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 1) << typed;
+        EXPECT_EQ(settings().find("createscreensaver=true"), std::string::npos) << typed;
+    }
+    combo->setEditText("EXE2");
     about->clear();
     find<QPushButton>("screensaverokbutton")->click();
     EXPECT_FALSE(dialog->isVisible());
     const std::string written = settings();
-    for (const char* line : {"createscreensaver=true\r\n", "screensaverextension=.exe\r\n",
+    for (const char* line : {"createscreensaver=true\r\n", "screensaverextension=EXE2\r\n",
                              "screensaverreadmepath=/chosen/readme.rtf\r\n", "screensaveraboutpath=\r\n"})
         EXPECT_NE(written.find(line), std::string::npos) << line << written;
 }
@@ -141,7 +150,10 @@ TEST_F(velumoScreensaverTest, everyGeneratedMovieIsHandedToTheBuilder) {
     } cases[] = {
         {true, "scr", "Scroller1.swf", "Scroller.scr"},
         {true, "exe", "Scroller1.swf", "Scroller.exe"},
-        {true, ".scr", "Scroller1.swf", "Scroller..scr"},
+        // A settings file holding more than letters and digits makes no screen saver.
+        {true, ".scr", "Scroller1.swf", nullptr},
+        {true, "./../outside/evil", "Scroller1.swf", nullptr},
+        {true, "", "Scroller1.swf", "Scroller.scr"},  // no setting: the default
         {true, "scr", "Clock.swf", "Cloc.scr"},
         {true, "scr", "a.b.swf", "a..scr"},
         {false, "scr", "Scroller1.swf", nullptr},
@@ -209,6 +221,25 @@ TEST(PackageBuilderTest, appendsThePackageToACopyOfTheProgram) {
     noProgram.Movie = root + "movie.swf";
     noProgram.ScreenSaver = root + "Other.scr";
     EXPECT_THROW(noProgram.Build(), platform::BuilderError);
+}
+
+// Movie and saver names are the file system's bytes: a name in UTF-8 as a file chooser gives it,
+// and one in the effect data's own 8-bit text as the generator writes it, are read and written.
+TEST(PackageBuilderTest, namesAreTheFileSystemsBytes) {
+    QTemporaryDir folder;
+    const std::string root = latin1(folder.path()) + "/";
+    kvutil::saveFile(root + "stub", "STUB");
+    for (const std::string name : {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"}) {
+        SCOPED_TRACE(name);
+        kvutil::saveFile(root + name + "1.swf", "FWS " + name);
+        platform::PackageBuilder builder(root + "stub");
+        builder.setProperty("ScreenSaver", root + name + ".scr");
+        builder.setProperty("Movie", root + name + "1.swf");
+        builder.invoke("Build");
+        platform::ScreensaverPackage expected;
+        expected.movie = "FWS " + name;
+        EXPECT_EQ(kvutil::readFileLocal(root + name + ".scr"), "STUB" + platform::packageBytes(expected));
+    }
 }
 
 // A first run points the builder at these two texts; without them a screen saver's wizard and

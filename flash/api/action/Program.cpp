@@ -59,10 +59,74 @@ void failBranch(const Record& r, long long target) {
     throw QEException("badBranch", QEException::Parameters{Util::b2h(r.code), std::to_string(r.start), std::to_string(target)});
 }
 
-// Push data is rebuilt value by value only when a "{" appears in it; otherwise it is copied.
+// The longest piece of one string that a push record holds: room is left for its type byte and
+// terminator within the record's 16-bit length.
+constexpr int kMaxPushedPiece = 65000;
+constexpr int kStringAdd = 0x21;
+
+// Where to cut a long string so that no piece ends inside a multi-byte UTF-8 sequence (movies
+// of version 6 and later read their strings as UTF-8) or between the two braces of an escaped
+// "{{" (a template's pieces are substituted one by one).
+std::size_t pieceEnd(std::string_view s, std::size_t from) {
+    std::size_t end = std::min(s.size(), from + kMaxPushedPiece);
+    if (end == s.size()) return end;
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80; ++back) --end;
+    std::size_t braces = 0;
+    while (braces < end - from && s[end - 1 - braces] == '{') ++braces;
+    if (braces % 2 == 1) --end;
+    return end;
+}
+
+void pushInPieces(FlashBuffer& out, std::string_view s);
+
+// Writes a push record (code, length, data) with the values gathered so far, if any.
+void flushPush(FlashBuffer& out, FlashBuffer& data) {
+    if (data.getSize() == 0) return;
+    out.writeByte(ACTION_PUSH);
+    Program::writeLength(out, ACTION_PUSH, data.getSize());
+    out.writeFOB(data);
+    data = FlashBuffer(64);
+}
+
+// A string too long for one record goes on the stack as pieces that the movie joins with
+// StringAdd, one push per piece. The pieces are written back to back, so the only bytes between
+// two of them are the terminator, an optional StringAdd and the next push header
+// (kveffectdata::embeddedBlock steps over exactly these when it reads the text back).
+}  // namespace
+
+void Program::writeStringPush(FlashBuffer& out, std::string_view s) {
+    if (static_cast<long long>(s.size()) + 2 <= kMaxSize) {
+        out.writeByte(ACTION_PUSH);
+        out.writeWord(static_cast<int>(s.size()) + 2);
+        out.writeByte(PUSH_STRING);
+        out.writeStringZ(s);
+        return;
+    }
+    pushInPieces(out, s);
+}
+
+namespace {
+
+void pushInPieces(FlashBuffer& out, std::string_view s) {
+    for (std::size_t at = 0, n = 0; at < s.size(); ++n) {
+        const std::size_t end = pieceEnd(s, at);
+        const std::string_view piece = s.substr(at, end - at);
+        out.writeByte(ACTION_PUSH);
+        out.writeWord(static_cast<int>(piece.size()) + 2);
+        out.writeByte(PUSH_STRING);
+        out.writeStringZ(piece);
+        if (n > 0) out.writeByte(kStringAdd);
+        at = end;
+    }
+}
+
+// Push data is rebuilt value by value only when a "{" appears in it; otherwise it is copied. The
+// values keep their order on the stack; when substitution makes them too long for one record
+// they are spread over several, and a single string too long for any record is pushed in pieces.
 void rewritePush(FlashBuffer& body, FlashBuffer& out, const Record& r, Context& ctx) {
     const int len = r.next - r.dataStart;
     if (!hasBrace(body.bytes().subspan(static_cast<size_t>(r.dataStart), static_cast<size_t>(len)))) {
+        out.writeByte(r.code);
         out.writeWord(len);
         out.writeArray(body.getBuf(), r.dataStart, len);
         return;
@@ -70,12 +134,21 @@ void rewritePush(FlashBuffer& body, FlashBuffer& out, const Record& r, Context& 
     FlashBuffer data(len + 5);
     while (body.getPos() < r.next) {
         int type = body.getUByte();
-        data.writeByte(type);
+        if (type == PUSH_STRING) {
+            const std::string s = ctx.apply(body.getString());
+            checkInside(body, r);
+            if (static_cast<long long>(s.size()) + 2 > kMaxPushedPiece) {
+                flushPush(out, data);
+                pushInPieces(out, s);
+            } else {
+                if (data.getSize() + static_cast<long long>(s.size()) + 2 > kMaxSize) flushPush(out, data);
+                data.writeByte(type);
+                data.writeStringZ(s);
+            }
+            continue;
+        }
         int fixed = 0;
         switch (type) {
-            case PUSH_STRING:
-                copyString(body, data, &ctx);
-                break;
             case 1:
             case 7:
                 fixed = 4;
@@ -96,12 +169,14 @@ void rewritePush(FlashBuffer& body, FlashBuffer& out, const Record& r, Context& 
                 break;
         }
         if (fixed > r.next - body.getPos()) throwReadPastEnd(body.getPos(), fixed, r.next);
+        if (data.getSize() + 1 + fixed > kMaxSize) flushPush(out, data);
+        data.writeByte(type);
         data.writeArray(body.getBuf(), body.getPos(), fixed);
         body.skipData(fixed);
         checkInside(body, r);
     }
-    writeRecordLength(out, r, data.getSize());
-    out.writeFOB(data);
+    // A record whose values were all pushed in pieces leaves nothing more to write.
+    flushPush(out, data);
 }
 
 std::span<const uint8_t> checkedRange(const uint8_t* buf, int start, int end) {
@@ -193,7 +268,7 @@ void Program::apply(Context& ctx) {
             if (prev == -1) resolveForwardReferences(pending, out);
         }
         Record r = readRecord(body);
-        out.writeByte(r.code);
+        if (r.code != ACTION_PUSH) out.writeByte(r.code);  // a push may become several records
         switch (r.code) {
             case ACTION_END:
                 body = std::move(out);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "flash/api/FlashObject.h"
@@ -47,6 +48,9 @@ public:
     bool _isConstant() override;
     void apply(Context& ctx) override;
 
+    // Push records that leave the string on the stack: one record, or for a string too long for
+    // one, a push of each piece with StringAdd joining each to the pieces before it.
+    static void writeStringPush(FlashBuffer& out, std::string_view s);
     // The 16-bit length of a record with this action code; a longer record raises QEException.
     static void writeLength(FlashBuffer& out, int code, long long len);
 

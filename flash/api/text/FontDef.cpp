@@ -1,6 +1,8 @@
 #include "flash/api/text/FontDef.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <unordered_map>
 
@@ -12,6 +14,7 @@
 #include "flash/parser/Parser.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
+#include "flash/util/Util.h"
 
 namespace flash {
 
@@ -210,11 +213,45 @@ std::shared_ptr<FontDef> FontDef::parse2(Parser& p) {
     return def;
 }
 
+namespace {
+
+// The file an ExternalFont tag names. Movies and font files travel between users, so the name
+// is a plain file name that resolves in the folder of the file naming it, or else in the
+// system's fonts folder; a name with a folder, a drive or a data-source form, and a file that
+// leads (through a link) out of its folder, are refused.
+std::optional<std::string> externalFontPath(const std::string& name, const FlashFile& file) {
+    const bool plain = !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos &&
+                       std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (!plain) return std::nullopt;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const auto inside = [&](const fs::path& folder) -> std::optional<std::string> {
+        const fs::path candidate = folder / name;
+        if (!fs::exists(candidate, error)) return std::nullopt;
+        const fs::path real = fs::canonical(candidate, error);
+        if (error || real.parent_path() != fs::canonical(folder, error) || error) return std::nullopt;
+        return candidate.string();
+    };
+    const fs::path own = file.getFileDir().empty() ? fs::path(".") : fs::path(file.getFileDir());
+    if (auto found = inside(own)) return found;
+    if (auto found = inside(fs::path(Util::getSysFile("fonts")))) return found;
+    // Not there: reading it fails as any missing file does.
+    if (fs::exists(own / name, error) || fs::is_symlink(own / name, error)) return std::nullopt;
+    return (own / name).string();
+}
+
+}  // namespace
+
 std::shared_ptr<FontDef> FontDef::parse3(Parser& p) {
     int id = p.getUWord();
     std::string name = p.getString();
     requireInTag(p, p.getPos());
-    auto font = load(name, p.getFile());
+    const std::optional<std::string> path = externalFontPath(name, p.getFile());
+    if (!path) {
+        Log::log("externalFileRefused", Log::Parameters{name, p.getFile().getFileName()});
+        return nullptr;
+    }
+    auto font = load(*path, p.getFile());
     if (!font) return nullptr;
     auto def = std::make_shared<FontDef>(font, id);
     def->writeLayout = true;

@@ -203,13 +203,53 @@ TEST(ProgramTest, RewriteAlsoShrinks) {
     EXPECT_EQ(out, hex("9D 02 00 09 00 96 06 00 00 'abcd'0 06 00"));
 }
 
+// Values that substitution makes too long for one push record are spread over several, and a
+// string too long for any record is pushed in pieces that StringAdd joins: a player ends up with
+// the same stack. (The independent decoder reads the result; the stack is computed from it.)
+TEST(ProgramTest, PushesThatOutgrowOneRecordAreSpreadAndJoined) {
+    const std::string big(40000, 'x'), huge(150000, 'y');
+    struct {
+        const char* name;
+        const char* in;
+        std::vector<std::string> stack;
+    } cases[] = {
+        {"two long values", "96 0F 00 00 '{v}'0 00 '{v}'0 07 05 00 00 00 00", {big, big, "5"}},
+        {"one value beyond a record", "96 0D 00 00 'a'0 00 '{h}'0 05 01 00 'b'0 00", {"a", huge, "true", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p(hex(c.in));
+        Values ctx{{"v", big}, {"h", huge}};
+        p.apply(ctx);
+        const Bytes out(p.bytes().begin(), p.bytes().end());
+        auto decoded = SwfCheck::checkActions(out);
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        std::vector<std::string> stack;
+        for (const Json& a : decoded.actions().items()) {
+            if (a["action"].str() == "StringAdd") {
+                ASSERT_GE(stack.size(), 2u);
+                const std::string right = stack.back();
+                stack.pop_back();
+                stack.back() += right;
+            } else if (a["action"].str() == "Push") {
+                for (const Json& v : a["values"].items()) {
+                    const Json& value = v["value"];
+                    stack.push_back(value.type() == Json::Type::String ? value.str()
+                                    : value.type() == Json::Type::Bool ? (value.boolean() ? "true" : "false")
+                                                                           : std::to_string(value.integer()));
+                }
+            }
+        }
+        EXPECT_EQ(stack, c.stack);
+    }
+}
+
 TEST(ProgramTest, FieldsThatOutgrowSixteenBitsRaiseInsteadOfWrapping) {
     const std::string big(40000, 'x');
     struct {
         const char* name;
         const char* in;
     } cases[] = {
-        {"push record", "96 08 00 00 '{v}{v}'0 00"},
         {"forward branch distance", "99 02 00 08 00 96 05 00 00 '{v}'0 00"},
         {"backward branch distance", "96 05 00 00 '{v}'0 99 02 00 F3 FF 00"},
         {"function code size", "9B 05 00 00 00 00 10 00 96 05 00 00 '{v}'0 96 05 00 00 '{v}'0 00"},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "flash/api/FlashFile.h"
 #include "flash/api/text/FontDef.h"
 #include "flash/util/FlashOutput.h"
@@ -77,4 +79,37 @@ TEST_F(FontLoadTest, ExternalFontTagGivesTheFileFontUnderItsId) {
     const Json& font = r.tags()[0];
     EXPECT_EQ(font["type"].str(), "DefineFont");
     EXPECT_EQ(r.tags()[1]["records"][0]["fontId"].integer(), font["id"].integer());
+}
+
+// A font file or template in a project folder names external fonts: only plain names, found in
+// that folder or in the system's fonts folder, are read; every other name is refused and logged,
+// and the file outside is never read.
+TEST_F(FontLoadTest, ExternalFontNamesResolveOnlyInTheirFolderOrTheFontsFolder) {
+    save("outside.fft", TagList().font2(3).end().movie(0));
+    save("project/own.fft", TagList().font2(3).end().movie(0));
+    save("fonts/shipped.fft", TagList().font2(3).end().movie(0));
+    std::filesystem::create_symlink(dir.file("outside.fft"), dir.file("project/link.fft"));
+    struct {
+        std::string name;
+        bool read;
+    } cases[] = {
+        {"own.fft", true},
+        {"shipped.fft", true},
+        {dir.file("outside.fft"), false},
+        {"../outside.fft", false},
+        {"..", false},
+        {"sub/own.fft", false},
+        {"..\\outside.fft", false},
+        {"link.fft", false},
+        {"file:" + dir.file("outside.fft"), false},
+        {"http://127.0.0.1:9/outside.fft", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto log = dir.collectLog();
+        save("project/t.fft", TagList().tag(52, cat({u16(5), strz(c.name)})).end().movie(0));
+        auto file = FlashFile::parse(dir.file("project/t.fft"));
+        EXPECT_EQ(file->getDefsByID().get(5) != nullptr, c.read);
+        EXPECT_EQ(logged(*log, "is refused"), !c.read);
+    }
 }
