@@ -22,6 +22,7 @@
 #include "shell/kvprojectfiles.h"
 #include "shell/velumo.h"
 #include "support/MovieBuilder.h"
+#include "support/MoviePlayer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SwfCheck.h"
 
@@ -47,8 +48,9 @@ std::string readFile(const std::string& path) {
 }
 
 // A template movie: the movie area and variable holder clips, a frame script that keeps the
-// embedded effect data, and a command of the whole timeline that sets the frame rate.
-Bytes effectTemplate() {
+// embedded effect data (and traces `traced` when given), and a command of the whole timeline that
+// sets the frame rate.
+Bytes effectTemplate(const std::string& traced = "") {
     TagList clip;
     clip.showFrame().end();
     Program2 keep;
@@ -56,6 +58,12 @@ Bytes effectTemplate() {
     keep.push("{parameterstorage}");
     Bytes script(keep.bytes().begin(), keep.bytes().end());
     script.push_back(0x1D);  // SetVariable
+    if (!traced.empty()) {
+        Program2 trace;
+        trace.push(traced);
+        script.insert(script.end(), trace.bytes().begin(), trace.bytes().end());
+        script.push_back(0x26);  // Trace
+    }
     script.push_back(0x00);
     return TagList()
         .templateMarker()
@@ -199,9 +207,10 @@ TEST_F(velumoGenerationTest, createAppletWritesTheMovieAndItsPageAndOpensThePage
 }
 
 // Movies of version 5 carry their texts in the Windows-1252 code page: the euro sign, typographic
-// quotes and dashes reach the movie as their bytes there, as an independent parser finds them.
+// quotes and dashes reach the movie as their bytes there, as an independent parser finds them, and
+// the player shows them as typed.
 TEST_F(velumoGenerationTest, typedTextReachesTheMovieInItsCodePage) {
-    const Bytes swt = effectTemplate();
+    const Bytes swt = effectTemplate("{title}");
     write("templates/effect.swt", std::string(swt.begin(), swt.end()));
     ASSERT_TRUE(open("{sections,General}\r\n{text,title,General,Title,The title.,0,0;-}\r\n", kFlashData, "FLASH"));
     auto* title = qobject_cast<QLineEdit*>(editor->controlOf("title"));
@@ -223,6 +232,11 @@ TEST_F(velumoGenerationTest, typedTextReachesTheMovieInItsCodePage) {
     EXPECT_NE(scripts.find(hex), std::string::npos) << scripts;
     // And back: the project read from the movie shows what was typed.
     EXPECT_EQ(qtext(expected), typed);
+    const auto played = MoviePlayer::instance().play(Bytes(movie.begin(), movie.end()), {PlayStep::wait(300)});
+    std::string shown;  // as the harness hands texts over: Latin-1 characters as a byte, others as UTF-8
+    for (QChar c : typed) shown += c.unicode() < 0x100 ? std::string(1, static_cast<char>(c.unicode())) : QString(c).toStdString();
+    EXPECT_EQ(played.trace, std::vector<std::string>{shown}) << played.describe();
+    EXPECT_TRUE(played.errors.empty()) << played.describe();
 
     // A character the code page lacks is named, with its parameter, and nothing is generated.
     main.opened.clear();
