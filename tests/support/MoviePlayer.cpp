@@ -191,6 +191,7 @@ std::string PlayResult::describe() const {
     s << "player " << width << "x" << height << ", " << shots.size() << " screenshot(s)\n";
     for (const auto& t : trace) s << "  trace: " << t << "\n";
     for (const auto& e : errors) s << "  error: " << e << "\n";
+    for (const auto& w : warnings) s << "  warning: " << w << "\n";
     for (const auto& o : opened) s << "  opened: " << o.url << " in " << o.target << "\n";
     return s.str();
 }
@@ -333,6 +334,7 @@ PlayResult MoviePlayer::run(const std::string& line, int timeoutMs) {
     for (const Json& s : j["shots"].items()) r.shots.push_back(Image::decodePng(unbase64(s.str())));
     r.trace = strings(j["trace"]);
     r.errors = strings(j["errors"]);
+    r.warnings = strings(j["warnings"]);
     for (const Json& o : j["opened"].items()) r.opened.push_back({o["url"].str(), o["target"].str()});
     r.width = static_cast<int>(j["width"].integer());
     r.height = static_cast<int>(j["height"].integer());

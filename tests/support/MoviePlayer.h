@@ -75,17 +75,24 @@ struct OpenedUrl {
 struct PlayResult {
     std::vector<Image> shots;         // one per Shot step, in order
     std::vector<std::string> trace;   // trace() output of the movie, one entry per call
-    std::vector<std::string> errors;  // "console: ...", "page: ...", "panic: ..." (the error panel)
+    // What went wrong: "player: ..." (the player's own error log), "console: ..." (other console
+    // errors), "page: ..." (uncaught script errors), "panic: ..." (the player's error panel).
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;  // the player's warnings ("player: ..."), other console warnings
     std::vector<OpenedUrl> opened;    // addresses the movie asked to open, in order
     int width = 0, height = 0;        // the player's size on the page
 
-    // Trace, errors and opened addresses as text, for failure messages.
+    // Trace, errors, warnings and opened addresses as text, for failure messages.
     std::string describe() const;
 };
 
 class MoviePlayer {
 public:
+    // The one player of the test program; its browser starts on first use.
     static MoviePlayer& instance();
+    // A player of one's own (its own browser), for tests of the harness itself.
+    MoviePlayer() = default;
+    ~MoviePlayer();
 
     // Plays a movie and runs the steps from the moment it has loaded. width/height 0: the
     // movie's own size; otherwise the player's size, the movie scaled to fit and centred (step
@@ -100,8 +107,6 @@ public:
     MoviePlayer& operator=(const MoviePlayer&) = delete;
 
 private:
-    MoviePlayer() = default;
-    ~MoviePlayer();
     void start();
     void stop();
     std::string request(const std::string& line, int timeoutMs);

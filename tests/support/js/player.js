@@ -28,6 +28,11 @@ const LOAD_TIMEOUT_MS = 20000;   // page and player start, movie metadata
 const STEP_TIMEOUT_MS = 10000;   // one screenshot or input step
 
 // Characters beyond ASCII as \u escapes: the tests read ISO-8859-1 text.
+// VELUMO_PLAYER_LOG=<file>: everything the pages log, for finding out why a movie misbehaves.
+function debugLog(text) {
+  if (process.env.VELUMO_PLAYER_LOG) fs.appendFileSync(process.env.VELUMO_PLAYER_LOG, text + "\n");
+}
+
 function send(obj) {
   const line = JSON.stringify(obj).replace(/[\u007f-\uffff]/g,
     (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));
@@ -48,20 +53,19 @@ window.RufflePlayer = window.RufflePlayer || {};
 window.RufflePlayer.config = {
   autoplay: "on", unmuteOverlay: "hidden", splashScreen: false, contextMenu: "off",
   letterbox: "off", warnOnUnsupportedContent: false, showSwfDownload: false,
-  openUrlMode: "allow", allowScriptAccess: false, polyfills: false, publicPath: "/player/",
+  openUrlMode: "allow", allowScriptAccess: true, polyfills: false, publicPath: "/player/",
   logLevel: "warn", maxExecutionDuration: 5
 };
 </script>
 <script src="/player/ruffle.js"></script>
 <script>
 window.__velumo = {
-  trace: [],
   player: null,
   loaded: false,
   async play(url, width, height) {
     const stage = document.getElementById("stage");
     if (this.player) { this.player.remove(); this.player = null; }
-    this.trace = [];
+    window.__velumoTrace.length = 0;
     this.loaded = false;
     const player = window.RufflePlayer.newest().createPlayer();
     player.style.width = width + "px";
@@ -71,20 +75,6 @@ window.__velumo = {
     stage.appendChild(player);
     this.player = player;
     await player.ruffle().load({ url });
-    player.ruffle().traceObserver = (text) => { this.trace.push(String(text)); };
-  },
-  // The player's error panel, when it shows one.
-  panic() {
-    const root = this.player && this.player.shadowRoot;
-    const panel = root && root.getElementById("panic");
-    if (!panel) return null;
-    const details = panel.querySelector("textarea");
-    let text = panel.innerText.replace(/\\s+/g, " ").trim();
-    if (details) {
-      const lines = details.value.split("\\n").filter((l) => /^Error (name|message)?:?/.test(l));
-      if (lines.length) text += " (" + lines.join("; ") + ")";
-    }
-    return text;
   }
 };
 </script></head>
@@ -151,12 +141,23 @@ function movieSize(bytes) {
 let browser = null;
 let context = null;
 let page = null;
+let makingPage = false;    // the next new page is ours, not a window the page under test opened
 let pageReady = false;     // the play page is loaded and its player can be reused
 let base = "";
 let current = null;        // what the running request collects
 
 function collect() {
-  return { errors: [], opened: [] };
+  return { errors: [], warnings: [], opened: [] };
+}
+
+// The player logs through console.log with its own level: "%cERROR%c <source>%c <message>"
+// followed by the three style arguments, and for some messages "log.target = ..." lines.
+function playerLog(text) {
+  const m = /^%c(ERROR|WARN|INFO|DEBUG|TRACE)%c ?([^%]*)%c ?([\s\S]*)$/.exec(text);
+  if (!m) return null;
+  let message = m[3].replace(/\s*color: [^;]*; background: #444 color: gray; font-style: italic color: inherit\s*$/, "");
+  message = message.replace(/\s+log\.[a-z_]+ = [\s\S]*$/, "").trim();
+  return { level: m[1], text: message + (m[2].trim() ? " (" + m[2].trim() + ")" : "") };
 }
 
 async function startBrowser() {
@@ -189,6 +190,64 @@ async function startBrowser() {
       window.__velumoOpened(String(url), target === undefined ? "_blank" : String(target));
       return null;
     };
+    // trace() output of every player on the page, from the moment its movie is known (the
+    // event comes before the first frame runs; it does not bubble, so it is caught on its way
+    // down).
+    window.__velumoTrace = [];
+    window.addEventListener("loadedmetadata", (e) => {
+      const el = e.target;
+      if (el && typeof el.ruffle === "function") {
+        el.ruffle().traceObserver = (text) => { window.__velumoTrace.push(String(text)); };
+      }
+    }, true);
+    const players = () => document.querySelectorAll("ruffle-player, ruffle-embed, ruffle-object");
+    // The players' error panels, as text.
+    window.__velumoPanics = () => {
+      const out = [];
+      for (const el of players()) {
+        const panel = el.shadowRoot && el.shadowRoot.getElementById("panic");
+        if (!panel) continue;
+        let text = panel.innerText.replace(/\s+/g, " ").trim();
+        const details = panel.querySelector("textarea");
+        if (details) {
+          const lines = details.value.split("\n").filter((l) => /^Error (name|message): /.test(l));
+          if (lines.length) text += " (" + lines.join("; ") + ")";
+        }
+        out.push(text);
+      }
+      return out;
+    };
+    // On a machine without a graphics card (ours) the player covers itself with a notice
+    // about hardware acceleration at the first mouse-over, which would swallow the test's clicks.
+    setInterval(() => {
+      for (const el of players()) {
+        const modal = el.shadowRoot && el.shadowRoot.getElementById("hardware-acceleration-modal");
+        if (modal && modal.style.display !== "none") modal.style.setProperty("display", "none", "important");
+      }
+    }, 20);
+  });
+  // Navigations away from the page under test, and pages it opens in new windows (links with
+  // a target), are reported and stopped: the page stays and its movie goes on playing.
+  await context.route("**/*", async (route) => {
+    const request = route.request();
+    if (request.isNavigationRequest() && current) {
+      let frame = null;
+      try {
+        frame = request.frame();
+      } catch (e) {
+        // A new window's first request comes before its frame exists.
+      }
+      const popup = frame === null || (frame === frame.page().mainFrame() && frame.page() !== page);
+      if (popup || (frame === page.mainFrame() && current.guardNavigation)) {
+        current.opened.push({ url: request.url(), target: popup ? "_blank" : "_self" });
+        await route.abort("aborted").catch(() => {});
+        return;
+      }
+    }
+    await route.continue().catch(() => {});
+  });
+  context.on("page", (p) => {
+    if (!makingPage) p.close().catch(() => {});
   });
   await newPage();
 }
@@ -196,24 +255,26 @@ async function startBrowser() {
 async function newPage() {
   if (page) await page.close().catch(() => {});
   pageReady = false;
-  page = await context.newPage();
+  makingPage = true;
+  try {
+    page = await context.newPage();
+  } finally {
+    makingPage = false;
+  }
   page.on("console", (msg) => {
-    if (current && msg.type() === "error") current.errors.push("console: " + msg.text());
+    debugLog("console " + msg.type() + ": " + msg.text());
+    if (!current) return;
+    const logged = playerLog(msg.text());
+    if (logged && logged.level === "ERROR") current.errors.push("player: " + logged.text);
+    else if (logged && logged.level === "WARN") current.warnings.push("player: " + logged.text);
+    else if (msg.type() === "error") current.errors.push("console: " + msg.text());
+    else if (msg.type() === "warning" && !/GL Driver Message|GPU stall/.test(msg.text())) current.warnings.push("console: " + msg.text());
   });
   page.on("pageerror", (err) => {
     if (current) current.errors.push("page: " + (err && err.message ? err.message : String(err)));
   });
   page.on("crash", () => {
     if (current) current.errors.push("page: the browser page crashed");
-  });
-  await page.route("**/*", async (route) => {
-    const request = route.request();
-    if (request.isNavigationRequest() && request.frame() === page.mainFrame() && current && current.guardNavigation) {
-      current.opened.push({ url: request.url(), target: "_self" });
-      await route.abort("aborted");
-      return;
-    }
-    await route.continue();
   });
 }
 
@@ -252,7 +313,15 @@ async function runSteps(req, steps) {
 
 async function play(req) {
   const bytes = Buffer.from(req.swf || "", "base64");
-  const size = movieSize(bytes);
+  let size;
+  try {
+    size = movieSize(bytes);
+  } catch (e) {
+    // A movie we cannot size still goes to the player (its errors are what a test wants) when
+    // the test gives the size.
+    if (!(req.width > 0 && req.height > 0)) throw e;
+    size = { width: req.width, height: req.height };
+  }
   const width = req.width > 0 ? req.width : size.width;
   const height = req.height > 0 ? req.height : size.height;
   if (!(width > 0 && height > 0 && width <= 4000 && height <= 4000))
@@ -272,15 +341,17 @@ async function play(req) {
   }
   current.guardNavigation = true;
   await page.evaluate(([url, w, h]) => window.__velumo.play(url, w, h), [name, width, height]);
-  await page.waitForFunction(() => window.__velumo.loaded || window.__velumo.panic() !== null, null,
+  await page.waitForFunction(() => window.__velumo.loaded || window.__velumoPanics().length > 0, null,
                              { timeout: LOAD_TIMEOUT_MS, polling: 20 });
   // Keys reach the movie when the player has the focus.
   await page.evaluate(() => window.__velumo.player && window.__velumo.player.focus());
+  if (process.env.VELUMO_PLAYER_LOG) await page.evaluate(() => {
+    for (const t of ["pointerdown", "pointerup", "keydown"]) window.addEventListener(t, (e) => console.log("event", t, e.composedPath().slice(0, 4).map((x) => (x.tagName || "") + "#" + (x.id || "") + "." + (x.className || "") + (x.tagName === "DIV" ? "[" + getComputedStyle(x).display + "]" : "")).join(">")), true);
+  });
   const shots = await runSteps(geometry, req.steps || []);
-  const state = await page.evaluate(() => ({ trace: window.__velumo.trace.slice(), panic: window.__velumo.panic() }));
-  if (state.panic) current.errors.push("panic: " + state.panic);
+  const state = await pageState();
   // A player that failed hard may leave the page unusable for the next movie.
-  if (state.panic || current.errors.length) pageReady = false;
+  if (state.panics || current.errors.length) pageReady = false;
   return { shots, trace: state.trace, width, height };
 }
 
@@ -292,16 +363,15 @@ async function openPage(req) {
   await page.goto(String(req.url), { timeout: LOAD_TIMEOUT_MS, waitUntil: "load" });
   current.guardNavigation = true;
   const shots = await runSteps({ width, height, scale: 1, offsetX: 0, offsetY: 0 }, req.steps || []);
-  const panics = await page.evaluate(() => {
-    const out = [];
-    for (const el of document.querySelectorAll("*")) {
-      const panel = el.shadowRoot && el.shadowRoot.getElementById("panic");
-      if (panel) out.push(panel.innerText.replace(/\s+/g, " ").trim());
-    }
-    return out;
-  });
-  for (const p of panics) current.errors.push("panic: " + p);
-  return { shots, trace: [], width, height };
+  const state = await pageState();
+  return { shots, trace: state.trace, width, height };
+}
+
+// The trace output so far and the error panels (which count as errors).
+async function pageState() {
+  const state = await page.evaluate(() => ({ trace: window.__velumoTrace.slice(), panics: window.__velumoPanics() }));
+  for (const p of state.panics) current.errors.push("panic: " + p);
+  return { trace: state.trace, panics: state.panics.length };
 }
 
 async function handle(line) {
@@ -319,7 +389,7 @@ async function handle(line) {
                  : (() => { throw new Error("unknown command " + JSON.stringify(req.cmd)); })();
     // Messages the page sent while the last step ran are delivered asynchronously.
     await new Promise((r) => setTimeout(r, 10));
-    send({ ok: true, ...result, errors: current.errors, opened: current.opened });
+    send({ ok: true, ...result, errors: current.errors, warnings: current.warnings, opened: current.opened });
   } catch (e) {
     send({ ok: false, error: String(e && e.message ? e.message : e), errors: current.errors });
     // Start the next request on a fresh page.
@@ -330,6 +400,11 @@ async function handle(line) {
 }
 
 async function main() {
+  // A failure outside a request (a browser event handler) is reported, never the end of the process.
+  process.on("unhandledRejection", (e) => {
+    if (current) current.errors.push("harness: " + (e && e.message ? e.message : e));
+    process.stderr.write("unhandled: " + (e && e.stack ? e.stack : e) + "\n");
+  });
   try {
     await startBrowser();
   } catch (e) {
