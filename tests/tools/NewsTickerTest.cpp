@@ -173,3 +173,37 @@ TEST_F(TickerGeneration, EveryParameterChangesWhatIsShown) {
         c.check(r);
     }
 }
+
+// The build's demo maker refuses a project whose generation logs an error, so a broken effect
+// fails the build instead of shipping a demo that shows nothing.
+TEST(MakeDemo, AGenerationWithAnErrorLineMakesNoDemo) {
+    const fs::path work = fs::temp_directory_path() / ("makedemo-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const std::string prm = *kvutil::readFileLocal((kBuildSystem / "templates/newsticker.prm").string());
+    struct Case {
+        const char* what;
+        std::string project;
+        bool made;
+    };
+    std::string broken = prm;
+    const std::string path = "17;ticker;";
+    broken.replace(broken.find(path), path.size(), "17;noclip;");
+    const Case cases[] = {{"default project", prm, true}, {"changer path that names nothing", broken, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvutil::saveFile((work / "p.prm").string(), c.project);
+        const fs::path out = work / "demo.swf";
+        fs::remove(out);
+        const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 ") + VELUMO_BUILD_DIR +
+                                    "/tools/moviebuild/makedemo " + kBuildSystem.string() + " " + VELUMO_SOURCE_DIR +
+                                    "/system " + (work / "p.prm").string() + " " + out.string() + " > " +
+                                    (work / "log.txt").string() + " 2>&1";
+        const int status = std::system(command.c_str());
+        const std::string log = kvutil::readFileLocal((work / "log.txt").string()).value_or("");
+        EXPECT_EQ(status == 0, c.made) << log;
+        EXPECT_EQ(fs::exists(out), c.made) << log;
+        if (!c.made) EXPECT_NE(log.find("did not find path"), std::string::npos) << log;
+    }
+    fs::remove_all(work);
+}
