@@ -4,6 +4,11 @@
 #include <fstream>
 
 #include "MovieDescription.h"
+#include "flash/api/FlashFile.h"
+#include "flash/util/Context.h"
+#include "flash/util/FlashBuffer.h"
+#include "flash/util/FlashOutput.h"
+#include "support/InstallDir.h"
 #include "support/JpegMaker.h"
 #include "support/MoviePlayer.h"
 #include "support/SwfCheck.h"
@@ -198,6 +203,48 @@ timeline:
     EXPECT_NE(bytes.find("{value}"), std::string::npos);
     EXPECT_NE(bytes.find(std::string("\xC0\x0C", 2)), std::string::npos)
         << "the template mark, an empty tag 51";
+}
+
+// Texts of a template take their values when the template is processed, in characters the
+// template's own text does not hold.
+TEST(MovieDescription, ATemplatesStaticTextShowsTheValueOfItsVariable) {
+    velumo_test::InstallDir install;
+    install.init();
+    TempDir dir;
+    const auto swt = moviedesc::compile(R"(
+stage: {width: 300, height: 60, background: "#ffffff"}
+fonts: {sans: {file: LiberationSans-Regular.fft}}
+symbols:
+  empty: {kind: sprite, frames: [{}]}
+  greeting: {kind: text, text: "{who}", font: sans, size: 30, color: "#ff0000"}
+timeline:
+  - place:
+      - {symbol: empty, depth: 1, name: moviearea}
+      - {symbol: empty, depth: 2, name: variableholder}
+      - {symbol: greeting, depth: 3, x: 10, y: 10}
+)",
+                                        "t.yaml", options(dir.path));
+    auto inkFor = [&](const std::string& who) {
+        auto movie = flash::FlashFile::parse("t.swt", flash::FlashBuffer(swt));
+        EXPECT_TRUE(movie->isTemplate());
+        flash::StandardContext context;
+        context.setValue("who", who);
+        movie->processFile(&context);
+        const auto swf = movie->generate()->toBytes();
+        const PlayResult r = MoviePlayer::instance().play(swf, {PlayStep::wait(100), PlayStep::shot()});
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        int n = 0;
+        if (r.shots.empty()) return n;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 300; ++x) n += r.shots[0].distance(x, y, 0xFF0000) < 60;
+        return n;
+    };
+    const int none = inkFor("");
+    const int one = inkFor("W");
+    const int many = inkFor("WWWWWW");
+    EXPECT_EQ(none, 0);
+    EXPECT_GT(one, 30);
+    EXPECT_GT(many, 4 * one);
 }
 
 TEST(MovieDescription, MistakesAreReportedWithTheirPlace) {

@@ -37,9 +37,12 @@
 #include "flash/api/shape/LineStyle.h"
 #include "flash/api/shape/Shape.h"
 #include "flash/api/text/Font.h"
+#include "flash/api/text/FontDef.h"
+#include "flash/api/text/FontsCollector.h"
 #include "flash/api/text/Text.h"
 #include "flash/api/text/TextField.h"
 #include "flash/api/text/TextItem.h"
+#include "flash/util/DepsCollector.h"
 #include "flash/util/FlashBuffer.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
@@ -66,6 +69,40 @@ public:
     int getTag() const override { return 51; }
     bool _isConstant() override { return true; }
     void write(flash::FlashOutput& out) override { out.writeTag(51, 0); }
+};
+
+// A static text of a template. The generator reads a template's text from the GeneratorText tag
+// (42) that follows its definition, so that tag carries the runs: box, then for each run its
+// font, height, colour and layout attributes and its characters.
+class TemplateText : public flash::Text {
+public:
+    void write(flash::FlashOutput& out) override {
+        flash::Text::write(out);
+        flash::FlashOutput body(out, 64);
+        getRect().write(static_cast<flash::FlashBuffer&>(body));
+        for (const auto& item : getTextItems()) {
+            body.writeByte(0x81);
+            body.writeWord(out.getObjID(*item->font));
+            body.writeByte(0x82);
+            body.writeWord(item->height);
+            body.writeByte(0x83);
+            flash::AlphaColor(item->color->getRed(), item->color->getGreen(), item->color->getBlue()).writeRGBA(body);
+            body.writeByte(0x88);
+            body.writeByte(item->align);
+            body.writeByte(0x8C);
+            body.writeWord(item->linesp);
+            const std::string& text = item->text.value_or("");
+            for (std::size_t at = 0; at < text.size(); at += 127) {
+                const std::size_t n = std::min<std::size_t>(127, text.size() - at);
+                body.writeByte(static_cast<int>(n));
+                for (std::size_t i = 0; i < n; ++i) body.writeWord(static_cast<unsigned char>(text[at + i]));
+            }
+        }
+        body.writeByte(0);
+        out.writeTag(42, body.getSize() + 2);
+        out.writeDefID(*this);
+        out.writeFOB(body);
+    }
 };
 
 // Clip events of version 5 movies, as bits of the 16-bit event word.
@@ -615,7 +652,7 @@ std::shared_ptr<flash::FlashDef> Builder::makeText(const YAML::Node& node) {
     if (width <= 0 && (item->align != flash::TextItem::ALIGN_LEFT || node["width"]))
         fail(node, "a text that is aligned or given a width needs a positive width");
     const int height = node["height"] ? coordinate(node["height"], "height") : twips(size * 1.25 * lines);
-    auto t = flash::Text::newText();
+    std::shared_ptr<flash::Text> t = file->isTemplate() ? std::make_shared<TemplateText>() : flash::Text::newText();
     t->addTextItem(item);
     // Without a width the box is wide enough for a line: a text that is not aligned never wraps.
     t->setBounds(flash::Rect(0, 0, width > 0 ? width : twips(kMaxCoordinate / 4), height));
@@ -907,7 +944,26 @@ std::shared_ptr<flash::FlashFile> build(std::string_view text, const std::string
 std::vector<std::uint8_t> compile(std::string_view text, const std::string& fileName, const Options& options) {
     auto file = build(text, fileName, options);
     try {
-        return file->generate()->toBytes();
+        if (!file->isTemplate()) return file->generate()->toBytes();
+        // As the movie writer does, but every font whole: the generator puts other characters
+        // into the template's texts and fields.
+        flash::FlashOutput out(4096);
+        for (char c : {'F', 'W', 'S'}) out.writeByte(c);
+        out.writeByte(file->getVersion());
+        out.writeDWord(0);  // file length, set below
+        file->getFrameSize().write(static_cast<flash::FlashBuffer&>(out));
+        out.writeWord(file->getFrameRate());
+        flash::Script& main = *file->getMainScript();
+        out.writeWord(main.getFrameCount());
+        flash::FontsCollector fc;
+        main.collectFonts(fc);
+        for (const auto& fd : fc.getFonts()) fd->setWriteLayout(true);
+        if (main.getBackgroundColor()) main.getBackgroundColor()->write(out);
+        flash::DepsCollector dc(fc);
+        main.getTimeline().generate(out, dc);
+        out.writeTag(0, 0);  // End
+        out.writeDWordAt(out.getSize(), 4);
+        return out.toBytes();
     } catch (const flash::QEException& e) {
         throw Error(fileName + ": cannot write the movie: " + e.getMessageKey());
     }
