@@ -44,6 +44,7 @@ constexpr const char* kEveryKind = R"(
 stage: {width: 200, height: 160, rate: 24, background: "#ffffff", template: false}
 fonts:
   sans: {file: LiberationSans-Regular.fft}
+  device: {device: _sans}
 symbols:
   box: {kind: shape, parts: [{rect: [10, 10, 40, 30], fill: "#ff0000"}]}
   rounded: {kind: shape, parts: [{rect: [60, 10, 40, 30], radius: 12, fill: "#00ff00"}]}
@@ -67,6 +68,7 @@ symbols:
     height: 40
     variable: captiontext
     text: "WW"
+  note: {kind: field, font: device, size: 16, color: "#804000", width: 60, height: 22, text: "Abc"}
   window: {kind: shape, parts: [{rect: [10, 120, 20, 20], fill: "#000000"}]}
   wall: {kind: shape, parts: [{rect: [0, 110, 70, 50], fill: "#00ffff"}]}
   dot:
@@ -109,6 +111,7 @@ timeline:
           load: {code: 'trace("loaded");'}
           mouseDown: {code: 'trace("down " + _root._xmouse);'}
       - {symbol: link, depth: 15}
+      - {symbol: note, depth: 16, x: 35, y: 141}
 )";
 
 }  // namespace
@@ -146,7 +149,7 @@ TEST(MovieDescription, EveryKindOfSymbolIsShownWhereItIsDescribed) {
         {"line", 165, 55, 0xFF00FF, 4},
         {"bitmap, first pixel, four times", 151, 71, 0x000080, 50},
         {"mask shows the masked shape inside", 20, 130, 0x00FFFF, 4},
-        {"mask hides it outside", 50, 150, 0xFFFFFF, 4},
+        {"mask hides it outside", 50, 115, 0xFFFFFF, 4},
         {"half transparent red over white", 150, 150, 0xFF8080, 12},
         {"attached exported sprite", 165, 122, 0xFF0000, 4},
         {"button state", 90, 120, 0xFF0000, 4},
@@ -164,6 +167,7 @@ TEST(MovieDescription, EveryKindOfSymbolIsShownWhereItIsDescribed) {
     };
     EXPECT_GT(inkIn(75, 72, 125, 110, 0x000080), 40) << "static text";
     EXPECT_GT(inkIn(10, 70, 70, 110, 0x008000), 40) << "text field";
+    EXPECT_GT(inkIn(35, 141, 95, 160, 0x804000), 10) << "text field in a device font";
     EXPECT_EQ(inkIn(0, 0, 200, 160, 0x008000) - inkIn(10, 70, 70, 110, 0x008000), 0);
 
     // Frame scripts, labels and clip events ran; the button's action asked for its address.
