@@ -86,7 +86,10 @@ public:
             body.writeByte(0x82);
             body.writeWord(item->height);
             body.writeByte(0x83);
-            flash::AlphaColor(item->color->getRed(), item->color->getGreen(), item->color->getBlue()).writeRGBA(body);
+            const auto* alpha = dynamic_cast<const flash::AlphaColor*>(item->color.get());
+            flash::AlphaColor(item->color->getRed(), item->color->getGreen(), item->color->getBlue(),
+                              alpha ? alpha->getAlpha() : 255)
+                .writeRGBA(body);
             body.writeByte(0x88);
             body.writeByte(item->align);
             body.writeByte(0x8C);
@@ -648,14 +651,30 @@ std::shared_ptr<flash::FlashDef> Builder::makeText(const YAML::Node& node) {
     }
     if (node["leading"]) item->linesp = coordinate(node["leading"], "leading");
     const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    const int width = node["width"] ? coordinate(node["width"], "width") : 0;
+    int width = node["width"] ? coordinate(node["width"], "width") : 0;
     if (width <= 0 && (item->align != flash::TextItem::ALIGN_LEFT || node["width"]))
         fail(node, "a text that is aligned or given a width needs a positive width");
+    if (width <= 0 && text.find('{') != std::string::npos) {
+        // The generator's value may be longer than the name: a box wide enough not to wrap it.
+        width = twips(kMaxCoordinate / 4);
+    } else if (width <= 0) {
+        // As wide as its longest line (advances are in units of a 1024 em) and a little more.
+        long long line = 0, longest = 0;
+        for (const char ch : text) {
+            if (ch == '\n') {
+                line = 0;
+                continue;
+            }
+            const int index = f.font->getIndex(static_cast<unsigned char>(ch));
+            line += index < 0 ? 0 : f.font->getAdvanceValue(index);
+            longest = std::max(longest, line);
+        }
+        width = static_cast<int>(std::min<long long>(longest * twips(size) / 1024 + twips(size), twips(kMaxCoordinate)));
+    }
     const int height = node["height"] ? coordinate(node["height"], "height") : twips(size * 1.25 * lines);
     std::shared_ptr<flash::Text> t = file->isTemplate() ? std::make_shared<TemplateText>() : flash::Text::newText();
     t->addTextItem(item);
-    // Without a width the box is wide enough for a line: a text that is not aligned never wraps.
-    t->setBounds(flash::Rect(0, 0, width > 0 ? width : twips(kMaxCoordinate / 4), height));
+    t->setBounds(flash::Rect(0, 0, width, height));
     return t;
 }
 
