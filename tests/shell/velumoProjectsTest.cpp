@@ -312,7 +312,10 @@ TEST(velumoShippedEffects, eachShippedEffectOpensFromTheCatalogue) {
         kvgenerate generator;
         const std::string out = systemfolder + "generated/";
         fs::create_directories(out);
-        generator.initGenerator(systemfolder, systemfolder + "templates/", out, out, out, *sample, "");
+        // A movie sample carries its effect data inside: the editor hands the generator that block.
+        const std::string data =
+            kvprojectfiles::effectDataBlock(*sample, kvprojectfiles::endMarker(plan.applettype)).value_or(*sample);
+        generator.initGenerator(systemfolder, systemfolder + "templates/", out, out, out, data, "");
         const std::string file = generator.generateFile();
         const std::optional<std::string> generated = kvutil::readFileLocal(out + file);
         ASSERT_TRUE(generated) << name << "\n" << generator.log;

@@ -27,11 +27,32 @@ std::shared_ptr<FillStyle> FillStyle::newClippedBitmap(std::shared_ptr<FlashDef>
     return newClippedBitmap(std::move(bitmap), m);
 }
 
+std::shared_ptr<FillStyle> FillStyle::newGradient(int type, const Matrix& matrix,
+                                                  std::vector<std::pair<int, AlphaColor>> stops) {
+    auto fill = std::make_shared<FillStyle>();
+    fill->type = type;
+    fill->matrix = matrix;
+    fill->gradient = std::move(stops);
+    return fill;
+}
+
 void FillStyle::write(FlashOutput& out) {
-    if (type != SOLID && type != TILED_BITMAP && type != CLIPPED_BITMAP) throwBadValue("fill style type", type);
+    const bool isGradient = type == LINEAR_GRADIENT || type == RADIAL_GRADIENT;
+    if (type != SOLID && !isGradient && type != TILED_BITMAP && type != CLIPPED_BITMAP)
+        throwBadValue("fill style type", type);
     out.writeByte(type);
     if (type == SOLID) {
         color.writeRGBA(out);
+    } else if (isGradient) {
+        const int count = static_cast<int>(gradient.size());
+        if (count < 1 || count > kMaxGradientStops) throwBadValue("gradient stop count", count);
+        matrix.write(static_cast<FlashBuffer&>(out));
+        out.writeByte(count);
+        for (const auto& [ratio, stopColor] : gradient) {
+            if (ratio < 0 || ratio > 255) throwBadValue("gradient ratio", ratio);
+            out.writeByte(ratio);
+            stopColor.writeRGBA(out);
+        }
     } else {
         // A fill whose bitmap is gone names no character, as read shapes do.
         out.writeWord(bitmap ? out.getObjID(bitmap) : 0xFFFF);

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "flash/api/shape/CurvedEdgeRecord.h"
 #include "flash/api/shape/StrightEdgeRecord.h"
 #include "flash/api/shape/StyleChangeRecord.h"
 #include "flash/util/FlashOutput.h"
@@ -78,6 +79,15 @@ void Shape::lineTo(int x, int y) {
                              : dx == 0          ? StrightEdgeRecord::newVLine(dy)
                                                 : StrightEdgeRecord::newLine(dx, dy);
     shapeRecords.addElement(std::make_shared<StrightEdgeRecord>(edge));
+    lastX = x;
+    lastY = y;
+}
+
+void Shape::curveTo(int cx, int cy, int x, int y) {
+    int32_t fromX = lastX == kNoPen && lastY == kNoPen ? 0 : lastX;
+    int32_t fromY = lastX == kNoPen && lastY == kNoPen ? 0 : lastY;
+    shapeRecords.addElement(std::make_shared<CurvedEdgeRecord>(wrapSub(cx, fromX), wrapSub(cy, fromY), wrapSub(x, cx),
+                                                               wrapSub(y, cy)));
     lastX = x;
     lastY = y;
 }

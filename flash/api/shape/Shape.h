@@ -15,7 +15,8 @@ namespace flash {
 class StyleChangeRecord;
 
 // A shape the library draws itself (bitmap frames, the error sprite, the empty shape): straight
-// lines and rectangles with solid or bitmap fills, always written as DefineShape3.
+// lines, quadratic curves and rectangles with solid, gradient or bitmap fills, always written
+// as DefineShape3.
 class Shape : public FlashDef {
 public:
     Shape() = default;
@@ -32,6 +33,8 @@ public:
     // A straight edge from the pen: horizontal when only x changes, else vertical when x stays,
     // else general.
     void lineTo(int x, int y);
+    // A quadratic curve from the pen through the control point (cx, cy) to (x, y).
+    void curveTo(int cx, int cy, int x, int y);
     // Moves first unless the pen is already at (x1, y1).
     void line(int x1, int y1, int x2, int y2);
     // One move and four edges.

@@ -1,0 +1,40 @@
+// The ticker clip: starts at the right edge, centred vertically, and moves left by the speed in
+// every frame; when the whole line has left the stage it starts again at the right edge.
+stageWidth = Number("{width}");
+stageHeight = Number("{height}");
+speed = Number("{speed}");
+if (isNaN(speed) || speed < 0) {
+    speed = 0;
+}
+message = "{message}";
+fontSize = Number("{fontsize}");
+lineWidth = -1;
+_x = stageWidth;
+_y = Math.round((stageHeight - _height) / 2);
+
+// The width of the line in pixels, from the glyph widths the generator gives the variableholder
+// clip (each width is scaled by the font's height, ascent plus descent, about 1.12 of its size).
+function measure() {
+    var widths = _root.variableholder.alphabetwidths;
+    if (widths == undefined) {
+        return message.length * fontSize;
+    }
+    var total = 0;
+    for (var i = 0; i < message.length; i++) {
+        var w = widths[message.charCodeAt(i)];
+        if (w > 0) {
+            total += w;
+        }
+    }
+    return total * 1.12 / 20 + fontSize;
+}
+
+function move() {
+    if (lineWidth < 0) {
+        lineWidth = measure();
+    }
+    _x -= speed;
+    if (_x < -lineWidth) {
+        _x = stageWidth;
+    }
+}

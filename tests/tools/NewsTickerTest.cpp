@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "generator/kvgenerate.h"
+#include "generator/kvutil.h"
+#include "support/MoviePlayer.h"
+
+// The shipped news ticker, as the build makes it from effects/newsticker: its demo and movies
+// generated from changed projects, played in the real player.
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuildSystem = fs::path(VELUMO_BUILD_DIR) / "system";
+
+std::vector<uint8_t> readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A generation as Create Applet makes it, in a scratch system folder with the build's fonts.
+class TickerGeneration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(kBuildSystem / "templates/newsticker.swt"));
+        root = fs::temp_directory_path() / ("ticker-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "templates");
+        fs::create_directories(root / "bin");
+        fs::create_directories(root / "out");
+        for (const char* f : {"templates/fontfile.swt", "templates/newsticker.swt", "bin/DefaultSymbolFile.swt"})
+            fs::copy_file(kBuildSystem / f, root / f);
+        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root / "bin/messages.txt");
+        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root / "qe.properties");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // The default project with each "name=" line of the sections changed: a colour's value is
+    // decimal in ACTIONSCRIPT and GENERATED, hexadecimal in HTML (as the editor writes them).
+    std::vector<uint8_t> generate(const std::map<std::string, std::string>& values) {
+        std::string data = *kvutil::readFileLocal((kBuildSystem / "templates/newsticker.prm").string());
+        std::string section;
+        std::string out;
+        std::size_t pos = 0;
+        while (pos < data.size()) {
+            std::size_t end = data.find("\r\n", pos);
+            if (end == std::string::npos) end = data.size();
+            std::string line = data.substr(pos, end - pos);
+            pos = end + 2;
+            if (line.starts_with("<")) section = line;
+            const auto eq = line.find('=');
+            if (eq != std::string::npos) {
+                const std::string name = line.substr(0, eq);
+                auto it = values.find(section == "<HTML>" ? name + "@html" : name);
+                if (it == values.end()) it = values.find(name);
+                if (it != values.end()) line = name + "=" + it->second;
+            }
+            out += line + "\r\n";
+        }
+        kvgenerate generator;
+        const std::string system = root.string() + "/";
+        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", out, "");
+        const std::string name = generator.generateFile();
+        EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
+        return readAll(root / "out" / name);
+    }
+
+    fs::path root;
+};
+
+// Pixels close to the text colour (the text is anti-aliased: its cores are the colour).
+struct Ink {
+    long long count = 0;
+    int left = 1 << 30, top = 1 << 30, bottom = -1;
+};
+Ink ink(const Image& shot, uint32_t rgb) {
+    Ink r;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.distance(x, y, rgb) < 40) {
+                ++r.count;
+                r.left = std::min(r.left, x);
+                r.top = std::min(r.top, y);
+                r.bottom = std::max(r.bottom, y);
+            }
+    return r;
+}
+
+// Two screenshots (a second apart unless said), the first after the text has come in from the
+// right edge.
+PlayResult playTwoShots(const std::vector<uint8_t>& swf, int firstMs = 2500, int gapMs = 1000) {
+    return MoviePlayer::instance().play(swf, {PlayStep::wait(firstMs), PlayStep::shot(), PlayStep::wait(gapMs),
+                                              PlayStep::shot()});
+}
+
+constexpr uint32_t kWhite = 0xFFFFFF, kNavy = 0x1A3355;
+
+}  // namespace
+
+TEST(NewsTicker, TheDemoShowsItsMessageMovingOverItsBackground) {
+    const auto swf = readAll(kBuildSystem / "templates/newsticker.swf");
+    ASSERT_FALSE(swf.empty());
+    const PlayResult r = playTwoShots(swf);
+    ASSERT_EQ(r.shots.size(), 2u);
+    EXPECT_TRUE(r.errors.empty()) << r.describe();
+    EXPECT_EQ(r.width, 550);
+    EXPECT_EQ(r.height, 40);
+    const Ink first = ink(r.shots[0], kWhite), second = ink(r.shots[1], kWhite);
+    // The line of text is on the stage, inside it vertically, over the background.
+    EXPECT_GT(first.count, 150);
+    EXPECT_GT(first.top, 2);
+    EXPECT_LT(first.bottom, 38);
+    EXPECT_EQ(r.shots[0].pixel(2, 2), kNavy);
+    // A second later it has moved left by about the speed (2 pixels) times 30 frames.
+    EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 40), 200);
+    EXPECT_GT(first.left - second.left, 25);
+    EXPECT_LT(first.left - second.left, 90);
+}
+
+TEST_F(TickerGeneration, EveryParameterChangesWhatIsShown) {
+    // Shorter plays: a table of movies.
+    const auto play = [](const std::vector<uint8_t>& swf) { return playTwoShots(swf, 2000, 500); };
+    const PlayResult base = play(generate({}));
+    ASSERT_EQ(base.shots.size(), 2u);
+    const Ink baseInk = ink(base.shots[0], kWhite);
+
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> values;
+        std::function<void(const PlayResult&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"message", {{"message", "I"}},
+         [&](const PlayResult& r) {
+             EXPECT_GT(baseInk.count, 150);
+             EXPECT_LT(ink(r.shots[0], kWhite).count, 60);
+         }},
+        {"speed", {{"speed", "10"}},
+         [&](const PlayResult& r) {
+             // Five times as fast: far further in from the right edge by the first screenshot.
+             EXPECT_LT(ink(r.shots[0], kWhite).left, baseInk.left - 100) << baseInk.left;
+         }},
+        {"no speed", {{"speed", "0"}},
+         [&](const PlayResult& r) { EXPECT_EQ(r.shots[0].countDifferent(r.shots[1], 8), 0); }},
+        {"width", {{"width", "300"}},
+         [&](const PlayResult& r) {
+             EXPECT_EQ(r.width, 300);
+             EXPECT_GT(ink(r.shots[0], kWhite).count, 100);
+         }},
+        {"text colour", {{"textcolor", std::to_string(0xFFCC00)}},
+         [&](const PlayResult& r) {
+             EXPECT_GT(ink(r.shots[0], 0xFFCC00).count, 100);
+             EXPECT_EQ(ink(r.shots[0], kWhite).count, 0);
+         }},
+        {"background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
+         [&](const PlayResult& r) { EXPECT_EQ(r.shots[0].pixel(2, 2), 0x004400u); }},
+        {"font size", {{"fontsize", "10"}},
+         [&](const PlayResult& r) {
+             const Ink small = ink(r.shots[0], kWhite);
+             EXPECT_LT(small.bottom - small.top, (baseInk.bottom - baseInk.top) * 3 / 4);
+         }},
+        {"font", {{"font", "_courier"}},
+         [&](const PlayResult& r) { EXPECT_GT(r.shots[0].countDifferent(base.shots[0], 40), 300); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayResult r = play(generate(c.values));
+        ASSERT_EQ(r.shots.size(), 2u);
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        c.check(r);
+    }
+}
+
+// The build's demo maker refuses a project whose generation logs an error, so a broken effect
+// fails the build instead of shipping a demo that shows nothing.
+TEST(MakeDemo, AGenerationWithAnErrorLineMakesNoDemo) {
+    const fs::path work = fs::temp_directory_path() / ("makedemo-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const std::string prm = *kvutil::readFileLocal((kBuildSystem / "templates/newsticker.prm").string());
+    struct Case {
+        const char* what;
+        std::string project;
+        bool made;
+    };
+    std::string broken = prm;
+    const std::string path = "17;ticker;";
+    broken.replace(broken.find(path), path.size(), "17;noclip;");
+    const Case cases[] = {{"default project", prm, true}, {"changer path that names nothing", broken, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvutil::saveFile((work / "p.prm").string(), c.project);
+        const fs::path out = work / "demo.swf";
+        fs::remove(out);
+        const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 ") + VELUMO_BUILD_DIR +
+                                    "/tools/moviebuild/makedemo " + kBuildSystem.string() + " " + VELUMO_SOURCE_DIR +
+                                    "/system " + (work / "p.prm").string() + " " + out.string() + " > " +
+                                    (work / "log.txt").string() + " 2>&1";
+        const int status = std::system(command.c_str());
+        const std::string log = kvutil::readFileLocal((work / "log.txt").string()).value_or("");
+        EXPECT_EQ(status == 0, c.made) << log;
+        EXPECT_EQ(fs::exists(out), c.made) << log;
+        if (!c.made) EXPECT_NE(log.find("did not find path"), std::string::npos) << log;
+    }
+    fs::remove_all(work);
+}

@@ -1,0 +1,49 @@
+// moviebuild: compiles a movie description into a version 5 movie.
+// Usage: moviebuild <description> <out.swt> <fonts folder>. Bitmaps and scripts are named
+// relative to the description's folder; font files are looked up in the fonts folder. Exit code
+// 0 on success, 1 with "file:line:column: message" on standard error otherwise.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "MovieDescription.h"
+#include "tools/ascompiler/AsCompiler.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: moviebuild <description> <out.swt> <fonts folder>\n";
+        return 1;
+    }
+    const std::string in = argv[1];
+    const std::string out = argv[2];
+    std::ifstream file(in, std::ios::binary);
+    if (!file) {
+        std::cerr << in << ": cannot read the description\n";
+        return 1;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    moviedesc::Options options;
+    options.baseDir = std::filesystem::path(in).parent_path().string();
+    options.fontDir = argv[3];
+    options.compileScript = [](std::string_view source, const std::string& name) {
+        return ascompiler::compile(source, name);
+    };
+    try {
+        const auto movie = moviedesc::compile(text, in, options);
+        std::ofstream o(out, std::ios::binary | std::ios::trunc);
+        o.write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
+        o.close();
+        if (!o) {
+            std::cerr << out << ": cannot write the movie\n";
+            std::remove(out.c_str());
+            return 1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+    }
+    std::remove(out.c_str());
+    return 1;
+}
