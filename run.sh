@@ -17,13 +17,14 @@ if [ ! -x "$program" ]; then
   exit 1
 fi
 
-# Each user works on an own copy of the shipped system folder, made on first run. Later runs
-# add what a newer build ships (pictures, templates, fonts) but never replace a file the
-# user's copy already holds, so settings, projects and edited files stay as they are.
+# Each user works on an own copy of the shipped system folder, made on first run. What the build
+# makes (templates and demos, the player, fonts, pictures, help pages) is the program's own: a
+# newer build replaces the user's older copy of it. Of the shipped sources, later runs only add
+# what is missing, so settings, projects and edited files stay as they are.
 userdir="${XDG_DATA_HOME:-$HOME/.local/share}/velumo/system"
 mkdir -p "$userdir"
 # What the build makes comes first, as it did when it was copied over the shipped folder.
-if [ -d build/release/system ]; then cp -r --no-clobber build/release/system/. "$userdir"/; fi
+if [ -d build/release/system ]; then cp -r --update build/release/system/. "$userdir"/; fi
 cp -r --no-clobber system/. "$userdir"/
 # A test environment's offscreen platform would keep the window from showing.
 if [ "${QT_QPA_PLATFORM:-}" = offscreen ]; then unset QT_QPA_PLATFORM; fi
