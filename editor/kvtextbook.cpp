@@ -16,12 +16,17 @@ QString toShown(const std::string& page)
     return text;
 }
 
-std::string fromShown(const QTextDocument& document)
+QString shownText(const QTextDocument& document)
 {
     // The raw text keeps no-break spaces (0xA0), which the plain text turns into blanks.
     QString text = document.toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+std::string fromShown(QString text)
+{
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return latin1(text);
 }
@@ -67,6 +72,7 @@ void kvtextbook::layoutParts()
 
 void kvtextbook::setElementAt(const std::string& text, std::size_t index)
 {
+    typed.erase(index);
     pages.setElementAt(text, index);
     if (index == pages.current())
         showPage(index);
@@ -116,7 +122,8 @@ void kvtextbook::next_clicked()
 
 void kvtextbook::showPage(std::size_t index)
 {
-    textarea->setPlainText(toShown(pages.page(index)));
+    const auto kept = typed.find(index);
+    textarea->setPlainText(kept != typed.end() ? kept->second : toShown(pages.page(index)));
     textarea->document()->setModified(false);
 }
 
@@ -126,8 +133,22 @@ void kvtextbook::storeShownPage()
     // only a page the user edited takes the text area's text.
     if (!textarea->document()->isModified() && pages.current() < pages.count())
         return;
-    pages.storeCurrent(fromShown(*textarea->document()));
+    const QString text = shownText(*textarea->document());
+    pages.storeCurrent(fromShown(text));
+    if (codepage::firstMissing(text).isEmpty())
+        typed.erase(pages.current());
+    else
+        typed[pages.current()] = text;
     textarea->document()->setModified(false);
+}
+
+QString kvtextbook::missingCharacter() const
+{
+    // The shown page counts as the text area has it now, not as it was when last left.
+    for (const auto& [index, text] : typed)
+        if (index != pages.current())
+            return codepage::firstMissing(text);
+    return codepage::firstMissing(textarea->toPlainText());
 }
 
 void kvtextbook::updateLabel()

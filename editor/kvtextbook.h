@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <QString>
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,9 @@ public:
     // The pages, with the shown page's edits stored first; trailing empty pages included.
     std::vector<std::string> getAllElements();
     void addRow(std::size_t n) { pages.addRow(n); }
+    // The first character, on any page, that the code page lacks (a page holding one keeps its
+    // typed text until it is edited away); empty when there is none.
+    QString missingCharacter() const;
     void setToolTipText(const std::string& text);
     void setBackground(const QColor& colour);
 
@@ -43,6 +49,8 @@ private:
     void updateLabel();
 
     kvbookpages pages;
+    // Pages left with characters the code page lacks, as typed; `pages` holds them with "?".
+    std::map<std::size_t, QString> typed;
     QPlainTextEdit* textarea;
     QPushButton* previousbutton;
     QPushButton* nextbutton;

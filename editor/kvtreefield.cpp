@@ -219,7 +219,7 @@ void kvtreefield::updateDatabase()
     using K = kvtreefieldmodel;
     kvimagetreeitem& node = *lastselecteditem;
     for (std::size_t i = 0; i < textfields.size(); ++i)
-        data.setValue(node, K::text, i, {latin1(textfields[i]->text())});
+        data.setValue(node, K::text, i, {store(node, K::text, i, textfields[i]->text())});
     for (std::size_t i = 0; i < filefields.size(); ++i)
         data.setValue(node, K::file, i, {filefields[i]->getText()});
     for (std::size_t i = 0; i < selectionfields.size(); ++i) {
@@ -232,7 +232,7 @@ void kvtreefield::updateDatabase()
                            ? current
                            : box->findText(box->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
         } else {
-            v.text = latin1(box->currentText());
+            v.text = store(node, K::selection, i, box->currentText());
         }
         data.setValue(node, K::selection, i, v);
     }
@@ -242,11 +242,46 @@ void kvtreefield::updateDatabase()
         data.setValue(node, K::condition, i, {"", 0, conditionfields[i]->isChecked()});
 }
 
+std::string kvtreefield::store(const kvimagetreeitem& node, kvtreefieldmodel::kind k, std::size_t index,
+                               const QString& text)
+{
+    const auto key = std::make_tuple(&node, k, index);
+    if (codepage::firstMissing(text).isEmpty())
+        typed.erase(key);
+    else
+        typed[key] = text;
+    return latin1(text);
+}
+
+QString kvtreefield::shown(const kvimagetreeitem& node, kvtreefieldmodel::kind k, std::size_t index) const
+{
+    const auto kept = typed.find(std::make_tuple(&node, k, index));
+    return kept != typed.end() ? kept->second : qtext(data.value(k, index, node.path).text);
+}
+
+QString kvtreefield::missingCharacter() const
+{
+    // The shown node counts as its controls have it now, not as it was when last left.
+    for (const auto& [key, text] : typed)
+        if (std::get<0>(key) != lastselecteditem)
+            return codepage::firstMissing(text);
+    if (lastselecteditem != nullptr) {
+        for (const QLineEdit* field : textfields)
+            if (QString missing = codepage::firstMissing(field->text()); !missing.isEmpty())
+                return missing;
+        for (std::size_t i = 0; i < selectionfields.size(); ++i)
+            if (data.registered(kvtreefieldmodel::selection)[i].selectiontype != "0")
+                if (QString missing = codepage::firstMissing(selectionfields[i]->currentText()); !missing.isEmpty())
+                    return missing;
+    }
+    return {};
+}
+
 void kvtreefield::loadValues(const kvimagetreeitem& node)
 {
     using K = kvtreefieldmodel;
     for (std::size_t i = 0; i < textfields.size(); ++i)
-        textfields[i]->setText(qtext(data.value(K::text, i, node.path).text));
+        textfields[i]->setText(shown(node, K::text, i));
     for (std::size_t i = 0; i < filefields.size(); ++i)
         filefields[i]->setText(data.value(K::file, i, node.path).text);
     for (std::size_t i = 0; i < selectionfields.size(); ++i) {
@@ -259,7 +294,7 @@ void kvtreefield::loadValues(const kvimagetreeitem& node)
             if (box->currentIndex() < 0)
                 box->setEditText(QString());
         } else {
-            box->setEditText(qtext(v.text));
+            box->setEditText(shown(node, K::selection, i));
         }
     }
     for (std::size_t i = 0; i < colorfields.size(); ++i)
@@ -314,8 +349,21 @@ void kvtreefield::delete_clicked()
     if (selected == nullptr)
         return;
     setControlsVisible(false);
+    // The hidden controls show no node; what they held must not be taken for a value.
+    for (QLineEdit* field : textfields)
+        field->clear();
+    for (QComboBox* box : selectionfields)
+        box->setEditText(QString());
     lastselecteditem = nullptr;
     tree->model().selected = nullptr;
+    // The removed nodes' addresses may be taken by nodes added later.
+    std::vector<const kvimagetreeitem*> removed{selected};
+    for (std::size_t i = 0; i < removed.size(); ++i)
+        for (const auto& child : removed[i]->subtree)
+            removed.push_back(child.get());
+    std::erase_if(typed, [&](const auto& entry) {
+        return std::find(removed.begin(), removed.end(), std::get<0>(entry.first)) != removed.end();
+    });
     data.remove(selected);
     tree->addComplete();
 }

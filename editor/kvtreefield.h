@@ -3,9 +3,12 @@
 #include "editor/kvtreefieldmodel.h"
 
 #include <QFont>
+#include <QString>
 #include <QWidget>
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class QCheckBox;
@@ -50,6 +53,9 @@ public:
 
     // Every node's values, with the shown node's edits stored first.
     kvtreeparameters getParameters();
+    // The first character, at any node, that the code page lacks (such a text keeps what was
+    // typed until it is edited away); empty when there is none.
+    QString missingCharacter() const;
 
     // Passed on to the file fields of the sub-parameters.
     void setWorkFolder(const std::string& folder);
@@ -88,6 +94,10 @@ private:
     void buildControls();
     void updateDatabase();
     void loadValues(const kvimagetreeitem& node);
+    // The node's value in the code page, keeping the typed text when the code page lacks a
+    // character of it; and the text to show for a value.
+    std::string store(const kvimagetreeitem& node, kvtreefieldmodel::kind k, std::size_t index, const QString& text);
+    QString shown(const kvimagetreeitem& node, kvtreefieldmodel::kind k, std::size_t index) const;
     void setControlsVisible(bool visible);
     QLabel* addLabel(const std::string& tag, int y);
 
@@ -106,7 +116,10 @@ private:
     std::vector<QCheckBox*> conditionfields;
     std::vector<QLabel*> labels;
 
-    kvimagetreeitem* lastselecteditem = nullptr;
+    // Texts and typed selections holding characters the code page lacks, as typed; the model
+    // holds them with "?".
+    std::map<std::tuple<const kvimagetreeitem*, kvtreefieldmodel::kind, std::size_t>, QString> typed;
+        kvimagetreeitem* lastselecteditem = nullptr;
     QWidget* daddy;
     std::string workfolder;
     std::string fontfolder;

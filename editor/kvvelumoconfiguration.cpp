@@ -373,8 +373,20 @@ std::string kvvelumoconfiguration::collectEffectData() const {
 }
 
 std::optional<QString> kvvelumoconfiguration::inputProblem() const {
+    const auto unheld = [](const kvcontrolspec& c, const QString& missing) {
+        return "Error! \"" + qtext(c.label) + "\" holds the character \"" + missing + "\" (U+" +
+               QString::number(missing.toUcs4().value(0), 16).toUpper().rightJustified(4, '0') +
+               "), which movies cannot show. Please replace it.";
+    };
     for (std::size_t i = 0; i < plan.controls.size() && i < controls.size(); ++i) {
         const kvcontrolspec& c = plan.controls[i];
+        // Book pages and tree nodes out of sight have no edit widget on screen to look at.
+        QString hidden;
+        if (auto* b = qobject_cast<kvtextbook*>(controls[i]))
+            hidden = b->missingCharacter();
+        else if (auto* t = qobject_cast<kvtreefield*>(controls[i]))
+            hidden = t->missingCharacter();
+        if (!hidden.isEmpty()) return unheld(c, hidden);
         QList<QWidget*> parts = controls[i]->findChildren<QWidget*>();
         parts.prepend(controls[i]);
         for (QWidget* w : parts) {
@@ -390,10 +402,7 @@ std::optional<QString> kvvelumoconfiguration::inputProblem() const {
             else
                 continue;
             const QString missing = codepage::firstMissing(text);
-            if (!missing.isEmpty())
-                return "Error! \"" + qtext(c.label) + "\" holds the character \"" + missing + "\" (U+" +
-                       QString::number(missing.toUcs4().value(0), 16).toUpper().rightJustified(4, '0') +
-                       "), which movies cannot show. Please replace it.";
+            if (!missing.isEmpty()) return unheld(c, missing);
             // Numbers go into the effect data as typed: "fast" for a speed would reach the movie.
             if (c.content != kvcontrolspec::anytext && w == controls[i])
                 for (const QString& line : text.split('\n'))

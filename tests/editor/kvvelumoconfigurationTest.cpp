@@ -15,12 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "EditorFixtures.h"
 #include "editor/kvbutton.h"
 #include "editor/kvcolorbutton.h"
 #include "editor/kvfilefield.h"
 #include "editor/kvimagetree.h"
 #include "editor/kvmainobject.h"
+#include "editor/kvtextbook.h"
 #include "editor/kvtreefield.h"
 #include "editor/kvvelumogeneratorlogdialog.h"
 #include "generator/kveffectdata.h"
@@ -337,6 +340,107 @@ TEST(kvvelumoconfiguration, numberFieldsTakeOnlyNumbers) {
         EXPECT_EQ(w.editor.statusLine()->text(),
                   QString("Error! \"Delay\" takes a whole number (such as 12 or -3), not \"%1\".").arg(stored));
     }
+}
+
+// A book page or a tree node holds text only while it is shown; one whose text the code page
+// cannot hold keeps what was typed while out of sight, and generation names the character and
+// the parameter instead of sending "?".
+TEST(kvvelumoconfiguration, aCharacterTheCodePageLacksOutOfSightIsKeptAndNamed) {
+    const auto textOf = [](QWidget* field) {
+        if (auto* e = qobject_cast<QLineEdit*>(field)) return e->text();
+        return qobject_cast<QPlainTextEdit*>(field)->toPlainText();
+    };
+    struct Case {
+        const char* control;
+        const char* label;
+        // Shows the element to edit and gives the field that edits it.
+        std::function<QWidget*(QWidget* control)> edit;
+        // Turns to another element, or back to the edited one.
+        std::function<void(QWidget* control, bool back)> turn;
+        const char* parameter;
+        const char* sent;
+    };
+    const auto row = [](QWidget* control, int y) {
+        QTest::mouseClick(static_cast<kvtreefield*>(control)->imageTree()->innerControl(), Qt::LeftButton, {},
+                          QPoint(40, y));
+    };
+    const Case cases[] = {
+        {"pages", "Pages", [](QWidget* c) -> QWidget* { return static_cast<kvtextbook*>(c)->textArea(); },
+         [](QWidget* c, bool back) {
+             auto* book = static_cast<kvtextbook*>(c);
+             QTest::mouseClick(back ? book->previousButton() : book->nextButton(), Qt::LeftButton);
+         },
+         "pages", "ok \x80|Line a{}line b|"},
+        {"menu", "Menu",
+         [&](QWidget* c) -> QWidget* {
+             row(c, 25);  // node 1/1
+             return static_cast<kvtreefield*>(c)->textField(0);
+         },
+         [&](QWidget* c, bool back) { row(c, back ? 25 : 5); },
+         "caption", "caption_1|Home|caption_1_1|ok \x80|caption_2|Products|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        editorwindow w;
+        ASSERT_TRUE(w.open(readData("everykind.peq"), readData("everykind.prm")));
+        w.editor.show();
+        w.driver.answer = "0\r\nApplet was generated correctly...\r\n1\r\n";
+        QWidget* control = w.editor.controlOf(c.control);
+        ASSERT_NE(control, nullptr);
+        w.editor.sectionsFolder()->setCurrentWidget(control->parentWidget());
+
+        QWidget* field = c.edit(control);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, "ok ");
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString::fromUtf8("\u2713"), Qt::NoModifier);
+        const QString typed = QString::fromUtf8("ok \u2713");
+        ASSERT_EQ(textOf(field), typed);
+        c.turn(control, false);
+        ASSERT_NE(textOf(field), typed);
+
+        w.createApplet();
+        EXPECT_TRUE(w.driver.requests.empty());
+        EXPECT_EQ(w.editor.statusLine()->text(), QString::fromUtf8("Error! \"%1\" holds the character \"\u2713\" "
+                                                                   "(U+2713), which movies cannot show. Please "
+                                                                   "replace it.")
+                                                     .arg(c.label));
+
+        // Back at the element the text is as typed; the euro sign in its place goes through.
+        c.turn(control, true);
+        EXPECT_EQ(textOf(field), typed);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, "ok ");
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString::fromUtf8("\u20AC"), Qt::NoModifier);
+        c.turn(control, false);
+        w.createApplet();
+        ASSERT_EQ(w.driver.requests.size(), 1u) << w.editor.statusLine()->text().toStdString();
+        kveffectdata d;
+        d.setBuffer(w.driver.requests[0][0].second);
+        EXPECT_EQ(*d.actionscriptparameters.get(c.parameter), c.sent);
+    }
+}
+
+// A deleted node takes what was typed at it along: nothing left of it stops the generation.
+TEST(kvvelumoconfiguration, aDeletedNodesCharacterTheCodePageLacksStopsNothing) {
+    editorwindow w;
+    ASSERT_TRUE(w.open(readData("everykind.peq"), readData("everykind.prm")));
+    w.editor.show();
+    w.driver.answer = "0\r\nApplet was generated correctly...\r\n1\r\n";
+    auto* menu = w.control<kvtreefield>("menu");
+    ASSERT_NE(menu, nullptr);
+    w.editor.sectionsFolder()->setCurrentWidget(menu->parentWidget());
+    const auto row = [&](int y) { QTest::mouseClick(menu->imageTree()->innerControl(), Qt::LeftButton, {}, QPoint(40, y)); };
+
+    row(25);  // node 1/1, left and shown again
+    QTest::sendKeyEvent(QTest::Click, menu->textField(0), Qt::Key_unknown, QString::fromUtf8("\u2713"), Qt::NoModifier);
+    row(5);
+    row(25);
+    QTest::mouseClick(menu->deleteButton(), Qt::LeftButton);
+    w.createApplet();
+    ASSERT_EQ(w.driver.requests.size(), 1u) << w.editor.statusLine()->text().toStdString();
+    kveffectdata d;
+    d.setBuffer(w.driver.requests[0][0].second);
+    EXPECT_EQ(*d.actionscriptparameters.get("caption"), "caption_1|Home|caption_2|Products|");
 }
 
 class recordingmain : public kvmainobject {
