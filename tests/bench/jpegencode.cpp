@@ -83,8 +83,10 @@ void Velumo(benchmark::State& state) {
         bytes = out.str();
     }
     // The same figure from two builds shows they wrote the same bytes.
-    state.counters["crc32"] = static_cast<double>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()),
+    char crc[32];
+    std::snprintf(crc, sizeof crc, "crc32 %08lx", crc32(0, reinterpret_cast<const Bytef*>(bytes.data()),
                                                         static_cast<uInt>(bytes.size())));
+    state.SetLabel(crc);
     t.finish(state, {std::string("libjpeg/") + kindName(kind), std::string("stb/") + kindName(kind)});
 }
 

@@ -180,7 +180,7 @@ public:
         byte(w & 0xFF);
     }
     // The low n bits of value, n at most 32.
-    void bits(uint32_t value, int n) {
+    [[gnu::always_inline]] void bits(uint32_t value, int n) {
         acc_ = acc_ << n | (value & ((uint64_t{1} << n) - 1));
         count_ += n;
         if (count_ >= 32) spill();
@@ -248,7 +248,30 @@ inline void codeValue(BitWriter& w, const HuffmanCodes& table, int symbolBase, i
     w.bits(uint32_t{table.code[symbol]} << category | extra, table.length[symbol] + category);
 }
 
-// Pixel rows to red, green, blue bytes, three per pixel.
+// Fixed-point colour conversion by table: each channel's share of Y, Cb and Cr with the
+// rounding terms folded into the first table. All sums are non-negative, so the shift is a floor.
+struct ColourTables {
+    int32_t yr[256], yg[256], yb[256], cbr[256], cbg[256], cbb[256], crg[256], crb[256];
+    ColourTables() {
+        for (int32_t v = 0; v < 256; ++v) {
+            yr[v] = 19595 * v + 32768;
+            yg[v] = 38470 * v;
+            yb[v] = 7471 * v;
+            cbr[v] = -11059 * v + 8388608;
+            cbg[v] = -21709 * v;
+            cbb[v] = 32768 * v;  // also red's share of Cr
+            crg[v] = -27439 * v;
+            crb[v] = -5329 * v;
+        }
+    }
+    void convert(int R, int G, int B, uint8_t& y, int32_t& cb, int32_t& cr) const {
+        y = static_cast<uint8_t>((yr[R] + yg[G] + yb[B]) >> 16);
+        cb = (cbr[R] + cbg[G] + cbb[B]) >> 16;
+        cr = (cbb[R] + 8388608 + crg[G] + crb[B]) >> 16;
+    }
+};
+
+// Pixel rows to Y, Cb and Cr.
 class RowReader {
 public:
     explicit RowReader(const ImageData& image) : image_(image) {
@@ -261,29 +284,28 @@ public:
         }
     }
 
-    void read(int y, uint8_t* rgb) const {
+    // Row y as Y, Cb and Cr.
+    void read(int y, const ColourTables& t, uint8_t* luma, int32_t* cb, int32_t* cr) const {
         const int width = image_.width;
         const uint8_t* row = image_.data.data() + static_cast<size_t>(y) * static_cast<size_t>(image_.bytesPerLine);
         switch (kind_) {
-            case Kind::Rgb24: std::copy_n(row, 3 * static_cast<size_t>(width), rgb); return;
+            case Kind::Rgb24:
+                for (int x = 0; x < width; ++x) t.convert(row[3 * x], row[3 * x + 1], row[3 * x + 2], luma[x], cb[x], cr[x]);
+                return;
             case Kind::Indexed: {
                 const auto& colours = image_.palette.getColors();
                 for (int x = 0; x < width; ++x) {
                     uint32_t index = image_.depth == 8 ? row[x] : (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F;
                     if (index >= colours.size()) image_.palette.getRGB(index);  // raises the palette error
                     const ImageRGB& c = colours[index];
-                    rgb[3 * x] = c.red;
-                    rgb[3 * x + 1] = c.green;
-                    rgb[3 * x + 2] = c.blue;
+                    t.convert(c.red, c.green, c.blue, luma[x], cb[x], cr[x]);
                 }
                 return;
             }
             case Kind::Any:
                 for (int x = 0; x < width; ++x) {
                     ImageRGB c = image_.palette.getRGB(image_.getPixel(x, y));
-                    rgb[3 * x] = c.red;
-                    rgb[3 * x + 1] = c.green;
-                    rgb[3 * x + 2] = c.blue;
+                    t.convert(c.red, c.green, c.blue, luma[x], cb[x], cr[x]);
                 }
                 return;
         }
@@ -294,16 +316,6 @@ private:
     const ImageData& image_;
     Kind kind_ = Kind::Any;
 };
-
-// Fixed-point colour conversion; all sums are non-negative, so the shift is a floor.
-inline void toYCbCr(const uint8_t* rgb, int n, uint8_t* y, int32_t* cb, int32_t* cr) {
-    for (int x = 0; x < n; ++x) {
-        const int32_t R = rgb[3 * x], G = rgb[3 * x + 1], B = rgb[3 * x + 2];
-        y[x] = static_cast<uint8_t>((19595 * R + 38470 * G + 7471 * B + 32768) >> 16);
-        cb[x] = (-11059 * R - 21709 * G + 32768 * B + 8388608) >> 16;
-        cr[x] = (32768 * R - 27439 * G - 5329 * B + 8388608) >> 16;
-    }
-}
 
 }  // namespace
 
@@ -387,15 +399,14 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image) {
     const int chromaWidth = std::max(1, width / 2);
     const int chromaHeight = std::max(1, height / 2);
     RowReader reader(image);
-    std::vector<uint8_t> rgb(3 * static_cast<size_t>(width));
+    const ColourTables tables;
     std::vector<int32_t> chroma[2][2];
     for (auto& pair : chroma)
         for (auto& row : pair) row.resize(static_cast<size_t>(width));
     for (int cy = 0; cy < chromaHeight; ++cy) {
         const int rows = std::min(2 * cy + 2, height) - 2 * cy;
         for (int r = 0; r < rows; ++r) {
-            reader.read(2 * cy + r, rgb.data());
-            toYCbCr(rgb.data(), width, comps[0].row(2 * cy + r), chroma[0][r].data(), chroma[1][r].data());
+            reader.read(2 * cy + r, tables, comps[0].row(2 * cy + r), chroma[0][r].data(), chroma[1][r].data());
         }
         for (int k = 0; k < 2; ++k) {
             uint8_t* out = comps[k + 1].row(cy);
@@ -417,8 +428,7 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image) {
     }
     // An odd last row has luminance only.
     for (int y = 2 * chromaHeight; y < height; ++y) {
-        reader.read(y, rgb.data());
-        toYCbCr(rgb.data(), width, comps[0].row(y), chroma[0][0].data(), chroma[1][0].data());
+        reader.read(y, tables, comps[0].row(y), chroma[0][0].data(), chroma[1][0].data());
     }
     extendEdges(comps[0], width, height);
     extendEdges(comps[1], chromaWidth, chromaHeight);
@@ -442,12 +452,18 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image) {
     auto codeBlock = [&](int comp, int bx, int by) {
         const Component& c = comps[comp];
         const int t = comp == 0 ? 0 : 1;
+        // Both passes run down the columns, eight lanes side by side, which the compiler turns
+        // into vector code: the samples are loaded transposed for the rows pass, and its results
+        // transposed back for the columns pass.
+        int32_t tr[64];
         int32_t block[64];
         for (int y = 0; y < 8; ++y) {
             const uint8_t* src = c.row(by + y) + bx;
-            for (int x = 0; x < 8; ++x) block[y * 8 + x] = static_cast<int32_t>(src[x]) - 128;
+            for (int x = 0; x < 8; ++x) tr[x * 8 + y] = static_cast<int32_t>(src[x]) - 128;
         }
-        for (int r = 0; r < 8; ++r) dctPass<1, true>(block + 8 * r);
+        for (int r = 0; r < 8; ++r) dctPass<8, true>(tr + r);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) block[y * 8 + x] = tr[x * 8 + y];
         for (int col = 0; col < 8; ++col) dctPass<8, false>(block + col);
 
         int zz[64];
