@@ -34,12 +34,32 @@ int Font::getAdvanceValue(int index) const {
     return advanceTable[static_cast<size_t>(index)];
 }
 
+namespace {
+std::uint64_t kerningKey(int left, int right) {
+    return std::uint64_t{static_cast<std::uint32_t>(left)} << 32 | static_cast<std::uint32_t>(right);
+}
+}  // namespace
+
 int Font::getKerning(int left, int right) const {
-    size_t n = std::min({kernLeftCodes.size(), kernRightCodes.size(), kernAdjustment.size()});
-    for (size_t i = 0; i < n; ++i) {
-        if (kernLeftCodes[i] == left && kernRightCodes[i] == right) return kernAdjustment[i];
+    KerningIndex& k = kerningIndex_;
+    if (!k.valid || k.left != kernLeftCodes.data() || k.right != kernRightCodes.data() ||
+        k.adjustment != kernAdjustment.data() || k.sizes[0] != kernLeftCodes.size() ||
+        k.sizes[1] != kernRightCodes.size() || k.sizes[2] != kernAdjustment.size()) {
+        k.pairs.clear();
+        size_t n = std::min({kernLeftCodes.size(), kernRightCodes.size(), kernAdjustment.size()});
+        k.pairs.reserve(n);
+        for (size_t i = 0; i < n; ++i) k.pairs.emplace(kerningKey(kernLeftCodes[i], kernRightCodes[i]), kernAdjustment[i]);
+        k.left = kernLeftCodes.data();
+        k.right = kernRightCodes.data();
+        k.adjustment = kernAdjustment.data();
+        k.sizes[0] = kernLeftCodes.size();
+        k.sizes[1] = kernRightCodes.size();
+        k.sizes[2] = kernAdjustment.size();
+        k.valid = true;
     }
-    return 0;
+    if (k.pairs.empty()) return 0;
+    auto it = k.pairs.find(kerningKey(left, right));
+    return it == k.pairs.end() ? 0 : it->second;
 }
 
 std::int32_t Font::getFontSize() const {

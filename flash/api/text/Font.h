@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace flash {
@@ -66,8 +67,11 @@ public:
     int getIndex(int code) const;
     // The advance of a glyph; 0 outside the table.
     int getAdvanceValue(int index) const;
-    // The adjustment of the first kerning pair (left, right); 0 when none.
+    // The adjustment of the first kerning pair (left, right); 0 when none. Constant time: the
+    // pairs are indexed at the first look-up after the kerning tables were replaced, resized
+    // or reallocated; code that changes a pair in place calls kerningChanged().
     int getKerning(int left, int right) const;
+    void kerningChanged() { kerningIndex_.valid = false; }
     // Memory estimate for the font cache's budget.
     std::int32_t getFontSize() const;
     // Every field but the cut table into other; the outline and bounds buffers are shared.
@@ -95,6 +99,19 @@ public:
     // one lacks are appended (see the .cpp for which font is primary). Both fonts are given the
     // merged tables; the result is the merged (or primary) font.
     static std::shared_ptr<Font> mergeFonts(const std::shared_ptr<Font>& a, const std::shared_ptr<Font>& b);
+
+private:
+    // The kerning tables the index was made from (storage and length), and the index: the
+    // first adjustment of each (left, right) pair.
+    struct KerningIndex {
+        bool valid = false;
+        const int* left = nullptr;
+        const int* right = nullptr;
+        const int* adjustment = nullptr;
+        std::size_t sizes[3] = {};
+        std::unordered_map<std::uint64_t, int> pairs;
+    };
+    mutable KerningIndex kerningIndex_;
 };
 
 }  // namespace flash
