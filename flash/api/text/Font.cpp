@@ -40,15 +40,23 @@ std::uint64_t kerningKey(int left, int right) {
 }
 }  // namespace
 
-int Font::getKerning(int left, int right) const {
+int Font::findKerning(int left, int right) const {
     KerningIndex& k = kerningIndex_;
     if (!k.valid || k.left != kernLeftCodes.data() || k.right != kernRightCodes.data() ||
         k.adjustment != kernAdjustment.data() || k.sizes[0] != kernLeftCodes.size() ||
         k.sizes[1] != kernRightCodes.size() || k.sizes[2] != kernAdjustment.size()) {
         k.pairs.clear();
+        std::fill(std::begin(k.smallPairs), std::end(k.smallPairs), 0);
         size_t n = std::min({kernLeftCodes.size(), kernRightCodes.size(), kernAdjustment.size()});
         k.pairs.reserve(n);
-        for (size_t i = 0; i < n; ++i) k.pairs.emplace(kerningKey(kernLeftCodes[i], kernRightCodes[i]), kernAdjustment[i]);
+        for (size_t i = 0; i < n; ++i) {
+            const int l = kernLeftCodes[i], r = kernRightCodes[i];
+            k.pairs.emplace(kerningKey(l, r), kernAdjustment[i]);
+            if ((l | r) >= 0 && (l | r) < 256) {
+                const unsigned bit = static_cast<unsigned>(l) << 8 | static_cast<unsigned>(r);
+                k.smallPairs[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+            }
+        }
         k.left = kernLeftCodes.data();
         k.right = kernRightCodes.data();
         k.adjustment = kernAdjustment.data();

@@ -70,7 +70,20 @@ public:
     // The adjustment of the first kerning pair (left, right); 0 when none. Constant time: the
     // pairs are indexed at the first look-up after the kerning tables were replaced, resized
     // or reallocated; code that changes a pair in place calls kerningChanged().
-    int getKerning(int left, int right) const;
+    int getKerning(int left, int right) const {
+        const KerningIndex& k = kerningIndex_;
+        if (k.valid && k.left == kernLeftCodes.data() && k.right == kernRightCodes.data() &&
+            k.adjustment == kernAdjustment.data() && k.sizes[0] == kernLeftCodes.size() &&
+            k.sizes[1] == kernRightCodes.size() && k.sizes[2] == kernAdjustment.size()) {
+            // Most character pairs have no kerning: one bit says so for codes below 256.
+            if ((left | right) >= 0 && (left | right) < 256) {
+                const unsigned bit = static_cast<unsigned>(left) << 8 | static_cast<unsigned>(right);
+                if (!(k.smallPairs[bit >> 6] >> (bit & 63) & 1)) return 0;
+            }
+            if (k.pairs.empty()) return 0;
+        }
+        return findKerning(left, right);
+    }
     void kerningChanged() { kerningIndex_.valid = false; }
     // Memory estimate for the font cache's budget.
     std::int32_t getFontSize() const;
@@ -110,7 +123,10 @@ private:
         const int* adjustment = nullptr;
         std::size_t sizes[3] = {};
         std::unordered_map<std::uint64_t, int> pairs;
+        // One bit per (left, right) pair of codes below 256: set when the pair is listed.
+        std::uint64_t smallPairs[1024] = {};
     };
+    int findKerning(int left, int right) const;
     mutable KerningIndex kerningIndex_;
 };
 
