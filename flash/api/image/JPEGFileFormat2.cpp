@@ -436,15 +436,17 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image) {
 
     const HuffmanCodes dcCodes[2] = {HuffmanCodes(DC_LUMINANCE), HuffmanCodes(DC_CHROMINANCE)};
     const HuffmanCodes acCodes[2] = {HuffmanCodes(AC_LUMINANCE), HuffmanCodes(AC_CHROMINANCE)};
-    // Quantisation divides a + t / 2 by t (t up to 255, the sum below 2^16) exactly as a multiply
-    // by the rounded-up reciprocal and a shift; a + t / 2 < t gives 0 either way.
-    uint64_t reciprocal[2][64];
+    // Quantisation divides a + t / 2 by t (t up to 255, the sum far below 2^23) exactly as a
+    // multiply by the rounded-up reciprocal 2^31 / t and a shift; a + t / 2 < t gives 0 either
+    // way. The tables are laid out in the natural order of the coefficients, so that the
+    // quantisation runs over a block in order and vectorises; the zig-zag order comes after.
+    uint32_t reciprocal[2][64];
     uint32_t half[2][64];
     for (int i = 0; i < 64; ++i) {
         for (int t = 0; t < 2; ++t) {
             const uint32_t q = static_cast<uint32_t>(t == 0 ? lumTable[static_cast<size_t>(i)] : chromTable[static_cast<size_t>(i)]);
-            reciprocal[t][i] = ((uint64_t{1} << 32) + q - 1) / q;
-            half[t][i] = q / 2;
+            reciprocal[t][ZigZag8x8[i]] = static_cast<uint32_t>(((uint64_t{1} << 31) + q - 1) / q);
+            half[t][ZigZag8x8[i]] = q / 2;
         }
     }
     int precedingDCs[3] = {0, 0, 0};
@@ -466,14 +468,18 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image) {
             for (int x = 0; x < 8; ++x) block[y * 8 + x] = tr[x * 8 + y];
         for (int col = 0; col < 8; ++col) dctPass<8, false>(block + col);
 
+        int32_t quantised[64];
+        for (int j = 0; j < 64; ++j) {
+            const int32_t coef = block[j];
+            const uint32_t a = static_cast<uint32_t>(coef < 0 ? -coef : coef);
+            const int32_t v = static_cast<int32_t>((uint64_t{a + half[t][j]} * reciprocal[t][j]) >> 31);
+            quantised[j] = coef < 0 ? -v : v;
+        }
         int zz[64];
         uint64_t nonZero = 0;
         for (int i = 0; i < 64; ++i) {
-            const int32_t coef = block[ZigZag8x8[i]];
-            const uint32_t a = static_cast<uint32_t>(coef < 0 ? -coef : coef);
-            const int32_t v = static_cast<int32_t>((uint64_t{a + half[t][i]} * reciprocal[t][i]) >> 32);
-            zz[i] = coef < 0 ? -v : v;
-            nonZero |= uint64_t{v != 0} << i;
+            zz[i] = quantised[ZigZag8x8[i]];
+            nonZero |= uint64_t{zz[i] != 0} << i;
         }
 
         codeValue(w, dcCodes[t], 0, zz[0] - precedingDCs[comp]);
