@@ -43,6 +43,12 @@ public:
         if (n > bytes_.size() - pos_) throw IOException("GIF file ends early");
         pos_ += n;
     }
+    // Appends the next n bytes to dest.
+    void readTo(std::vector<uint8_t>& dest, size_t n) {
+        if (n > bytes_.size() - pos_) throw IOException("GIF file ends early");
+        dest.insert(dest.end(), bytes_.begin() + static_cast<long>(pos_), bytes_.begin() + static_cast<long>(pos_ + n));
+        pos_ += n;
+    }
     // A length byte, that many bytes, ... up to a zero length byte.
     void skipSubBlocks() {
         for (int n = read(); n != 0; n = read()) skip(static_cast<size_t>(n));
@@ -177,11 +183,7 @@ void GIFHelper::readImage(Reader& in) {
     if (minCodeSize < 1 || minCodeSize > 11) warning("invalid LZW code size " + std::to_string(minCodeSize));
 
     std::vector<uint8_t> raster;
-    for (int n = in.read(); n != 0; n = in.read()) {
-        size_t at = raster.size();
-        raster.resize(at + static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) raster[at + static_cast<size_t>(i)] = static_cast<uint8_t>(in.read());
-    }
+    for (int n = in.read(); n != 0; n = in.read()) in.readTo(raster, static_cast<size_t>(n));
 
     long long total = static_cast<long long>(width) * height;
     if (total > MAX_PIXELS) warning("image too large: " + std::to_string(width) + "x" + std::to_string(height));
@@ -198,6 +200,13 @@ int GIFHelper::readCode(const std::vector<uint8_t>& raster, int codeSize, int re
     long long i = bitOffset / 8;
     int shift = static_cast<int>(bitOffset % 8);
     long long n = static_cast<long long>(raster.size());
+    if (i + 2 < n) {
+        // Three bytes hold any code of up to 12 bits at any bit position.
+        const uint32_t value = raster[static_cast<size_t>(i)] | uint32_t{raster[static_cast<size_t>(i + 1)]} << 8 |
+                               uint32_t{raster[static_cast<size_t>(i + 2)]} << 16;
+        bitOffset += codeSize;
+        return static_cast<int>((value >> shift) & static_cast<uint32_t>(readMask));
+    }
     if (i >= n) warning("image data ends before its end code");
     uint32_t value;
     if (i + 1 < n) {
@@ -280,7 +289,15 @@ void GIFHelper::decodeRaster(const std::vector<uint8_t>& raster, int minCodeSize
             long long n = static_cast<long long>(stack.size());
             if (done + n > total) n = total - done;
             done += n;
-            for (long long k = 0; k < n; ++k) emit(stack[stack.size() - 1 - static_cast<size_t>(k)]);
+            if (interlaced) {
+                for (long long k = 0; k < n; ++k) emit(stack[stack.size() - 1 - static_cast<size_t>(k)]);
+            } else {
+                // The string runs from the top of the stack down; ptr follows the pixels done.
+                uint8_t* out = bytePixels.data() + ptr;
+                const uint8_t* top = stack.data() + stack.size() - 1;
+                for (long long k = 0; k < n; ++k) out[k] = top[-k];
+                ptr += n;
+            }
             prefix[static_cast<size_t>(freeCode)] = static_cast<uint16_t>(previous);
             suffix[static_cast<size_t>(freeCode)] = static_cast<uint8_t>(firstChar);
             ++freeCode;

@@ -1,6 +1,7 @@
 #include "flash/api/image/JPEGFileFormat2.h"
 
 #include <algorithm>
+#include <bit>
 #include <ostream>
 #include <string>
 
@@ -96,27 +97,28 @@ constexpr int32_t FIX_3_072711026 = 25172;
 // Adds half the divisor, then divides rounding down (an arithmetic shift).
 constexpr int32_t descale(int32_t x, int n) { return (x + (int32_t{1} << (n - 1))) >> n; }
 
-// One 8-point pass over data[0], data[stride], ... With rows: sums times 4 and products over
-// 2^11; with columns: sums over 2^5 and products over 2^18, which leaves true-scale coefficients.
-void dctPass(int32_t* d, int stride, bool rows) {
-    const int productShift = rows ? 11 : 18;
-    int32_t tmp0 = d[0] + d[7 * stride], tmp7 = d[0] - d[7 * stride];
-    int32_t tmp1 = d[stride] + d[6 * stride], tmp6 = d[stride] - d[6 * stride];
-    int32_t tmp2 = d[2 * stride] + d[5 * stride], tmp5 = d[2 * stride] - d[5 * stride];
-    int32_t tmp3 = d[3 * stride] + d[4 * stride], tmp4 = d[3 * stride] - d[4 * stride];
+// One 8-point pass over d[0], d[Stride], ... With rows: sums times 4 and products over 2^11;
+// with columns: sums over 2^5 and products over 2^18, which leaves true-scale coefficients.
+template <int Stride, bool Rows>
+inline void dctPass(int32_t* d) {
+    constexpr int productShift = Rows ? 11 : 18;
+    int32_t tmp0 = d[0] + d[7 * Stride], tmp7 = d[0] - d[7 * Stride];
+    int32_t tmp1 = d[Stride] + d[6 * Stride], tmp6 = d[Stride] - d[6 * Stride];
+    int32_t tmp2 = d[2 * Stride] + d[5 * Stride], tmp5 = d[2 * Stride] - d[5 * Stride];
+    int32_t tmp3 = d[3 * Stride] + d[4 * Stride], tmp4 = d[3 * Stride] - d[4 * Stride];
 
     int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
     int32_t tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-    if (rows) {
+    if constexpr (Rows) {
         d[0] = (tmp10 + tmp11) * 4;
-        d[4 * stride] = (tmp10 - tmp11) * 4;
+        d[4 * Stride] = (tmp10 - tmp11) * 4;
     } else {
         d[0] = descale(tmp10 + tmp11, 5);
-        d[4 * stride] = descale(tmp10 - tmp11, 5);
+        d[4 * Stride] = descale(tmp10 - tmp11, 5);
     }
     int32_t z1 = (tmp12 + tmp13) * FIX_0_541196100;
-    d[2 * stride] = descale(z1 + tmp13 * FIX_0_765366865, productShift);
-    d[6 * stride] = descale(z1 - tmp12 * FIX_1_847759065, productShift);
+    d[2 * Stride] = descale(z1 + tmp13 * FIX_0_765366865, productShift);
+    d[6 * Stride] = descale(z1 - tmp12 * FIX_1_847759065, productShift);
 
     z1 = tmp4 + tmp7;
     int32_t z2 = tmp5 + tmp6;
@@ -131,19 +133,10 @@ void dctPass(int32_t* d, int stride, bool rows) {
     z2 *= -FIX_2_562915447;
     z3 = z3 * -FIX_1_961570560 + z5;
     z4 = z4 * -FIX_0_390180644 + z5;
-    d[7 * stride] = descale(tmp4 + z1 + z3, productShift);
-    d[5 * stride] = descale(tmp5 + z2 + z4, productShift);
-    d[3 * stride] = descale(tmp6 + z2 + z3, productShift);
-    d[stride] = descale(tmp7 + z1 + z4, productShift);
-}
-
-int bitCount(int v) {
-    int n = 0;
-    while (v) {
-        ++n;
-        v >>= 1;
-    }
-    return n;
+    d[7 * Stride] = descale(tmp4 + z1 + z3, productShift);
+    d[5 * Stride] = descale(tmp5 + z2 + z4, productShift);
+    d[3 * Stride] = descale(tmp6 + z2 + z3, productShift);
+    d[Stride] = descale(tmp7 + z1 + z4, productShift);
 }
 
 // A full-size component buffer of one plane, edges extended to whole blocks.
@@ -151,7 +144,8 @@ struct Component {
     int bufWidth = 0;
     int bufHeight = 0;
     std::vector<uint8_t> samples;
-    uint8_t at(int x, int y) const { return samples[static_cast<size_t>(y) * static_cast<size_t>(bufWidth) + static_cast<size_t>(x)]; }
+    uint8_t* row(int y) { return samples.data() + static_cast<size_t>(y) * static_cast<size_t>(bufWidth); }
+    const uint8_t* row(int y) const { return samples.data() + static_cast<size_t>(y) * static_cast<size_t>(bufWidth); }
 };
 
 // Repeats the last filled column and row up to the buffer's edges.
@@ -167,13 +161,16 @@ void extendEdges(Component& c, int filledWidth, int filledHeight) {
     }
 }
 
+// Bytes out through a buffer; bits most significant first through a 64-bit accumulator, a 0xFF
+// byte in the entropy-coded data followed by 0x00. The buffer goes to the stream whenever it
+// holds a good share of data and at the end, so a stream that stops taking bytes is noticed.
 class BitWriter {
 public:
-    explicit BitWriter(std::ostream& out) : out_(out) {}
+    explicit BitWriter(std::ostream& out) : out_(out) { buffer_.reserve(CHUNK + 64); }
 
     void byte(int b) {
-        buffer_[count_++] = static_cast<uint8_t>(b);
-        if (count_ == sizeof buffer_) flush();
+        buffer_.push_back(static_cast<uint8_t>(b));
+        if (buffer_.size() >= CHUNK) flush();
     }
     void bytes(std::initializer_list<int> bs) {
         for (int b : bs) byte(b);
@@ -182,34 +179,55 @@ public:
         byte(w >> 8);
         byte(w & 0xFF);
     }
-    // Most significant bit first; a 0xFF byte in the entropy-coded data is followed by 0x00.
-    void bits(uint32_t value, int n) {
-        for (int i = n - 1; i >= 0; --i) {
-            currentByte_ = (currentByte_ << 1) | ((value >> i) & 1);
-            if (++currentBitCount_ == 8) {
-                byte(currentByte_);
-                if (currentByte_ == 0xFF) byte(0);
-                currentByte_ = 0;
-                currentBitCount_ = 0;
-            }
-        }
+    // The low n bits of value, n at most 32.
+    [[gnu::always_inline]] void bits(uint32_t value, int n) {
+        acc_ = acc_ << n | (value & ((uint64_t{1} << n) - 1));
+        count_ += n;
+        if (count_ >= 32) spill();
     }
     // A partly filled byte goes out with its remaining low bits 0.
     void alignBits() {
-        if (currentBitCount_ > 0) bits(0, 8 - currentBitCount_);
+        if (count_ % 8) bits(0, 8 - count_ % 8);
+        while (count_ >= 8) {
+            count_ -= 8;
+            stuffed(static_cast<uint8_t>(acc_ >> count_));
+        }
+        acc_ = 0;
     }
     void flush() {
-        out_.write(reinterpret_cast<const char*>(buffer_), static_cast<std::streamsize>(count_));
-        count_ = 0;
+        out_.write(reinterpret_cast<const char*>(buffer_.data()), static_cast<std::streamsize>(buffer_.size()));
+        buffer_.clear();
         if (!out_) throw IOException("Cannot write the JPEG stream");
     }
 
 private:
+    static constexpr size_t CHUNK = 1 << 16;
+
+    void stuffed(uint8_t b) {
+        buffer_.push_back(b);
+        if (b == 0xFF) buffer_.push_back(0);
+    }
+    // Writes four bytes once 32 or more bits wait (at most 63 do).
+    void spill() {
+        count_ -= 32;
+        const uint32_t v = static_cast<uint32_t>(acc_ >> count_);
+        acc_ &= (uint64_t{1} << count_) - 1;
+        const uint32_t inverted = ~v;
+        if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
+            // No 0xFF byte among the four: no stuffing.
+            const uint8_t four[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                                     static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+            buffer_.insert(buffer_.end(), four, four + 4);
+        } else {
+            for (int shift = 24; shift >= 0; shift -= 8) stuffed(static_cast<uint8_t>(v >> shift));
+        }
+        if (buffer_.size() >= CHUNK) flush();
+    }
+
     std::ostream& out_;
-    uint8_t buffer_[512] = {};
-    size_t count_ = 0;
-    uint32_t currentByte_ = 0;
-    int currentBitCount_ = 0;
+    std::vector<uint8_t> buffer_;
+    uint64_t acc_ = 0;
+    int count_ = 0;
 };
 
 void writeHuffmanSegment(BitWriter& w, int tableClass, int id, const HuffmanSpec& spec) {
@@ -220,13 +238,84 @@ void writeHuffmanSegment(BitWriter& w, int tableClass, int id, const HuffmanSpec
     for (uint8_t v : spec.values) w.byte(v);
 }
 
-void codeValue(BitWriter& w, const HuffmanCodes& table, int symbolBase, int value) {
-    int magnitude = value < 0 ? -value : value;
-    int category = bitCount(magnitude);
-    int symbol = symbolBase + category;
-    w.bits(table.code[symbol], table.length[symbol]);
-    if (category > 0) w.bits(static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << category) - 1), category);
+// The category (bit count of the magnitude) and the symbol code followed by the value's bits in
+// one write: a negative value is written as the low bits of value - 1.
+inline void codeValue(BitWriter& w, const HuffmanCodes& table, int symbolBase, int value) {
+    const uint32_t magnitude = static_cast<uint32_t>(value < 0 ? -value : value);
+    const int category = magnitude == 0 ? 0 : 32 - std::countl_zero(magnitude);
+    const int symbol = symbolBase + category;
+    const uint32_t extra = static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << category) - 1);
+    w.bits(uint32_t{table.code[symbol]} << category | extra, table.length[symbol] + category);
 }
+
+// Fixed-point colour conversion by table: each channel's share of Y, Cb and Cr with the
+// rounding terms folded into the first table. All sums are non-negative, so the shift is a floor.
+struct ColourTables {
+    int32_t yr[256], yg[256], yb[256], cbr[256], cbg[256], cbb[256], crg[256], crb[256];
+    ColourTables() {
+        for (int32_t v = 0; v < 256; ++v) {
+            yr[v] = 19595 * v + 32768;
+            yg[v] = 38470 * v;
+            yb[v] = 7471 * v;
+            cbr[v] = -11059 * v + 8388608;
+            cbg[v] = -21709 * v;
+            cbb[v] = 32768 * v;  // also red's share of Cr
+            crg[v] = -27439 * v;
+            crb[v] = -5329 * v;
+        }
+    }
+    void convert(int R, int G, int B, uint8_t& y, int32_t& cb, int32_t& cr) const {
+        y = static_cast<uint8_t>((yr[R] + yg[G] + yb[B]) >> 16);
+        cb = (cbr[R] + cbg[G] + cbb[B]) >> 16;
+        cr = (cbb[R] + 8388608 + crg[G] + crb[B]) >> 16;
+    }
+};
+
+// Pixel rows to Y, Cb and Cr.
+class RowReader {
+public:
+    explicit RowReader(const ImageData& image) : image_(image) {
+        const PaletteData& p = image.palette;
+        if (image.depth == 24 && p.isDirect() && p.getRedMask() == 0xFF0000 && p.getGreenMask() == 0x00FF00 &&
+            p.getBlueMask() == 0x0000FF) {
+            kind_ = Kind::Rgb24;
+        } else if ((image.depth == 4 || image.depth == 8) && !p.isDirect()) {
+            kind_ = Kind::Indexed;
+        }
+    }
+
+    // Row y as Y, Cb and Cr.
+    void read(int y, const ColourTables& t, uint8_t* luma, int32_t* cb, int32_t* cr) const {
+        const int width = image_.width;
+        const uint8_t* row = image_.data.data() + static_cast<size_t>(y) * static_cast<size_t>(image_.bytesPerLine);
+        switch (kind_) {
+            case Kind::Rgb24:
+                for (int x = 0; x < width; ++x) t.convert(row[3 * x], row[3 * x + 1], row[3 * x + 2], luma[x], cb[x], cr[x]);
+                return;
+            case Kind::Indexed: {
+                const auto& colours = image_.palette.getColors();
+                for (int x = 0; x < width; ++x) {
+                    uint32_t index = image_.depth == 8 ? row[x] : (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F;
+                    if (index >= colours.size()) image_.palette.getRGB(index);  // raises the palette error
+                    const ImageRGB& c = colours[index];
+                    t.convert(c.red, c.green, c.blue, luma[x], cb[x], cr[x]);
+                }
+                return;
+            }
+            case Kind::Any:
+                for (int x = 0; x < width; ++x) {
+                    ImageRGB c = image_.palette.getRGB(image_.getPixel(x, y));
+                    t.convert(c.red, c.green, c.blue, luma[x], cb[x], cr[x]);
+                }
+                return;
+        }
+    }
+
+private:
+    enum class Kind { Rgb24, Indexed, Any };
+    const ImageData& image_;
+    Kind kind_ = Kind::Any;
+};
 
 }  // namespace
 
@@ -292,99 +381,121 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image) {
         throw IOException("Unsupported color depth " + std::to_string(image.depth));
     }
 
-    // Colour conversion into full-resolution planes.
-    const size_t area = static_cast<size_t>(width) * static_cast<size_t>(height);
-    std::vector<uint8_t> planes[3];
-    for (auto& p : planes) p.resize(area);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            ImageRGB c = image.palette.getRGB(image.getPixel(x, y));
-            const int32_t R = c.red, G = c.green, B = c.blue;
-            size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-            planes[0][i] = static_cast<uint8_t>((19595 * R + 38470 * G + 7471 * B + 32768) >> 16);
-            planes[1][i] = static_cast<uint8_t>((-11059 * R - 21709 * G + 32768 * B + 8388608) >> 16);
-            planes[2][i] = static_cast<uint8_t>((32768 * R - 27439 * G - 5329 * B + 8388608) >> 16);
-        }
-    }
-
     const int mcuCols = (width + 15) / 16;
     const int mcuRows = (height + 15) / 16;
     Component comps[3];
     comps[0].bufWidth = mcuCols * 16;
     comps[0].bufHeight = mcuRows * 16;
-    comps[0].samples.assign(static_cast<size_t>(comps[0].bufWidth) * static_cast<size_t>(comps[0].bufHeight), 0);
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(planes[0].data() + static_cast<size_t>(y) * static_cast<size_t>(width), width,
-                    comps[0].samples.data() + static_cast<size_t>(y) * static_cast<size_t>(comps[0].bufWidth));
+    comps[0].samples.resize(static_cast<size_t>(comps[0].bufWidth) * static_cast<size_t>(comps[0].bufHeight));
+    for (int k = 1; k < 3; ++k) {
+        comps[k].bufWidth = mcuCols * 8;
+        comps[k].bufHeight = mcuRows * 8;
+        comps[k].samples.resize(static_cast<size_t>(comps[k].bufWidth) * static_cast<size_t>(comps[k].bufHeight));
     }
-    extendEdges(comps[0], width, height);
 
-    // Chroma: the mean of each whole 2 x 2 block. An image one pixel wide or high has no whole
-    // block; there the pixels that exist are averaged instead.
+    // Colour conversion two rows at a time: Y into its buffer, Cb and Cr into full-resolution
+    // rows that are then reduced to the mean of each whole 2 x 2 block. An image one pixel wide
+    // or high has no whole block; there the pixels that exist are averaged instead.
     const int chromaWidth = std::max(1, width / 2);
     const int chromaHeight = std::max(1, height / 2);
-    for (int k = 1; k < 3; ++k) {
-        Component& c = comps[k];
-        c.bufWidth = mcuCols * 8;
-        c.bufHeight = mcuRows * 8;
-        c.samples.assign(static_cast<size_t>(c.bufWidth) * static_cast<size_t>(c.bufHeight), 0);
-        const auto& plane = planes[k];
-        for (int y = 0; y < chromaHeight; ++y) {
-            for (int x = 0; x < chromaWidth; ++x) {
-                int sum = 0;
-                int n = 0;
-                for (int yy = 2 * y; yy < std::min(2 * y + 2, height); ++yy) {
-                    for (int xx = 2 * x; xx < std::min(2 * x + 2, width); ++xx) {
-                        sum += plane[static_cast<size_t>(yy) * static_cast<size_t>(width) + static_cast<size_t>(xx)];
-                        ++n;
-                    }
+    RowReader reader(image);
+    const ColourTables tables;
+    std::vector<int32_t> chroma[2][2];
+    for (auto& pair : chroma)
+        for (auto& row : pair) row.resize(static_cast<size_t>(width));
+    for (int cy = 0; cy < chromaHeight; ++cy) {
+        const int rows = std::min(2 * cy + 2, height) - 2 * cy;
+        for (int r = 0; r < rows; ++r) {
+            reader.read(2 * cy + r, tables, comps[0].row(2 * cy + r), chroma[0][r].data(), chroma[1][r].data());
+        }
+        for (int k = 0; k < 2; ++k) {
+            uint8_t* out = comps[k + 1].row(cy);
+            const int32_t* a = chroma[k][0].data();
+            const int32_t* b = chroma[k][rows - 1].data();
+            if (rows == 2 && width >= 2) {
+                for (int x = 0; x < chromaWidth; ++x)
+                    out[x] = static_cast<uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1]) >> 2);
+            } else {
+                for (int x = 0; x < chromaWidth; ++x) {
+                    const int cols = std::min(2 * x + 2, width) - 2 * x;
+                    int sum = 0;
+                    for (int r = 0; r < rows; ++r)
+                        for (int c = 0; c < cols; ++c) sum += chroma[k][r][static_cast<size_t>(2 * x + c)];
+                    out[x] = static_cast<uint8_t>(sum / (rows * cols));
                 }
-                c.samples[static_cast<size_t>(y) * static_cast<size_t>(c.bufWidth) + static_cast<size_t>(x)] =
-                    static_cast<uint8_t>(sum / n);
             }
         }
-        extendEdges(c, chromaWidth, chromaHeight);
     }
+    // An odd last row has luminance only.
+    for (int y = 2 * chromaHeight; y < height; ++y) {
+        reader.read(y, tables, comps[0].row(y), chroma[0][0].data(), chroma[1][0].data());
+    }
+    extendEdges(comps[0], width, height);
+    extendEdges(comps[1], chromaWidth, chromaHeight);
+    extendEdges(comps[2], chromaWidth, chromaHeight);
 
     const HuffmanCodes dcCodes[2] = {HuffmanCodes(DC_LUMINANCE), HuffmanCodes(DC_CHROMINANCE)};
     const HuffmanCodes acCodes[2] = {HuffmanCodes(AC_LUMINANCE), HuffmanCodes(AC_CHROMINANCE)};
+    // Quantisation divides a + t / 2 by t (t up to 255, the sum far below 2^23) exactly as a
+    // multiply by the rounded-up reciprocal 2^31 / t and a shift; a + t / 2 < t gives 0 either
+    // way. The tables are laid out in the natural order of the coefficients, so that the
+    // quantisation runs over a block in order and vectorises; the zig-zag order comes after.
+    uint32_t reciprocal[2][64];
+    uint32_t half[2][64];
+    for (int i = 0; i < 64; ++i) {
+        for (int t = 0; t < 2; ++t) {
+            const uint32_t q = static_cast<uint32_t>(t == 0 ? lumTable[static_cast<size_t>(i)] : chromTable[static_cast<size_t>(i)]);
+            reciprocal[t][ZigZag8x8[i]] = static_cast<uint32_t>(((uint64_t{1} << 31) + q - 1) / q);
+            half[t][ZigZag8x8[i]] = q / 2;
+        }
+    }
     int precedingDCs[3] = {0, 0, 0};
 
     auto codeBlock = [&](int comp, int bx, int by) {
         const Component& c = comps[comp];
-        const auto& table = comp == 0 ? lumTable : chromTable;
         const int t = comp == 0 ? 0 : 1;
+        // Both passes run down the columns, eight lanes side by side, which the compiler turns
+        // into vector code: the samples are loaded transposed for the rows pass, and its results
+        // transposed back for the columns pass.
+        int32_t tr[64];
         int32_t block[64];
+        for (int y = 0; y < 8; ++y) {
+            const uint8_t* src = c.row(by + y) + bx;
+            for (int x = 0; x < 8; ++x) tr[x * 8 + y] = static_cast<int32_t>(src[x]) - 128;
+        }
+        for (int r = 0; r < 8; ++r) dctPass<8, true>(tr + r);
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) block[y * 8 + x] = static_cast<int32_t>(c.at(bx + x, by + y)) - 128;
-        for (int r = 0; r < 8; ++r) dctPass(block + 8 * r, 1, true);
-        for (int col = 0; col < 8; ++col) dctPass(block + col, 8, false);
+            for (int x = 0; x < 8; ++x) block[y * 8 + x] = tr[x * 8 + y];
+        for (int col = 0; col < 8; ++col) dctPass<8, false>(block + col);
 
+        int32_t quantised[64];
+        for (int j = 0; j < 64; ++j) {
+            const int32_t coef = block[j];
+            const uint32_t a = static_cast<uint32_t>(coef < 0 ? -coef : coef);
+            const int32_t v = static_cast<int32_t>((uint64_t{a + half[t][j]} * reciprocal[t][j]) >> 31);
+            quantised[j] = coef < 0 ? -v : v;
+        }
         int zz[64];
+        uint64_t nonZero = 0;
         for (int i = 0; i < 64; ++i) {
-            int32_t coef = block[ZigZag8x8[i]];
-            int32_t q = table[i];
-            int32_t a = coef < 0 ? -coef : coef;
-            int32_t v = a + q / 2 < q ? 0 : (a + q / 2) / q;
-            zz[i] = coef < 0 ? -v : v;
+            zz[i] = quantised[ZigZag8x8[i]];
+            nonZero |= uint64_t{zz[i] != 0} << i;
         }
 
         codeValue(w, dcCodes[t], 0, zz[0] - precedingDCs[comp]);
         precedingDCs[comp] = zz[0];
-        int run = 0;
-        for (int i = 1; i < 64; ++i) {
-            if (zz[i] == 0) {
-                ++run;
-                continue;
-            }
+        int last = 0;
+        for (uint64_t rest = nonZero & ~uint64_t{1}; rest; rest &= rest - 1) {
+            const int i = std::countr_zero(rest);
+            int run = i - last - 1;
             while (run > 15) {
                 w.bits(acCodes[t].code[0xF0], acCodes[t].length[0xF0]);
                 run -= 16;
             }
             codeValue(w, acCodes[t], run << 4, zz[i]);
-            run = 0;
+            last = i;
         }
-        if (run > 0) w.bits(acCodes[t].code[0x00], acCodes[t].length[0x00]);
+        if (last < 63) w.bits(acCodes[t].code[0x00], acCodes[t].length[0x00]);
     };
 
     for (int my = 0; my < mcuRows; ++my) {

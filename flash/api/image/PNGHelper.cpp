@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -108,9 +109,7 @@ std::array<int, 4> PNGHelper::RGB::getPacked() const {
 
 void PNGHelper::setInputBuffer(FlashBuffer& fob) { setInputBuffer(fob.bytes()); }
 
-void PNGHelper::setInputBuffer(std::span<const uint8_t> file) {
-    source = std::make_unique<CRCInputStream>(std::vector<uint8_t>(file.begin(), file.end()));
-}
+void PNGHelper::setInputBuffer(std::span<const uint8_t> file) { source = std::make_unique<CRCInputStream>(file); }
 
 int PNGHelper::getFormat() const { return colorType_components == 1 && colorType_hasPalette && bitDepth < 16 ? 3 : 5; }
 
@@ -118,10 +117,32 @@ bool PNGHelper::hasTransparency() const { return colorType > 3 || flagtRNS; }
 
 DataMarker PNGHelper::getZlibData() {
     if (!decoded) {
-        read();
-        zlibData = zlib::compress(pack(), 9);
-        pixels.clear();
-        pixels.shrink_to_fit();
+        if (!read_) read();
+        zlib::Compressor z(9);
+        const bool paletted = getFormat() == 3;
+        if (paletted) {
+            const bool alpha = hasTransparency();
+            std::vector<uint8_t> table;
+            for (const RGB& entry : palette) {
+                auto c = entry.getPacked();
+                if (alpha && c[3] == 0) c = {0, 0, 0, 0};
+                table.push_back(static_cast<uint8_t>(c[0]));
+                table.push_back(static_cast<uint8_t>(c[1]));
+                table.push_back(static_cast<uint8_t>(c[2]));
+                if (alpha) table.push_back(static_cast<uint8_t>(c[3]));
+            }
+            z.add(table);
+        }
+        // Index rows are padded to a multiple of 4 bytes.
+        static constexpr uint8_t zeros[4] = {};
+        const size_t pad = paletted && width % 4 != 0 ? static_cast<size_t>(4 - width % 4) : 0;
+        forEachRow([&](int, std::span<const uint8_t> row) {
+            z.add(row);
+            if (pad) z.add(std::span<const uint8_t>(zeros, pad));
+        });
+        zlibData = z.finish();
+        raw.reset();
+        rawSize = 0;
         decoded = true;
     }
     return DataMarker(zlibData.data(), 0, static_cast<int>(zlibData.size()));
@@ -131,6 +152,7 @@ void PNGHelper::read() {
     if (!source) throw IOException("Null input stream");
     try {
         readChunks();
+        read_ = true;
     } catch (const EndOfData&) {
         std::throw_with_nested(IOException("Reached unexpected EOF"));
     } catch (const IOException&) {
@@ -139,7 +161,8 @@ void PNGHelper::read() {
 }
 
 void PNGHelper::readChunks() {
-    buffer.clear();
+    dataChunks.clear();
+    dataBytes = 0;
     for (uint8_t b : PNG_SIGN) {
         if (source->read() != b) throw IOException("Not a valid PNG file");
     }
@@ -304,9 +327,69 @@ void PNGHelper::readImageData(uint32_t length) {
     if (!flagIHDR) throw IOException("Data chunks before header");
     if (colorType == 3 && !flagPLTE) throw IOException("Missing palette");
     flagIDAT = true;
-    source->readTo(buffer, length);
+    dataChunks.emplace_back(source->position(), length);
+    dataBytes += length;
+    source->skip(length);
     checkCRC("IDAT", UINT32_MAX);
 }
+
+namespace {
+
+// Undoes one row's filter in place. prev is the row above in the same pass, or none for a
+// pass's first row (then up and upper-left are 0). Filter types above 4 leave the row as it is.
+template <int Bpp>
+void unfilterRow(int filter, uint8_t* cur, const uint8_t* prev, size_t n, int bppRuntime) {
+    const size_t bpp = Bpp > 0 ? static_cast<size_t>(Bpp) : static_cast<size_t>(bppRuntime);
+    const size_t first = std::min(bpp, n);
+    switch (filter) {
+        case 1:
+            for (size_t i = bpp; i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + cur[i - bpp]);
+            break;
+        case 2:
+            if (prev) {
+                for (size_t i = 0; i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + prev[i]);
+            }
+            break;
+        case 3:
+            if (prev) {
+                for (size_t i = 0; i < first; ++i) cur[i] = static_cast<uint8_t>(cur[i] + (prev[i] >> 1));
+                for (size_t i = bpp; i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + ((cur[i - bpp] + prev[i]) >> 1));
+            } else {
+                for (size_t i = bpp; i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + (cur[i - bpp] >> 1));
+            }
+            break;
+        case 4:
+            if (prev) {
+                // Left and upper-left are 0 for the first pixel: the predictor is the byte above.
+                for (size_t i = 0; i < first; ++i) cur[i] = static_cast<uint8_t>(cur[i] + prev[i]);
+                for (size_t i = bpp; i < n; ++i) {
+                    const int a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
+                    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                    const int pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                    cur[i] = static_cast<uint8_t>(cur[i] + pred);
+                }
+            } else {
+                // Up and upper-left 0: the predictor is the byte to the left.
+                for (size_t i = bpp; i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + cur[i - bpp]);
+            }
+            break;
+        default: break;
+    }
+}
+
+void unfilter(int filter, uint8_t* cur, const uint8_t* prev, size_t n, int bpp) {
+    switch (bpp) {
+        case 1: unfilterRow<1>(filter, cur, prev, n, bpp); break;
+        case 2: unfilterRow<2>(filter, cur, prev, n, bpp); break;
+        case 3: unfilterRow<3>(filter, cur, prev, n, bpp); break;
+        case 4: unfilterRow<4>(filter, cur, prev, n, bpp); break;
+        case 6: unfilterRow<6>(filter, cur, prev, n, bpp); break;
+        case 8: unfilterRow<8>(filter, cur, prev, n, bpp); break;
+        default: unfilterRow<0>(filter, cur, prev, n, bpp); break;
+    }
+}
+
+}  // namespace
 
 void PNGHelper::decode() {
     const int channels = colorType_components;
@@ -316,163 +399,221 @@ void PNGHelper::decode() {
     auto rowBytes = [&](long long pixelsInRow) { return (pixelsInRow * bitDepth * channels + 7) / 8; };
 
     long long needed = 0;
-    for (int p = 0; p < passCount; ++p) {
+    for (int p = 0; p < 7; ++p) {
+        passStart[p] = needed;
+        passRowBytes[p] = 0;
+        if (p >= passCount) continue;
         long long rows = (height - passes[p][0] + passes[p][1] - 1) / passes[p][1];
         long long cols = (width - passes[p][2] + passes[p][3] - 1) / passes[p][3];
-        if (rows > 0 && cols > 0) needed += rows * (1 + rowBytes(cols));
+        if (rows > 0 && cols > 0) {
+            passRowBytes[p] = rowBytes(cols);
+            needed += rows * (1 + passRowBytes[p]);
+        }
     }
-    if (needed > (static_cast<long long>(buffer.size()) + 1) * MAX_INFLATE_RATIO) {
+    if (static_cast<unsigned long long>(needed) > (dataBytes + 1) * MAX_INFLATE_RATIO) {
         throw EndOfData("image data too short for " + std::to_string(width) + "x" + std::to_string(height));
     }
-    std::vector<uint8_t> raw = zlib::inflate(buffer, static_cast<size_t>(needed));
-    buffer.clear();
-    buffer.shrink_to_fit();
-    if (static_cast<long long>(raw.size()) < needed) throw EndOfData("image data ends early");
 
-    const bool paletted = getFormat() == 3;
-    const size_t area = static_cast<size_t>(width) * static_cast<size_t>(height);
-    pixels.assign(paletted ? area : 4 * area, 0);
+    // Inflate the data chunks where they lie, straight into the rows; stop once the rows are
+    // full (bytes after them are ignored).
+    raw.reset(new uint8_t[static_cast<size_t>(needed)]);
+    rawSize = static_cast<size_t>(needed);
+    struct Inflater {
+        z_stream zs{};
+        Inflater() {
+            if (inflateInit(&zs) != Z_OK) throw IOException("Cannot start decompression");
+            // Every chunk's CRC has checked these bytes already: skip the stream's own checksum.
+            inflateValidate(&zs, 0);
+        }
+        ~Inflater() { inflateEnd(&zs); }
+    } inflater;
+    z_stream& zs = inflater.zs;
+    const std::span<const uint8_t> file = source->bytes();
+    size_t produced = 0;
+    size_t chunk = 0;
+    while (produced < rawSize) {
+        if (zs.avail_in == 0) {
+            if (chunk == dataChunks.size()) break;
+            zs.next_in = const_cast<Bytef*>(file.data() + dataChunks[chunk].first);
+            zs.avail_in = dataChunks[chunk].second;
+            ++chunk;
+            continue;
+        }
+        zs.next_out = raw.get() + produced;
+        zs.avail_out = static_cast<uInt>(std::min<size_t>(rawSize - produced, UINT32_MAX / 2));
+        int rc = ::inflate(&zs, Z_NO_FLUSH);
+        produced = static_cast<size_t>(zs.next_out - raw.get());
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            throw IOException(std::string("Corrupt compressed data: ") + (zs.msg ? zs.msg : "unknown"));
+        }
+    }
+    if (produced < rawSize) throw EndOfData("image data ends early");
 
-    // A paletted pixel is written as the first entry of its colour (alpha not compared).
-    std::array<uint8_t, 256> firstOfColour{};
-    if (paletted) {
+    for (int p = 0; p < passCount; ++p) {
+        const size_t n = static_cast<size_t>(passRowBytes[p]);
+        if (n == 0) continue;
+        uint8_t* row = raw.get() + passStart[p];
+        const uint8_t* prev = nullptr;
+        for (int y = passes[p][0]; y < height; y += passes[p][1]) {
+            unfilter(row[0], row + 1, prev, n, bpp);
+            prev = row + 1;
+            row += n + 1;
+        }
+    }
+
+    // A paletted pixel is written as the first entry of its colour (alpha not compared); an
+    // index beyond the palette as entry 0's.
+    if (getFormat() == 3) {
+        std::array<uint8_t, 256> firstOfColour{};
         for (size_t i = 0; i < palette.size(); ++i) {
             size_t j = 0;
             while (!palette[j].compareTo(palette[i], false)) ++j;
             firstOfColour[i] = static_cast<uint8_t>(j);
         }
+        for (size_t i = 0; i < 256; ++i) indexMap[i] = firstOfColour[i < palette.size() ? i : 0];
+        distinctPalette = true;
+        for (size_t i = 0; i < palette.size(); ++i) distinctPalette = distinctPalette && firstOfColour[i] == i;
     }
-
-    auto sampleAt = [&](const uint8_t* row, long long k) -> int {
-        switch (bitDepth) {
-            case 8: return row[k];
-            case 16: return row[2 * k] << 8 | row[2 * k + 1];
-            default: {
-                long long bit = k * bitDepth;
-                int shift = 8 - bitDepth - static_cast<int>(bit % 8);
-                return (row[bit / 8] >> shift) & ((1 << bitDepth) - 1);
-            }
-        }
-    };
-    auto greyLevel = [&](int v) {
-        switch (bitDepth) {
-            case 1: return v * 256;
-            case 2: return (v + 1) * 64 - 1;
-            case 4: return (v + 1) * 16 - 1;
-            default: return v;
-        }
-    };
-    auto wide = [](int v) { return static_cast<float>(v) / 65535.0f; };
-    // Colour with alpha folded in as c + a - 1, the way the bitmap's alpha data is made.
-    auto folded8 = [](int c, int a) { return std::max(0, c + a - 255); };
-    auto folded16 = [&](int c, int a) { return wide(c) - (1.0f - wide(a)); };
-
-    size_t at = 0;
-    std::vector<uint8_t> prev;
-    std::vector<uint8_t> cur;
-    for (int p = 0; p < passCount; ++p) {
-        const int y0 = passes[p][0], dy = passes[p][1], x0 = passes[p][2], dx = passes[p][3];
-        const long long cols = (width - x0 + dx - 1) / dx;
-        if (cols <= 0 || y0 >= height) continue;
-        const size_t n = static_cast<size_t>(rowBytes(cols));
-        prev.assign(n, 0);
-        for (int y = y0; y < height; y += dy) {
-            int filter = raw[at++];
-            cur.assign(raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
-            at += n;
-            for (size_t i = 0; i < n; ++i) {
-                int a = i >= static_cast<size_t>(bpp) ? cur[i - bpp] : 0;
-                int b = prev[i];
-                int c = i >= static_cast<size_t>(bpp) ? prev[i - bpp] : 0;
-                int pred = 0;
-                switch (filter) {
-                    case 1: pred = a; break;
-                    case 2: pred = b; break;
-                    case 3: pred = (a + b) / 2; break;
-                    case 4: {
-                        int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-                        pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-                        break;
-                    }
-                    default: break;
-                }
-                cur[i] = static_cast<uint8_t>(cur[i] + pred);
-            }
-            for (long long k = 0; k < cols; ++k) {
-                size_t out = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x0 + k * dx);
-                const uint8_t* row = cur.data();
-                if (paletted) {
-                    int index = sampleAt(row, k);
-                    pixels[out] = firstOfColour[static_cast<size_t>(index) < palette.size() ? index : 0];
-                    continue;
-                }
-                RGB rgb;
-                switch (colorType) {
-                    case 0: {
-                        int v = sampleAt(row, k);
-                        if (bitDepth == 16) rgb = RGB(wide(v), wide(v), wide(v));
-                        else rgb = RGB(greyLevel(v), greyLevel(v), greyLevel(v));
-                        break;
-                    }
-                    case 2: {
-                        int r = sampleAt(row, 3 * k), g = sampleAt(row, 3 * k + 1), b = sampleAt(row, 3 * k + 2);
-                        rgb = bitDepth == 16 ? RGB(wide(r), wide(g), wide(b)) : RGB(r, g, b);
-                        break;
-                    }
-                    case 4: {
-                        int g = sampleAt(row, 2 * k), a = sampleAt(row, 2 * k + 1);
-                        if (bitDepth == 16) {
-                            float c = folded16(g, a);
-                            rgb = RGB(c, c, c, wide(a));
-                        } else {
-                            rgb = RGB(folded8(g, a), folded8(g, a), folded8(g, a), a);
-                        }
-                        break;
-                    }
-                    default: {
-                        int r = sampleAt(row, 4 * k), g = sampleAt(row, 4 * k + 1), b = sampleAt(row, 4 * k + 2),
-                            a = sampleAt(row, 4 * k + 3);
-                        if (bitDepth == 16) rgb = RGB(folded16(r, a), folded16(g, a), folded16(b, a), wide(a));
-                        else rgb = RGB(folded8(r, a), folded8(g, a), folded8(b, a), a);
-                        break;
-                    }
-                }
-                if (tRNSPassRequired && (colorType == 0 || colorType == 2) && rgb.compareTo(tRNSKeyColor, false)) {
-                    rgb = RGB(0.0f, 0.0f, 0.0f, 0.0f);
-                }
-                auto packed = rgb.getPacked();
-                uint8_t* px = pixels.data() + 4 * out;
-                px[0] = static_cast<uint8_t>(packed[3]);
-                px[1] = static_cast<uint8_t>(packed[0]);
-                px[2] = static_cast<uint8_t>(packed[1]);
-                px[3] = static_cast<uint8_t>(packed[2]);
-            }
-            std::swap(prev, cur);
+    if (colorType == 0 && bitDepth <= 8) {
+        for (int v = 0; v < (1 << bitDepth); ++v) {
+            int grey = bitDepth == 1 ? v * 256 : bitDepth == 2 ? (v + 1) * 64 - 1 : bitDepth == 4 ? (v + 1) * 16 - 1 : v;
+            RGB rgb(grey, grey, grey);
+            if (tRNSPassRequired && rgb.compareTo(tRNSKeyColor, false)) rgb = RGB(0.0f, 0.0f, 0.0f, 0.0f);
+            auto packed = rgb.getPacked();
+            const uint8_t argb[4] = {static_cast<uint8_t>(packed[3]), static_cast<uint8_t>(packed[0]),
+                                     static_cast<uint8_t>(packed[1]), static_cast<uint8_t>(packed[2])};
+            std::memcpy(greyMap[v], argb, 4);
         }
     }
 }
 
-std::vector<uint8_t> PNGHelper::pack() const {
-    if (getFormat() != 3) return pixels;
-    const bool alpha = hasTransparency();
-    const size_t pad = width % 4 == 0 ? 0 : static_cast<size_t>(4 - width % 4);
-    const size_t rowBytes = static_cast<size_t>(width) + pad;
-    std::vector<uint8_t> out;
-    out.reserve((alpha ? 4 : 3) * palette.size() + rowBytes * static_cast<size_t>(height));
-    for (const RGB& entry : palette) {
-        auto c = entry.getPacked();
-        if (alpha && c[3] == 0) c = {0, 0, 0, 0};
-        out.push_back(static_cast<uint8_t>(c[0]));
-        out.push_back(static_cast<uint8_t>(c[1]));
-        out.push_back(static_cast<uint8_t>(c[2]));
-        if (alpha) out.push_back(static_cast<uint8_t>(c[3]));
+void PNGHelper::convertRow(const uint8_t* row, long long cols, uint8_t* out, long long x0, long long dx) {
+    if (bitDepth < 8) {
+        // Samples from the most significant bits of each byte first.
+        unpacked.resize(static_cast<size_t>(cols) + 8);
+        const int perByte = 8 / bitDepth;
+        const int mask = (1 << bitDepth) - 1;
+        uint8_t* u = unpacked.data();
+        for (long long i = 0, k = 0; k < cols; ++i) {
+            const int byte = row[i];
+            for (int j = 0; j < perByte; ++j) u[k + j] = static_cast<uint8_t>((byte >> (8 - bitDepth * (j + 1))) & mask);
+            k += perByte;
+        }
+        row = u;
     }
+    auto sampleAt = [&](long long k) -> int { return bitDepth == 16 ? row[2 * k] << 8 | row[2 * k + 1] : row[k]; };
+    if (getFormat() == 3) {
+        if (dx == 1 && distinctPalette) {
+            // Indices stay, except those beyond the palette (entry 0's colour, which is index 0).
+            const unsigned size = static_cast<unsigned>(palette.size());
+            for (long long k = 0; k < cols; ++k) out[k] = row[k] < size ? row[k] : 0;
+        } else {
+            for (long long k = 0; k < cols; ++k) out[x0 + k * dx] = indexMap[row[k]];
+        }
+        return;
+    }
+    uint8_t* px = out + 4 * x0;
+    const long long step = 4 * dx;
+    // 8-bit samples: a colour byte survives the float round trip unchanged, and colour with
+    // alpha folds in as c + a - 255 (at least 0), the way the bitmap's alpha data is made.
+    if (colorType == 0 && bitDepth <= 8) {
+        for (long long k = 0; k < cols; ++k, px += step) std::memcpy(px, greyMap[row[k]], 4);
+        return;
+    }
+    if (bitDepth == 8) {
+        auto fold = [](int c, int a) { return static_cast<uint8_t>(std::max(0, c + a - 255)); };
+        switch (colorType) {
+            case 2: {
+                const bool keyed = tRNSPassRequired;
+                const auto key = tRNSKeyColor.getPacked();
+                for (long long k = 0; k < cols; ++k, px += step, row += 3) {
+                    if (keyed && row[0] == key[0] && row[1] == key[1] && row[2] == key[2]) {
+                        std::memset(px, 0, 4);
+                        continue;
+                    }
+                    px[0] = 255;
+                    px[1] = row[0];
+                    px[2] = row[1];
+                    px[3] = row[2];
+                }
+                return;
+            }
+            case 4:
+                for (long long k = 0; k < cols; ++k, px += step, row += 2) {
+                    const uint8_t g = fold(row[0], row[1]);
+                    px[0] = row[1];
+                    px[1] = g;
+                    px[2] = g;
+                    px[3] = g;
+                }
+                return;
+            case 6:
+                for (long long k = 0; k < cols; ++k, px += step, row += 4) {
+                    const int a = row[3];
+                    px[0] = static_cast<uint8_t>(a);
+                    px[1] = fold(row[0], a);
+                    px[2] = fold(row[1], a);
+                    px[3] = fold(row[2], a);
+                }
+                return;
+            default: break;
+        }
+    }
+    // 16-bit samples go through the float colour as they always did.
+    auto wide = [](int v) { return static_cast<float>(v) / 65535.0f; };
+    auto folded16 = [&](int c, int a) { return wide(c) - (1.0f - wide(a)); };
+    for (long long k = 0; k < cols; ++k, px += step) {
+        RGB rgb;
+        switch (colorType) {
+            case 0: {
+                int v = sampleAt(k);
+                rgb = RGB(wide(v), wide(v), wide(v));
+                break;
+            }
+            case 2: rgb = RGB(wide(sampleAt(3 * k)), wide(sampleAt(3 * k + 1)), wide(sampleAt(3 * k + 2))); break;
+            case 4: {
+                int g = sampleAt(2 * k), a = sampleAt(2 * k + 1);
+                float c = folded16(g, a);
+                rgb = RGB(c, c, c, wide(a));
+                break;
+            }
+            default: {
+                int r = sampleAt(4 * k), g = sampleAt(4 * k + 1), b = sampleAt(4 * k + 2), a = sampleAt(4 * k + 3);
+                rgb = RGB(folded16(r, a), folded16(g, a), folded16(b, a), wide(a));
+                break;
+            }
+        }
+        if (tRNSPassRequired && (colorType == 0 || colorType == 2) && rgb.compareTo(tRNSKeyColor, false)) {
+            rgb = RGB(0.0f, 0.0f, 0.0f, 0.0f);
+        }
+        auto packed = rgb.getPacked();
+        px[0] = static_cast<uint8_t>(packed[3]);
+        px[1] = static_cast<uint8_t>(packed[0]);
+        px[2] = static_cast<uint8_t>(packed[1]);
+        px[3] = static_cast<uint8_t>(packed[2]);
+    }
+}
+
+void PNGHelper::forEachRow(const std::function<void(int y, std::span<const uint8_t> row)>& visit) {
+    if (!read_) read();
+    if (!raw) throw IOException("The image's rows were handed over already");
+    const size_t pixelBytes = getFormat() == 3 ? 1 : 4;
+    std::vector<uint8_t> out(static_cast<size_t>(width) * pixelBytes);
     for (int y = 0; y < height; ++y) {
-        auto row = pixels.begin() + static_cast<long>(static_cast<size_t>(y) * static_cast<size_t>(width));
-        out.insert(out.end(), row, row + width);
-        out.insert(out.end(), pad, 0);
+        if (interlaceMethod != 1) {
+            convertRow(raw.get() + passStart[0] + static_cast<long long>(y) * (passRowBytes[0] + 1) + 1, width, out.data(), 0, 1);
+        } else {
+            for (int p = 0; p < 7; ++p) {
+                const int y0 = ADAM7[p][0], dy = ADAM7[p][1], x0 = ADAM7[p][2], dx = ADAM7[p][3];
+                if (y < y0 || (y - y0) % dy != 0 || passRowBytes[p] == 0) continue;
+                const long long cols = (width - x0 + dx - 1) / dx;
+                const long long r = (y - y0) / dy;
+                convertRow(raw.get() + passStart[p] + r * (passRowBytes[p] + 1) + 1, cols, out.data(), x0, dx);
+            }
+        }
+        visit(y, out);
     }
-    return out;
 }
 
 }  // namespace flash

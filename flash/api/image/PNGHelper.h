@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -22,7 +23,11 @@ public:
     // A byte reader over the file that feeds every byte it delivers into a CRC-32.
     class CRCInputStream {
     public:
-        explicit CRCInputStream(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+        explicit CRCInputStream(std::vector<uint8_t> bytes) : owned_(std::move(bytes)), bytes_(owned_) {}
+        // Reads the caller's bytes in place; they must outlive the stream.
+        explicit CRCInputStream(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+        CRCInputStream(const CRCInputStream&) = delete;
+        CRCInputStream& operator=(const CRCInputStream&) = delete;
         int read();
         int read2n();
         // Unsigned 32-bit big-endian value.
@@ -34,9 +39,12 @@ public:
         void reset() { crc_ = 0; }
         uint32_t getCRC() const { return crc_; }
         size_t available() const { return bytes_.size() - pos_; }
+        size_t position() const { return pos_; }
+        std::span<const uint8_t> bytes() const { return bytes_; }
 
     private:
-        std::vector<uint8_t> bytes_;
+        std::vector<uint8_t> owned_;
+        std::span<const uint8_t> bytes_;
         size_t pos_ = 0;
         uint32_t crc_ = 0;
     };
@@ -62,10 +70,16 @@ public:
         float alpha = 1;
     };
 
+    // The file is read in place: its bytes must outlive the decoding.
     void setInputBuffer(FlashBuffer& fob);
     void setInputBuffer(std::span<const uint8_t> file);
     // Decodes the whole file, then packs and compresses it.
     DataMarker getZlibData();
+    // Decodes the file (once) and hands over the image rows from the top as they are packed,
+    // without the padding: a palette index per pixel (format 3) or alpha, red, green, blue
+    // (format 5). The image is held at its own depth and each row is made when it is handed
+    // over, so an image costs its file's sample bits, not four bytes a pixel.
+    void forEachRow(const std::function<void(int y, std::span<const uint8_t> row)>& visit);
 
     int getWidth() const { return width; }
     int getHeight() const { return height; }
@@ -87,7 +101,7 @@ private:
     void readImageData(uint32_t length);
     void checkCRC(const char* what, uint32_t length);
     void decode();
-    std::vector<uint8_t> pack() const;
+    void convertRow(const uint8_t* src, long long cols, uint8_t* out, long long x0, long long dx);
 
     int width = 0;
     int height = 0;
@@ -107,10 +121,24 @@ private:
     bool flagPLTE = false;
     bool flagIDAT = false;
 
-    std::vector<uint8_t> buffer;
+    // Where each image data chunk's bytes lie in the file, and their sum.
+    std::vector<std::pair<size_t, uint32_t>> dataChunks;
+    unsigned long long dataBytes = 0;
     std::unique_ptr<CRCInputStream> source;
-    // The decoded image: palette indices (format 3) or alpha, red, green, blue (format 5).
-    std::vector<uint8_t> pixels;
+    // The inflated rows, filters undone in place: per row of each pass a filter byte, then the
+    // row's samples at the file's depth; passStart is where each pass begins.
+    std::unique_ptr<uint8_t[]> raw;
+    size_t rawSize = 0;
+    long long passStart[7] = {};
+    long long passRowBytes[7] = {};
+    bool read_ = false;
+    // Palette index to the index written (the first entry of the same colour) and, for grey
+    // images of up to 8 bits, sample to alpha, red, green, blue.
+    std::array<uint8_t, 256> indexMap{};
+    bool distinctPalette = false;
+    // One row's samples of a depth below 8, a byte each.
+    std::vector<uint8_t> unpacked;  // every entry its own first: indexMap keeps what the palette holds
+    uint8_t greyMap[256][4] = {};
     std::vector<uint8_t> zlibData;
     bool decoded = false;
 };

@@ -45,6 +45,54 @@ std::vector<uint8_t> compress(std::span<const uint8_t> bytes, int level) {
     return out;
 }
 
+struct Compressor::State {
+    z_stream zs{};
+};
+
+Compressor::Compressor(int level) : state_(new State) {
+    if (deflateInit(&state_->zs, level) != Z_OK) {
+        delete state_;
+        throw IOException("Cannot start compression");
+    }
+    out_.resize(1 << 16);
+}
+
+Compressor::~Compressor() {
+    deflateEnd(&state_->zs);
+    delete state_;
+}
+
+void Compressor::add(std::span<const uint8_t> bytes) { run(bytes, false); }
+
+std::vector<uint8_t> Compressor::finish() {
+    run({}, true);
+    out_.resize(produced_);
+    return std::move(out_);
+}
+
+void Compressor::run(std::span<const uint8_t> bytes, bool last) {
+    z_stream& zs = state_->zs;
+    size_t in = 0;
+    for (;;) {
+        if (zs.avail_in == 0 && in < bytes.size()) {
+            size_t slice = std::min(bytes.size() - in, SLICE);
+            zs.next_in = const_cast<Bytef*>(bytes.data() + in);
+            zs.avail_in = static_cast<uInt>(slice);
+            in += slice;
+        }
+        if (produced_ == out_.size()) out_.resize(out_.size() * 2);
+        zs.next_out = out_.data() + produced_;
+        zs.avail_out = static_cast<uInt>(std::min(out_.size() - produced_, SLICE));
+        const bool all = in == bytes.size();
+        int rc = ::deflate(&zs, last && all ? Z_FINISH : Z_NO_FLUSH);
+        produced_ = static_cast<size_t>(zs.next_out - out_.data());
+        if (rc == Z_STREAM_END) return;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) throw IOException("Compression failed");
+        // Without the last piece, done once everything is in and zlib had room to spare.
+        if (!last && all && zs.avail_in == 0 && zs.avail_out != 0) return;
+    }
+}
+
 std::vector<uint8_t> inflate(std::span<const uint8_t> bytes, size_t maxOut) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) throw IOException("Cannot start decompression");

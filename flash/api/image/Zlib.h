@@ -10,6 +10,26 @@ namespace flash::zlib {
 // The complete RFC 1950 stream of the bytes at the given level (Z_DEFAULT_COMPRESSION is -1).
 std::vector<uint8_t> compress(std::span<const uint8_t> bytes, int level);
 
+// Builds one RFC 1950 stream from bytes handed over piece by piece, so that a large input never
+// has to exist whole; the stream equals compress() of the pieces joined.
+class Compressor {
+public:
+    explicit Compressor(int level);
+    ~Compressor();
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+    void add(std::span<const uint8_t> bytes);
+    // Ends the stream and gives it; the compressor is done afterwards.
+    std::vector<uint8_t> finish();
+
+private:
+    void run(std::span<const uint8_t> bytes, bool last);
+    struct State;
+    State* state_;
+    std::vector<uint8_t> out_;
+    size_t produced_ = 0;
+};
+
 // Inflates one RFC 1950 stream, stopping once maxOut bytes are out so that hostile data cannot
 // grow without bound. Bytes after the stream's end are ignored. A corrupt stream raises
 // IOException; a stream that ends early gives what it held.

@@ -34,12 +34,40 @@ int Font::getAdvanceValue(int index) const {
     return advanceTable[static_cast<size_t>(index)];
 }
 
-int Font::getKerning(int left, int right) const {
-    size_t n = std::min({kernLeftCodes.size(), kernRightCodes.size(), kernAdjustment.size()});
-    for (size_t i = 0; i < n; ++i) {
-        if (kernLeftCodes[i] == left && kernRightCodes[i] == right) return kernAdjustment[i];
+namespace {
+std::uint64_t kerningKey(int left, int right) {
+    return std::uint64_t{static_cast<std::uint32_t>(left)} << 32 | static_cast<std::uint32_t>(right);
+}
+}  // namespace
+
+int Font::findKerning(int left, int right) const {
+    KerningIndex& k = kerningIndex_;
+    if (!k.valid || k.left != kernLeftCodes.data() || k.right != kernRightCodes.data() ||
+        k.adjustment != kernAdjustment.data() || k.sizes[0] != kernLeftCodes.size() ||
+        k.sizes[1] != kernRightCodes.size() || k.sizes[2] != kernAdjustment.size()) {
+        k.pairs.clear();
+        std::fill(std::begin(k.smallPairs), std::end(k.smallPairs), 0);
+        size_t n = std::min({kernLeftCodes.size(), kernRightCodes.size(), kernAdjustment.size()});
+        k.pairs.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            const int l = kernLeftCodes[i], r = kernRightCodes[i];
+            k.pairs.emplace(kerningKey(l, r), kernAdjustment[i]);
+            if ((l | r) >= 0 && (l | r) < 256) {
+                const unsigned bit = static_cast<unsigned>(l) << 8 | static_cast<unsigned>(r);
+                k.smallPairs[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+            }
+        }
+        k.left = kernLeftCodes.data();
+        k.right = kernRightCodes.data();
+        k.adjustment = kernAdjustment.data();
+        k.sizes[0] = kernLeftCodes.size();
+        k.sizes[1] = kernRightCodes.size();
+        k.sizes[2] = kernAdjustment.size();
+        k.valid = true;
     }
-    return 0;
+    if (k.pairs.empty()) return 0;
+    auto it = k.pairs.find(kerningKey(left, right));
+    return it == k.pairs.end() ? 0 : it->second;
 }
 
 std::int32_t Font::getFontSize() const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace flash {
@@ -66,8 +67,24 @@ public:
     int getIndex(int code) const;
     // The advance of a glyph; 0 outside the table.
     int getAdvanceValue(int index) const;
-    // The adjustment of the first kerning pair (left, right); 0 when none.
-    int getKerning(int left, int right) const;
+    // The adjustment of the first kerning pair (left, right); 0 when none. Constant time: the
+    // pairs are indexed at the first look-up after the kerning tables were replaced, resized
+    // or reallocated; code that changes a pair in place calls kerningChanged().
+    int getKerning(int left, int right) const {
+        const KerningIndex& k = kerningIndex_;
+        if (k.valid && k.left == kernLeftCodes.data() && k.right == kernRightCodes.data() &&
+            k.adjustment == kernAdjustment.data() && k.sizes[0] == kernLeftCodes.size() &&
+            k.sizes[1] == kernRightCodes.size() && k.sizes[2] == kernAdjustment.size()) {
+            // Most character pairs have no kerning: one bit says so for codes below 256.
+            if ((left | right) >= 0 && (left | right) < 256) {
+                const unsigned bit = static_cast<unsigned>(left) << 8 | static_cast<unsigned>(right);
+                if (!(k.smallPairs[bit >> 6] >> (bit & 63) & 1)) return 0;
+            }
+            if (k.pairs.empty()) return 0;
+        }
+        return findKerning(left, right);
+    }
+    void kerningChanged() { kerningIndex_.valid = false; }
     // Memory estimate for the font cache's budget.
     std::int32_t getFontSize() const;
     // Every field but the cut table into other; the outline and bounds buffers are shared.
@@ -95,6 +112,22 @@ public:
     // one lacks are appended (see the .cpp for which font is primary). Both fonts are given the
     // merged tables; the result is the merged (or primary) font.
     static std::shared_ptr<Font> mergeFonts(const std::shared_ptr<Font>& a, const std::shared_ptr<Font>& b);
+
+private:
+    // The kerning tables the index was made from (storage and length), and the index: the
+    // first adjustment of each (left, right) pair.
+    struct KerningIndex {
+        bool valid = false;
+        const int* left = nullptr;
+        const int* right = nullptr;
+        const int* adjustment = nullptr;
+        std::size_t sizes[3] = {};
+        std::unordered_map<std::uint64_t, int> pairs;
+        // One bit per (left, right) pair of codes below 256: set when the pair is listed.
+        std::uint64_t smallPairs[1024] = {};
+    };
+    int findKerning(int left, int right) const;
+    mutable KerningIndex kerningIndex_;
 };
 
 }  // namespace flash

@@ -1,6 +1,7 @@
 #include "flash/api/text/FontDef.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -281,22 +282,33 @@ int FontDef::outlineFor(int code) const {
 std::vector<int> FontDef::collectUsedCodes() {
     const int limit = std::max(font->getGlyphCount(), 1);
     std::vector<int> used;
-    std::unordered_map<int, int> position;  // code -> index in used
+    // code -> index in used: codes below 256 in an array, any other in the map.
+    std::array<int, 256> smallPosition;
+    smallPosition.fill(-1);
+    std::unordered_map<int, int> position;
+    auto place = [&](int code, int index) {
+        if (code >= 0 && code < 256) smallPosition[static_cast<size_t>(code)] = index;
+        else position[code] = index;
+    };
+    auto find = [&](int code) {
+        if (code >= 0 && code < 256) return smallPosition[static_cast<size_t>(code)];
+        auto it = position.find(code);
+        return it == position.end() ? -1 : it->second;
+    };
     if (writeLayout) {
         used = font->codeTable;
-        for (size_t i = used.size(); i-- > 0;) position[used[i]] = static_cast<int>(i);
+        for (size_t i = used.size(); i-- > 0;) place(used[i], static_cast<int>(i));
     }
     auto indexOf = [&](int code) {
-        if (auto it = position.find(code); it != position.end()) return it->second;
+        if (int known = find(code); known >= 0) return known;
         if (static_cast<int>(used.size()) < limit) {
             used.push_back(code);
-            position.emplace(code, static_cast<int>(used.size()) - 1);
+            place(code, static_cast<int>(used.size()) - 1);
             return static_cast<int>(used.size()) - 1;
         }
         // More distinct characters than the font has glyphs: the font lacks some of them, and
         // those share the glyph that shows the space.
-        auto space = position.find(32);
-        if (space != position.end()) return space->second;
+        if (int space = find(32); space >= 0) return space;
         for (size_t i = 0; i < used.size(); ++i) {
             int g = font->getIndex(used[i]);
             if (g < 0 || font->isCut(g)) return static_cast<int>(i);

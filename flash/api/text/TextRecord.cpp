@@ -13,50 +13,55 @@
 
 namespace flash {
 
-TextRecord::TextRecord(int capacity) {
+TextRecord::TextRecord(int capacity) : capacity(capacity) {
     if (capacity < 0 || capacity > MAX_GLYPHS) throwBadValue("glyph count", capacity);
-    text.resize(static_cast<size_t>(capacity));
-    indexes.resize(static_cast<size_t>(capacity));
-    advances.resize(static_cast<size_t>(capacity));
 }
 
-void TextRecord::checkIndex(int i) const {
-    if (i < 0 || i >= static_cast<int>(indexes.size())) {
-        throw QEException("indexOutOfRange", std::to_string(i) + " >= " + std::to_string(indexes.size()));
-    }
+void TextRecord::indexOutOfRange(int i) const {
+    throw QEException("indexOutOfRange", std::to_string(i) + " >= " + std::to_string(capacity));
+}
+
+void TextRecord::grow(int n) {
+    const auto count = static_cast<size_t>(n);
+    if (text.size() < count) text.resize(count);
+    if (indexes.size() < count) indexes.resize(count);
+    if (advances.size() < count) advances.resize(count);
 }
 
 void TextRecord::add(int c, int index, int advance) {
     checkIndex(size);
     auto i = static_cast<size_t>(size++);
-    text[i] = static_cast<std::uint16_t>(c);
-    indexes[i] = index;
-    advances[i] = advance;
-}
-
-void TextRecord::setIndex(int i, int index) {
-    checkIndex(i);
-    indexes[static_cast<size_t>(i)] = index;
+    if (i < indexes.size()) {
+        text[i] = static_cast<std::uint16_t>(c);
+        indexes[i] = index;
+        advances[i] = advance;
+        return;
+    }
+    // The three tables always hold the same number of entries, at least size of them.
+    if (indexes.capacity() == 0) {
+        text.reserve(16);
+        indexes.reserve(16);
+        advances.reserve(16);
+    }
+    text.push_back(static_cast<std::uint16_t>(c));
+    indexes.push_back(index);
+    advances.push_back(advance);
 }
 
 void TextRecord::setSize(int n) {
     if (n != 0) checkIndex(n - 1);
+    grow(n);
     size = n;
-}
-
-int TextRecord::getChar(int i) const {
-    checkIndex(i);
-    return text[static_cast<size_t>(i)];
 }
 
 int TextRecord::getIndex(int i) const {
     checkIndex(i);
-    return indexes[static_cast<size_t>(i)];
+    return static_cast<size_t>(i) < indexes.size() ? indexes[static_cast<size_t>(i)] : 0;
 }
 
 int TextRecord::getAdvance(int i) const {
     checkIndex(i);
-    return advances[static_cast<size_t>(i)];
+    return static_cast<size_t>(i) < advances.size() ? advances[static_cast<size_t>(i)] : 0;
 }
 
 int TextRecord::getWidth() const {

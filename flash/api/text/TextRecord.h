@@ -23,12 +23,20 @@ public:
 
     explicit TextRecord(int capacity);
 
+    // Entries 0 .. capacity - 1 exist (0 until set); others raise QEException.
     void add(int c, int index, int advance);
     void add(int index, int advance) { add(0, index, advance); }
-    void setIndex(int i, int index);
+    void setIndex(int i, int index) {
+        checkIndex(i);
+        if (static_cast<size_t>(i) >= indexes.size()) grow(i + 1);
+        indexes[static_cast<size_t>(i)] = index;
+    }
     void setSize(int n);
     int getSize() const { return size; }
-    int getChar(int i) const;
+    int getChar(int i) const {
+        checkIndex(i);
+        return static_cast<size_t>(i) < text.size() ? text[static_cast<size_t>(i)] : 0;
+    }
     int getIndex(int i) const;
     int getAdvance(int i) const;
 
@@ -48,8 +56,15 @@ public:
     void printContent(std::ostream& out, const std::string& indent) const override;
 
 private:
-    void checkIndex(int i) const;
+    void checkIndex(int i) const {
+        if (i < 0 || i >= capacity) indexOutOfRange(i);
+    }
+    [[noreturn]] void indexOutOfRange(int i) const;
+    // The entries are stored as far as they were set (at least up to size), so that a record
+    // costs what it holds rather than its capacity.
+    void grow(int n);
 
+    int capacity = 0;
     int size = 0;
     std::vector<std::uint16_t> text;
     std::vector<int> indexes;

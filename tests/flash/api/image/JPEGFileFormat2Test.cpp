@@ -2,6 +2,7 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 
 #include "flash/api/image/JPEGFileFormat2.h"
 #include "flash/util/IOException.h"
+
+#include <zlib.h>
 
 using namespace flash;
 
@@ -266,6 +269,66 @@ TEST(JPEGFileFormat2Test, ImageDepthsAndRefusals) {
     ImageData outside(2, 2, 8, PaletteData::indexed({{1, 2, 3}}));
     outside.setPixel(1, 1, 7);
     EXPECT_THROW(enc.unloadIntoStream(outside, out), IOException);
+}
+
+// The encoder's bytes are fixed: these CRC-32s of whole streams were taken from the first,
+// straightforward encoder (per-pixel reads, one bit at a time), so a faster one must match them
+// on every path: odd sizes and edges, one-pixel rows and columns, palette and direct depths.
+TEST(JPEGFileFormat2Test, StreamsKeepTheirBytes) {
+    auto noisy = [](int w, int h) {
+        uint32_t s = 12345;
+        return rgbImage(w, h, [&](int x, int y) {
+            s = s * 1103515245u + 12345u;
+            int n = static_cast<int>(s >> 27) - 16;
+            auto c = [&](int v) { return static_cast<uint8_t>(std::clamp(v + n, 0, 255)); };
+            return ImageRGB{c(x * 5), c(255 - y * 3), c((x * y) % 256)};
+        });
+    };
+    auto indexed = [](int depth, int w, int h) {
+        std::vector<ImageRGB> colours;
+        for (int i = 0; i < (1 << depth); ++i)
+            colours.push_back({static_cast<uint8_t>(i * 37), static_cast<uint8_t>(255 - i * 13), static_cast<uint8_t>(i * i)});
+        ImageData img(w, h, depth, PaletteData::indexed(colours), 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) img.setPixel(x, y, static_cast<uint32_t>((x * 7 + y * 3) % (1 << depth)));
+        return img;
+    };
+    auto direct = [](int depth, uint32_t r, uint32_t g, uint32_t b, int w, int h) {
+        ImageData img(w, h, depth, PaletteData::direct(r, g, b));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) img.setPixel(x, y, static_cast<uint32_t>(x * 2654435761u + y * 40503u));
+        return img;
+    };
+    struct Case {
+        const char* name;
+        ImageData image;
+        int quality;
+        uint32_t crc;
+    };
+    const Case cases[] = {
+        {"1x1", noisy(1, 1), 75, 0x1207f79b},
+        {"1x9", noisy(1, 9), 75, 0x5405b138},
+        {"9x1", noisy(9, 1), 75, 0x583233c7},
+        {"2x2", noisy(2, 2), 75, 0xfc032437},
+        {"17x17", noisy(17, 17), 75, 0xa7729d81},
+        {"busy 40x23 q100", rgbImage(40, 23, busy), 100, 0xeb4fd9a1},
+        {"noisy 131x77 q75", noisy(131, 77), 75, 0xc0ade877},
+        {"noisy 64x48 q5", noisy(64, 48), 5, 0xab7a55d5},
+        {"noisy 64x48 q0", noisy(64, 48), 0, 0x988035fb},
+        {"noisy 64x48 q100", noisy(64, 48), 100, 0x46b4f300},
+        {"smooth 50x50 q30", rgbImage(50, 50, smooth), 30, 0x2d8ae2b7},
+        {"indexed 4-bit 21x13", indexed(4, 21, 13), 75, 0x5a365c26},
+        {"indexed 8-bit 35x18", indexed(8, 35, 18), 90, 0x9f695c0c},
+        {"direct 16-bit 565", direct(16, 0xF800, 0x07E0, 0x001F, 19, 11), 75, 0xc1df064f},
+        {"direct 32-bit", direct(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 23, 17), 60, 0x2346a848},
+        {"direct 24-bit BGR", direct(24, 0x0000FF, 0x00FF00, 0xFF0000, 30, 30), 75, 0x780d1bcf},
+    };
+    for (const Case& c : cases) {
+        Bytes jpeg = encode(c.image, c.quality);
+        uint32_t crc = static_cast<uint32_t>(crc32(0, jpeg.data(), static_cast<uInt>(jpeg.size())));
+        EXPECT_EQ(crc, c.crc) << c.name << ": 0x" << std::hex << crc;
+        EXPECT_EQ(decodeWithLibjpeg(jpeg).error, "") << c.name;
+    }
 }
 
 }  // namespace

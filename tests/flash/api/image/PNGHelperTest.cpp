@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <array>
@@ -319,6 +320,77 @@ TEST(PNGHelperTest, MalformedFilesFailWithTheirCause) {
     const Bytes good = readFixture("png-rgb8-adam7.png");
     for (size_t n = 0; n + 12 < good.size(); ++n) {
         EXPECT_EQ(errorOf(Bytes(good.begin(), good.begin() + static_cast<long>(n))).first, "Reached unexpected EOF") << n;
+    }
+}
+
+// An 8 KB file of 8192 x 8192 one-bit pixels: the decoder holds the image at its own depth and
+// hands the packed rows to the compressor one by one, so memory stays near the file's sample
+// bits instead of four bytes a pixel (which took 800 MB). The peak resident size of this test
+// process must not grow by more than a fraction of that.
+TEST(PNGHelperTest, OneBitGiantCostsItsOwnDepth) {
+    constexpr uint32_t side = 8192;
+    Bytes rows;
+    rows.reserve((side / 8 + 1) * side);
+    for (uint32_t y = 0; y < side; ++y) {
+        rows.push_back(0);
+        rows.insert(rows.end(), side / 8, y % 2 ? 0x00 : 0xFF);
+    }
+    struct Case {
+        const char* what;
+        Bytes file;
+        int format;
+        Bytes head;             // the colour table before the rows
+        Bytes evenPixel, oddPixel;  // one pixel of the rows 0, 2, ... and 1, 3, ...
+    };
+    const Case cases[] = {
+        {"grey", png({ihdr(side, side, 1, 0), idat(rows)}), 5, {}, argb(255, 255, 255, 255), argb(255, 0, 0, 0)},
+        {"palette", png({ihdr(side, side, 1, 3), chunk("PLTE", {9, 8, 7, 6, 5, 4}), idat(rows)}), 3, {9, 8, 7, 6, 5, 4}, {1}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_LT(c.file.size(), 40000u);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        PNGHelper helper;
+        FlashBuffer fob(c.file);
+        helper.setInputBuffer(fob);
+        DataMarker zlib = helper.getZlibData();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 96L * 1024) << "KB more at the peak";
+        EXPECT_EQ(helper.getFormat(), c.format);
+        EXPECT_EQ(helper.getWidth(), static_cast<int>(side));
+
+        // Inflated a row at a time and compared as it goes, so the check holds no image either.
+        const size_t pixelBytes = c.evenPixel.size();
+        const size_t rowBytes = side * pixelBytes;
+        Bytes even, odd;
+        for (uint32_t x = 0; x < side; ++x) {
+            even.insert(even.end(), c.evenPixel.begin(), c.evenPixel.end());
+            odd.insert(odd.end(), c.oddPixel.begin(), c.oddPixel.end());
+        }
+        z_stream zs{};
+        ASSERT_EQ(inflateInit(&zs), Z_OK);
+        zs.next_in = const_cast<Bytef*>(zlib.getBytes().data());
+        zs.avail_in = static_cast<uInt>(zlib.getBytes().size());
+        Bytes head(c.head.size());
+        zs.next_out = head.data();
+        zs.avail_out = static_cast<uInt>(head.size());
+        int rc = head.empty() ? Z_OK : inflate(&zs, Z_NO_FLUSH);
+        EXPECT_EQ(head, c.head);
+        size_t at = 0, wrong = 0;
+        Bytes row(rowBytes);
+        for (uint32_t y = 0; y < side && rc == Z_OK; ++y) {
+            zs.next_out = row.data();
+            zs.avail_out = static_cast<uInt>(row.size());
+            rc = inflate(&zs, Z_NO_FLUSH);
+            at += row.size() - zs.avail_out;
+            wrong += row != (y % 2 ? odd : even);
+        }
+        inflateEnd(&zs);
+        EXPECT_EQ(rc, Z_STREAM_END);
+        EXPECT_EQ(at, rowBytes * side);
+        EXPECT_EQ(wrong, 0u);
     }
 }
 

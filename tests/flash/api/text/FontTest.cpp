@@ -74,6 +74,34 @@ protected:
 
 }  // namespace
 
+// The look-up is indexed; the index must follow every way the public tables change.
+TEST(FontTables, KerningFollowsItsTables) {
+    Font f;
+    f.kernLeftCodes = {65, 65, 86, 300};
+    f.kernRightCodes = {86, 86, 65, 65};
+    f.kernAdjustment = {-70, -10, -40};  // one short: the fourth pair does not exist
+    EXPECT_EQ(f.getKerning(65, 86), -70);  // the first of two equal pairs
+    EXPECT_EQ(f.getKerning(86, 65), -40);
+    EXPECT_EQ(f.getKerning(300, 65), 0);
+    EXPECT_EQ(f.getKerning(65 + 65536, 86), 0);
+
+    auto copy = f.copy();
+    f.kernLeftCodes = {66};  // replaced, as font cutting does
+    f.kernRightCodes = {67};
+    f.kernAdjustment = {5};
+    EXPECT_EQ(f.getKerning(65, 86), 0);
+    EXPECT_EQ(f.getKerning(66, 67), 5);
+    EXPECT_EQ(copy->getKerning(65, 86), -70);
+
+    f.kernAdjustment.push_back(9);  // grown in place
+    f.kernLeftCodes.push_back(1);
+    f.kernRightCodes.push_back(2);
+    EXPECT_EQ(f.getKerning(1, 2), 9);
+    f.kernAdjustment[0] = 6;  // edited in place
+    f.kerningChanged();
+    EXPECT_EQ(f.getKerning(66, 67), 6);
+}
+
 TEST(FontTables, LookupsAdvancesKerningAndSize) {
     auto f = makeFont({32, 33, 34, 65, 66, 200}, true);
     EXPECT_EQ(f->getIndex(34), 2);   // contiguous from the space
