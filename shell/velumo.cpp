@@ -24,6 +24,7 @@
 #include "shell/JBriefMessage.h"
 #include "shell/kvapplettypes.h"
 #include "shell/kvfonts.h"
+#include "shell/kvpageserver.h"
 
 namespace {
 
