@@ -87,10 +87,11 @@ void runPreview(const std::string& handleText, const Package& package, SaverSyst
     if (r.ec != std::errc() || r.ptr != handleText.data() + handleText.size()) return;
     QWindow* host = system.previewWindow(handle);
     if (!host) return;
-    waitWhileHandlingMessages([host] { return host->isVisible(); }, kPreviewShowWaitMs);
-    if (!host->isVisible()) return;
+    const auto shown = [&] { return system.previewWindowShown(host, handle); };
+    waitWhileHandlingMessages(shown, kPreviewShowWaitMs);
+    if (!shown()) return;
 
-    auto* flash = new TSimpleShockwaveFlash();
+    auto* flash = new TSimpleShockwaveFlash(nullptr, qtext(system.playerFolder()));
     flash->setAttribute(Qt::WA_NativeWindow);
     flash->winId();
     flash->windowHandle()->setParent(host);
@@ -99,7 +100,7 @@ void runPreview(const std::string& handleText, const Package& package, SaverSyst
         flash->setMovie(qtext(package.MovieFileName));
     flash->show();
     flash->Play();
-    waitWhileHandlingMessages([host, &system] { return !host->isVisible() || system.guardWindowExists(); }, -1);
+    waitWhileHandlingMessages([&] { return !shown() || system.guardWindowExists(); }, -1);
     delete flash;
 }
 

@@ -17,6 +17,7 @@
 #include "saverstub/MovieSummary.h"
 #include "saverstub/SaverProgram.h"
 #include "saverstub/SaverSystem.h"
+#include "saverstub/SimpleShockwaveFlash.h"
 
 using namespace saverstub;
 
@@ -77,6 +78,7 @@ void report(const Package& p, const std::vector<std::string>& args, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+    preparePlayer();
     QApplication app(argc, argv);
     endOnTermination(app);
     const std::string program = latin1(QCoreApplication::applicationFilePath());
