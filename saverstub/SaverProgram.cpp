@@ -92,15 +92,27 @@ void runPreview(const std::string& handleText, const Package& package, SaverSyst
     if (!shown()) return;
 
     auto* flash = new TSimpleShockwaveFlash(nullptr, qtext(system.playerFolder()));
+    // The movie first: the player's view changes the kind of native window the control needs,
+    // and a window made again after being placed in the host would lose its place.
+    if (!package.MovieFileName.empty() && QFileInfo::exists(qtext(package.MovieFileName)))
+        flash->setMovie(qtext(package.MovieFileName));
     flash->setAttribute(Qt::WA_NativeWindow);
     flash->winId();
     flash->windowHandle()->setParent(host);
-    flash->setGeometry(0, 0, host->width(), host->height());
-    if (!package.MovieFileName.empty() && QFileInfo::exists(qtext(package.MovieFileName)))
-        flash->setMovie(qtext(package.MovieFileName));
+    QSize size = system.previewWindowSize(host, handle);
+    flash->setGeometry(0, 0, size.width(), size.height());
     flash->show();
     flash->Play();
-    waitWhileHandlingMessages([&] { return !shown() || system.guardWindowExists(); }, -1);
+    // At the window's size, as long as the window is there.
+    waitWhileHandlingMessages(
+        [&] {
+            if (!shown() || system.guardWindowExists()) return true;
+            const QSize now = system.previewWindowSize(host, handle);
+            if (now != size && now.isValid()) flash->setGeometry(0, 0, now.width(), now.height());
+            size = now;
+            return false;
+        },
+        -1);
     delete flash;
 }
 

@@ -144,6 +144,20 @@ bool DesktopSaverSystem::previewWindowShown(QWindow* host, std::uint64_t handle)
     return shown;
 }
 
+QSize SaverSystem::previewWindowSize(QWindow* host, std::uint64_t) { return host->size(); }
+
+QSize DesktopSaverSystem::previewWindowSize(QWindow* host, std::uint64_t handle) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11) return SaverSystem::previewWindowSize(host, handle);
+    xcb_connection_t* connection = x11->connection();
+    xcb_get_geometry_reply_t* reply =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, static_cast<xcb_drawable_t>(handle)), nullptr);
+    if (!reply) return {};
+    const QSize size(reply->width, reply->height);
+    std::free(reply);
+    return size;
+}
+
 std::string DesktopSaverSystem::playerFolder() { return latin1(QCoreApplication::applicationDirPath()) + "/player/"; }
 
 // The guard looks for a window class that no window of this program registers, and this

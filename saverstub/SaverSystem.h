@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <QSize>
+
 class QWidget;
 class QWindow;
 
@@ -54,6 +56,8 @@ public:
     virtual QWindow* previewWindow(std::uint64_t handle) = 0;
     // Whether the preview's window (`host`, reached through `handle`) still exists and shows.
     virtual bool previewWindowShown(QWindow* host, std::uint64_t handle);
+    // Its inner size.
+    virtual QSize previewWindowSize(QWindow* host, std::uint64_t handle);
     // Whether a window of the start-up guard's class exists anywhere.
     virtual bool guardWindowExists() = 0;
     // The folder (ending in '/') that holds the movie player's files; empty for the stand-in
@@ -93,6 +97,7 @@ public:
     void openLink(const std::string& address) override;
     QWindow* previewWindow(std::uint64_t handle) override;
     bool previewWindowShown(QWindow* host, std::uint64_t handle) override;
+    QSize previewWindowSize(QWindow* host, std::uint64_t handle) override;
     bool guardWindowExists() override;
     // "player/" beside the program file.
     std::string playerFolder() override;

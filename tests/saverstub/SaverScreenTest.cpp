@@ -233,6 +233,7 @@ protected:
     long long waitFor(Shows shows, int limitMs) {
         const auto begin = Clock::now();
         while (Clock::now() - begin < std::chrono::milliseconds(limitMs)) {
+            if (saver.state() == QProcess::NotRunning) return -1;
             last = screen();
             if (shows(last))
                 return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
@@ -281,6 +282,9 @@ protected:
             std::snprintf(text, sizeof text, "(%d,%d)=%06X ", x, y, rgb(last, x, y));
             out += text;
         }
+        if (saver.state() == QProcess::NotRunning)
+            out += "; the saver ended with " + std::to_string(saver.exitCode()) +
+                   (saver.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
         if (const char* keep = std::getenv("VELUMO_KEEP_SCREEN")) last.save(keep);
         return out;
     }
