@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libjpeg62-turbo-dev libfreetype-dev
+  zlib1g-dev libjpeg62-turbo-dev libfreetype-dev libpng-dev
   qt6-base-dev qtkeychain-qt6-dev libcurl4-openssl-dev
   fonts-dejavu-core fonts-liberation2
   python3-aiosmtpd openssl

@@ -221,6 +221,7 @@ std::unique_ptr<FlashOutput> FlashFile::generate() {
     fob->writeByte('W');
     fob->writeByte('S');
     fob->writeByte(version);
+    fob->setVersion(version);
     fob->skip(4);
     frameSize.write(static_cast<FlashBuffer&>(*fob));
     fob->writeWord(frameRate);

@@ -1,5 +1,6 @@
 #include "flash/api/Instance.h"
 
+#include "flash/api/FlashFile.h"
 #include "flash/api/Script.h"
 #include "flash/api/action/ClipActions.h"
 #include "flash/parser/Parser.h"
@@ -109,7 +110,7 @@ std::shared_ptr<Instance> Instance::parse2(Parser& p) {
     if (flags & HAS_RATIO) inst->ratio = p.getUWord();
     if (flags & HAS_NAME) inst->name = p.getString();
     if (flags & HAS_CLIP) inst->clip = p.getUWord();
-    if (flags & HAS_ACTIONS) inst->actions = ClipActions::parse(p);
+    if (flags & HAS_ACTIONS) inst->actions = ClipActions::parse(p, p.getFile().getVersion());
     return inst;
 }
 

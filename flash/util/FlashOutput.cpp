@@ -8,7 +8,8 @@ namespace flash {
 
 FlashOutput::FlashOutput(int capacity) : FlashBuffer(capacity) {}
 
-FlashOutput::FlashOutput(FlashOutput& mainOutput, int capacity) : FlashBuffer(capacity), main(&mainOutput) {}
+FlashOutput::FlashOutput(FlashOutput& mainOutput, int capacity)
+    : FlashBuffer(capacity), main(&mainOutput), version(mainOutput.version) {}
 
 template <class T>
 int FlashOutput::idFor(const T& object) {

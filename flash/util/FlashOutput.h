@@ -35,6 +35,11 @@ public:
     int getObjID(const Font& font);
     void writeDefID(const Font& font);
 
+    // The version of the movie being written, for records whose form depends on it (clip
+    // actions); 0 when unknown, which writes the version 5 forms. A sub-output takes its main's.
+    int getVersion() const { return version; }
+    void setVersion(int v) { version = v; }
+
     // Side channel for the items written next (the text layout's bit counts).
     void setUserData(std::any data) { userData = std::move(data); }
     const std::any& getUserData() const { return userData; }
@@ -49,6 +54,7 @@ private:
     std::vector<std::shared_ptr<const void>> named;
     FlashOutput* main = nullptr;
     int currentID = 1;
+    int version = 0;
     std::any userData;
     std::mutex lock;
 };

@@ -48,8 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 1: {
+                // Bit 2 of the selector picks the later movies' form.
+                const int version = (data[0] & 4) ? 6 : 5;
+                out.setVersion(version);
                 flash::FlashBuffer in(bytes);
-                auto block = flash::ClipActions::parse(in);
+                auto block = flash::ClipActions::parse(in, version);
                 (void)block->isConstant();
                 for (const auto& action : block->getActions()) rewrite(*action->getProgram());
                 block->write(out);

@@ -50,8 +50,8 @@ struct templateparts {
 };
 
 // Two one-frame clips (1: the movie area, 2: the variable holder) placed by name, and a frame
-// script that copies template variables into movie variables. SWF 5, whose clip-action form the
-// library writes.
+// script that copies template variables into movie variables. SWF 5: the independent parser
+// decodes the event flags of later movies wrongly.
 Bytes templateMovie(const templateparts& t = {}) {
     TagList clip;
     clip.showFrame().end();

@@ -7,13 +7,23 @@
 
 namespace flash {
 
-ClipAction::ClipAction(int flags, std::shared_ptr<Program> program) : flags(flags), program(std::move(program)) {
+ClipAction::ClipAction(int flags, std::shared_ptr<Program> program, int keyCode)
+    : flags(flags), keyCode(keyCode), program(std::move(program)) {
     if (!this->program) throw std::invalid_argument("clip action without program");
 }
 
 void ClipAction::write(FlashOutput& out) {
-    out.writeWord(flags);
-    out.writeDWord(program->getLength());
+    if (!hasLongFlags(out.getVersion())) {
+        out.writeWord(flags);
+        out.writeDWord(program->getLength());
+    } else if (flags & KEY_PRESS) {
+        out.writeDWord(flags);
+        out.writeDWord(program->getLength() + 1);
+        out.writeByte(keyCode);
+    } else {
+        out.writeDWord(flags);
+        out.writeDWord(program->getLength());
+    }
     program->write(static_cast<FlashBuffer&>(out));
 }
 

@@ -6,10 +6,11 @@
 namespace flash {
 
 void ClipActions::write(FlashOutput& out) {
+    const bool longFlags = ClipAction::hasLongFlags(out.getVersion());
     out.writeWord(prefix);
-    out.writeWord(mask);
+    longFlags ? out.writeDWord(mask) : out.writeWord(mask);
     for (auto& action : clip_actions) action->write(out);
-    out.writeWord(0);
+    longFlags ? out.writeDWord(0) : out.writeWord(0);
 }
 
 bool ClipActions::isConstant() {
@@ -23,15 +24,24 @@ void ClipActions::apply(Context& ctx) {
     for (auto& action : clip_actions) action->getProgram()->apply(ctx);
 }
 
-std::shared_ptr<ClipActions> ClipActions::parse(FlashBuffer& p) {
+std::shared_ptr<ClipActions> ClipActions::parse(FlashBuffer& p, int version) {
+    const bool longFlags = ClipAction::hasLongFlags(version);
+    auto readFlags = [&] { return longFlags ? p.getUDWord() : p.getUWord(); };
     auto block = std::make_shared<ClipActions>();
     block->prefix = p.getUWord();
-    block->mask = p.getUWord();
-    for (int flags = p.getUWord(); flags != 0; flags = p.getUWord()) {
+    block->mask = readFlags();
+    for (int flags = readFlags(); flags != 0; flags = readFlags()) {
         int len = p.getUDWord();
+        int keyCode = 0;
+        if (longFlags && (flags & ClipAction::KEY_PRESS)) {
+            // The key code counts in the record's length.
+            if (len < 1) throwBadValue("clip action length", len);
+            keyCode = p.getUByte();
+            --len;
+        }
         int start = p.getPos();
         p.skipData(len);  // a length beyond the data fails here, before anything is copied
-        block->addAction(std::make_shared<ClipAction>(flags, std::make_shared<Program>(p.getBuf(), start, start + len)));
+        block->addAction(std::make_shared<ClipAction>(flags, std::make_shared<Program>(p.getBuf(), start, start + len), keyCode));
     }
     return block;
 }

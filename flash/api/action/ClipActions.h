@@ -12,8 +12,9 @@ namespace flash {
 class Context;
 class FlashBuffer;
 
-// The clip-actions field of a PlaceObject2 tag (SWF 5): UI16 prefix, UI16 mask, the records,
-// UI16 0.
+// The clip-actions field of a PlaceObject2 tag: UI16 prefix, the mask, the records, then 0 in
+// the width of the event flags (UI16 in version 5 and earlier movies, UI32 in later ones; see
+// ClipAction).
 class ClipActions : public FlashItem {
 public:
     ClipActions() = default;
@@ -24,8 +25,9 @@ public:
     bool isConstant();
     void apply(Context& ctx);
 
-    // The cursor stands at the prefix word; it ends after the closing 0 word.
-    static std::shared_ptr<ClipActions> parse(FlashBuffer& p);
+    // The cursor stands at the prefix word; it ends after the closing 0. `version` is the
+    // movie's, which decides the form.
+    static std::shared_ptr<ClipActions> parse(FlashBuffer& p, int version);
 
     int getPrefix() const { return prefix; }
     int getMask() const { return mask; }

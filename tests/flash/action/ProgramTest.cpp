@@ -290,7 +290,7 @@ TEST(ProgramTest, ClipActionsBlockRoundTrip) {
 
     // Read back, rewritten: the record gets its new length.
     FlashBuffer in(out.toBytes());
-    auto parsed = ClipActions::parse(in);
+    auto parsed = ClipActions::parse(in, 5);
     EXPECT_EQ(in.getPos(), in.getSize());
     ASSERT_EQ(parsed->getActions().size(), 1);
     Values ctx{{"v", "LONGER"}};
@@ -304,7 +304,7 @@ TEST(ProgramTest, ClipActionsWithBadLengthsRaise) {
     for (const char* c : {"00 00 01 00 01 00 FF 00 00 00 00", "00 00 01 00 01 00 FF FF FF FF 00", "00 00 01 00 01 00"}) {
         SCOPED_TRACE(c);
         FlashBuffer in(hex(c));
-        EXPECT_THROW(ClipActions::parse(in), QEException);
+        EXPECT_THROW(ClipActions::parse(in, 5), QEException);
     }
 }
 

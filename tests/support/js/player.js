@@ -1,0 +1,426 @@
+#!/usr/bin/env node
+// Plays movies in a real player for the tests (tests/support/MoviePlayer.h): the movie player
+// package in headless chromium, driven by playwright-core, the movie and the player served from a
+// loopback HTTP server. One process lives for a whole test program and keeps one browser.
+//
+//   node player.js <player folder>
+//
+// Requests on stdin and answers on stdout, one JSON object per line:
+//   {"cmd":"play","swf":"<base64>","width":w,"height":h,"steps":[...]}
+//   {"cmd":"open","url":"http://...","width":w,"height":h,"steps":[...]}
+//   steps: {"wait":ms} {"shot":true} {"move":[x,y]} {"down":true} {"up":true} {"click":[x,y]}
+//          {"key":"Enter"}            (coordinates in movie pixels for "play", page pixels for "open")
+// First line out: {"ready":true} once the browser runs, or {"ok":false,"error":"..."}.
+// Answers: {"ok":true,"shots":["<base64 png>"...],"trace":[...],"errors":[...],
+//           "opened":[{"url":...,"target":...}],"width":w,"height":h}
+//          {"ok":false,"error":"..."}  (the request failed; the process stays usable)
+"use strict";
+
+const fs = require("fs");
+const http = require("http");
+const path = require("path");
+const readline = require("readline");
+const zlib = require("zlib");
+
+const PLAYER_DIR = process.argv[2];
+const CHROMIUM = process.env.VELUMO_CHROMIUM || "/usr/bin/chromium";
+const LOAD_TIMEOUT_MS = 30000;   // browser, page and player start, movie metadata (a busy machine is slow)
+const STEP_TIMEOUT_MS = 10000;   // one screenshot or input step
+
+// Characters beyond ASCII as \u escapes: the tests read ISO-8859-1 text.
+// VELUMO_PLAYER_LOG=<file>: everything the pages log, for finding out why a movie misbehaves.
+function debugLog(text) {
+  if (process.env.VELUMO_PLAYER_LOG) fs.appendFileSync(process.env.VELUMO_PLAYER_LOG, text + "\n");
+}
+
+function send(obj) {
+  const line = JSON.stringify(obj).replace(/[\u007f-\uffff]/g,
+    (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));
+  process.stdout.write(line + "\n");
+}
+
+// --- the loopback server: the player's files, the movies handed over, and the play page
+
+const movies = new Map();  // "/movie/<n>.swf" -> bytes
+let movieCount = 0;
+
+const PLAY_PAGE = `<!doctype html>
+<html><head><meta charset="utf-8"><title>player</title>
+<style>html,body{margin:0;padding:0;overflow:hidden;background:#808080}
+#stage{position:absolute;left:0;top:0}</style>
+<script>
+window.RufflePlayer = window.RufflePlayer || {};
+window.RufflePlayer.config = {
+  autoplay: "on", unmuteOverlay: "hidden", splashScreen: false, contextMenu: "off",
+  letterbox: "off", warnOnUnsupportedContent: false, showSwfDownload: false,
+  openUrlMode: "allow", allowScriptAccess: true, polyfills: false, publicPath: "/player/",
+  logLevel: "warn", maxExecutionDuration: 5
+};
+</script>
+<script src="/player/ruffle.js"></script>
+<script>
+window.__velumo = {
+  player: null,
+  loaded: false,
+  async play(url, width, height) {
+    const stage = document.getElementById("stage");
+    if (this.player) { this.player.remove(); this.player = null; }
+    window.__velumoTrace.length = 0;
+    this.loaded = false;
+    const player = window.RufflePlayer.newest().createPlayer();
+    player.style.width = width + "px";
+    player.style.height = height + "px";
+    player.style.display = "block";
+    player.addEventListener("loadedmetadata", () => { this.loaded = true; });
+    stage.appendChild(player);
+    this.player = player;
+    await player.ruffle().load({ url });
+  }
+};
+</script></head>
+<body><div id="stage"></div></body></html>`;
+
+const TYPES = { ".js": "text/javascript", ".wasm": "application/wasm", ".html": "text/html", ".swf": "application/x-shockwave-flash" };
+
+function serve(req, res) {
+  const url = new URL(req.url, "http://127.0.0.1");
+  const p = url.pathname;
+  if (p === "/play.html") {
+    res.writeHead(200, { "Content-Type": "text/html", "Cache-Control": "no-store" });
+    res.end(PLAY_PAGE);
+    return;
+  }
+  if (movies.has(p)) {
+    res.writeHead(200, { "Content-Type": TYPES[".swf"], "Cache-Control": "no-store" });
+    res.end(movies.get(p));
+    return;
+  }
+  if (p.startsWith("/player/")) {
+    const name = p.slice("/player/".length);
+    // Only plain file names of the player folder.
+    if (/^[A-Za-z0-9_.-]+$/.test(name) && !name.startsWith(".")) {
+      const file = path.join(PLAYER_DIR, name);
+      if (fs.existsSync(file)) {
+        res.writeHead(200, { "Content-Type": TYPES[path.extname(name)] || "application/octet-stream",
+                             "Cache-Control": "max-age=3600" });
+        fs.createReadStream(file).pipe(res);
+        return;
+      }
+    }
+  }
+  res.writeHead(404, { "Content-Type": "text/plain" });
+  res.end("not found");
+}
+
+// The stage size in the movie's header (in pixels), the header compressed or not.
+function movieSize(bytes) {
+  if (bytes.length < 9) throw new Error("not a movie: " + bytes.length + " bytes");
+  const sig = bytes.toString("latin1", 0, 3);
+  let body;
+  if (sig === "FWS") body = bytes.subarray(8);
+  else if (sig === "CWS") body = zlib.inflateSync(bytes.subarray(8), { finishFlush: zlib.constants.Z_SYNC_FLUSH });
+  else throw new Error("not an uncompressed or zlib movie (signature " + JSON.stringify(sig) + ")");
+  let bit = 0;
+  const read = (n) => {
+    let v = 0;
+    for (let i = 0; i < n; i++, bit++) {
+      const byte = body[bit >> 3];
+      if (byte === undefined) throw new Error("movie header cut short");
+      v = v * 2 + ((byte >> (7 - (bit & 7))) & 1);
+    }
+    return v;
+  };
+  const signed = (n) => { const v = read(n); return n && v >= 2 ** (n - 1) ? v - 2 ** n : v; };
+  const nbits = read(5);
+  const xmin = signed(nbits), xmax = signed(nbits), ymin = signed(nbits), ymax = signed(nbits);
+  return { width: Math.round((xmax - xmin) / 20), height: Math.round((ymax - ymin) / 20) };
+}
+
+// --- the browser
+
+let browser = null;
+let context = null;
+let page = null;
+let makingPage = false;    // the next new page is ours, not a window the page under test opened
+let pageReady = false;     // the play page is loaded and its player can be reused
+let base = "";
+let current = null;        // what the running request collects
+
+function collect() {
+  return { errors: [], warnings: [], opened: [] };
+}
+
+// The player logs through console.log with its own level: "%cERROR%c <source>%c <message>"
+// followed by the three style arguments, and for some messages "log.target = ..." lines.
+function playerLog(text) {
+  const m = /^%c(ERROR|WARN|INFO|DEBUG|TRACE)%c ?([^%]*)%c ?([\s\S]*)$/.exec(text);
+  if (!m) return null;
+  let message = m[3].replace(/\s*color: [^;]*; background: #444 color: gray; font-style: italic color: inherit\s*$/, "");
+  message = message.replace(/\s+log\.[a-z_]+ = [\s\S]*$/, "").trim();
+  return { level: m[1], text: message + (m[2].trim() ? " (" + m[2].trim() + ")" : "") };
+}
+
+async function startBrowser() {
+  if (!PLAYER_DIR || !fs.existsSync(path.join(PLAYER_DIR, "ruffle.js")))
+    throw new Error("movie player not found in " + JSON.stringify(PLAYER_DIR) + ": build the target system_player (and run tools/install-deps.sh)");
+  if (!fs.existsSync(CHROMIUM)) throw new Error("chromium not found at " + CHROMIUM + ": run tools/install-deps.sh");
+  const server = http.createServer(serve);
+  await new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", resolve);
+  });
+  base = "http://127.0.0.1:" + server.address().port;
+  const { chromium } = require("playwright-core");
+  browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    timeout: LOAD_TIMEOUT_MS,
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync",
+           "--autoplay-policy=no-user-gesture-required", "--mute-audio"],
+  });
+  context = await browser.newContext({ viewport: { width: 550, height: 400 }, deviceScaleFactor: 1 });
+  context.setDefaultTimeout(STEP_TIMEOUT_MS);
+  // Addresses the movie opens: new windows through window.open, the page itself by navigation
+  // (stopped here so the page stays and the movie keeps playing).
+  await context.exposeBinding("__velumoOpened", (source, url, target) => {
+    if (current) current.opened.push({ url: String(url), target: String(target ?? "") });
+  });
+  await context.addInitScript(() => {
+    window.open = function (url, target) {
+      window.__velumoOpened(String(url), target === undefined ? "_blank" : String(target));
+      return null;
+    };
+    // trace() output of every player on the page, from the moment its movie is known (the
+    // event comes before the first frame runs; it does not bubble, so it is caught on its way
+    // down).
+    window.__velumoTrace = [];
+    window.addEventListener("loadedmetadata", (e) => {
+      const el = e.target;
+      if (el && typeof el.ruffle === "function") {
+        el.ruffle().traceObserver = (text) => { window.__velumoTrace.push(String(text)); };
+      }
+    }, true);
+    const players = () => document.querySelectorAll("ruffle-player, ruffle-embed, ruffle-object");
+    // The players' error panels, as text.
+    window.__velumoPanics = () => {
+      const out = [];
+      for (const el of players()) {
+        const panel = el.shadowRoot && el.shadowRoot.getElementById("panic");
+        if (!panel) continue;
+        let text = panel.innerText.replace(/\s+/g, " ").trim();
+        const details = panel.querySelector("textarea");
+        if (details) {
+          const lines = details.value.split("\n").filter((l) => /^Error (name|message): /.test(l));
+          if (lines.length) text += " (" + lines.join("; ") + ")";
+        }
+        out.push(text);
+      }
+      return out;
+    };
+    // On a machine without a graphics card (ours) the player covers itself with a notice
+    // about hardware acceleration at the first mouse-over, which would swallow the test's clicks.
+    setInterval(() => {
+      for (const el of players()) {
+        const modal = el.shadowRoot && el.shadowRoot.getElementById("hardware-acceleration-modal");
+        if (modal && modal.style.display !== "none") modal.style.setProperty("display", "none", "important");
+      }
+    }, 20);
+  });
+  // Navigations away from the page under test, and pages it opens in new windows (links with
+  // a target), are reported and stopped: the page stays and its movie goes on playing.
+  await context.route("**/*", async (route) => {
+    const request = route.request();
+    if (request.isNavigationRequest() && current) {
+      let frame = null;
+      try {
+        frame = request.frame();
+      } catch (e) {
+        // A new window's first request comes before its frame exists.
+      }
+      const popup = frame === null || (frame === frame.page().mainFrame() && frame.page() !== page);
+      if (popup || (frame === page.mainFrame() && current.guardNavigation)) {
+        current.opened.push({ url: request.url(), target: popup ? "_blank" : "_self" });
+        await route.abort("aborted").catch(() => {});
+        return;
+      }
+    }
+    await route.continue().catch(() => {});
+  });
+  context.on("page", (p) => {
+    if (!makingPage) p.close().catch(() => {});
+  });
+  await newPage();
+}
+
+async function newPage() {
+  if (page) await page.close().catch(() => {});
+  pageReady = false;
+  makingPage = true;
+  try {
+    page = await context.newPage();
+  } finally {
+    makingPage = false;
+  }
+  page.on("console", (msg) => {
+    debugLog("console " + msg.type() + ": " + msg.text());
+    if (!current) return;
+    const logged = playerLog(msg.text());
+    if (logged && logged.level === "ERROR") current.errors.push("player: " + logged.text);
+    else if (logged && logged.level === "WARN") current.warnings.push("player: " + logged.text);
+    else if (msg.type() === "error") current.errors.push("console: " + msg.text());
+    else if (msg.type() === "warning" && !/GL Driver Message|GPU stall/.test(msg.text())) current.warnings.push("console: " + msg.text());
+  });
+  page.on("pageerror", (err) => {
+    if (current) current.errors.push("page: " + (err && err.message ? err.message : String(err)));
+  });
+  page.on("crash", () => {
+    if (current) current.errors.push("page: the browser page crashed");
+  });
+}
+
+function mapPoint(req, xy) {
+  return { x: req.offsetX + xy[0] * req.scale, y: req.offsetY + xy[1] * req.scale };
+}
+
+async function runSteps(req, steps) {
+  const shots = [];
+  for (const step of steps) {
+    if ("wait" in step) {
+      await page.waitForTimeout(Math.max(0, Math.min(Number(step.wait) || 0, 60000)));
+    } else if ("shot" in step) {
+      const png = await page.screenshot({ clip: { x: 0, y: 0, width: req.width, height: req.height }, timeout: STEP_TIMEOUT_MS });
+      shots.push(png.toString("base64"));
+    } else if ("move" in step) {
+      const p = mapPoint(req, step.move);
+      await page.mouse.move(p.x, p.y);
+    } else if ("down" in step) {
+      await page.mouse.down();
+    } else if ("up" in step) {
+      await page.mouse.up();
+    } else if ("click" in step) {
+      const p = mapPoint(req, step.click);
+      await page.mouse.move(p.x, p.y);
+      await page.mouse.down();
+      await page.mouse.up();
+    } else if ("key" in step) {
+      await page.keyboard.press(String(step.key));
+    } else {
+      throw new Error("unknown step " + JSON.stringify(step));
+    }
+  }
+  return shots;
+}
+
+async function play(req) {
+  const bytes = Buffer.from(req.swf || "", "base64");
+  let size;
+  try {
+    size = movieSize(bytes);
+  } catch (e) {
+    // A movie we cannot size still goes to the player (its errors are what a test wants) when
+    // the test gives the size.
+    if (!(req.width > 0 && req.height > 0)) throw e;
+    size = { width: req.width, height: req.height };
+  }
+  const width = req.width > 0 ? req.width : size.width;
+  const height = req.height > 0 ? req.height : size.height;
+  if (!(width > 0 && height > 0 && width <= 4000 && height <= 4000))
+    throw new Error("unusable player size " + width + "x" + height);
+  // Where the movie's pixels fall in the player: scaled to fit, centred.
+  const scale = Math.min(width / Math.max(size.width, 1), height / Math.max(size.height, 1));
+  const geometry = { width, height, scale,
+                     offsetX: (width - size.width * scale) / 2, offsetY: (height - size.height * scale) / 2 };
+
+  const name = "/movie/" + ++movieCount + ".swf";
+  movies.clear();
+  movies.set(name, bytes);
+  await page.setViewportSize({ width, height });
+  if (!pageReady) {
+    await page.goto(base + "/play.html", { timeout: LOAD_TIMEOUT_MS });
+    pageReady = true;
+  }
+  current.guardNavigation = true;
+  await page.evaluate(([url, w, h]) => window.__velumo.play(url, w, h), [name, width, height]);
+  await page.waitForFunction(() => window.__velumo.loaded || window.__velumoPanics().length > 0, null,
+                             { timeout: LOAD_TIMEOUT_MS, polling: 20 });
+  // Keys reach the movie when the player has the focus.
+  await page.evaluate(() => window.__velumo.player && window.__velumo.player.focus());
+  if (process.env.VELUMO_PLAYER_LOG) await page.evaluate(() => {
+    for (const t of ["pointerdown", "pointerup", "keydown"]) window.addEventListener(t, (e) => console.log("event", t, e.composedPath().slice(0, 4).map((x) => (x.tagName || "") + "#" + (x.id || "") + "." + (x.className || "") + (x.tagName === "DIV" ? "[" + getComputedStyle(x).display + "]" : "")).join(">")), true);
+  });
+  const shots = await runSteps(geometry, req.steps || []);
+  const state = await pageState();
+  // A player that failed hard may leave the page unusable for the next movie.
+  if (state.panics || current.errors.length) pageReady = false;
+  return { shots, trace: state.trace, width, height };
+}
+
+async function openPage(req) {
+  const width = req.width > 0 ? req.width : 1024;
+  const height = req.height > 0 ? req.height : 768;
+  pageReady = false;
+  await page.setViewportSize({ width, height });
+  await page.goto(String(req.url), { timeout: LOAD_TIMEOUT_MS, waitUntil: "load" });
+  current.guardNavigation = true;
+  const shots = await runSteps({ width, height, scale: 1, offsetX: 0, offsetY: 0 }, req.steps || []);
+  const state = await pageState();
+  return { shots, trace: state.trace, width, height };
+}
+
+// The trace output so far and the error panels (which count as errors).
+async function pageState() {
+  const state = await page.evaluate(() => ({ trace: window.__velumoTrace.slice(), panics: window.__velumoPanics() }));
+  for (const p of state.panics) current.errors.push("panic: " + p);
+  return { trace: state.trace, panics: state.panics.length };
+}
+
+async function handle(line) {
+  let req;
+  try {
+    req = JSON.parse(line);
+  } catch (e) {
+    send({ ok: false, error: "bad request: " + e.message });
+    return;
+  }
+  current = collect();
+  try {
+    const result = req.cmd === "play" ? await play(req)
+                 : req.cmd === "open" ? await openPage(req)
+                 : (() => { throw new Error("unknown command " + JSON.stringify(req.cmd)); })();
+    // Messages the page sent while the last step ran are delivered asynchronously.
+    await new Promise((r) => setTimeout(r, 10));
+    send({ ok: true, ...result, errors: current.errors, warnings: current.warnings, opened: current.opened });
+  } catch (e) {
+    send({ ok: false, error: String(e && e.message ? e.message : e), errors: current.errors });
+    // Start the next request on a fresh page.
+    try { await newPage(); } catch (e2) { /* the next request reports it */ }
+  } finally {
+    current = null;
+  }
+}
+
+async function main() {
+  // A failure outside a request (a browser event handler) is reported, never the end of the process.
+  process.on("unhandledRejection", (e) => {
+    if (current) current.errors.push("harness: " + (e && e.message ? e.message : e));
+    process.stderr.write("unhandled: " + (e && e.stack ? e.stack : e) + "\n");
+  });
+  try {
+    await startBrowser();
+  } catch (e) {
+    send({ ok: false, error: "cannot start the browser: " + (e && e.message ? e.message : e) });
+    process.exit(1);
+  }
+  send({ ready: true });
+  const rl = readline.createInterface({ input: process.stdin, crlfDelay: Infinity });
+  let queue = Promise.resolve();
+  rl.on("line", (line) => { queue = queue.then(() => handle(line)); });
+  rl.on("close", () => {
+    queue.then(async () => {
+      await browser.close().catch(() => {});
+      process.exit(0);
+    });
+  });
+}
+
+main();
