@@ -23,7 +23,7 @@
 #include "editor/kvgenerationdriver.h"
 #include "platform/Latin1.h"
 #include "platform/ScreensaverBuilder.h"
-#include "support/MovieBuilder.h"
+#include "support/BoxEffect.h"
 
 namespace {
 
@@ -32,71 +32,7 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr int kScreenW = 800, kScreenH = 600;
-constexpr uint32_t kBackground = 0x336699, kBox = 0xFF0000;
-
-// Bits for the shape records, most significant first.
-struct BitWriter {
-    Bytes out;
-    int used = 0;
-    void put(uint32_t value, int n) {
-        for (int i = n - 1; i >= 0; --i) {
-            if (used % 8 == 0) out.push_back(0);
-            if ((value >> i) & 1) out.back() |= static_cast<uint8_t>(0x80 >> (used % 8));
-            ++used;
-        }
-    }
-    void align() { used = (used + 7) / 8 * 8; }
-};
-
-// DefineShape: a red box from (x0, y0) to (x1, y1), in pixels.
-Bytes boxShape(int id, int x0, int y0, int x1, int y1) {
-    const int t = 20;
-    BitWriter b;
-    b.put(16, 5);
-    for (int v : {x0 * t, x1 * t, y0 * t, y1 * t}) b.put(static_cast<uint32_t>(v) & 0xFFFF, 16);
-    b.align();
-    for (int v : {1, 0x00, 0xFF, 0x00, 0x00, 0}) b.put(static_cast<uint32_t>(v), 8);  // one red fill, no lines
-    b.put(1, 4);
-    b.put(0, 4);
-    b.put(0, 1);
-    b.put(0b00101, 5);  // fill style 1, move to
-    b.put(16, 5);
-    b.put(static_cast<uint32_t>(x0 * t) & 0xFFFF, 16);
-    b.put(static_cast<uint32_t>(y0 * t) & 0xFFFF, 16);
-    b.put(1, 1);
-    const int w = (x1 - x0) * t, h = (y1 - y0) * t;
-    for (auto [vertical, d] : {std::pair{0, w}, {1, h}, {0, -w}, {1, -h}}) {
-        b.put(0b11, 2);
-        b.put(14, 4);  // 16 bits
-        b.put(0, 1);
-        b.put(static_cast<uint32_t>(vertical), 1);
-        b.put(static_cast<uint32_t>(d) & 0xFFFF, 16);
-    }
-    b.put(0, 6);
-    b.align();
-    return cat({u16(id), b.out});
-}
-
-// An effect template like the shipped ones, with the box on its stage.
-Bytes effectTemplate() {
-    TagList clip;
-    clip.showFrame().end();
-    return TagList()
-        .templateMarker()
-        .sprite(1, 1, clip)
-        .place2(1, 1, "moviearea")
-        .tag(2, boxShape(3, 100, 50, 220, 150), true)
-        .place(3, 3)
-        .showFrame()
-        .end()
-        .movie(1, 5);
-}
-
-const std::string kEffectData =
-    "<APPLETINFO>\r\nappletname=effect\r\napplettype=FLASH\r\nappletfilename=effect1.swf\r\n</APPLETINFO>\r\n"
-    "<ACTIONSCRIPT>\r\nwidth=320\r\nheight=200\r\n</ACTIONSCRIPT>\r\n"
-    "<HTML>\r\nwidth=320\r\nheight=200\r\nbackgroundcolor=336699\r\n</HTML>\r\n"
-    "<GENERATED>\r\nwidth=320\r\nheight=200\r\n</GENERATED>\r\n";
+constexpr uint32_t kBackground = kBoxBackground;
 
 int run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {}) {
     QProcess p;
@@ -187,12 +123,12 @@ protected:
         fs::copy(std::string(VELUMO_BUILD_DIR) + "/system/player", system + "player");
         fs::copy_file(std::string(VELUMO_SOURCE_DIR) + "/system/bin/messages.txt", system + "bin/messages.txt");
         fs::copy_file(std::string(VELUMO_BUILD_DIR) + "/system/templates/fontfile.swt", system + "templates/fontfile.swt");
-        const Bytes swt = effectTemplate();
+        const Bytes swt = boxEffectTemplate();
         std::ofstream(system + "templates/effect.swt", std::ios::binary)
             .write(reinterpret_cast<const char*>(swt.data()), static_cast<std::streamsize>(swt.size()));
         kvlocalgenerationdriver driver;
         const kvgenerationcontext context{system, system + "templates/", work, "FLASH", nullptr};
-        const std::optional<std::string> answer = driver.postCtrlDB(context, "", {{"data", kEffectData}});
+        const std::optional<std::string> answer = driver.postCtrlDB(context, "", {{"data", kBoxEffectData}});
         ASSERT_TRUE(answer && answer->rfind("0\r\n", 0) == 0) << answer.value_or("");
         ASSERT_TRUE(fs::is_regular_file(work + "effect1.swf"));
         ASSERT_TRUE(fs::is_regular_file(work + "player/ruffle.js"));
