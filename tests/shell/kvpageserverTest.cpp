@@ -38,7 +38,19 @@ std::string exchange(const std::string& host, unsigned short port, const std::st
         ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         [[maybe_unused]] const ssize_t sent = ::send(s, request.data(), request.size(), 0);
         char buffer[65536];
-        for (ssize_t n; (n = ::recv(s, buffer, sizeof buffer, 0)) > 0;) out.append(buffer, static_cast<size_t>(n));
+        // The server keeps the connection open: the answer ends with its headers (HEAD) or with
+        // as many bytes of body as they announce.
+        const bool head = request.rfind("HEAD ", 0) == 0;
+        const auto complete = [&] {
+            const size_t end = out.find("\r\n\r\n");
+            if (end == std::string::npos) return false;
+            if (head) return true;
+            const size_t at = out.find("\r\nContent-Length: ");
+            if (at == std::string::npos || at > end) return false;
+            return out.size() - (end + 4) >= std::stoull(out.substr(at + 18));
+        };
+        for (ssize_t n; !complete() && (n = ::recv(s, buffer, sizeof buffer, 0)) > 0;)
+            out.append(buffer, static_cast<size_t>(n));
         ::close(s);
         return out;
     });

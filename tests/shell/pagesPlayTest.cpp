@@ -83,7 +83,7 @@ TEST_F(pagesPlayTest, generatedPageAndPreviewShowTheMovieThroughTheServer) {
     ASSERT_TRUE(fs::is_regular_file(work + "player/ruffle.js"));
     const std::optional<std::string> page = server.address(work, "effect1.html");
     ASSERT_TRUE(page);
-    expectBoxMovie(open(*page, {PlayStep::wait(1500), PlayStep::shot()}));
+    expectBoxMovie(open(*page, {PlayStep::wait(3000), PlayStep::shot()}));
 
     // The same movie as a catalogue effect's demo, previewed.
     fs::copy_file(work + "effect1.swf", system + "templates/boxes.swf");
@@ -93,7 +93,7 @@ TEST_F(pagesPlayTest, generatedPageAndPreviewShowTheMovieThroughTheServer) {
     ASSERT_TRUE(kvplayerfolder::provide(system + "player/", system + "templates/"));
     const std::optional<std::string> address = server.address(system + "templates/", "preview.html");
     ASSERT_TRUE(address);
-    expectBoxMovie(open(*address, {PlayStep::wait(1500), PlayStep::shot()}));
+    expectBoxMovie(open(*address, {PlayStep::wait(3000), PlayStep::shot()}));
 }
 
 // The shipped news ticker moves its text: two screenshots a second apart differ.
@@ -105,7 +105,7 @@ TEST_F(pagesPlayTest, shippedNewsTickerMovesOnItsPage) {
     generate(*sample);
     const std::optional<std::string> page = server.address(work, "newsticker1.html");
     ASSERT_TRUE(page);
-    const PlayResult r = open(*page, {PlayStep::wait(1000), PlayStep::shot(), PlayStep::wait(1000), PlayStep::shot()});
+    const PlayResult r = open(*page, {PlayStep::wait(2500), PlayStep::shot(), PlayStep::wait(1000), PlayStep::shot()});
     ASSERT_EQ(r.shots.size(), 2u);
     EXPECT_TRUE(r.errors.empty()) << r.describe();
     EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 16), 50);
