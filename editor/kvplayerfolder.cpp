@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <vector>
-
-#include "generator/kvutil.h"
 
 namespace fs = std::filesystem;
 
@@ -29,11 +29,13 @@ std::vector<long> numbers(const std::string& version) {
 }  // namespace
 
 std::optional<std::string> kvplayerfolder::version(const std::string& folder) {
-    const std::optional<std::string> text = kvutil::readFileLocal(folder + "package.json");
-    if (!text) return std::nullopt;
+    // Read quietly: a folder without a player is the usual case, not an error to log.
+    std::ifstream in(folder + "package.json", std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     static const std::regex field("\"version\"\\s*:\\s*\"([^\"]*)\"");
     std::smatch m;
-    if (!std::regex_search(*text, m, field)) return std::nullopt;
+    if (!std::regex_search(text, m, field)) return std::nullopt;
     return m[1].str();
 }
 
