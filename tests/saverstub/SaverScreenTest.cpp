@@ -1,6 +1,7 @@
 // The built screen saver on a real X server: the movie plays full screen in the web player, the
 // saver keeps running through jitter and ends on real input, and the settings' preview plays
-// inside a window another program made. Skipped where Xvfb or xdotool are missing.
+// inside a window another program made. Skipped where Xvfb or xdotool are missing (the set-up
+// script installs both).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,8 +72,7 @@ long residentKb(pid_t root) {
 class SaverScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (which("Xvfb").empty() || which("xdotool").empty() || which("import").empty())
-            GTEST_SKIP() << "Xvfb, xdotool or import is missing";
+        if (which("Xvfb").empty() || which("xdotool").empty()) GTEST_SKIP() << "Xvfb or xdotool is missing";
         ASSERT_TRUE(dir.isValid());
         root = latin1(dir.path()) + "/";
         startX();
@@ -150,11 +150,22 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return run(argv, xenv());
     }
+    // The root window's pixels as the X server holds them (24-bit depth, 32 bits a pixel).
     QImage screen() {
-        const std::string file = root + "screen.png";
-        fs::remove(file);
-        if (run({which("import"), "-display", display, "-window", "root", file}) != 0) return {};
-        return QImage(qtext(file));
+        xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+        QImage image;
+        if (!xcb_connection_has_error(c)) {
+            const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+            xcb_get_image_reply_t* reply = xcb_get_image_reply(
+                c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, 0, 0, s->width_in_pixels, s->height_in_pixels, ~0u),
+                nullptr);
+            if (reply && reply->depth == 24 &&
+                xcb_get_image_data_length(reply) == s->width_in_pixels * s->height_in_pixels * 4)
+                image = QImage(xcb_get_image_data(reply), s->width_in_pixels, s->height_in_pixels, QImage::Format_RGB32).copy();
+            std::free(reply);
+        }
+        xcb_disconnect(c);
+        return image;
     }
     static uint32_t rgb(const QImage& image, int x, int y) {
         return image.isNull() ? 0xFFFFFFFFu : (image.pixel(x, y) & 0xFFFFFF);
