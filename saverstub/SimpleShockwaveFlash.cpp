@@ -31,6 +31,9 @@ constexpr qint64 kSummaryBytes = 64 * 1024;
 
 constexpr const char* kScheme = "velumo-saver";
 constexpr const char* kFirstFrame = "velumo:first-frame";
+// How long the player may take to show the movie, and how often its page is loaded again.
+constexpr int kFirstFrameWaitMs = 10000;
+constexpr int kMaxReloads = 3;
 
 // The page the player runs on. The web engine of this platform gives its script no fetch() of
 // pages served by the program itself, which the player loads its parts and the movie with, so
@@ -198,7 +201,24 @@ void TSimpleShockwaveFlash::ensureView() {
         pageReady = true;
         if (timer.isActive()) command("velumo.start()");
     });
+    // A saver must not stay blank: a page whose movie has not shown after a while, or whose
+    // renderer went away, is loaded again (a few times).
+    watchdog.setSingleShot(true);
+    watchdog.setInterval(kFirstFrameWaitMs);
+    connect(&watchdog, &QTimer::timeout, this, &TSimpleShockwaveFlash::reloadPage);
+    connect(this, &TSimpleShockwaveFlash::firstFrame, &watchdog, &QTimer::stop);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, &TSimpleShockwaveFlash::reloadPage);
     page->load(QUrl(QString(kScheme) + "://saver/index.html"));
+}
+
+void TSimpleShockwaveFlash::reloadPage() {
+    if (!view || reloads >= kMaxReloads) return;
+    ++reloads;
+    std::fprintf(stderr, "player: no first frame, loading the player again\n");
+    pageReady = false;
+    restart = true;
+    view->page()->load(QUrl(QString(kScheme) + "://saver/index.html"));
+    if (timer.isActive()) watchdog.start();
 }
 
 void TSimpleShockwaveFlash::command(const char* script) {
@@ -224,12 +244,14 @@ void TSimpleShockwaveFlash::Play() {
     timer.start(static_cast<int>(1000 / rate));
     ensureView();
     // Once the page is there; until then its load starts the movie.
+    if (restart && view) watchdog.start();
     command(restart ? "velumo.start()" : "velumo.resume()");
     restart = false;
 }
 
 void TSimpleShockwaveFlash::Stop() {
     timer.stop();
+    watchdog.stop();
     command("velumo.stop()");
 }
 

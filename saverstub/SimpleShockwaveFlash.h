@@ -66,6 +66,7 @@ protected:
 private:
     void nextFrame();
     void ensureView();
+    void reloadPage();
     void command(const char* script);
 
     QString moviePath;
@@ -76,6 +77,8 @@ private:
     QWebEngineView* view = nullptr;
     QLabel* missing = nullptr;
     bool pageReady = false;
+    QTimer watchdog{this};
+    int reloads = 0;
     bool restart = true;
 };
 
