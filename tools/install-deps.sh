@@ -11,7 +11,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   python3-aiosmtpd openssl
   qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev
-  chromium xvfb xauth x11-utils xdotool
+  libxcb1-dev chromium xvfb xauth x11-utils xdotool
 )
 # Node.js and a JDK may come from elsewhere on a machine: ask for the commands, not the packages.
 command -v node >/dev/null || packages+=(nodejs)
