@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "editor/kvmainobject.h"
+#include "editor/kvplayerfolder.h"
 #include "editor/kvvelumoconfiguration.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvhtmlescape.h"
@@ -79,12 +80,18 @@ std::string kvhtmlpage::embeddingTags(const std::string& applettype, const std::
     return {};
 }
 
+std::string kvhtmlpage::playerScripts() {
+    return std::string("<SCRIPT>window.RufflePlayer=window.RufflePlayer||{};"
+                       "window.RufflePlayer.config={autoplay:\"on\",splashScreen:false};</SCRIPT>") +
+           "<SCRIPT src=\"" + kvplayerfolder::script + "\"></SCRIPT>";
+}
+
 std::string kvhtmlpage::page(const std::string& applettype, const std::string& name, const std::string& workfolder,
                              const kveffectdata& values) {
     const std::string tags = embeddingTags(applettype, name, values);
     const std::string file = escaped(name);
     std::string p;
-    p += "<HTML><HEAD><TITLE>Applet : " + file + "</TITLE></HEAD><BODY>" + crlf;
+    p += "<HTML><HEAD><TITLE>Applet : " + file + "</TITLE>" + playerScripts() + "</HEAD><BODY>" + crlf;
     p += std::string("<P align=\"CENTER\"><BR>") + crlf;
     p += tags;
     p += std::string("</P><BR><BR><BR>") + crlf;
@@ -138,6 +145,8 @@ std::optional<std::string> kvlocalgenerationdriver::postCtrlDB(const kvgeneratio
         const std::string pagepath = context.workfolder + kvhtmlpage::pageName(name);
         // A page that cannot be written is not reported: the generated file is there.
         kvutil::saveFile(pagepath, kvhtmlpage::page(generator.applettype, name, context.workfolder, generator));
+        // The page plays its movie with the player beside it.
+        kvplayerfolder::provide(context.systemfolder + "player/", context.workfolder);
         std::string answer = "0\r\nApplet was generated correctly...\r\n" + std::to_string(kvutil::getChecksum(name)) +
                              "\r\n" + generator.log;
         if (daddy && context.present) {

@@ -75,6 +75,9 @@ public:
     // "JAVASCRIPT" (exact case), nothing for any other type.
     static std::string embeddingTags(const std::string& applettype, const std::string& name,
                                      const kveffectdata& values);
+    // What a page puts into its HEAD so that the player beside it takes over its OBJECT and
+    // EMBED elements: the player's settings (play at once, no splash) and its script.
+    static std::string playerScripts();
     // The whole page.
     static std::string page(const std::string& applettype, const std::string& name, const std::string& workfolder,
                             const kveffectdata& values);

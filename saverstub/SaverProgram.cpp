@@ -88,19 +88,32 @@ void runPreview(const std::string& handleText, const Package& package, SaverSyst
     if (r.ec != std::errc() || r.ptr != handleText.data() + handleText.size()) return;
     QWindow* host = system.previewWindow(handle);
     if (!host) return;
-    waitWhileHandlingMessages([host] { return host->isVisible(); }, kPreviewShowWaitMs);
-    if (!host->isVisible()) return;
+    const auto shown = [&] { return system.previewWindowShown(host, handle); };
+    waitWhileHandlingMessages(shown, kPreviewShowWaitMs);
+    if (!shown()) return;
 
-    auto* flash = new TSimpleShockwaveFlash();
+    auto* flash = new TSimpleShockwaveFlash(nullptr, qpath(system.playerFolder()));
+    // The movie first: the player's view changes the kind of native window the control needs,
+    // and a window made again after being placed in the host would lose its place.
+    if (!package.MovieFileName.empty() && QFileInfo::exists(qpath(package.MovieFileName)))
+        flash->setMovie(qpath(package.MovieFileName));
     flash->setAttribute(Qt::WA_NativeWindow);
     flash->winId();
     flash->windowHandle()->setParent(host);
-    flash->setGeometry(0, 0, host->width(), host->height());
-    if (!package.MovieFileName.empty() && QFileInfo::exists(qpath(package.MovieFileName)))
-        flash->setMovie(qpath(package.MovieFileName));
+    QSize size = system.previewWindowSize(host, handle);
+    flash->setGeometry(0, 0, size.width(), size.height());
     flash->show();
     flash->Play();
-    waitWhileHandlingMessages([host, &system] { return !host->isVisible() || system.guardWindowExists(); }, -1);
+    // At the window's size, as long as the window is there.
+    waitWhileHandlingMessages(
+        [&] {
+            if (!shown() || system.guardWindowExists()) return true;
+            const QSize now = system.previewWindowSize(host, handle);
+            if (now != size && now.isValid()) flash->setGeometry(0, 0, now.width(), now.height());
+            size = now;
+            return false;
+        },
+        -1);
     delete flash;
 }
 

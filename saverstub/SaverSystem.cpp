@@ -1,6 +1,10 @@
 #include "saverstub/SaverSystem.h"
 
+#include <cstdlib>
+
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +13,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include "platform/FileNameBytes.h"
 #include "saverstub/Common.h"
@@ -191,6 +197,38 @@ QWindow* DesktopSaverSystem::previewWindow(std::uint64_t handle) {
     if (handle == 0) return nullptr;
     return QWindow::fromWinId(static_cast<WId>(handle));
 }
+
+bool SaverSystem::previewWindowShown(QWindow* host, std::uint64_t) { return host->isVisible(); }
+
+// A foreign window tells Qt nothing about itself: the X server is asked whether it is still
+// there and mapped.
+bool DesktopSaverSystem::previewWindowShown(QWindow* host, std::uint64_t handle) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11) return SaverSystem::previewWindowShown(host, handle);
+    xcb_connection_t* connection = x11->connection();
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, static_cast<xcb_window_t>(handle)), nullptr);
+    if (!reply) return false;
+    const bool shown = reply->map_state != XCB_MAP_STATE_UNMAPPED;
+    std::free(reply);
+    return shown;
+}
+
+QSize SaverSystem::previewWindowSize(QWindow* host, std::uint64_t) { return host->size(); }
+
+QSize DesktopSaverSystem::previewWindowSize(QWindow* host, std::uint64_t handle) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11) return SaverSystem::previewWindowSize(host, handle);
+    xcb_connection_t* connection = x11->connection();
+    xcb_get_geometry_reply_t* reply =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, static_cast<xcb_drawable_t>(handle)), nullptr);
+    if (!reply) return {};
+    const QSize size(reply->width, reply->height);
+    std::free(reply);
+    return size;
+}
+
+std::string DesktopSaverSystem::playerFolder() { return localpath(QCoreApplication::applicationDirPath()) + "/player/"; }
 
 // The guard looks for a window class that no window of this program registers, and this
 // platform gives no look at other programs' window classes: there is never such a window.

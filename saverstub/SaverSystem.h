@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <QSize>
+
 class QWidget;
 class QWindow;
 
@@ -54,8 +56,15 @@ public:
     // The window with the given handle that the settings' preview plays in; null when the
     // platform cannot reach it.
     virtual QWindow* previewWindow(std::uint64_t handle) = 0;
+    // Whether the preview's window (`host`, reached through `handle`) still exists and shows.
+    virtual bool previewWindowShown(QWindow* host, std::uint64_t handle);
+    // Its inner size.
+    virtual QSize previewWindowSize(QWindow* host, std::uint64_t handle);
     // Whether a window of the start-up guard's class exists anywhere.
     virtual bool guardWindowExists() = 0;
+    // The folder (ending in '/') that holds the movie player's files; empty for the stand-in
+    // that shows only the movie's background colour.
+    virtual std::string playerFolder() { return {}; }
 
     // The uninstall script's file name (in the program's folder) and text for the program file
     // `program`, the desktop folder and the saver's name.
@@ -89,7 +98,11 @@ public:
     void runHidden(const std::string& script) override;
     void openLink(const std::string& address) override;
     QWindow* previewWindow(std::uint64_t handle) override;
+    bool previewWindowShown(QWindow* host, std::uint64_t handle) override;
+    QSize previewWindowSize(QWindow* host, std::uint64_t handle) override;
     bool guardWindowExists() override;
+    // "player/" beside the program file.
+    std::string playerFolder() override;
     std::string uninstallScriptName(const std::string& saverName) override;
     std::string uninstallScript(const std::string& program, const std::string& desktop,
                                 const std::string& saverName) override;

@@ -1,13 +1,18 @@
 #pragma once
 // The movie player inside the saver. FlashPlayer is the narrow interface the forms use (the
-// operations of the Flash control: Movie, Play, Stop, Rewind); TSimpleShockwaveFlash is the
-// stand-in of this platform, which has no Flash control: it shows the movie's background colour
-// at the movie's frame rate and counts frames, and it never opens a context menu.
+// operations of the Flash control: Movie, Play, Stop, Rewind). TSimpleShockwaveFlash plays the
+// movie with the web movie player (the "player" folder shipped beside the program) inside a web
+// view, on a page of its own served from memory; it never opens a context menu. Without a player
+// folder (tests) it shows the movie's background colour and keeps time at the movie's frame
+// rate; with a folder that lacks the player's files it says so instead of showing nothing.
 
 #include <QTimer>
 #include <QWidget>
 
 #include "saverstub/MovieSummary.h"
+
+class QLabel;
+class QWebEngineView;
 
 namespace saverstub {
 
@@ -20,10 +25,17 @@ public:
     virtual void Rewind() = 0;
 };
 
+// Registers the address scheme the player's page is served under; before the application
+// object is made. Also turns off the web engine's sandbox when running as root, where it cannot
+// work.
+void preparePlayer();
+
 class TSimpleShockwaveFlash : public QWidget, public FlashPlayer {
     Q_OBJECT
 public:
-    explicit TSimpleShockwaveFlash(QWidget* parent = nullptr);
+    // `playerFolder` (ending in '/'): where the player's files are; empty for no web player.
+    explicit TSimpleShockwaveFlash(QWidget* parent = nullptr, const QString& playerFolder = {});
+    ~TSimpleShockwaveFlash() override;
 
     void setMovie(const QString& path) override;
     void Play() override;
@@ -33,7 +45,17 @@ public:
     const QString& movie() const { return moviePath; }
     const MovieSummary& summary() const { return info; }
     bool isPlaying() const { return timer.isActive(); }
+    // Frames since the movie last started, by its frame rate.
     int currentFrame() const { return frame; }
+    // The text shown instead of the movie when the player's files are missing (empty otherwise).
+    QString problem() const;
+
+    // The player script a player folder must hold.
+    static constexpr const char* playerScript = "ruffle.js";
+
+signals:
+    // The player has shown the movie's first frame (web player only).
+    void firstFrame();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -43,11 +65,21 @@ protected:
 
 private:
     void nextFrame();
+    void ensureView();
+    void reloadPage();
+    void command(const char* script);
 
     QString moviePath;
+    QString player;
     MovieSummary info;
     QTimer timer{this};
     int frame = 0;
+    QWebEngineView* view = nullptr;
+    QLabel* missing = nullptr;
+    bool pageReady = false;
+    QTimer watchdog{this};
+    int reloads = 0;
+    bool restart = true;
 };
 
 }  // namespace saverstub

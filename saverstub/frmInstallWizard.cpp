@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -18,6 +19,24 @@
 #include "saverstub/TextBox.h"
 
 namespace saverstub {
+
+namespace {
+
+// The movie player's files go beside the installed copy, which plays with them. Files that are
+// there already with the same size are kept (the player's file names carry their version).
+void copyPlayer(const QString& from, const QString& to) {
+    const QDir source(from);
+    if (!source.exists() || QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath()) return;
+    QDir().mkpath(to);
+    for (const QFileInfo& file : source.entryInfoList(QDir::Files)) {
+        const QString target = to + "/" + file.fileName();
+        if (QFileInfo(target).size() == file.size() && QFileInfo(target).isFile()) continue;
+        QFile::remove(target);
+        QFile::copy(file.absoluteFilePath(), target);
+    }
+}
+
+}  // namespace
 
 std::string installedName(const std::string& programFileName) {
     const size_t dot = programFileName.rfind('.');
@@ -106,6 +125,7 @@ void frmInstallWizard::btnInstallClick() {
             return;
         }
     }
+    copyPlayer(source.absolutePath() + "/player", qpath(system.systemFolder()) + "/player");
     const std::string& saver = package.SaverName;
     system.writeUninstallEntry(saver, {{"DisplayName", saver}, {saver, saver}, {"UninstallString", name + " /UNINSTALL"}});
     if (chkCreateDesktopShortcut->isChecked()) {

@@ -1,5 +1,6 @@
 #include "saverstub/frmOrvellaEngine.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include "platform/FileNameBytes.h"
@@ -42,7 +44,7 @@ frmOrvellaEngine::frmOrvellaEngine(const Package& package, SaverSystem& system, 
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
     whole->addWidget(pnlBackground);
-    FFlash = new TSimpleShockwaveFlash(pnlBackground);
+    FFlash = new TSimpleShockwaveFlash(pnlBackground, qpath(system.playerFolder()));
     auto* inner = new QVBoxLayout(pnlBackground);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->addWidget(FFlash);
@@ -110,7 +112,19 @@ void frmOrvellaEngine::closeEvent(QCloseEvent* event) {
 bool frmOrvellaEngine::eventFilter(QObject* watched, QEvent* event) {
     // Each input reaches the filter once per widget it travels through, but once only on its
     // window: that delivery is the message as the system queued it.
-    if (watched->isWindowType()) AppMessage(event);
+    switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+            break;
+        default:
+            return false;
+    }
+    // Found by address among the windows: the web view's own objects come from a library built
+    // without type information, so asking the object itself is not done.
+    const QWindowList windows = QGuiApplication::allWindows();
+    if (std::find(windows.begin(), windows.end(), watched) != windows.end()) AppMessage(event);
     return false;
 }
 

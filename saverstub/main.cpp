@@ -19,6 +19,7 @@
 #include "saverstub/MovieSummary.h"
 #include "saverstub/SaverProgram.h"
 #include "saverstub/SaverSystem.h"
+#include "saverstub/SimpleShockwaveFlash.h"
 
 using namespace saverstub;
 
@@ -88,6 +89,7 @@ std::string programPath() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    preparePlayer();
     QApplication app(argc, argv);
     endOnTermination(app);
     const std::string program = programPath();

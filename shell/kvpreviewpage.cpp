@@ -49,7 +49,8 @@ std::optional<std::string> kvpreviewpage::build(const std::string& templatesfold
         }
     }
 
-    return "<HTML><HEAD><TITLE>Applet : " + displayname + "</TITLE></HEAD><BODY>\r\n" +
+    return "<HTML><HEAD><TITLE>Applet : " + displayname + "</TITLE>" + kvhtmlpage::playerScripts() +
+           "</HEAD><BODY>\r\n" +
            "<P align=\"CENTER\"><BR>\r\n" + kvhtmlpage::embeddingTags(type, demo, values) +
            "</p></BODY></HTML>\r\n";
 }

@@ -28,6 +28,7 @@
 #include "shell/kvdialogwindow.h"
 #include "shell/kvfonts.h"
 #include "editor/kvvelumoconfiguration.h"
+#include "shell/kvpageserver.h"
 
 namespace {
 

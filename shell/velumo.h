@@ -32,6 +32,7 @@ class QWidget;
 class JBriefMessage;
 class kvfilefield;
 class kvprocess;
+class kvpageserver;
 class kvvelumoconfiguration2;
 struct kvsettings;
 
@@ -110,8 +111,13 @@ public:
     void cancelemailbuttonActionPerformed();
 
     // Preview and browser (velumo_browser.cpp), font conversion (velumo_fonts.cpp).
-    // Opens "file://" + system folder + "documentation/" + page in the browser.
+    // Opens the page system folder + "documentation/" + page in the browser.
     void openHelpPage(const std::string& page);
+    // Opens `file` of `folder` in the browser through the page server (a file:// address when
+    // the server cannot run).
+    void openPage(const std::string& folder, const std::string& file);
+    // The page server: a scripted one when set, else the program's own, started on first use.
+    kvpageserver& pageServer();
     void convertbuttonActionPerformed();
     void convertfontcancelbuttonActionPerformed();
     void convertfonthelpbuttonActionPerformed();
@@ -241,6 +247,7 @@ private:
     // The browser started last, ended before the next page when `browserkill` is set
     // (velumo_browser.cpp); the font dialog's file field (velumo_fonts.cpp).
     std::shared_ptr<kvprocess> openbrowser;
+    std::unique_ptr<kvpageserver> pageserver;
     kvfilefield* convertfontfilefield = nullptr;
 
     // Effect catalogue and projects (velumo_catalogue.cpp, velumo_projects.cpp).

@@ -5,6 +5,8 @@
 #include "editor/kvutiloffline.h"
 #include "generator/kvutil.h"
 #include "platform/Latin1.h"
+#include "editor/kvplayerfolder.h"
+#include "shell/kvpageserver.h"
 #include "shell/kvpreviewpage.h"
 #include "shell/velumo.h"
 
@@ -28,11 +30,24 @@ void velumo::executeLocalURL(const std::string& address) {
     }
 }
 
-void velumo::runAppletBrowser(const std::string& path) { executeLocalURL("file://" + path); }
-
-void velumo::openHelpPage(const std::string& page) {
-    executeLocalURL("file://" + systemfolder + "documentation/" + page);
+kvpageserver& velumo::pageServer() {
+    if (kvpageserver* scripted = kvpageserver::scripted()) return *scripted;
+    if (!pageserver) pageserver = std::make_unique<kvhttppageserver>();
+    return *pageserver;
 }
+
+void velumo::openPage(const std::string& folder, const std::string& file) {
+    const std::optional<std::string> address = pageServer().address(folder, file);
+    executeLocalURL(address ? *address : "file://" + folder + file);
+}
+
+void velumo::runAppletBrowser(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return executeLocalURL("file://" + path);
+    openPage(path.substr(0, slash + 1), path.substr(slash + 1));
+}
+
+void velumo::openHelpPage(const std::string& page) { openPage(systemfolder + "documentation/", page); }
 
 void velumo::vlhelpitemActionPerformed() { openHelpPage("index.html"); }
 
@@ -56,6 +71,8 @@ void velumo::previewAppletActionPerformed(QTreeWidgetItem* item) {
         showErrorMessage("Error! The preview page " + templates + "preview.html could not be written.");
         return;
     }
-    // The page names the demo relative to itself, so it is opened where it was written.
-    executeLocalURL("file://" + systemfolder + "templates/preview.html");
+    // The page names the demo and the player relative to itself, so it is opened where it was
+    // written, with the player beside it.
+    kvplayerfolder::provide(systemfolder + "player/", templates);
+    openPage(systemfolder + "templates/", "preview.html");
 }

@@ -11,8 +11,8 @@ packages=(
   qt6-base-dev qtkeychain-qt6-dev libcurl4-openssl-dev
   fonts-dejavu-core fonts-liberation2
   python3-aiosmtpd openssl
-  qt6-webengine-dev qt6-httpserver-dev
-  chromium xvfb xauth x11-utils xdg-user-dirs
+  qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev
+  libxcb1-dev chromium xvfb xauth x11-utils xdg-user-dirs xdotool
 )
 # Node.js and a JDK may come from elsewhere on a machine: ask for the commands, not the packages.
 command -v node >/dev/null || packages+=(nodejs)

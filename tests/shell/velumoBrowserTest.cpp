@@ -1,5 +1,8 @@
 #include "shell/velumo.h"
 
+#include <filesystem>
+#include <regex>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTime>
@@ -20,12 +23,26 @@
 #include "generator/kvutil.h"
 #include "platform/Latin1.h"
 #include "shell/kvappletcatalog.h"
+#include "shell/kvpageserver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedLauncher.h"
 
 namespace {
 
 using Argv = ScriptedLauncher::Argv;
+
+// Stands in for the program's page server while it lives: every address names the folder and
+// the file it was asked for.
+class ScriptedPageServer : public kvpageserver {
+public:
+    ScriptedPageServer() { kvpageserver::setServer(this); }
+    ~ScriptedPageServer() override { kvpageserver::setServer(nullptr); }
+    std::optional<std::string> address(const std::string& folder, const std::string& file) override {
+        if (down) return std::nullopt;
+        return "http://pages.test/" + folder + "|" + file;
+    }
+    bool down = false;
+};
 
 class velumoBrowserTest : public ::testing::Test {
 protected:
@@ -49,6 +66,7 @@ protected:
 
     QTemporaryDir folder;
     std::string systemfolder;
+    ScriptedPageServer pages;
     ScriptedDialogs dialogs;
     ScriptedLauncher launcher;
     std::unique_ptr<velumo> main;
@@ -116,7 +134,7 @@ TEST_F(velumoBrowserTest, withoutABrowserThePreviousOneIsNotEnded) {
     main->runAppletBrowser("/work/c.html");
     EXPECT_EQ(launcher.killed, (std::vector<long long>{1}));
     ASSERT_EQ(launcher.started.size(), 2u);
-    EXPECT_EQ(launcher.started[1], (Argv{"/opt/other", "file:///work/c.html"}));
+    EXPECT_EQ(launcher.started[1], (Argv{"/opt/other", *pages.address("/work/", "c.html")}));
 }
 
 TEST_F(velumoBrowserTest, aBrowserThatCannotStartIsReportedAndNotRemembered) {
@@ -138,7 +156,32 @@ TEST_F(velumoBrowserTest, generatedPageReachesTheBrowserAsOneUnchangedArgument) 
     const std::string path = "/work/it's \"$(rm -rf x)\" & `y`; z.html";
     main->runAppletBrowser(path);
     ASSERT_EQ(launcher.started.size(), 1u);
-    EXPECT_EQ(launcher.started[0], (Argv{"xdg-open", "file://" + path}));
+    EXPECT_EQ(launcher.started[0], (Argv{"xdg-open", *pages.address("/work/", path.substr(6))}));
+}
+
+// Without a scripted server the program starts its own on the loopback address, one per run;
+// when that cannot run, the page still opens from its file.
+TEST_F(velumoBrowserTest, pagesGoThroughTheProgramsOwnServerOrOpenFromTheirFile) {
+    start();
+    kvpageserver::setServer(nullptr);
+    main->runAppletBrowser("/work/a.html");
+    main->openHelpPage("index.html");
+    ASSERT_EQ(launcher.started.size(), 2u);
+    const std::string first = launcher.started[0][1], second = launcher.started[1][1];
+    const std::regex served("(http://127\\.0\\.0\\.1:[0-9]+/[0-9a-f]{32}/)([0-9]+)/(.*)");
+    std::smatch m1, m2;
+    ASSERT_TRUE(std::regex_match(first, m1, served)) << first;
+    ASSERT_TRUE(std::regex_match(second, m2, served)) << second;
+    // One server, one folder number each.
+    EXPECT_EQ(m1[1], m2[1]);
+    EXPECT_NE(m1[2], m2[2]);
+    EXPECT_EQ(m1[3], "a.html");
+    EXPECT_EQ(m2[3], "index.html");
+
+    kvpageserver::setServer(&pages);
+    pages.down = true;
+    main->runAppletBrowser("/work/b c.html");
+    EXPECT_EQ(launcher.started.back(), (Argv{"xdg-open", "file:///work/b c.html"}));
 }
 
 TEST_F(velumoBrowserTest, helpCommandsOpenTheShippedPages) {
@@ -160,7 +203,7 @@ TEST_F(velumoBrowserTest, helpCommandsOpenTheShippedPages) {
         launcher.started.clear();
         c.open();
         ASSERT_EQ(launcher.started.size(), 1u);
-        EXPECT_EQ(launcher.started[0], (Argv{"xdg-open", "file://" + systemfolder + "documentation/" + c.page}));
+        EXPECT_EQ(launcher.started[0], (Argv{"xdg-open", *pages.address(systemfolder + "documentation/", c.page)}));
         // The program ships every page its help commands open.
         EXPECT_TRUE(QFileInfo(QString(VELUMO_SOURCE_DIR "/system/documentation/") + c.page).isFile());
     }
@@ -198,11 +241,12 @@ protected:
     std::string templates() const { return systemfolder + "templates/"; }
     std::optional<std::string> page() const { return kvutil::readFileLocal(templates() + "preview.html"); }
     std::string head() const {
-        return "<HTML><HEAD><TITLE>Applet : " + displayname + "</TITLE></HEAD><BODY>\r\n<P align=\"CENTER\"><BR>\r\n";
+        return "<HTML><HEAD><TITLE>Applet : " + displayname + "</TITLE>" + kvhtmlpage::playerScripts() +
+               "</HEAD><BODY>\r\n<P align=\"CENTER\"><BR>\r\n";
     }
     void expectOpened() {
         ASSERT_EQ(launcher.started.size(), 1u);
-        EXPECT_EQ(launcher.started[0], (Argv{"xdg-open", "file://" + systemfolder + "templates/preview.html"}));
+        EXPECT_EQ(launcher.started[0], (Argv{"xdg-open", *pages.address(systemfolder + "templates/", "preview.html")}));
         launcher.started.clear();
     }
 
@@ -263,6 +307,18 @@ TEST_F(velumoPreviewTest, scriptDemoLosesTheServerPrefixOnceAndIsNotRewrittenAga
     expectOpened();
     EXPECT_EQ(QFileInfo(qtext(path)).lastModified(), old);
     EXPECT_EQ(page(), expected);
+}
+
+// The preview page loads the player from beside it: the templates folder gets the shipped one.
+TEST_F(velumoPreviewTest, previewPageGetsThePlayerBesideIt) {
+    std::filesystem::create_directories(systemfolder + "player");
+    ASSERT_TRUE(kvutil::saveFile(systemfolder + "player/package.json", "{\"version\": \"1.2.3\"}"));
+    ASSERT_TRUE(kvutil::saveFile(systemfolder + "player/ruffle.js", "script"));
+    ASSERT_TRUE(kvutil::saveFile(templates() + systemname + ".swf", "FWS\x06"));
+    preview();
+    expectOpened();
+    EXPECT_EQ(kvutil::readFileLocal(templates() + "player/ruffle.js"), "script");
+    EXPECT_NE(page()->find("<SCRIPT src=\"player/ruffle.js\"></SCRIPT></HEAD>"), std::string::npos);
 }
 
 TEST_F(velumoPreviewTest, missingDemoIsReportedAndOpensNothing) {

@@ -1,0 +1,26 @@
+#pragma once
+// The movie player that pages load from a "player" folder beside them. A page's folder gets a
+// copy of the shipped player when it has none or an older one, so that the folder can be
+// published as it is and its movies play there too.
+
+#include <optional>
+#include <string>
+
+class kvplayerfolder {
+public:
+    kvplayerfolder() = delete;
+
+    // The name of the folder beside the pages, and the script a page loads from it.
+    static constexpr const char* foldername = "player";
+    static constexpr const char* script = "player/ruffle.js";
+
+    // The player version that `folder` holds (its package.json "version"), or nothing.
+    static std::optional<std::string> version(const std::string& folder);
+    // True when version a is older than b (dotted numbers compared one by one).
+    static bool older(const std::string& a, const std::string& b);
+
+    // Copies the files of `player` (the shipped player folder, ending in '/') into
+    // pagefolder + "player/" unless that holds the same or a newer version. False when a copy
+    // was needed and failed, or there is no shipped player.
+    static bool provide(const std::string& player, const std::string& pagefolder);
+};

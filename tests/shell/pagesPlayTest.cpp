@@ -1,0 +1,114 @@
+// Pages as the user gets them: generated and opened through the program's own server, played in
+// headless chromium by the shipped player, which must show the movie's own pixels.
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "editor/kvgenerationdriver.h"
+#include "editor/kvplayerfolder.h"
+#include "generator/kvutil.h"
+#include "platform/Latin1.h"
+#include "shell/kvpageserver.h"
+#include "shell/kvpreviewpage.h"
+#include "support/BoxEffect.h"
+#include "support/MoviePlayer.h"
+
+namespace {
+
+using namespace velumo_test;
+namespace fs = std::filesystem;
+
+class pagesPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        system = latin1(dir.path()) + "/system/";
+        work = latin1(dir.path()) + "/work/";
+        fs::create_directories(system + "templates");
+        fs::create_directories(system + "bin");
+        fs::create_directories(work);
+        fs::copy(std::string(VELUMO_BUILD_DIR) + "/system/player", system + "player");
+        fs::copy_file(std::string(VELUMO_SOURCE_DIR) + "/system/bin/messages.txt", system + "bin/messages.txt");
+        fs::copy_file(std::string(VELUMO_BUILD_DIR) + "/system/templates/fontfile.swt", system + "templates/fontfile.swt");
+    }
+
+    // "Create Applet" without the window: the movie, its page and the player beside them.
+    void generate(const std::string& effectdata) {
+        kvlocalgenerationdriver driver;
+        const kvgenerationcontext context{system, system + "templates/", work, "FLASH", nullptr};
+        const std::optional<std::string> answer = driver.postCtrlDB(context, "", {{"data", effectdata}});
+        ASSERT_TRUE(answer && answer->rfind("0\r\n", 0) == 0) << answer.value_or("");
+    }
+
+    // The browser runs on another thread while this one serves the page.
+    PlayResult open(const std::string& url, const std::vector<PlayStep>& steps) {
+        auto result = std::async(std::launch::async, [&] { return MoviePlayer::instance().openPage(url, steps); });
+        while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return result.get();
+    }
+
+    static long long count(const Image& image, uint32_t rgb) {
+        long long n = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) n += image.distance(x, y, rgb) <= 8;
+        return n;
+    }
+    // The stage somewhere on the page, at least at its own size (the player may scale it up):
+    // the box (120 by 100) and the rest of the stage in the movie's colours, and no error panel.
+    static void expectBoxMovie(const PlayResult& r) {
+        ASSERT_EQ(r.shots.size(), 1u);
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        EXPECT_GE(count(r.shots[0], kBox), 120 * 100 - 500);
+        EXPECT_GE(count(r.shots[0], kBoxBackground), 320 * 200 - 120 * 100 - 1000);
+        // The page itself is white: the movie covers less than half of it.
+        EXPECT_LT(count(r.shots[0], kBox) + count(r.shots[0], kBoxBackground),
+                  static_cast<long long>(r.shots[0].width) * r.shots[0].height / 2);
+    }
+
+    QTemporaryDir dir;
+    std::string system, work;
+    kvhttppageserver server;
+};
+
+TEST_F(pagesPlayTest, generatedPageAndPreviewShowTheMovieThroughTheServer) {
+    const Bytes swt = boxEffectTemplate();
+    ASSERT_TRUE(kvutil::saveFile(system + "templates/effect.swt", std::string(swt.begin(), swt.end())));
+    generate(kBoxEffectData);
+    ASSERT_TRUE(fs::is_regular_file(work + "player/ruffle.js"));
+    const std::optional<std::string> page = server.address(work, "effect1.html");
+    ASSERT_TRUE(page);
+    expectBoxMovie(open(*page, {PlayStep::wait(3000), PlayStep::shot()}));
+
+    // The same movie as a catalogue effect's demo, previewed.
+    fs::copy_file(work + "effect1.swf", system + "templates/boxes.swf");
+    const std::optional<std::string> preview = kvpreviewpage::build(system + "templates/", "boxes", "Boxes");
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(kvutil::saveFile(system + "templates/preview.html", *preview));
+    ASSERT_TRUE(kvplayerfolder::provide(system + "player/", system + "templates/"));
+    const std::optional<std::string> address = server.address(system + "templates/", "preview.html");
+    ASSERT_TRUE(address);
+    expectBoxMovie(open(*address, {PlayStep::wait(3000), PlayStep::shot()}));
+}
+
+// The shipped news ticker moves its text: two screenshots a second apart differ.
+TEST_F(pagesPlayTest, shippedNewsTickerMovesOnItsPage) {
+    for (const char* file : {"newsticker.swt"})
+        fs::copy_file(std::string(VELUMO_SOURCE_DIR) + "/system/templates/" + file, system + "templates/" + file);
+    const std::optional<std::string> sample = kvutil::readFileLocal(std::string(VELUMO_SOURCE_DIR) + "/system/templates/newsticker.prm");
+    ASSERT_TRUE(sample);
+    generate(*sample);
+    const std::optional<std::string> page = server.address(work, "newsticker1.html");
+    ASSERT_TRUE(page);
+    const PlayResult r = open(*page, {PlayStep::wait(2500), PlayStep::shot(), PlayStep::wait(1000), PlayStep::shot()});
+    ASSERT_EQ(r.shots.size(), 2u);
+    EXPECT_TRUE(r.errors.empty()) << r.describe();
+    EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 16), 50);
+}
+
+}  // namespace
