@@ -96,11 +96,11 @@ TEST_F(pagesPlayTest, generatedPageAndPreviewShowTheMovieThroughTheServer) {
     expectBoxMovie(open(*address, {PlayStep::wait(3000), PlayStep::shot()}));
 }
 
-// The shipped news ticker moves its text: two screenshots a second apart differ.
+// The news ticker the build ships moves its text: two screenshots a second apart differ.
 TEST_F(pagesPlayTest, shippedNewsTickerMovesOnItsPage) {
     for (const char* file : {"newsticker.swt"})
-        fs::copy_file(std::string(VELUMO_SOURCE_DIR) + "/system/templates/" + file, system + "templates/" + file);
-    const std::optional<std::string> sample = kvutil::readFileLocal(std::string(VELUMO_SOURCE_DIR) + "/system/templates/newsticker.prm");
+        fs::copy_file(std::string(VELUMO_BUILD_DIR) + "/system/templates/" + file, system + "templates/" + file);
+    const std::optional<std::string> sample = kvutil::readFileLocal(std::string(VELUMO_BUILD_DIR) + "/system/templates/newsticker.prm");
     ASSERT_TRUE(sample);
     generate(*sample);
     const std::optional<std::string> page = server.address(work, "newsticker1.html");
