@@ -3,6 +3,7 @@
 // inside a window another program made. Skipped where Xvfb or xdotool are missing (the set-up
 // script installs both).
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -79,6 +80,9 @@ protected:
         makeSaver();
     }
     void TearDown() override {
+        // The saver and the web engine's helper processes form one process group; none may
+        // outlive the test.
+        if (saverGroup > 0) ::kill(-saverGroup, SIGKILL);
         if (saver.state() != QProcess::NotRunning) {
             saver.kill();
             saver.waitForFinished(10000);
@@ -206,9 +210,17 @@ protected:
         // engine, check the saver's own code for leaks.
         e.insert("ASAN_OPTIONS", e.value("ASAN_OPTIONS") + ":new_delete_type_mismatch=0:detect_leaks=0");
         saver.setProcessEnvironment(e);
-        saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // What the saver and its helpers print goes to a file: a helper left behind must not hold
+        // the test's own output open.
+        saver.setStandardOutputFile(qtext(root + "saver-output.txt"), QIODevice::Append);
+        saver.setStandardErrorFile(qtext(root + "saver-output.txt"), QIODevice::Append);
+        saver.setChildProcessModifier([] {
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
         saver.start(qtext(program), args);
         ASSERT_TRUE(saver.waitForStarted());
+        saverGroup = static_cast<pid_t>(saver.processId());
     }
     bool ended(int limitMs) { return saver.waitForFinished(limitMs) && saver.exitStatus() == QProcess::NormalExit; }
     bool tempFolderEmpty() const { return fs::is_empty(root + "tmp"); }
@@ -233,13 +245,16 @@ protected:
             out += "; the saver ended with " + std::to_string(saver.exitCode()) +
                    (saver.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
         if (const char* keep = std::getenv("VELUMO_KEEP_SCREEN")) last.save(keep);
-        return out;
+        std::ifstream log(root + "saver-output.txt", std::ios::binary);
+        const std::string printed((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        return out + "\nthe saver printed, last:\n" + printed.substr(printed.size() > 4000 ? printed.size() - 4000 : 0);
     }
 
     QImage last;
     QTemporaryDir dir;
     std::string root, display, program;
     pid_t xpid = -1;
+    pid_t saverGroup = -1;
     QProcess saver;
 };
 
