@@ -102,6 +102,10 @@ std::string stepsJson(const std::vector<PlayStep>& steps, int& waitMs) {
             case PlayStep::Kind::MouseUp: out += "{\"up\":true}"; break;
             case PlayStep::Kind::Click: out += "{\"click\":" + xy + "}"; break;
             case PlayStep::Kind::Key: out += "{\"key\":" + quote(s.key) + "}"; break;
+            case PlayStep::Kind::Traces:
+                waitMs += s.ms;
+                out += "{\"traces\":[" + std::to_string(s.count) + "," + std::to_string(s.ms) + "]}";
+                break;
         }
     }
     return out + "]";

@@ -26,9 +26,10 @@
 // movie then costs about a quarter of a second.
 
 struct PlayStep {
-    enum class Kind { Wait, Shot, MouseMove, MouseDown, MouseUp, Click, Key };
+    enum class Kind { Wait, Shot, MouseMove, MouseDown, MouseUp, Click, Key, Traces };
     Kind kind = Kind::Wait;
-    int ms = 0;        // Wait
+    int ms = 0;        // Wait; Traces: the longest wait
+    int count = 0;     // Traces
     int x = 0, y = 0;  // MouseMove, Click: movie pixels (page pixels for openPage)
     std::string key;   // Key: a browser key name ("Enter", "ArrowLeft", "a", "Shift+A")
 
@@ -39,6 +40,13 @@ struct PlayStep {
     static PlayStep mouseUp() { return make(Kind::MouseUp); }
     static PlayStep click(int x, int y) { return make(Kind::Click, 0, x, y); }
     static PlayStep keyPress(std::string name) { return make(Kind::Key, 0, 0, 0, std::move(name)); }
+    // Waits until the movie has traced `count` lines in all, at most `limitMs`: a movie's first
+    // frames run some time after it loads, later on a busy machine.
+    static PlayStep traces(int count, int limitMs = 10000) {
+        PlayStep s = make(Kind::Traces, limitMs);
+        s.count = count;
+        return s;
+    }
 
 private:
     static PlayStep make(Kind kind, int ms = 0, int x = 0, int y = 0, std::string key = {}) {

@@ -8,7 +8,7 @@
 // Requests on stdin and answers on stdout, one JSON object per line:
 //   {"cmd":"play","swf":"<base64>","width":w,"height":h,"steps":[...]}
 //   {"cmd":"open","url":"http://...","width":w,"height":h,"steps":[...]}
-//   steps: {"wait":ms} {"shot":true} {"move":[x,y]} {"down":true} {"up":true} {"click":[x,y]}
+//   steps: {"wait":ms} {"traces":[count,ms]} {"shot":true} {"move":[x,y]} {"down":true} {"up":true} {"click":[x,y]}
 //          {"key":"Enter"}            (coordinates in movie pixels for "play", page pixels for "open")
 // First line out: {"ready":true} once the browser runs, or {"ok":false,"error":"..."}.
 // Answers: {"ok":true,"shots":["<base64 png>"...],"trace":[...],"errors":[...],
@@ -304,6 +304,10 @@ async function runSteps(req, steps) {
       await page.mouse.up();
     } else if ("key" in step) {
       await page.keyboard.press(String(step.key));
+    } else if ("traces" in step) {
+      const [count, limit] = step.traces;
+      await page.waitForFunction((n) => window.__velumoTrace.length >= n, Number(count) || 0,
+        { timeout: Math.max(1, Math.min(Number(limit) || 0, 60000)), polling: 20 }).catch(() => {});
     } else {
       throw new Error("unknown step " + JSON.stringify(step));
     }

@@ -155,10 +155,12 @@ TEST(AsCompilerTest, SnippetsPrintInAPlayerWhatTheyMust) {
         SCOPED_TRACE(s.name);
         std::vector<std::vector<uint8_t>> frames{ascompiler::compile(s.source, folder.main(), folder.options())};
         for (auto& f : s.frames) frames.push_back(ascompiler::compile(f, folder.main(), folder.options()));
-        auto result = MoviePlayer::instance().play(movieFor(frames), {PlayStep::wait(s.frames.empty() ? 30 : 400)});
+        std::vector<std::string> want = s.expected ? lines(s.expected) : fromNode[i];
+        const int traced = static_cast<int>(std::count_if(want.begin(), want.end(), [](const std::string& l) { return !l.starts_with("open "); }));
+        auto result = MoviePlayer::instance().play(
+            movieFor(frames), {PlayStep::traces(traced), PlayStep::wait(s.frames.empty() ? 30 : 400)});
         std::vector<std::string> got = result.trace;
         for (auto& o : result.opened) got.push_back("open " + o.url + " " + o.target);
-        std::vector<std::string> want = s.expected ? lines(s.expected) : fromNode[i];
         EXPECT_EQ(got, want);
         EXPECT_TRUE(result.errors.empty()) << result.describe();
     }
@@ -358,7 +360,7 @@ trace({a: "{name}"}.a);)";
     for (const char* there : {"A much longer greeting than the variable, ", "http://127.0.0.1:1/x"})
         EXPECT_NE(text.find(there), std::string::npos) << there;
 
-    auto result = MoviePlayer::instance().play(movieFor({after}), {PlayStep::wait(30)});
+    auto result = MoviePlayer::instance().play(movieFor({after}), {PlayStep::traces(3), PlayStep::wait(30)});
     EXPECT_EQ(result.trace, (std::vector<std::string>{"A much longer greeting than the variable, N0",
                                                       "A much longer greeting than the variable, N1", "N"}));
     EXPECT_EQ(result.opened, (std::vector<OpenedUrl>{{"http://127.0.0.1:1/x", "_blank"}}));
