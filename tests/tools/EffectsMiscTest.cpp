@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <numbers>
+
+#include "generator/kvgenerate.h"
+#include "generator/kvutil.h"
+#include "support/MoviePlayer.h"
+
+// The shipped clock, chart and game effects, as the build makes them from effects/: their demos
+// and movies generated from changed projects, played in the real player.
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuildSystem = fs::path(VELUMO_BUILD_DIR) / "system";
+
+std::vector<uint8_t> readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Generations as Create Applet makes them, in a scratch system folder with the build's fonts.
+class Generation {
+public:
+    explicit Generation(std::string effect) : effect_(std::move(effect)) {
+        root_ = fs::temp_directory_path() / ("effects-misc-" + std::to_string(::getpid()) + "-" + effect_);
+        fs::remove_all(root_);
+        for (const char* d : {"templates", "bin", "out"}) fs::create_directories(root_ / d);
+        for (const std::string& f : std::vector<std::string>{"templates/fontfile.swt", "templates/" + effect_ + ".swt", "bin/DefaultSymbolFile.swt"})
+            fs::copy_file(kBuildSystem / f, root_ / f);
+        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root_ / "bin/messages.txt");
+        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root_ / "qe.properties");
+    }
+    ~Generation() { fs::remove_all(root_); }
+
+    // The default project with each "name=" line of the sections changed: a colour's value is
+    // decimal in ACTIONSCRIPT and GENERATED, hexadecimal in HTML (as the editor writes them);
+    // "name@html" changes the HTML section's line only.
+    std::vector<uint8_t> generate(const std::map<std::string, std::string>& values) {
+        std::string data = *kvutil::readFileLocal((kBuildSystem / "templates" / (effect_ + ".prm")).string());
+        std::string section, out;
+        std::size_t pos = 0;
+        while (pos < data.size()) {
+            std::size_t end = data.find("\r\n", pos);
+            if (end == std::string::npos) end = data.size();
+            std::string line = data.substr(pos, end - pos);
+            pos = end + 2;
+            if (line.starts_with("<")) section = line;
+            const auto eq = line.find('=');
+            if (eq != std::string::npos) {
+                const std::string name = line.substr(0, eq);
+                auto it = values.find(section == "<HTML>" ? name + "@html" : name);
+                if (it == values.end()) it = values.find(name);
+                if (it != values.end()) line = name + "=" + it->second;
+            }
+            out += line + "\r\n";
+        }
+        kvgenerate generator;
+        const std::string system = root_.string() + "/";
+        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", out, "");
+        const std::string name = generator.generateFile();
+        EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
+        return readAll(root_ / "out" / name);
+    }
+
+private:
+    std::string effect_;
+    fs::path root_;
+};
+
+int countColour(const Image& shot, uint32_t rgb, int tolerance = 40) {
+    int n = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) n += shot.distance(x, y, rgb) < tolerance ? 1 : 0;
+    return n;
+}
+
+// The clock angle (degrees clockwise from 12) at which a colour crosses the circle of the given
+// radius round the centre, averaged over the crossing; -1 where it does not cross.
+double handAngle(const Image& shot, uint32_t rgb, double cx, double cy, double radius) {
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int i = 0; i < 1440; ++i) {
+        const double a = i * std::numbers::pi / 720;
+        const int x = static_cast<int>(std::lround(cx + radius * std::sin(a)));
+        const int y = static_cast<int>(std::lround(cy - radius * std::cos(a)));
+        if (shot.distance(x, y, rgb) < 30) {
+            sx += std::sin(a), sy += std::cos(a);
+            ++n;
+        }
+    }
+    if (n == 0) return -1;
+    double deg = std::atan2(sx, sy) * 180 / std::numbers::pi;
+    return deg < 0 ? deg + 360 : deg;
+}
+
+double angleGap(double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return std::min(d, 360 - d);
+}
+
+}  // namespace
+
+// --- the clock
+
+namespace {
+
+constexpr uint32_t kHourBlue = 0x0000FF, kMinuteGreen = 0x00A000, kSecondRed = 0xFF0000;
+
+// Distinct hand colours, so each hand is found by its colour.
+std::map<std::string, std::string> clockColours(std::map<std::string, std::string> more = {}) {
+    more.emplace("hourcolor", std::to_string(kHourBlue));
+    more.emplace("minutecolor", std::to_string(kMinuteGreen));
+    more.emplace("secondcolor", std::to_string(kSecondRed));
+    return more;
+}
+
+struct HandAngles {
+    double hour, minute, second;
+};
+HandAngles hands(const Image& shot) {
+    const double c = shot.width / 2.0, r = shot.width * 0.3;
+    return {handAngle(shot, kHourBlue, c, shot.height / 2.0, r * 0.8), handAngle(shot, kMinuteGreen, c, shot.height / 2.0, r),
+            handAngle(shot, kSecondRed, c, shot.height / 2.0, r)};
+}
+
+}  // namespace
+
+TEST(AnalogClock, TheHandsShowTheViewersTime) {
+    const auto demo = readAll(kBuildSystem / "templates/analogclock.swf");
+    ASSERT_FALSE(demo.empty());
+    // The demo at 10:08:30 and its second hand a second later.
+    const PlayResult d = MoviePlayer::instance().play(
+        demo, {PlayStep::wait(300), PlayStep::shot(), PlayStep::wait(1000), PlayStep::shot()}, 0, 0, "2026-06-01T10:08:30");
+    ASSERT_EQ(d.shots.size(), 2u);
+    EXPECT_TRUE(d.errors.empty()) << d.describe();
+    EXPECT_EQ(d.width, 200);
+    d.shots[0].savePng("/tmp/clock0.png");
+    EXPECT_GT(d.shots[0].countDifferent(d.shots[1], 40), 20);
+
+    Generation g("analogclock");
+    struct Case {
+        const char* clock;
+        std::map<std::string, std::string> values;
+        HandAngles expected;
+    };
+    const Case cases[] = {
+        // hour: 30 degrees an hour plus half a degree a minute; minute: 6 a minute plus 0.1 a second.
+        {"2026-06-01T10:08:30", {}, {304.25, 51, 180}},
+        {"2026-06-01T15:45:10", {}, {112.5 + 0.08, 271, 60}},
+        {"2026-06-01T00:00:00", {}, {0, 0, 0}},
+        // A zone's time whatever the viewer's zone: the page runs in UTC here unless TZ says otherwise.
+        {"2026-06-01T10:08:30Z", {{"zone", "UTC+5:30"}}, {(3 * 30 + 38 * 0.5), 38 * 6 + 3, 180}},
+        {"2026-06-01T10:08:30Z", {{"zone", "UTC-3"}}, {7 * 30 + 4.25, 51, 180}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock);
+        const PlayResult r =
+            MoviePlayer::instance().play(g.generate(clockColours(c.values)), {PlayStep::wait(250), PlayStep::shot()}, 0, 0, c.clock);
+        ASSERT_EQ(r.shots.size(), 1u);
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        const HandAngles a = hands(r.shots[0]);
+        EXPECT_LT(angleGap(a.hour, c.expected.hour), 3) << a.hour;
+        EXPECT_LT(angleGap(a.minute, c.expected.minute), 3) << a.minute;
+        // The second hand has run on while the movie loaded (smoothly: 6 degrees a second).
+        EXPECT_LT(angleGap(a.second, c.expected.second + 4), 8) << a.second;
+    }
+}
