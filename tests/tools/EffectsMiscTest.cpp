@@ -124,7 +124,7 @@ struct HandAngles {
     double hour, minute, second;
 };
 HandAngles hands(const Image& shot) {
-    const double c = shot.width / 2.0, r = shot.width * 0.3;
+    const double c = shot.width / 2.0, r = std::min(shot.width, shot.height) * 0.3;
     return {handAngle(shot, kHourBlue, c, shot.height / 2.0, r * 0.8), handAngle(shot, kMinuteGreen, c, shot.height / 2.0, r),
             handAngle(shot, kSecondRed, c, shot.height / 2.0, r)};
 }
@@ -140,7 +140,6 @@ TEST(AnalogClock, TheHandsShowTheViewersTime) {
     ASSERT_EQ(d.shots.size(), 2u);
     EXPECT_TRUE(d.errors.empty()) << d.describe();
     EXPECT_EQ(d.width, 200);
-    d.shots[0].savePng("/tmp/clock0.png");
     EXPECT_GT(d.shots[0].countDifferent(d.shots[1], 40), 20);
 
     Generation g("analogclock");
@@ -153,7 +152,8 @@ TEST(AnalogClock, TheHandsShowTheViewersTime) {
         // hour: 30 degrees an hour plus half a degree a minute; minute: 6 a minute plus 0.1 a second.
         {"2026-06-01T10:08:30", {}, {304.25, 51, 180}},
         {"2026-06-01T15:45:10", {}, {112.5 + 0.08, 271, 60}},
-        {"2026-06-01T00:00:00", {}, {0, 0, 0}},
+        // Past midnight: the hour hand stands just past 12.
+        {"2026-06-01T00:20:00", {}, {10, 120, 0}},
         // A zone's time whatever the viewer's zone: the page runs in UTC here unless TZ says otherwise.
         {"2026-06-01T10:08:30Z", {{"zone", "UTC+5:30"}}, {(3 * 30 + 38 * 0.5), 38 * 6 + 3, 180}},
         {"2026-06-01T10:08:30Z", {{"zone", "UTC-3"}}, {7 * 30 + 4.25, 51, 180}},
@@ -169,5 +169,79 @@ TEST(AnalogClock, TheHandsShowTheViewersTime) {
         EXPECT_LT(angleGap(a.minute, c.expected.minute), 3) << a.minute;
         // The second hand has run on while the movie loaded (smoothly: 6 degrees a second).
         EXPECT_LT(angleGap(a.second, c.expected.second + 4), 8) << a.second;
+    }
+}
+
+TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
+    Generation g("analogclock");
+    const auto play = [&](const std::map<std::string, std::string>& values) {
+        const PlayResult r = MoviePlayer::instance().play(
+            g.generate(clockColours(values)), {PlayStep::wait(250), PlayStep::shot(), PlayStep::wait(400), PlayStep::shot()},
+            0, 0, "2026-06-01T10:08:30");
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        return r;
+    };
+    const PlayResult base = play({});
+    ASSERT_EQ(base.shots.size(), 2u);
+    const Image& shot = base.shots[0];
+    constexpr uint32_t kMarks = 0x2B3A55, kFace = 0xFBF8F0;
+    const int baseMarks = countColour(shot, kMarks), baseHour = countColour(shot, kHourBlue);
+    // The smooth second hand runs on between the two screenshots by about 6 degrees a second.
+    const double run = angleGap(hands(base.shots[1]).second, hands(shot).second);
+    EXPECT_GT(run, 1);
+    EXPECT_LT(run, 5);
+
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> values;
+        std::function<void(const PlayResult&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"ticking second hand", {{"secondhand", "ticking"}},
+         [&](const PlayResult& r) {
+             // It stands on a whole second, so 400 ms later it has not moved or moved one step.
+             const double step = angleGap(hands(r.shots[1]).second, hands(r.shots[0]).second);
+             EXPECT_TRUE(step < 1.5 || std::fabs(step - 6) < 1.5) << step;
+         }},
+        {"hidden second hand", {{"secondhand", "hidden"}},
+         [&](const PlayResult& r) { EXPECT_EQ(countColour(r.shots[0], kSecondRed), 0); }},
+        {"slim hands", {{"hands", "slim"}},
+         [&](const PlayResult& r) {
+             EXPECT_LT(countColour(r.shots[0], kHourBlue), baseHour * 2 / 3) << baseHour;
+             EXPECT_LT(angleGap(hands(r.shots[0]).hour, 304.25), 3);
+         }},
+        {"arrow hands", {{"hands", "arrow"}},
+         [&](const PlayResult& r) {
+             EXPECT_GT(r.shots[0].countDifferent(shot, 40), 100);
+             EXPECT_LT(angleGap(hands(r.shots[0]).minute, 51), 3);
+         }},
+        {"marks only", {{"dial", "marks"}},
+         [&](const PlayResult& r) { EXPECT_LT(countColour(r.shots[0], kMarks), baseMarks - 60) << baseMarks; }},
+        {"face colour", {{"facecolor", std::to_string(0x336633)}},
+         [&](const PlayResult& r) {
+             EXPECT_GT(countColour(r.shots[0], 0x336633, 8), 15000);
+             EXPECT_EQ(countColour(r.shots[0], kFace, 8), 0);
+         }},
+        {"rim colour", {{"rimcolor", std::to_string(0xFF8800)}},
+         [&](const PlayResult& r) { EXPECT_GT(countColour(r.shots[0], 0xFF8800, 8), 1000); }},
+        {"marks colour", {{"markcolor", std::to_string(0xAA00AA)}},
+         [&](const PlayResult& r) { EXPECT_GT(countColour(r.shots[0], 0xAA00AA), 600); }},
+        {"background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
+         [&](const PlayResult& r) { EXPECT_EQ(r.shots[0].pixel(1, 1), 0x004400u); }},
+        {"size", {{"width", "320"}, {"height", "240"}},
+         [&](const PlayResult& r) {
+             EXPECT_EQ(r.width, 320);
+             EXPECT_EQ(r.height, 240);
+             // The clock fills the height, centred, and still tells the time.
+             EXPECT_LT(r.shots[0].distance(160, 8, 0x2B3A55), 8);
+             EXPECT_EQ(r.shots[0].pixel(30, 120), 0xE8EEF4u);
+             EXPECT_LT(angleGap(hands(r.shots[0]).hour, 304.25), 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayResult r = play(c.values);
+        ASSERT_EQ(r.shots.size(), 2u);
+        c.check(r);
     }
 }
