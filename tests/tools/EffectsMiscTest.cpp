@@ -245,3 +245,145 @@ TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
         c.check(r);
     }
 }
+
+// --- the charts
+
+namespace {
+
+// Where a colour lies in a screenshot: its bounding box and pixel count.
+struct Blob {
+    int count = 0, left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+    int height() const { return bottom - top + 1; }
+};
+Blob blob(const Image& shot, uint32_t rgb, int tolerance = 12) {
+    Blob b;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.distance(x, y, rgb) < tolerance) {
+                ++b.count;
+                b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+            }
+    return b;
+}
+
+const uint32_t kBarColours[] = {0x2E86C1, 0xE67E22, 0x27AE60, 0xC0392B, 0x8E44AD, 0xF1C40F};
+
+}  // namespace
+
+TEST(BarChart, TheBarsGrowToTheHeightsOfTheirValues) {
+    const auto demo = readAll(kBuildSystem / "templates/barchart.swf");
+    ASSERT_FALSE(demo.empty());
+    const PlayResult d = MoviePlayer::instance().play(demo, {PlayStep::wait(300), PlayStep::shot(), PlayStep::wait(2500), PlayStep::shot()});
+    ASSERT_EQ(d.shots.size(), 2u);
+    EXPECT_TRUE(d.errors.empty()) << d.describe();
+    EXPECT_EQ(d.width, 400);
+    EXPECT_EQ(d.height, 300);
+    // Growing, then grown: the demo's values 32, 45, 28, 51, 60, 47 against one baseline.
+    const double values[] = {32, 45, 28, 51, 60, 47};
+    std::vector<Blob> bars;
+    for (uint32_t c : kBarColours) bars.push_back(blob(d.shots[1], c));
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(blob(d.shots[0], kBarColours[i]).height(), bars[i].height());
+        EXPECT_EQ(bars[i].bottom, bars[0].bottom);
+        // Heights in the ratio of the values (a pixel either way), bars side by side.
+        EXPECT_NEAR(bars[i].height(), bars[4].height() * values[i] / 60, 1.5);
+        if (i > 0) EXPECT_GT(bars[i].left, bars[i - 1].right);
+    }
+}
+
+TEST(BarChart, EveryParameterChangesWhatIsShown) {
+    Generation g("barchart");
+    // Bars that grow in one frame unless the case says otherwise: one early screenshot each.
+    const auto play = [&](std::map<std::string, std::string> values) {
+        values.emplace("growtime", "1");
+        const PlayResult r = MoviePlayer::instance().play(g.generate(values), {PlayStep::wait(600), PlayStep::shot()});
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        return r;
+    };
+    const PlayResult base = play({});
+    ASSERT_EQ(base.shots.size(), 1u);
+    const Image& grown = base.shots[0];
+    const Blob text = blob(grown, 0x333333, 60), firstBar = blob(grown, kBarColours[0]);
+    // The text band above the bars: the title.
+    const auto titleInk = [](const Image& shot) {
+        int n = 0;
+        for (int y = 0; y < 26; ++y)
+            for (int x = 0; x < shot.width; ++x) n += shot.distance(x, y, 0xFFFFFF) > 60 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(titleInk(grown), 300);
+
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> values;
+        std::function<void(const PlayResult&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"title", {{"title", "X"}}, [&](const PlayResult& r) { EXPECT_LT(titleInk(r.shots[0]), titleInk(grown) / 4); }},
+        {"no title", {{"title", ""}},
+         [&](const PlayResult& r) {
+             // The plot takes the title's room.
+             EXPECT_GT(blob(r.shots[0], kBarColours[4]).height(), blob(grown, kBarColours[4]).height() + 10);
+         }},
+        {"data", {{"labels", "A|B|C|"}, {"values", "10|40|0|"}},
+         [&](const PlayResult& r) {
+             const Blob a = blob(r.shots[0], kBarColours[0]), b = blob(r.shots[0], kBarColours[1]);
+             EXPECT_NEAR(b.height(), 4 * a.height(), 2.5);
+             EXPECT_EQ(blob(r.shots[0], kBarColours[2]).count, 0);  // a value of 0 has no bar
+             EXPECT_EQ(blob(r.shots[0], kBarColours[3]).count, 0);  // three labels, three bars
+             // Three slots share the width: far wider bars than six.
+             EXPECT_GT(a.right - a.left, (firstBar.right - firstBar.left) * 3 / 2);
+         }},
+        {"values that are no numbers count as 0", {{"values", "x|45|-3|51|60|47|"}},
+         [&](const PlayResult& r) {
+             EXPECT_EQ(blob(r.shots[0], kBarColours[0]).count, 0);
+             EXPECT_EQ(blob(r.shots[0], kBarColours[2]).count, 0);
+             EXPECT_GT(blob(r.shots[0], kBarColours[1]).count, 1000);
+         }},
+        {"grow time", {{"growtime", "60"}},
+         [&](const PlayResult& r) {
+             // Two seconds to grow: still low early on.
+             EXPECT_LT(blob(r.shots[0], kBarColours[4]).height(), blob(grown, kBarColours[4]).height() * 3 / 4);
+         }},
+        {"bar colour", {{"color1", std::to_string(0x00FFFF)}},
+         [&](const PlayResult& r) {
+             EXPECT_EQ(blob(r.shots[0], 0x00FFFF).height(), firstBar.height());
+             EXPECT_EQ(blob(r.shots[0], kBarColours[0]).count, 0);
+         }},
+        {"sixth bar colour", {{"color6", std::to_string(0x00FFFF)}},
+         [&](const PlayResult& r) { EXPECT_EQ(blob(r.shots[0], 0x00FFFF).height(), blob(grown, kBarColours[5]).height()); }},
+        {"text colour", {{"textcolor", std::to_string(0xFF00FF)}},
+         [&](const PlayResult& r) {
+             EXPECT_GT(blob(r.shots[0], 0xFF00FF, 60).count, 300);
+             EXPECT_LT(blob(r.shots[0], 0x333333, 10).count, 10);
+         }},
+        {"font size", {{"fontsize", "18"}},
+         [&](const PlayResult& r) { EXPECT_GT(blob(r.shots[0], 0x333333, 60).count, text.count * 3 / 2) << text.count; }},
+        {"font", {{"font", "_courier"}},
+         [&](const PlayResult& r) { EXPECT_GT(r.shots[0].countDifferent(grown, 60), 300); }},
+        {"axis colour", {{"axiscolor", std::to_string(0x00FF00)}},
+         [&](const PlayResult& r) { EXPECT_GT(blob(r.shots[0], 0x00FF00).count, 500); }},
+        {"grid colour", {{"gridcolor", std::to_string(0x00FF00)}},
+         [&](const PlayResult& r) { EXPECT_GT(blob(r.shots[0], 0x00FF00).count, 600); }},
+        {"background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
+         [&](const PlayResult& r) { EXPECT_EQ(r.shots[0].pixel(2, 2), 0x004400u); }},
+        {"size", {{"width", "600"}, {"height", "200"}},
+         [&](const PlayResult& r) {
+             EXPECT_EQ(r.width, 600);
+             EXPECT_EQ(r.height, 200);
+             const Blob wide = blob(r.shots[0], kBarColours[4]);
+             EXPECT_GT(wide.right - wide.left, (blob(grown, kBarColours[4]).right - blob(grown, kBarColours[4]).left) * 5 / 4);
+             EXPECT_LT(wide.height(), blob(grown, kBarColours[4]).height());
+             EXPECT_GT(wide.top, 20);
+             EXPECT_LT(wide.bottom, 190);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayResult r = play(c.values);
+        ASSERT_EQ(r.shots.size(), 1u);
+        c.check(r);
+    }
+}
