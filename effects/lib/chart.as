@@ -1,6 +1,8 @@
 // Shared by the chart effects: the editor's lists, numbers, axis steps and text labels. A movie
 // that includes it exports LabelSans, LabelSerif and LabelMono (a clip holding a centred field of
-// size 12 showing the variable "label") and Swatch (a white 100 by 100 square from (0, -100)).
+// size 12 showing the variable "label") and Swatch (a white 100 by 100 square from (0, -100));
+// a movie that uses chartLeftLabel also exports LeftSans, LeftSerif and LeftMono (the same fields,
+// aligned left from x = 0).
 
 // The editor writes a list as "a|b|c|" (a missing item as " "): the items, without the empty
 // one after the last "|" and without surrounding blanks.
@@ -53,15 +55,18 @@ function chartFormat(n) {
     return String(Math.round(n * 100) / 100);
 }
 
-// The label symbol for the font chosen in the editor.
-function chartFontSymbol(font) {
+// The label symbol for the font chosen in the editor ("Label..." centred, "Left..." left-aligned).
+function chartFontSymbol(font, kind) {
+    if (kind == undefined) {
+        kind = "Label";
+    }
     if (font == "_timesroman") {
-        return "LabelSerif";
+        return kind + "Serif";
     }
     if (font == "_courier") {
-        return "LabelMono";
+        return kind + "Mono";
     }
-    return "LabelSans";
+    return kind + "Sans";
 }
 
 function chartPaint(clip, rgb) {
@@ -69,9 +74,9 @@ function chartPaint(clip, rgb) {
     c.setRGB(Number(rgb));
 }
 
-// A text centred on (x, y) in `parent`, in the chosen font, size (points) and colour.
-function chartLabel(parent, name, depth, text, x, y, font, size, rgb) {
-    parent.attachMovie(chartFontSymbol(font), name, depth);
+// A text of the given symbol kind at (x, y) in `parent`, in the chosen font, size (points) and colour.
+function chartText(kind, parent, name, depth, text, x, y, font, size, rgb) {
+    parent.attachMovie(chartFontSymbol(font, kind), name, depth);
     var clip = parent[name];
     clip.label = text;
     clip._xscale = clip._yscale = size / 12 * 100;
@@ -79,6 +84,16 @@ function chartLabel(parent, name, depth, text, x, y, font, size, rgb) {
     clip._y = y;
     chartPaint(clip, rgb);
     return clip;
+}
+
+// A text centred on (x, y).
+function chartLabel(parent, name, depth, text, x, y, font, size, rgb) {
+    return chartText("Label", parent, name, depth, text, x, y, font, size, rgb);
+}
+
+// A text that starts at x, centred on y.
+function chartLeftLabel(parent, name, depth, text, x, y, font, size, rgb) {
+    return chartText("Left", parent, name, depth, text, x, y, font, size, rgb);
 }
 
 // A filled rectangle from (x, y) to (x + width, y + height) in `parent`.

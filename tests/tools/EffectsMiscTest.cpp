@@ -387,3 +387,171 @@ TEST(BarChart, EveryParameterChangesWhatIsShown) {
         c.check(r);
     }
 }
+
+namespace {
+
+// The pie in a screenshot: the run of columns from the left that hold slice colours (the legend
+// stands apart to its right), the share of each colour in it, and its centre and radius.
+struct Pie {
+    std::vector<double> shares;
+    double cx = 0, cy = 0, r = 0;
+    int pixels = 0;
+};
+Pie pie(const Image& shot, int colours) {
+    const auto sliceColour = [&](int x, int y) {
+        for (int i = 0; i < colours; ++i)
+            if (shot.distance(x, y, kBarColours[i]) < 12) return i;
+        return -1;
+    };
+    Pie p;
+    std::vector<int> counts(static_cast<std::size_t>(colours));
+    int x0 = -1, x1 = -1, y0 = 1 << 30, y1 = -1;
+    for (int x = 0; x < shot.width; ++x) {
+        bool any = false;
+        for (int y = 0; y < shot.height; ++y) {
+            const int c = sliceColour(x, y);
+            if (c < 0) continue;
+            any = true;
+            ++counts[static_cast<std::size_t>(c)];
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        if (any && x0 < 0) x0 = x;
+        if (!any && x0 >= 0) break;
+        if (any) x1 = x;
+    }
+    for (int n : counts) p.pixels += n;
+    for (int n : counts) p.shares.push_back(p.pixels ? static_cast<double>(n) / p.pixels : 0);
+    p.cx = (x0 + x1 + 1) / 2.0, p.cy = (y0 + y1 + 1) / 2.0, p.r = (x1 - x0 + 1) / 2.0;
+    return p;
+}
+
+// The colour index at a clock angle and a fraction of the radius; -1 for none.
+int pieColourAt(const Image& shot, const Pie& p, double degrees, double fraction) {
+    const double a = degrees * std::numbers::pi / 180;
+    const int x = static_cast<int>(std::lround(p.cx + p.r * fraction * std::sin(a)));
+    const int y = static_cast<int>(std::lround(p.cy - p.r * fraction * std::cos(a)));
+    for (int i = 0; i < 6; ++i)
+        if (shot.distance(x, y, kBarColours[i]) < 12) return i;
+    return -1;
+}
+
+// Each slice's share of the pie and its place: clockwise from 12 in the order of the values.
+void expectSlices(const Image& shot, const std::vector<double>& values) {
+    double total = 0;
+    for (double v : values) total += v;
+    const Pie p = pie(shot, static_cast<int>(values.size()));
+    ASSERT_GT(p.r, 20);
+    EXPECT_NEAR(p.cx - p.r, 10, 2);
+    double from = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(p.shares[i], values[i] / total, 0.012);
+        const double sweep = values[i] / total * 360;
+        if (sweep > 0) EXPECT_EQ(pieColourAt(shot, p, from + sweep / 2, 0.35), static_cast<int>(i));
+        from += sweep;
+    }
+}
+
+}  // namespace
+
+TEST(PieChart, TheSlicesOpenToTheSharesOfTheirValues) {
+    const auto demo = readAll(kBuildSystem / "templates/piechart.swf");
+    ASSERT_FALSE(demo.empty());
+    const PlayResult d = MoviePlayer::instance().play(demo, {PlayStep::wait(400), PlayStep::shot(), PlayStep::wait(2500), PlayStep::shot()});
+    ASSERT_EQ(d.shots.size(), 2u);
+    EXPECT_TRUE(d.errors.empty()) << d.describe();
+    EXPECT_EQ(d.width, 400);
+    // Opening, then open.
+    EXPECT_LT(pie(d.shots[0], 5).pixels, pie(d.shots[1], 5).pixels * 3 / 4);
+    expectSlices(d.shots[1], {45, 25, 15, 10, 5});
+}
+
+TEST(PieChart, EveryParameterChangesWhatIsShown) {
+    Generation g("piechart");
+    // Slices that open in one frame unless the case says otherwise: one early screenshot each.
+    const auto play = [&](std::map<std::string, std::string> values) {
+        values.emplace("opentime", "1");
+        const PlayResult r = MoviePlayer::instance().play(g.generate(values), {PlayStep::wait(600), PlayStep::shot()});
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        return r;
+    };
+    const PlayResult base = play({});
+    ASSERT_EQ(base.shots.size(), 1u);
+    const Image& open = base.shots[0];
+    const Pie basePie = pie(open, 5);
+    const int baseText = blob(open, 0x333333, 10).count;
+    // Ink in the band above the pie: the title.
+    const auto titleInk = [](const Image& shot) {
+        int n = 0;
+        for (int y = 0; y < 28; ++y)
+            for (int x = 0; x < shot.width; ++x) n += shot.distance(x, y, 0xFFFFFF) > 60 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(titleInk(open), 300);
+    EXPECT_GT(baseText, 300);
+
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> values;
+        std::function<void(const PlayResult&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"title", {{"title", "X"}}, [&](const PlayResult& r) { EXPECT_LT(titleInk(r.shots[0]), titleInk(open) / 4); }},
+        {"no title", {{"title", ""}},
+         [&](const PlayResult& r) {
+             EXPECT_GT(pie(r.shots[0], 5).r, basePie.r + 8);  // the pie takes the title's room
+         }},
+        {"data", {{"labels", "A|B|C|"}, {"values", "1|1|2|"}},
+         [&](const PlayResult& r) {
+             expectSlices(r.shots[0], {1, 1, 2});
+             EXPECT_EQ(blob(r.shots[0], kBarColours[3]).count, 0);
+         }},
+        {"values that are no numbers count as 0", {{"values", "x|25|-3|10|5|"}},
+         [&](const PlayResult& r) { expectSlices(r.shots[0], {0, 25, 0, 10, 5}); }},
+        {"opening time", {{"opentime", "120"}},
+         [&](const PlayResult& r) { EXPECT_LT(pie(r.shots[0], 5).pixels, basePie.pixels / 2); }},
+        {"slice colour", {{"color2", std::to_string(0x00FFFF)}},
+         [&](const PlayResult& r) {
+             EXPECT_NEAR(blob(r.shots[0], 0x00FFFF).count, blob(open, kBarColours[1]).count, 60);
+             EXPECT_EQ(blob(r.shots[0], kBarColours[1]).count, 0);
+         }},
+        {"sixth slice colour", {{"labels", "A|B|C|D|E|F|"}, {"values", "1|1|1|1|1|1|"}, {"color6", std::to_string(0x00FFFF)}},
+         [&](const PlayResult& r) { EXPECT_GT(blob(r.shots[0], 0x00FFFF).count, basePie.pixels / 8); }},
+        {"text colour", {{"textcolor", std::to_string(0xFF00FF)}},
+         [&](const PlayResult& r) {
+             EXPECT_GT(blob(r.shots[0], 0xFF00FF, 60).count, baseText / 2);
+             EXPECT_LT(blob(r.shots[0], 0x333333, 10).count, 10);
+         }},
+        {"percentage colour", {{"percentcolor", std::to_string(0x000000)}},
+         [&](const PlayResult& r) {
+             const Pie p = pie(r.shots[0], 5);
+             // Black figures on the largest slice, round the middle of its arc.
+             int black = 0;
+             for (int y = static_cast<int>(p.cy) - 20; y < p.cy + 20; ++y)
+                 for (int x = static_cast<int>(p.cx) + 40; x < p.cx + 110; ++x) black += r.shots[0].distance(x, y, 0) < 60;
+             EXPECT_GT(black, 20);
+         }},
+        {"font size", {{"fontsize", "16"}},
+         [&](const PlayResult& r) { EXPECT_GT(blob(r.shots[0], 0x333333, 10).count, baseText * 3 / 2); }},
+        {"font", {{"font", "_timesroman"}},
+         [&](const PlayResult& r) { EXPECT_GT(r.shots[0].countDifferent(open, 60), 300); }},
+        {"background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
+         [&](const PlayResult& r) { EXPECT_EQ(r.shots[0].pixel(2, 2), 0x004400u); }},
+        {"size", {{"width", "300"}, {"height", "500"}},
+         [&](const PlayResult& r) {
+             EXPECT_EQ(r.width, 300);
+             EXPECT_EQ(r.height, 500);
+             // Narrow: the width beside the legend sets the pie's size, and the shares hold.
+             const Pie p = pie(r.shots[0], 5);
+             EXPECT_LT(p.r, basePie.r);
+             EXPECT_LT(p.cx + p.r, 300 - 60);
+             expectSlices(r.shots[0], {45, 25, 15, 10, 5});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayResult r = play(c.values);
+        ASSERT_EQ(r.shots.size(), 1u);
+        c.check(r);
+    }
+}
