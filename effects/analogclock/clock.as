@@ -1,5 +1,5 @@
-// The clock clip: fits the clock to the stage, colours its parts, lays out the dial and turns the
-// hands to the time in every frame.
+// The clock clip: fits the clock (and the face and its image below it) to the stage, colours its
+// parts, lays out the dial and turns the hands to the time in every frame.
 stageWidth = Number("{width}");
 stageHeight = Number("{height}");
 
@@ -59,7 +59,7 @@ if ("{dial}" != "marks") {
     }
 }
 
-paint(face, "{facecolor}");
+paint(_root.face, "{facecolor}");
 paint(rim, "{rimcolor}");
 paint(dial, "{markcolor}");
 paint(hour, "{hourcolor}");
@@ -72,6 +72,18 @@ size = Math.min(stageWidth, stageHeight);
 _xscale = _yscale = size / 2.06;
 _x = stageWidth / 2;
 _y = stageHeight / 2;
+_root.face._xscale = _root.face._yscale = _root.facemask._xscale = _root.facemask._yscale = _xscale;
+_root.face._x = _root.facemask._x = _x;
+_root.face._y = _root.facemask._y = _y;
+
+// The user's face image (centred on its clip by the generator) covers the face's circle.
+image = _root.moviearea.faceimage;
+if (image != undefined && image._width > 0 && image._height > 0) {
+    var cover = 192 * _xscale / Math.min(image._width, image._height);
+    image._xscale = image._yscale = cover;
+    image._x = _x;
+    image._y = _y;
+}
 
 function tick() {
     var now = new Date();

@@ -38,6 +38,9 @@ public:
     }
     ~Generation() { fs::remove_all(root_); }
 
+    // Where the project's media files lie.
+    fs::path dataFolder() const { return root_ / "out"; }
+
     // The default project with each "name=" line of the sections changed: a colour's value is
     // decimal in ACTIONSCRIPT and GENERATED, hexadecimal in HTML (as the editor writes them);
     // "name@html" changes the HTML section's line only.
@@ -184,7 +187,12 @@ TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
     const PlayResult base = play({});
     ASSERT_EQ(base.shots.size(), 2u);
     const Image& shot = base.shots[0];
-    constexpr uint32_t kMarks = 0x2B3A55, kFace = 0xFBF8F0;
+    constexpr uint32_t kMarks = 0x2B3A55, kFace = 0xFBF8F0, kPicture = 0x00CCCC;
+    // A face image: a small square picture of one colour.
+    Image picture;
+    picture.width = picture.height = 40;
+    for (int i = 0; i < 40 * 40; ++i) picture.rgba.insert(picture.rgba.end(), {0x00, 0xCC, 0xCC, 0xFF});
+    picture.savePng((g.dataFolder() / "face.png").string());
     const int baseMarks = countColour(shot, kMarks), baseHour = countColour(shot, kHourBlue);
     // The smooth second hand runs on between the two screenshots by about 6 degrees a second.
     const double run = angleGap(hands(base.shots[1]).second, hands(shot).second);
@@ -221,6 +229,14 @@ TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
          [&](const PlayResult& r) {
              EXPECT_GT(countColour(r.shots[0], 0x336633, 8), 15000);
              EXPECT_EQ(countColour(r.shots[0], kFace, 8), 0);
+         }},
+        {"face image", {{"faceimage", "face.png"}},
+         [&](const PlayResult& r) {
+             // It fills the face, cut to its circle: the corners keep the background.
+             EXPECT_GT(countColour(r.shots[0], kPicture, 8), 15000);
+             EXPECT_EQ(countColour(r.shots[0], kFace, 8), 0);
+             EXPECT_EQ(r.shots[0].pixel(2, 2), 0xE8EEF4u);
+             EXPECT_LT(angleGap(hands(r.shots[0]).minute, 51), 3);
          }},
         {"rim colour", {{"rimcolor", std::to_string(0xFF8800)}},
          [&](const PlayResult& r) { EXPECT_GT(countColour(r.shots[0], 0xFF8800, 8), 1000); }},
