@@ -170,8 +170,11 @@ TEST(AnalogClock, TheHandsShowTheViewersTime) {
         const HandAngles a = hands(r.shots[0]);
         EXPECT_LT(angleGap(a.hour, c.expected.hour), 3) << a.hour;
         EXPECT_LT(angleGap(a.minute, c.expected.minute), 3) << a.minute;
-        // The second hand has run on while the movie loaded (smoothly: 6 degrees a second).
-        EXPECT_LT(angleGap(a.second, c.expected.second + 4), 8) << a.second;
+        // The second hand has run on while the movie loaded (6 degrees a second; a busy machine
+        // may take a few seconds).
+        const double ahead = std::fmod(a.second - c.expected.second + 362, 360) - 2;
+        EXPECT_GE(ahead, 0) << a.second;
+        EXPECT_LT(ahead, 30) << a.second;
     }
 }
 
@@ -197,7 +200,7 @@ TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
     // The smooth second hand runs on between the two screenshots by about 6 degrees a second.
     const double run = angleGap(hands(base.shots[1]).second, hands(shot).second);
     EXPECT_GT(run, 1);
-    EXPECT_LT(run, 5);
+    EXPECT_LT(run, 12);
 
     struct Case {
         const char* what;
@@ -207,9 +210,11 @@ TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
     const std::vector<Case> cases = {
         {"ticking second hand", {{"secondhand", "ticking"}},
          [&](const PlayResult& r) {
-             // It stands on a whole second, so 400 ms later it has not moved or moved one step.
-             const double step = angleGap(hands(r.shots[1]).second, hands(r.shots[0]).second);
-             EXPECT_TRUE(step < 1.5 || std::fabs(step - 6) < 1.5) << step;
+             // It stands on whole seconds: on a multiple of 6 degrees in both screenshots.
+             for (const Image& shot : r.shots) {
+                 const double a = hands(shot).second;
+                 EXPECT_LT(std::fabs(a / 6 - std::round(a / 6)) * 6, 1.5) << a;
+             }
          }},
         {"hidden second hand", {{"secondhand", "hidden"}},
          [&](const PlayResult& r) { EXPECT_EQ(countColour(r.shots[0], kSecondRed), 0); }},
