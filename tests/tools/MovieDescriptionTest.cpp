@@ -185,11 +185,18 @@ TEST(MovieDescription, EveryKindOfSymbolIsShownWhereItIsDescribed) {
 // A template keeps its "{name}" texts and carries the template mark, which the library reads.
 TEST(MovieDescription, ATemplateIsAVersion5MovieThatAnIndependentParserReads) {
     TempDir dir;
+    // Two frames of an MPEG-1 layer III sound, 128 kbit/s at 44.1 kHz, silent.
+    std::vector<uint8_t> frame(417, 0);
+    frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x90;
+    std::vector<uint8_t> mp3 = frame;
+    mp3.insert(mp3.end(), frame.begin(), frame.end());
+    dir.write("click.mp3", mp3);
     const auto swf = moviedesc::compile(R"(
 stage: {width: 100, height: 50}
 symbols:
   empty: {kind: sprite, frames: [{}]}
   item: {kind: sprite, export: Item, frames: [{}]}
+  click: {kind: sound, file: click.mp3, export: Click}
 timeline:
   - code: 'x = "{value}";'
     place:
@@ -203,6 +210,8 @@ timeline:
     ASSERT_TRUE(checked.ok) << checked.error;
     const auto types = SwfCheck::tagTypes(checked.tags());
     EXPECT_NE(std::find(types.begin(), types.end(), "ExportAssets"), types.end()) << checked.json;
+    EXPECT_NE(std::find(types.begin(), types.end(), "DefineSound"), types.end()) << checked.json;
+    for (const char* name : {"\"Item\"", "\"Click\""}) EXPECT_NE(checked.json.find(name), std::string::npos) << name;
     const std::string bytes(swf.begin(), swf.end());
     EXPECT_NE(bytes.find("{value}"), std::string::npos);
     EXPECT_NE(bytes.find(std::string("\xC0\x0C", 2)), std::string::npos)

@@ -34,6 +34,7 @@
 #include "flash/api/button/ButtonRecord.h"
 #include "flash/api/image/Bitmap.h"
 #include "flash/api/shape/FillStyle.h"
+#include "flash/api/sound/MP3Sound.h"
 #include "flash/api/shape/LineStyle.h"
 #include "flash/api/shape/Shape.h"
 #include "flash/api/text/Font.h"
@@ -398,8 +399,20 @@ std::shared_ptr<flash::FlashDef> Builder::makeSymbol(const std::string& name, co
     } else if (kind == "button") {
         expectMap(node, "a button", {"kind", "export", "states", "actions", "menu"});
         def = makeButton(node);
+    } else if (kind == "sound") {
+        // Played by the Sound object once exported: new Sound().attachSound(name).
+        expectMap(node, "a sound", {"kind", "export", "file"});
+        if (!node["file"] || !node["export"]) fail(node, "a sound needs a file (MP3) and an export name");
+        std::shared_ptr<flash::MP3Sound> sound;
+        try {
+            sound = flash::MP3Sound::newMP3Sound(flash::FlashBuffer(readSourceFile(node["file"], "sound file")));
+        } catch (const flash::QEException& e) {
+            fail(node["file"], "cannot read the MP3 sound (" + e.getMessageKey() + ")");
+        }
+        if (!sound) fail(node["file"], "the file is no MP3 sound");
+        def = sound;
     } else {
-        fail(node["kind"], "unknown kind " + kind + " (shape, bitmap, text, field, sprite or button)");
+        fail(node["kind"], "unknown kind " + kind + " (shape, bitmap, text, field, sprite, button or sound)");
     }
     if (const YAML::Node e = node["export"]) {
         const std::string exported = scalar(e, "export");
