@@ -85,6 +85,11 @@ if (image != undefined && image._width > 0 && image._height > 0) {
     image._y = _y;
 }
 
+// The user's tick sound, exported by the generator under the parameter's name (none: silent).
+tickSound = new Sound(this);
+tickSound.attachSound("ticksound");
+lastSecond = -1;
+
 function tick() {
     var now = new Date();
     var h;
@@ -102,6 +107,12 @@ function tick() {
         m = there.getUTCMinutes();
         s = there.getUTCSeconds();
         ms = there.getUTCMilliseconds();
+    }
+    if (s != lastSecond) {
+        if (lastSecond >= 0) {
+            tickSound.start();
+        }
+        lastSecond = s;
     }
     var sec = secondMode == "ticking" ? s : s + ms / 1000;
     second._rotation = sec * 6;

@@ -10,6 +10,7 @@
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
 #include "support/MoviePlayer.h"
+#include "support/SwfCheck.h"
 
 // The shipped clock, chart and game effects, as the build makes them from effects/: their demos
 // and movies generated from changed projects, played in the real player.
@@ -265,6 +266,23 @@ TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
         ASSERT_EQ(r.shots.size(), 2u);
         c.check(r);
     }
+
+    // A tick sound goes into the movie's library under the name the clock attaches, and the clock
+    // plays on with it. Two frames of a silent MPEG-1 layer III sound, 128 kbit/s at 44.1 kHz.
+    std::vector<uint8_t> mp3(834, 0);
+    for (std::size_t at : {std::size_t{0}, std::size_t{417}}) mp3[at] = 0xFF, mp3[at + 1] = 0xFB, mp3[at + 2] = 0x90;
+    std::ofstream(g.dataFolder() / "tick.mp3", std::ios::binary).write(reinterpret_cast<const char*>(mp3.data()), 834);
+    const auto withSound = g.generate(clockColours({{"ticksound", "tick.mp3"}}));
+    const SwfCheck::Result checked = SwfCheck::checkMovie(withSound);
+    ASSERT_TRUE(checked.ok) << checked.error;
+    const auto types = SwfCheck::tagTypes(checked.tags());
+    EXPECT_NE(std::find(types.begin(), types.end(), "DefineSound"), types.end());
+    EXPECT_NE(checked.json.find("\"ticksound\""), std::string::npos);
+    const PlayResult r = MoviePlayer::instance().play(withSound, {PlayStep::wait(1500), PlayStep::shot()}, 0, 0,
+                                                      "2026-06-01T10:08:30");
+    EXPECT_TRUE(r.errors.empty()) << r.describe();
+    ASSERT_EQ(r.shots.size(), 1u);
+    EXPECT_LT(angleGap(hands(r.shots[0]).minute, 51), 3);
 }
 
 // --- the charts
