@@ -25,6 +25,9 @@ std::vector<uint8_t> readAll(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// A value that takes the line out of the project.
+const std::string kDropLine = "\x01drop";
+
 // Generations as Create Applet makes them, in a scratch system folder with the build's fonts.
 class Generation {
 public:
@@ -44,7 +47,7 @@ public:
 
     // The default project with each "name=" line of the sections changed: a colour's value is
     // decimal in ACTIONSCRIPT and GENERATED, hexadecimal in HTML (as the editor writes them);
-    // "name@html" changes the HTML section's line only.
+    // "name@html" changes the HTML section's line only; kDropLine takes the line out.
     std::vector<uint8_t> generate(const std::map<std::string, std::string>& values) {
         std::string data = *kvutil::readFileLocal((kBuildSystem / "templates" / (effect_ + ".prm")).string());
         std::string section, out;
@@ -60,6 +63,7 @@ public:
                 const std::string name = line.substr(0, eq);
                 auto it = values.find(section == "<HTML>" ? name + "@html" : name);
                 if (it == values.end()) it = values.find(name);
+                if (it != values.end() && it->second == kDropLine) continue;
                 if (it != values.end()) line = name + "=" + it->second;
             }
             out += line + "\r\n";
@@ -593,4 +597,98 @@ TEST(PieChart, EveryParameterChangesWhatIsShown) {
         ASSERT_EQ(r.shots.size(), 1u);
         c.check(r);
     }
+}
+
+// --- the memory game
+
+namespace {
+
+// Pictures of one colour each, so a turned card is known by the colour at its centre.
+constexpr uint32_t kPictures[] = {0x00B000, 0x0000E0, 0xE0E000, 0xE000E0};
+constexpr uint32_t kBack = 0xC0392B;
+
+// A game of `pictures` of those pictures: the files in the project's folder and the list's lines.
+std::map<std::string, std::string> gameOf(Generation& g, int pictures, std::map<std::string, std::string> more = {}) {
+    for (int i = 0; i < 8; ++i) more.emplace("cards" + std::to_string(i), i < pictures ? "p" + std::to_string(i) + ".png" : kDropLine);
+    for (int i = 0; i < pictures; ++i) {
+        Image picture;
+        picture.width = picture.height = 30;
+        for (int k = 0; k < 30 * 30; ++k)
+            picture.rgba.insert(picture.rgba.end(), {static_cast<uint8_t>(kPictures[i] >> 16),
+                                                     static_cast<uint8_t>(kPictures[i] >> 8),
+                                                     static_cast<uint8_t>(kPictures[i]), 0xFF});
+        picture.savePng((g.dataFolder() / ("p" + std::to_string(i) + ".png")).string());
+    }
+    return more;
+}
+
+// The centre of a card's place on the 400 by 420 stage: the grid has ceil(sqrt(cards)) columns,
+// and square cells as large as fit above the moves and time.
+std::pair<int, int> slotCentre(int cards, int slot) {
+    const int columns = static_cast<int>(std::ceil(std::sqrt(cards)));
+    const int rows = (cards + columns - 1) / columns;
+    const int cell = static_cast<int>(std::min(384.0 / columns, (420.0 - 46) / rows));
+    const int left = static_cast<int>(std::lround((400.0 - cell * columns) / 2));
+    const int top = static_cast<int>(std::lround((386.0 - cell * rows) / 2));
+    return {left + cell * (slot % columns) + cell / 2, top + cell * (slot / columns) + cell / 2};
+}
+
+// What a card shows: the index of its picture, -2 for its back, -1 for anything else.
+int cardAt(const Image& shot, int cards, int slot) {
+    const auto [x, y] = slotCentre(cards, slot);
+    for (int i = 0; i < 4; ++i)
+        if (shot.distance(x, y, kPictures[i]) < 30) return i;
+    return shot.distance(x, y, kBack) < 30 ? -2 : -1;
+}
+
+}  // namespace
+
+TEST(MemoryGame, CardsTurnOnClicksAndAFoundPairStaysOpen) {
+    const auto demo = readAll(kBuildSystem / "templates/memorygame.swf");
+    ASSERT_FALSE(demo.empty());
+    // The demo: sixteen cards face down; a click turns one.
+    const PlayResult d = MoviePlayer::instance().play(
+        demo, {PlayStep::wait(300), PlayStep::shot(), PlayStep::click(60, 53), PlayStep::wait(600), PlayStep::shot()});
+    ASSERT_EQ(d.shots.size(), 2u);
+    EXPECT_TRUE(d.errors.empty()) << d.describe();
+    for (int slot = 0; slot < 16; ++slot) EXPECT_EQ(cardAt(d.shots[0], 16, slot), -2) << slot;
+    EXPECT_NE(cardAt(d.shots[1], 16, 0), -2);
+    EXPECT_EQ(cardAt(d.shots[1], 16, 1), -2);
+
+    // Six cards: the first card tried with each other one in turn. Cards that differ turn back
+    // after a second, the pair stays open.
+    Generation g("memorygame");
+    std::vector<PlayStep> steps = {PlayStep::wait(300), PlayStep::shot()};
+    const auto [x0, y0] = slotCentre(6, 0);
+    for (int j = 1; j < 6; ++j) {
+        const auto [x, y] = slotCentre(6, j);
+        for (PlayStep s : {PlayStep::click(x0, y0), PlayStep::wait(150), PlayStep::click(x, y), PlayStep::wait(700),
+                           PlayStep::shot(), PlayStep::wait(2000), PlayStep::shot()})
+            steps.push_back(s);
+    }
+    const PlayResult r = MoviePlayer::instance().play(g.generate(gameOf(g, 3, {{"showtime", "30"}})), steps);
+    ASSERT_EQ(r.shots.size(), 11u);
+    EXPECT_TRUE(r.errors.empty()) << r.describe();
+    int partner = -1;
+    for (int j = 1; j < 6; ++j) {
+        SCOPED_TRACE(j);
+        const Image& both = r.shots[static_cast<std::size_t>(2 * j - 1)];
+        const Image& after = r.shots[static_cast<std::size_t>(2 * j)];
+        if (partner < 0) {
+            // Both turned up.
+            const int first = cardAt(both, 6, 0), second = cardAt(both, 6, j);
+            ASSERT_GE(first, 0);
+            ASSERT_GE(second, 0);
+            if (first == second) partner = j;
+        }
+        // A pair found stays open; two different cards are face down again.
+        EXPECT_EQ(cardAt(after, 6, 0) >= 0, partner >= 0);
+        if (partner >= 0) EXPECT_EQ(cardAt(after, 6, partner), cardAt(after, 6, 0));
+    }
+    EXPECT_GT(partner, 0);
+    // Moves were counted: the line below the cards changed.
+    int changed = 0;
+    for (int y = 390; y < 420; ++y)
+        for (int x = 0; x < 400; ++x) changed += r.shots[0].distance(x, y, r.shots[10].pixel(x, y)) > 60;
+    EXPECT_GT(changed, 20);
 }
