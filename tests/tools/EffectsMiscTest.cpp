@@ -692,3 +692,95 @@ TEST(MemoryGame, CardsTurnOnClicksAndAFoundPairStaysOpen) {
         for (int x = 0; x < 400; ++x) changed += r.shots[0].distance(x, y, r.shots[10].pixel(x, y)) > 60;
     EXPECT_GT(changed, 20);
 }
+
+TEST(MemoryGame, EveryParameterChangesWhatIsShown) {
+    Generation g("memorygame");
+    // One picture: two cards; turning both ends the game, then the restart button deals again.
+    const auto [ax, ay] = slotCentre(2, 0);
+    const auto [bx, by] = slotCentre(2, 1);
+    const auto play = [&](const std::map<std::string, std::string>& values) {
+        const PlayResult r = MoviePlayer::instance().play(
+            g.generate(gameOf(g, 1, values)),
+            {PlayStep::wait(300), PlayStep::click(ax, ay), PlayStep::wait(150), PlayStep::click(bx, by), PlayStep::wait(1000),
+             PlayStep::shot(), PlayStep::click(200, 223), PlayStep::wait(600), PlayStep::shot()});
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        return r;
+    };
+    const auto countIn = [](const Image& shot, int x0, int y0, int x1, int y1, uint32_t rgb, int tolerance = 40) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += shot.distance(x, y, rgb) < tolerance;
+        return n;
+    };
+    // Where the message, the button's text and the moves and time stand.
+    const auto message = [&](const Image& s, uint32_t rgb = 0xFFFFFF) { return countIn(s, 20, 150, 380, 186, rgb); };
+    const auto caption = [&](const Image& s, uint32_t rgb = 0x1B2631) { return countIn(s, 130, 205, 270, 241, rgb); };
+    const auto status = [&](const Image& s, uint32_t rgb = 0xFFFFFF) { return countIn(s, 0, 390, 400, 420, rgb, 100); };
+
+    const PlayResult base = play({});
+    ASSERT_EQ(base.shots.size(), 2u);
+    const Image &done = base.shots[0], &again = base.shots[1];
+    // The pair is found: the message and the button; after the restart both cards are face down.
+    EXPECT_GT(message(done), 150);
+    EXPECT_GT(caption(done), 40);
+    EXPECT_GT(countIn(done, 130, 205, 270, 241, 0xF39C12, 8), 2000);
+    EXPECT_EQ(cardAt(again, 2, 0), -2);
+    EXPECT_EQ(cardAt(again, 2, 1), -2);
+    EXPECT_EQ(message(again), 0);
+
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> values;
+        std::function<void(const PlayResult&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"message", {{"winmessage", "OK"}}, [&](const PlayResult& r) { EXPECT_LT(message(r.shots[0]), message(done) / 3); }},
+        {"restart button", {{"restartlabel", "Go"}}, [&](const PlayResult& r) { EXPECT_LT(caption(r.shots[0]), caption(done) / 2); }},
+        {"moves label", {{"movestext", "M"}}, [&](const PlayResult& r) { EXPECT_LT(status(r.shots[0]), status(done) * 4 / 5); }},
+        {"time label", {{"timetext", "Duration of the game"}},
+         [&](const PlayResult& r) { EXPECT_GT(status(r.shots[0]), status(done) * 5 / 4); }},
+        {"back colour", {{"backcolor", std::to_string(0x00FFFF)}},
+         [&](const PlayResult& r) {
+             const auto [x, y] = slotCentre(2, 0);
+             EXPECT_LT(r.shots[1].distance(x, y, 0x00FFFF), 30);
+         }},
+        {"card colour", {{"cardcolor", std::to_string(0x00FFFF)}},
+         [&](const PlayResult& r) { EXPECT_GT(countIn(r.shots[0], 0, 0, 400, 390, 0x00FFFF, 8), 500); }},
+        {"text colour", {{"textcolor", std::to_string(0x00FFFF)}},
+         [&](const PlayResult& r) {
+             EXPECT_GT(status(r.shots[0], 0x00FFFF), status(done) / 2);
+             EXPECT_GT(message(r.shots[0], 0x00FFFF), message(done) / 2);
+         }},
+        {"button colour", {{"buttoncolor", std::to_string(0x00FF00)}},
+         [&](const PlayResult& r) { EXPECT_GT(countIn(r.shots[0], 130, 205, 270, 241, 0x00FF00, 8), 2000); }},
+        {"button text colour", {{"buttontextcolor", std::to_string(0xFF0000)}},
+         [&](const PlayResult& r) { EXPECT_GT(caption(r.shots[0], 0xFF0000), caption(done) / 2); }},
+        {"background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
+         [&](const PlayResult& r) { EXPECT_EQ(r.shots[1].pixel(1, 1), 0x004400u); }},
+        {"size", {{"width", "300"}, {"height", "200"}},
+         [&](const PlayResult& r) {
+             EXPECT_EQ(r.width, 300);
+             EXPECT_EQ(r.height, 200);
+             // Both cards still fit above the moves and time.
+             EXPECT_GT(countIn(r.shots[1], 0, 0, 300, 166, kBack, 8), 2 * 60 * 60);
+             EXPECT_EQ(countIn(r.shots[1], 0, 166, 300, 200, kBack, 8), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayResult r = play(c.values);
+        ASSERT_EQ(r.shots.size(), 2u);
+        c.check(r);
+    }
+
+    // A long show time keeps two turned cards open, whether they match or not.
+    const auto [cx, cy] = slotCentre(4, 0);
+    const auto [dx, dy] = slotCentre(4, 1);
+    const PlayResult slow = MoviePlayer::instance().play(
+        g.generate(gameOf(g, 2, {{"showtime", "150"}})),
+        {PlayStep::wait(300), PlayStep::click(cx, cy), PlayStep::wait(150), PlayStep::click(dx, dy), PlayStep::wait(2500),
+         PlayStep::shot()});
+    ASSERT_EQ(slow.shots.size(), 1u);
+    EXPECT_GE(cardAt(slow.shots[0], 4, 0), 0);
+    EXPECT_GE(cardAt(slow.shots[0], 4, 1), 0);
+}
