@@ -646,14 +646,24 @@ int cardAt(const Image& shot, int cards, int slot) {
 TEST(MemoryGame, CardsTurnOnClicksAndAFoundPairStaysOpen) {
     const auto demo = readAll(kBuildSystem / "templates/memorygame.swf");
     ASSERT_FALSE(demo.empty());
-    // The demo: sixteen cards face down; a click turns one.
+    // The demo: sixteen cards face down; the card under the mouse is marked; a click turns it.
+    const auto [hx, hy] = slotCentre(16, 1);
     const PlayResult d = MoviePlayer::instance().play(
-        demo, {PlayStep::wait(300), PlayStep::shot(), PlayStep::click(60, 53), PlayStep::wait(600), PlayStep::shot()});
-    ASSERT_EQ(d.shots.size(), 2u);
+        demo, {PlayStep::wait(300), PlayStep::shot(), PlayStep::mouseMove(hx, hy), PlayStep::wait(200), PlayStep::shot(),
+               PlayStep::click(60, 53), PlayStep::wait(600), PlayStep::shot()});
+    ASSERT_EQ(d.shots.size(), 3u);
     EXPECT_TRUE(d.errors.empty()) << d.describe();
+    EXPECT_EQ(d.width, 400);
+    EXPECT_EQ(d.height, 420);
     for (int slot = 0; slot < 16; ++slot) EXPECT_EQ(cardAt(d.shots[0], 16, slot), -2) << slot;
-    EXPECT_NE(cardAt(d.shots[1], 16, 0), -2);
-    EXPECT_EQ(cardAt(d.shots[1], 16, 1), -2);
+    int marked = 0, elsewhere = 0;
+    for (int y = 0; y < 420; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (d.shots[1].distance(x, y, d.shots[0].pixel(x, y)) > 30) ++(std::abs(x - hx) < 50 && std::abs(y - hy) < 50 ? marked : elsewhere);
+    EXPECT_GT(marked, 200);
+    EXPECT_LT(elsewhere, 40);  // the time does not run before the first card
+    EXPECT_NE(cardAt(d.shots[2], 16, 0), -2);
+    EXPECT_EQ(cardAt(d.shots[2], 16, 2), -2);
 
     // Six cards: the first card tried with each other one in turn. Cards that differ turn back
     // after a second, the pair stays open.
