@@ -345,11 +345,12 @@ PlayResult MoviePlayer::run(const std::string& line, int timeoutMs) {
     return r;
 }
 
-PlayResult MoviePlayer::play(std::span<const uint8_t> swf, const std::vector<PlayStep>& steps, int width, int height) {
+PlayResult MoviePlayer::play(std::span<const uint8_t> swf, const std::vector<PlayStep>& steps, int width, int height,
+                             const std::string& clock) {
     int waitMs = 0;
     std::string s = stepsJson(steps, waitMs);
     std::string line = "{\"cmd\":\"play\",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
-                       ",\"steps\":" + s + ",\"swf\":\"" + base64(swf) + "\"}";
+                       ",\"clock\":" + quote(clock) + ",\"steps\":" + s + ",\"swf\":\"" + base64(swf) + "\"}";
     return run(line, kLoadAllowanceMs + waitMs + kStepAllowanceMs * static_cast<int>(steps.size()));
 }
 

@@ -109,7 +109,10 @@ public:
     // Plays a movie and runs the steps from the moment it has loaded. width/height 0: the
     // movie's own size; otherwise the player's size, the movie scaled to fit and centred (step
     // coordinates stay in movie pixels).
-    PlayResult play(std::span<const uint8_t> swf, const std::vector<PlayStep>& steps, int width = 0, int height = 0);
+    // clock: the page's local time when the movie starts ("2026-12-14T10:08:30"; it runs on from
+    // there), for movies that show the time; empty: the machine's clock.
+    PlayResult play(std::span<const uint8_t> swf, const std::vector<PlayStep>& steps, int width = 0, int height = 0,
+                    const std::string& clock = {});
     // Opens any http page at the given viewport size and runs the steps from its load event.
     // Coordinates are page pixels; trace output is not collected there.
     PlayResult openPage(const std::string& url, const std::vector<PlayStep>& steps, int width = 1024,

@@ -6,7 +6,8 @@
 //   node player.js <player folder>
 //
 // Requests on stdin and answers on stdout, one JSON object per line:
-//   {"cmd":"play","swf":"<base64>","width":w,"height":h,"steps":[...]}
+//   {"cmd":"play","swf":"<base64>","width":w,"height":h,"steps":[...],"clock":"2026-12-14T10:08:30"}
+//          (clock, optional: the page's local time when the movie starts; it runs on from there)
 //   {"cmd":"open","url":"http://...","width":w,"height":h,"steps":[...]}
 //   steps: {"wait":ms} {"traces":[count,ms]} {"shot":true} {"move":[x,y]} {"down":true} {"up":true} {"click":[x,y]}
 //          {"key":"Enter"}            (coordinates in movie pixels for "play", page pixels for "open")
@@ -56,6 +57,19 @@ window.RufflePlayer.config = {
   openUrlMode: "allow", allowScriptAccess: true, polyfills: false, publicPath: "/player/",
   logLevel: "warn", maxExecutionDuration: 5
 };
+</script>
+<script>
+// The page's clock, set per movie: "new Date()" and Date.now() run from the time a test gives.
+(function () {
+  const RealDate = Date;
+  let offset = 0;
+  class TestDate extends RealDate {
+    constructor(...args) { if (args.length === 0) super(RealDate.now() + offset); else super(...args); }
+    static now() { return RealDate.now() + offset; }
+  }
+  window.Date = TestDate;
+  window.__velumoSetClock = (local) => { offset = local ? new RealDate(local).getTime() - RealDate.now() : 0; };
+})();
 </script>
 <script src="/player/ruffle.js"></script>
 <script>
@@ -344,6 +358,7 @@ async function play(req) {
     pageReady = true;
   }
   current.guardNavigation = true;
+  await page.evaluate((clock) => window.__velumoSetClock(clock), req.clock || "");
   await page.evaluate(([url, w, h]) => window.__velumo.play(url, w, h), [name, width, height]);
   await page.waitForFunction(() => window.__velumo.loaded || window.__velumoPanics().length > 0, null,
                              { timeout: LOAD_TIMEOUT_MS, polling: 20 });

@@ -1,0 +1,122 @@
+// The clock clip: fits the clock (and the face and its image below it) to the stage, colours its
+// parts, lays out the dial and turns the hands to the time in every frame.
+stageWidth = Number("{width}");
+stageHeight = Number("{height}");
+
+// Minutes east of UTC for "UTC", "UTC+5:30", "UTC-3"...; undefined for the viewer's own time.
+function zoneOffset(zone) {
+    if (zone.substr(0, 3) != "UTC") {
+        return undefined;
+    }
+    var rest = zone.substr(3);
+    if (rest.length == 0) {
+        return 0;
+    }
+    var sign = rest.charAt(0) == "-" ? -1 : 1;
+    rest = rest.substr(1);
+    var colon = rest.indexOf(":");
+    var hours = Number(colon < 0 ? rest : rest.substr(0, colon));
+    var minutes = colon < 0 ? 0 : Number(rest.substr(colon + 1));
+    if (isNaN(hours) || isNaN(minutes)) {
+        return undefined;
+    }
+    return sign * (hours * 60 + minutes);
+}
+
+function paint(clip, rgb) {
+    var c = new Color(clip);
+    c.setRGB(Number(rgb));
+}
+
+offset = zoneOffset("{zone}");
+secondMode = "{secondhand}";
+shape = "{hands}";
+shapeFrame = shape == "arrow" ? 2 : (shape == "slim" ? 3 : 1);
+hour.gotoAndStop(shapeFrame);
+minute.gotoAndStop(shapeFrame);
+second.gotoAndStop(shapeFrame);
+second._visible = secondMode != "hidden";
+
+// The dial: 60 marks, every fifth a long one, and the numbers inside them.
+for (var i = 0; i < 60; i++) {
+    var mark;
+    if (i % 5 == 0) {
+        dial.attachMovie("HourMark", "mark" + i, i + 1);
+    } else {
+        dial.attachMovie("MinuteMark", "mark" + i, i + 1);
+    }
+    mark = dial["mark" + i];
+    mark._rotation = i * 6;
+}
+if ("{dial}" != "marks") {
+    for (var h = 1; h <= 12; h++) {
+        dial.attachMovie("Numeral", "number" + h, 100 + h);
+        var n = dial["number" + h];
+        n.label = String(h);
+        var a = h * Math.PI / 6;
+        n._x = Math.sin(a) * 64;
+        n._y = -Math.cos(a) * 64;
+    }
+}
+
+paint(_root.face, "{facecolor}");
+paint(rim, "{rimcolor}");
+paint(dial, "{markcolor}");
+paint(hour, "{hourcolor}");
+paint(minute, "{minutecolor}");
+paint(second, "{secondcolor}");
+paint(cap, secondMode == "hidden" ? "{minutecolor}" : "{secondcolor}");
+
+// Radius 100 in the drawing; a little room is left for the rim's outer edge.
+size = Math.min(stageWidth, stageHeight);
+_xscale = _yscale = size / 2.06;
+_x = stageWidth / 2;
+_y = stageHeight / 2;
+_root.face._xscale = _root.face._yscale = _root.facemask._xscale = _root.facemask._yscale = _xscale;
+_root.face._x = _root.facemask._x = _x;
+_root.face._y = _root.facemask._y = _y;
+
+// The user's face image (centred on its clip by the generator) covers the face's circle.
+image = _root.moviearea.faceimage;
+if (image != undefined && image._width > 0 && image._height > 0) {
+    var cover = 192 * _xscale / Math.min(image._width, image._height);
+    image._xscale = image._yscale = cover;
+    image._x = _x;
+    image._y = _y;
+}
+
+// The user's tick sound, exported by the generator under the parameter's name (none: silent).
+tickSound = new Sound(this);
+tickSound.attachSound("ticksound");
+lastSecond = -1;
+
+function tick() {
+    var now = new Date();
+    var h;
+    var m;
+    var s;
+    var ms;
+    if (offset == undefined) {
+        h = now.getHours();
+        m = now.getMinutes();
+        s = now.getSeconds();
+        ms = now.getMilliseconds();
+    } else {
+        var there = new Date(now.getTime() + offset * 60000);
+        h = there.getUTCHours();
+        m = there.getUTCMinutes();
+        s = there.getUTCSeconds();
+        ms = there.getUTCMilliseconds();
+    }
+    if (s != lastSecond) {
+        if (lastSecond >= 0) {
+            tickSound.start();
+        }
+        lastSecond = s;
+    }
+    var sec = secondMode == "ticking" ? s : s + ms / 1000;
+    second._rotation = sec * 6;
+    minute._rotation = (m + sec / 60) * 6;
+    hour._rotation = (h % 12 + m / 60 + sec / 3600) * 30;
+}
+tick();

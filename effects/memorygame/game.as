@@ -1,0 +1,193 @@
+// The board clip: lays out the cards for the pictures the generator placed in the moviearea
+// (cards0, cards1, ...), deals them and keeps the game: turning, matching, counting, finishing.
+stageWidth = Number("{width}");
+stageHeight = Number("{height}");
+showFrames = Number("{showtime}");
+if (isNaN(showFrames) || showFrames < 1) {
+    showFrames = 1;
+}
+movesText = "{movestext}";
+timeText = "{timetext}";
+textColour = Number("{textcolor}");
+new Color(statusline).setRGB(textColour);
+new Color(finish.text).setRGB(textColour);
+new Color(finish.caption).setRGB(Number("{buttontextcolor}"));
+new Color(finish.button).setRGB(Number("{buttoncolor}"));
+finish.text.message = "{winmessage}";
+finish.caption.label = "{restartlabel}";
+finish._visible = false;
+
+// Each picture twice: the generator's clip and a copy of it.
+pictures = new Array();
+while (_root.moviearea["cards" + pictures.length] != undefined) {
+    pictures.push(_root.moviearea["cards" + pictures.length]);
+}
+pairs = pictures.length;
+count = pairs * 2;
+faces = new Array();
+for (var i = 0; i < pairs; i++) {
+    faces[i * 2] = pictures[i];
+    faces[i * 2 + 1] = pictures[i].duplicateMovieClip("copy" + i, 1000 + i);
+    if (faces[i * 2 + 1] == undefined) {
+        faces[i * 2 + 1] = _root.moviearea["copy" + i];
+    }
+}
+
+// The grid: about as many columns as rows, the cards as large as the stage allows.
+columns = Math.max(1, Math.ceil(Math.sqrt(count)));
+rows = Math.max(1, Math.ceil(count / columns));
+statusHeight = 34;
+cell = Math.floor(Math.min((stageWidth - 16) / columns, (stageHeight - statusHeight - 12) / rows));
+cardSize = Math.max(4, cell - Math.max(4, Math.round(cell * 0.08)));
+gridLeft = Math.round((stageWidth - cell * columns) / 2);
+gridTop = Math.round((stageHeight - statusHeight - cell * rows) / 2);
+statusline._x = stageWidth / 2;
+statusline._y = stageHeight - statusHeight / 2 - 2;
+finish._x = stageWidth / 2;
+finish._y = (stageHeight - statusHeight) / 2;
+finish.panel._xscale = Math.min(stageWidth - 20, 360);
+finish.panel._yscale = 130;
+finish.text._y = -28;
+finish.button._y = finish.caption._y = 30;
+finish.button._xscale = 140;
+finish.button._yscale = 36;
+
+backs = new Array();
+fronts = new Array();
+fullScale = new Array();
+for (var i = 0; i < count; i++) {
+    _root.fronts.attachMovie("CardFront", "front" + i, i + 1);
+    fronts[i] = _root.fronts["front" + i];
+    fronts[i]._xscale = fronts[i]._yscale = cardSize;
+    new Color(fronts[i]).setRGB(Number("{cardcolor}"));
+    attachMovie("CardBack", "back" + i, 10 + i);
+    backs[i] = this["back" + i];
+    backs[i]._xscale = backs[i]._yscale = cardSize;
+    new Color(backs[i].fill).setRGB(Number("{backcolor}"));
+    // The picture fits inside the card's white edge.
+    var face = faces[i];
+    face._xscale = face._yscale = 100;
+    var longest = Math.max(face._width, face._height);
+    fullScale[i] = longest > 0 ? (cardSize - 10) / longest * 100 : 100;
+}
+
+// Card states: 0 face down, 1 turning up, 2 open, 3 turning down, 4 found.
+turnFrames = 8;
+function deal() {
+    place = new Array();
+    for (var i = 0; i < count; i++) {
+        place[i] = i;
+    }
+    for (var i = count - 1; i > 0; i--) {
+        var j = Math.floor(Math.random() * (i + 1));
+        var t = place[i];
+        place[i] = place[j];
+        place[j] = t;
+    }
+    state = new Array();
+    phase = new Array();
+    for (var slot = 0; slot < count; slot++) {
+        var card = place[slot];
+        var x = gridLeft + cell * (slot % columns) + cell / 2;
+        var y = gridTop + cell * Math.floor(slot / columns) + cell / 2;
+        backs[card]._x = fronts[card]._x = faces[card]._x = x;
+        backs[card]._y = fronts[card]._y = faces[card]._y = y;
+        backs[card].index = card;
+        state[card] = 0;
+        phase[card] = 0;
+        show(card, 0);
+    }
+    open = new Array();
+    waiting = -1;
+    moves = 0;
+    found = 0;
+    started = -1;
+    finished = -1;
+    finish._visible = false;
+    showStatus();
+}
+
+// How far a card has turned: 0 face down, 1 face up (the back narrows, then the face widens).
+function show(card, turned) {
+    var back = Math.max(0, 1 - turned * 2);
+    var front = Math.max(0, turned * 2 - 1);
+    backs[card]._xscale = cardSize * back;
+    backs[card]._visible = back > 0;
+    fronts[card]._xscale = cardSize * Math.max(front, 0.001);
+    fronts[card]._visible = front > 0;
+    faces[card]._xscale = fullScale[card] * front;
+    faces[card]._yscale = fullScale[card];
+    faces[card]._visible = front > 0;
+}
+
+function pairOf(card) {
+    return Math.floor(card / 2);
+}
+
+function pick(card) {
+    if (state[card] != 0 || open.length >= 2 || finished >= 0) {
+        return;
+    }
+    if (started < 0) {
+        started = getTimer();
+    }
+    state[card] = 1;
+    open.push(card);
+    if (open.length == 2) {
+        moves++;
+        if (pairOf(open[0]) == pairOf(open[1])) {
+            found++;
+        }
+        showStatus();
+    }
+}
+
+function showStatus() {
+    var seconds = started < 0 ? 0 : Math.floor(((finished >= 0 ? finished : getTimer()) - started) / 1000);
+    var s = seconds % 60;
+    statusline.status = movesText + ": " + moves + "     " + timeText + ": " + Math.floor(seconds / 60) + ":" +
+                        (s < 10 ? "0" : "") + s;
+}
+
+function restart() {
+    deal();
+}
+
+function step() {
+    for (var i = 0; i < count; i++) {
+        if (state[i] == 1 || state[i] == 3) {
+            phase[i] = Math.min(turnFrames, phase[i] + 1);
+            show(i, state[i] == 1 ? phase[i] / turnFrames : 1 - phase[i] / turnFrames);
+            if (phase[i] >= turnFrames) {
+                state[i] = state[i] == 1 ? 2 : 0;
+                phase[i] = 0;
+            }
+        }
+    }
+    // Two open cards: a pair stays open; others turn back after the show time.
+    if (open.length == 2 && state[open[0]] == 2 && state[open[1]] == 2) {
+        if (pairOf(open[0]) == pairOf(open[1])) {
+            state[open[0]] = state[open[1]] = 4;
+            open = new Array();
+            if (found == pairs) {
+                finished = getTimer();
+                finish._visible = true;
+            }
+        } else {
+            if (waiting < 0) {
+                waiting = showFrames;
+            }
+            waiting--;
+            if (waiting <= 0) {
+                state[open[0]] = state[open[1]] = 3;
+                open = new Array();
+                waiting = -1;
+            }
+        }
+    }
+    if (finished < 0) {
+        showStatus();
+    }
+}
+
+deal();
