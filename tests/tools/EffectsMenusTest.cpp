@@ -154,6 +154,8 @@ struct Effect {
 const std::vector<Effect> kMenus = {
     {"buttonbar", {88, 24}, "/index.html", "_self"},
     {"dropdownmenu", {30, 14, 590, 190}, "/index.html", "_self"},
+    {"foldertree", {80, 39, 215, 295}, "/cameras.html", "_self"},
+    {"slidetree", {80, 19, 215, 315}, "/index.html", "_self"},
 };
 
 }  // namespace
@@ -264,6 +266,49 @@ TEST(EffectsMenus, EveryParameterChangesWhatIsShown) {
          colourShows(kDown, 0x00C000, 400)},
         {"dropdownmenu", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(300, 150), 0x004400u); }},
+        // The folder tree: rows of 22 pixels from y = 6; Products (open), Cameras, Lenses,
+        // Accessories (closed), Services (closed)...
+        {"foldertree", "caption", {{"caption_1_1", "Film cameras"}}, differs(60)},
+        {"foldertree", "link", {{"link_1_1", "http://www.example.com/c"}}, opens("http://www.example.com/c", "_self")},
+        {"foldertree", "window", {{"target_1_1", "_blank"}}, opens("/cameras.html", "_blank")},
+        {"foldertree", "open at start", {{"expanded_1_3", "1"}}, differs(300)},
+        {"foldertree", "closed at start", {{"expanded_1", "0"}}, differs(300)},
+        {"foldertree", "row height", {{"rowheight", "30"}}, differs(300)},
+        {"foldertree", "indent", {{"indent", "40"}}, differs(100)},
+        {"foldertree", "font", {{"font", "_courier"}}, differs(100)},
+        {"foldertree", "font size", {{"fontsize", "16"}}, differs(200)},
+        {"foldertree", "caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
+        {"foldertree", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xC00000)}},
+         colourShows(kOver, 0xC00000, 15)},
+        {"foldertree", "open folder colour", {{"opentextcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 15)},
+        {"foldertree", "row colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}},
+         colourShows(kOver, 0x00C000, 400)},
+        {"foldertree", "row colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}},
+         colourShows(kDown, 0x00C000, 400)},
+        {"foldertree", "folder colour", {{"foldercolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 40)},
+        {"foldertree", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(200, 290), 0x004400u); }},
+        // The slide tree: bars of 26 pixels from y = 6: Home, Products (open), Cameras...
+        {"slidetree", "caption", {{"caption_1", "Start"}}, differs(60)},
+        {"slidetree", "link", {{"link_1", "http://www.example.com/s"}}, opens("http://www.example.com/s", "_self")},
+        {"slidetree", "window", {{"target_1", "_parent"}}, opens("/index.html", "_parent")},
+        {"slidetree", "closed at start", {{"expanded_2", "0"}}, differs(300)},
+        {"slidetree", "bar height", {{"rowheight", "34"}}, differs(300)},
+        {"slidetree", "indent", {{"indent", "40"}}, differs(100)},
+        {"slidetree", "font", {{"font", "_timesroman"}}, differs(100)},
+        {"slidetree", "font size", {{"fontsize", "16"}}, differs(200)},
+        {"slidetree", "caption colour", {{"textcolor", std::to_string(0xFFFF00)}}, colourShows(kAway, 0xFFFF00, 100)},
+        {"slidetree", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xFFFF00)}},
+         colourShows(kOver, 0xFFFF00, 15)},
+        {"slidetree", "open entry caption colour", {{"opentextcolor", std::to_string(0x00FFFF)}},
+         colourShows(kAway, 0x00FFFF, 15)},
+        {"slidetree", "bar colour", {{"barcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 1000)},
+        {"slidetree", "sub-entry bar colour", {{"subbarcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 1000)},
+        {"slidetree", "bar colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}}, colourShows(kOver, 0x00C000, 400)},
+        {"slidetree", "bar colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}}, colourShows(kDown, 0x00C000, 400)},
+        {"slidetree", "open entry bar colour", {{"opencolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 400)},
+        {"slidetree", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(200, 310), 0x004400u); }},
     };
     // The default movie of each effect, probed where the case probes.
     std::map<std::string, PlayResult> bases;
@@ -451,6 +496,39 @@ TEST(EffectsMenus, DropDownListOpensItsSubEntries) {
     EXPECT_TRUE(opened(r, "/lenses.html", "_self")) << r.describe();
     // Closed again.
     EXPECT_EQ(differentIn(r.shots[0], r.shots[3], 0, 30, 600, 200), 0);
+}
+
+// A click on a closed folder opens it (its contents push the rows below down), a second click
+// closes it again; the slide tree's rows glide there (a shot in the middle of the glide differs
+// from the end).
+TEST(EffectsMenus, TreesOpenAndCloseFolders) {
+    struct Tree {
+        const char* name;
+        int row, folderTop, folderBottom, awayX, awayY;  // the closed folder Services
+        bool glides;
+    };
+    for (const Tree& t : {Tree{"foldertree", 22, 94, 116, 215, 295, false}, Tree{"slidetree", 26, 136, 162, 215, 315, true}}) {
+        SCOPED_TRACE(t.name);
+        const std::string swf = readText(kBuildSystem / "templates" / (std::string(t.name) + ".swf"));
+        const int y = (t.folderTop + t.folderBottom) / 2;
+        const PlayResult r = MoviePlayer::instance().play(
+            bytesOf(swf), {PlayStep::mouseMove(t.awayX, t.awayY), PlayStep::wait(400), PlayStep::shot(),
+                           PlayStep::click(60, y), PlayStep::mouseMove(t.awayX, t.awayY), PlayStep::wait(600),
+                           PlayStep::shot(), PlayStep::click(60, y), PlayStep::mouseMove(t.awayX, t.awayY),
+                           PlayStep::wait(30), PlayStep::shot(), PlayStep::wait(600), PlayStep::shot()});
+        ASSERT_EQ(r.shots.size(), 4u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        EXPECT_TRUE(r.opened.empty()) << r.describe();
+        const int width = r.shots[0].width;
+        // Open: two more rows under Services, the rows below moved down by two rows.
+        EXPECT_GT(differentIn(r.shots[0], r.shots[1], 0, t.folderBottom, width, t.folderBottom + 3 * t.row), 300);
+        EXPECT_EQ(differentIn(r.shots[0], r.shots[1], 0, 0, width, t.folderTop), 0);
+        // Its icon changed.
+        EXPECT_GT(differentIn(r.shots[0], r.shots[1], 6, t.folderTop, 30, t.folderBottom), 10);
+        // Closing: gliding or at once; then as at the start.
+        EXPECT_EQ(r.shots[0].countDifferent(r.shots[2]) > 0, t.glides);
+        EXPECT_EQ(r.shots[0].countDifferent(r.shots[3]), 0);
+    }
 }
 
 // The news scroll up, stop under the mouse (whose item's title takes the link colour) and open
