@@ -1,8 +1,11 @@
 // Menu entries on the stage: an entry is an attached "Entry" clip of the effect's library holding
 // face (white and greys, coloured by menuTint), label (a clip with the caption field, whose
-// variable is caption) and hit (a button that calls owner.entryEvent(entry clip, "over", "out",
-// "down" or "click")). A style says how entries look:
-//   {fontSize, padding, textColors: [normal, over, down, open], faceColors: [the same four]}
+// variable is caption) and hit (a clip holding a button that calls owner.entryEvent(entry clip,
+// "over", "out", "down" or "click"), owner being a variable of the hit clip). A style says how
+// entries look:
+//   {fontSize, padding, textColors: [normal, over, down, open], faceColors: [the same four],
+//    showFace: [flags for the same states; the face always shows when unset],
+//    symbol: the library name of the entry clip ("Entry" when unset)}
 // Needs menutree.as.
 
 // The height an entry needs for its caption.
@@ -18,7 +21,7 @@ function menuEntryWidth(entry, style) {
 // Attaches the entry clip for a menu entry at depth in parent, at (x, y), w by h pixels; the
 // caption is centred, or starts after the padding when centred is false.
 function menuAttachEntry(parent, depth, entry, x, y, w, h, style, owner, centred) {
-    var b = parent.attachMovie("Entry", "entry" + depth, depth);
+    var b = parent.attachMovie(style.symbol == undefined ? "Entry" : style.symbol, "entry" + depth, depth);
     b.hit.owner = owner;
     b.entry = entry;
     b.style = style;
@@ -46,6 +49,9 @@ function menuShowEntry(b, state) {
         return;
     }
     b.state = state;
+    if (b.style.showFace != undefined) {
+        b.face._visible = b.style.showFace[state];
+    }
     menuTint(b.face, b.style.faceColors[state]);
     menuTint(b.label, b.style.textColors[state]);
     b.label._x = b.labelX + (state == 2 ? 1 : 0);

@@ -156,6 +156,9 @@ const std::vector<Effect> kMenus = {
     {"dropdownmenu", {30, 14, 590, 190}, "/index.html", "_self"},
     {"foldertree", {80, 39, 215, 295}, "/cameras.html", "_self"},
     {"slidetree", {80, 19, 215, 315}, "/index.html", "_self"},
+    {"glowmenu", {100, 40}, "/index.html", "_self"},
+    {"flipmenu", {76, 24}, "/index.html", "_self"},
+    {"tabmenu", {30, 45, 590, 67}, "/news.html", "_self"},
 };
 
 }  // namespace
@@ -178,15 +181,18 @@ TEST(EffectsMenus, EachDemoReactsToTheMouseAndOpensItsLinks) {
     }
 }
 
+namespace {
+
+struct Case {
+    const char* effect;
+    const char* what;
+    Values values;
+    std::function<void(const PlayResult& r, const PlayResult& base)> check;
+    Probe probe{0, 0};  // 0: the effect's own
+};
+
 // One table: effect, changed parameters, and what must change in the movie.
-TEST(EffectsMenus, EveryParameterChangesWhatIsShown) {
-    struct Case {
-        const char* effect;
-        const char* what;
-        Values values;
-        std::function<void(const PlayResult& r, const PlayResult& base)> check;
-        Probe probe{0, 0};  // 0: the effect's own
-    };
+std::vector<Case> parameterCases() {
     const auto differs = [](int atLeast) {
         return [atLeast](const PlayResult& r, const PlayResult& base) {
             EXPECT_GT(r.shots[kAway].countDifferent(base.shots[kAway], 40), atLeast);
@@ -206,7 +212,12 @@ TEST(EffectsMenus, EveryParameterChangesWhatIsShown) {
     const auto listDiffers = [](const PlayResult& r, const PlayResult& base) {
         EXPECT_GT(differentIn(r.shots[kOver], base.shots[kOver], 0, 30, 600, 200), 300);
     };
-    const std::vector<Case> cases = {
+    // Over the tab "Products" of the tab menu: its sub-entries show in the strip.
+    const Probe kTabProducts{120, 15, 590, 67};
+    const auto stripDiffers = [](const PlayResult& r, const PlayResult& base) {
+        EXPECT_GT(differentIn(r.shots[kOver], base.shots[kOver], 0, 30, 600, 60), 100);
+    };
+    return {
         {"buttonbar", "caption", {{"caption_1", "Start here"}}, differs(60)},
         {"buttonbar", "link", {{"link_1", "http://www.example.com/a.html"}}, opens("http://www.example.com/a.html", "_self")},
         {"buttonbar", "window", {{"target_1", "_blank"}}, opens("/index.html", "_blank")},
@@ -309,10 +320,103 @@ TEST(EffectsMenus, EveryParameterChangesWhatIsShown) {
         {"slidetree", "open entry bar colour", {{"opencolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 400)},
         {"slidetree", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(200, 310), 0x004400u); }},
+        // The glow menu: a column of five entries 36 pixels high from y = 22.
+        {"glowmenu", "caption", {{"caption_1", "Start"}}, differs(60)},
+        {"glowmenu", "link", {{"link_1", "http://www.example.com/g"}}, opens("http://www.example.com/g", "_self")},
+        {"glowmenu", "window", {{"target_1", "_blank"}}, opens("/index.html", "_blank")},
+        {"glowmenu", "direction", {{"orientation", "horizontal"}, {"width", "600"}, {"width@HTML", "600"}},
+         [](const PlayResult& r, const PlayResult&) {
+             EXPECT_EQ(r.width, 600);
+             EXPECT_GT(inkIn(r.shots[kAway], 0xB8C6D6, 0, 100, 600, 140, 40), 300);
+         }, {600, 120}},
+        {"glowmenu", "entry height", {{"entryheight", "44"}}, differs(300)},
+        {"glowmenu", "spacing", {{"spacing", "12"}}, differs(300)},
+        {"glowmenu", "glow time", {{"glowtime", "3000"}},
+         [](const PlayResult& r, const PlayResult& base) {
+             // Halfway grown at most: the halo's core is far weaker than in the default.
+             EXPECT_LT(inkIn(r.shots[kOver], 0x3D8FE0, 50, 25, 150, 55, 40), inkIn(base.shots[kOver], 0x3D8FE0, 50, 25, 150, 55, 40) / 2);
+         }},
+        {"glowmenu", "font", {{"font", "_timesroman"}}, differs(100)},
+        {"glowmenu", "font size", {{"fontsize", "22"}}, differs(200)},
+        {"glowmenu", "caption colour", {{"textcolor", std::to_string(0xFFFF00)}}, colourShows(kAway, 0xFFFF00, 100)},
+        {"glowmenu", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xFF0000)}},
+         colourShows(kOver, 0xFF0000, 15)},
+        {"glowmenu", "caption colour when pressed", {{"pressedtextcolor", std::to_string(0xFF0000)}},
+         colourShows(kDown, 0xFF0000, 15)},
+        {"glowmenu", "glow colour", {{"glowcolor", std::to_string(0x00FF00)}}, colourShows(kOver, 0x00FF00, 30)},
+        {"glowmenu", "glow colour when pressed", {{"pressedglowcolor", std::to_string(0x00FF00)}},
+         colourShows(kDown, 0x00FF00, 30)},
+        {"glowmenu", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(2, 2), 0x004400u); }},
+        // The flip menu: five cards in a row; under the mouse the first shows its back.
+        {"flipmenu", "front caption", {{"caption_1", "Start"}}, differs(60)},
+        {"flipmenu", "back caption", {{"backcaption_1", "Go"}},
+         [](const PlayResult& r, const PlayResult& base) {
+             EXPECT_GT(differentIn(r.shots[kDown], base.shots[kDown], 20, 8, 130, 40), 60);
+             EXPECT_EQ(differentIn(r.shots[kAway], base.shots[kAway], 0, 0, 600, 48), 0);
+         }},
+        {"flipmenu", "link", {{"link_1", "http://www.example.com/f"}}, opens("http://www.example.com/f", "_self")},
+        {"flipmenu", "window", {{"target_1", "_top"}}, opens("/index.html", "_top")},
+        {"flipmenu", "direction", {{"orientation", "vertical"}, {"height", "220"}, {"height@HTML", "220"}},
+         [](const PlayResult& r, const PlayResult&) {
+             EXPECT_EQ(r.height, 220);
+             EXPECT_GT(inkIn(r.shots[kAway], 0xE6EDF5, 240, 0, 360, 220, 40), 5 * 60 * 10);
+         }},
+        {"flipmenu", "card width", {{"cardwidth", "70"}}, differs(300)},
+        {"flipmenu", "card height", {{"cardheight", "44"}, {"height", "60"}, {"height@HTML", "60"}}, differs(300)},
+        {"flipmenu", "spacing", {{"spacing", "0"}}, differs(300)},
+        {"flipmenu", "flip time", {{"fliptime", "3000"}},
+         [](const PlayResult& r, const PlayResult& base) {
+             // Still its front after a third of a second, where the default shows its back.
+             EXPECT_EQ(inkIn(r.shots[kDown], 0xD0553A, 20, 4, 130, 44, 40), 0);
+             EXPECT_GT(inkIn(base.shots[kDown], 0xD0553A, 20, 4, 130, 44, 40), 500);
+         }},
+        {"flipmenu", "font", {{"font", "_courier"}}, differs(60)},
+        {"flipmenu", "font size", {{"fontsize", "18"}}, differs(200)},
+        {"flipmenu", "front caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
+        {"flipmenu", "back caption colour", {{"backtextcolor", std::to_string(0x00FF00)}}, colourShows(kDown, 0x00FF00, 15)},
+        {"flipmenu", "front colour", {{"frontcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 2000)},
+        {"flipmenu", "back colour", {{"backcolor", std::to_string(0x00C000)}}, colourShows(kDown, 0x00C000, 400)},
+        {"flipmenu", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(2, 2), 0x004400u); }},
+        // The tab menu: tabs from x = 4 over a strip from y = 30; Home is chosen at first, its
+        // sub-entries News and Offers stand in the strip. The mouse over Products chooses it.
+        {"tabmenu", "caption", {{"caption_1_1", "Latest"}}, differs(60)},
+        {"tabmenu", "sub-entries of another tab", {{"caption_2_1", "Film cameras"}}, stripDiffers, kTabProducts},
+        {"tabmenu", "link", {{"link_1_1", "http://www.example.com/t"}}, opens("http://www.example.com/t", "_self")},
+        {"tabmenu", "window", {{"target_1_1", "_blank"}}, opens("/news.html", "_blank")},
+        {"tabmenu", "tab link", {{"link_2", "http://www.example.com/p"}}, opens("http://www.example.com/p", "_self"),
+         kTabProducts},
+        {"tabmenu", "tab height", {{"tabheight", "40"}, {"height", "80"}, {"height@HTML", "80"}}, differs(2000)},
+        {"tabmenu", "strip height", {{"stripheight", "38"}}, differs(2000)},
+        {"tabmenu", "font", {{"font", "_timesroman"}}, differs(100)},
+        {"tabmenu", "font size", {{"fontsize", "17"}}, differs(200)},
+        {"tabmenu", "tab caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
+        {"tabmenu", "chosen tab caption colour", {{"chosentextcolor", std::to_string(0xFFFF00)}}, colourShows(kAway, 0xFFFF00, 30)},
+        {"tabmenu", "sub-entry caption colour", {{"subtextcolor", std::to_string(0xFFFF00)}}, colourShows(kAway, 0xFFFF00, 30)},
+        {"tabmenu", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xC00000)}},
+         colourShows(kOver, 0xC00000, 15)},
+        {"tabmenu", "tab colour", {{"tabcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 1000)},
+        {"tabmenu", "strip colour", {{"stripcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 5000)},
+        {"tabmenu", "sub-entry colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}},
+         colourShows(kOver, 0x00C000, 300)},
+        {"tabmenu", "sub-entry colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}},
+         colourShows(kDown, 0x00C000, 300)},
+        {"tabmenu", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(590, 67), 0x004400u); }},
     };
+}
+
+}  // namespace
+
+// The rows of each effect run as a test of their own, so that test runs play them side by side.
+class EffectParameters : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EffectParameters, EveryParameterChangesWhatIsShown) {
     // The default movie of each effect, probed where the case probes.
     std::map<std::string, PlayResult> bases;
-    for (const Case& c : cases) {
+    for (const Case& c : parameterCases()) {
+        if (GetParam() != c.effect) continue;
         SCOPED_TRACE(std::string(c.effect) + ": " + c.what);
         const Effect& e = *std::find_if(kMenus.begin(), kMenus.end(), [&](const Effect& m) { return c.effect == std::string(m.name); });
         const Probe probe = c.probe.x ? c.probe : e.probe;
@@ -332,6 +436,11 @@ TEST(EffectsMenus, EveryParameterChangesWhatIsShown) {
         c.check(r, bases[baseKey]);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Menus, EffectParameters,
+                         ::testing::Values("buttonbar", "dropdownmenu", "foldertree", "slidetree", "glowmenu", "flipmenu",
+                                           "tabmenu"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 namespace {
 
