@@ -9,7 +9,9 @@
 //                subFaceColor (normal face below the top level, faceColors[0] when unset),
 //                showFace: [flags for the same states], folderColor and pageColor (the colours
 //                of the icons of folders and of other entries; the caption's when unset),
-//                slide (true: rows glide to their places)}
+//                slide (true: rows glide to their places), lines (true: dotted lines join
+//                every entry to its parent; the library then needs the clips "Lines", empty,
+//                and "Dot", one pixel)}
 // Needs menutree.as.
 
 // Builds the rows of the tree below root, in the clip owner, from the top of the clip; every
@@ -90,6 +92,59 @@ function menuRowsLayout(owner, now) {
         menuRowsShow(row, row.state == 1 || row.state == 2 ? row.state : 0);
     }
     owner.rowsHeight = y;
+    if (rowsStyle.lines) {
+        for (var j = 0; j < owner.rows.length; j++) {
+            if (owner.rows[j].shown) {
+                menuRowsLines(owner.rows[j]);
+            }
+        }
+    }
+}
+
+// The column of the boxes of depth d: their middle.
+function menuRowsColumn(d) {
+    return 4 + d * rowsStyle.indent + 8;
+}
+
+// Dotted lines, a dot every other pixel, from (x, y0) to (x, y1) or (x0, y) to (x1, y).
+function menuRowsDots(lines, x0, y0, x1, y1) {
+    var n = Math.max(Math.abs(x1 - x0), Math.abs(y1 - y0));
+    for (var i = 0; i <= n; i += 2) {
+        var dot = lines.attachMovie("Dot", "d" + lines.count, lines.count);
+        lines.count++;
+        dot._x = Math.round(x0 + (x1 - x0) * i / Math.max(1, n));
+        dot._y = Math.round(y0 + (y1 - y0) * i / Math.max(1, n));
+    }
+}
+
+function menuRowsIsLast(entry) {
+    return entry.index == entry.parent.children.length - 1;
+}
+
+// The lines of one row: a child hangs from the line that runs down from its parent's box (under
+// the parent's middle), with a stub to its own box; the line goes on below it to its next
+// sibling, and the lines of its ancestors' later siblings pass through the row.
+function menuRowsLines(row) {
+    var lines = row.attachMovie("Lines", "lines", 10);
+    lines.count = 0;
+    var h = rowsStyle.rowHeight;
+    var mid = Math.round(h / 2);
+    var e = row.entry;
+    if (e.depth >= 1) {
+        var x = menuRowsColumn(e.depth - 1);
+        menuRowsDots(lines, x, 0, x, menuRowsIsLast(e) ? mid : h);
+        menuRowsDots(lines, x, mid, menuRowsColumn(e.depth) - (e.children.length > 0 ? 5 : -4), mid);
+    }
+    for (var a = e.parent; a.depth >= 1; a = a.parent) {
+        if (!menuRowsIsLast(a)) {
+            var ax = menuRowsColumn(a.depth - 1);
+            menuRowsDots(lines, ax, 0, ax, h);
+        }
+    }
+    if (e.children.length > 0 && e.expanded) {
+        var cx = menuRowsColumn(e.depth);
+        menuRowsDots(lines, cx, mid + 6, cx, h);
+    }
 }
 
 // Moves sliding rows a part of the way to their places; a row that has gone in disappears.

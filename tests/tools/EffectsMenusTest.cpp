@@ -159,6 +159,7 @@ const std::vector<Effect> kMenus = {
     {"glowmenu", {100, 40}, "/index.html", "_self"},
     {"flipmenu", {76, 24}, "/index.html", "_self"},
     {"tabmenu", {30, 45, 590, 67}, "/news.html", "_self"},
+    {"plustree", {90, 67, 215, 295}, "/compact.html", "_self"},
 };
 
 }  // namespace
@@ -404,6 +405,26 @@ std::vector<Case> parameterCases() {
          colourShows(kDown, 0x00C000, 300)},
         {"tabmenu", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(590, 67), 0x004400u); }},
+        // The plus tree: rows of 18 pixels from y = 4: Home, Products (open), Cameras (open),
+        // Compact, Reflex, Lenses, Accessories (closed)...
+        {"plustree", "caption", {{"caption_2_1_1", "Pocket"}}, differs(40)},
+        {"plustree", "link", {{"link_2_1_1", "http://www.example.com/x"}}, opens("http://www.example.com/x", "_self")},
+        {"plustree", "window", {{"target_2_1_1", "_blank"}}, opens("/compact.html", "_blank")},
+        {"plustree", "open at start", {{"expanded_2_3", "1"}}, differs(300)},
+        {"plustree", "closed at start", {{"expanded_2", "0"}}, differs(300)},
+        {"plustree", "row height", {{"rowheight", "24"}}, differs(300)},
+        {"plustree", "indent", {{"indent", "30"}}, differs(100)},
+        {"plustree", "font", {{"font", "_courier"}}, differs(100)},
+        {"plustree", "font size", {{"fontsize", "15"}}, differs(200)},
+        {"plustree", "caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
+        {"plustree", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xFFFF00)}},
+         colourShows(kOver, 0xFFFF00, 15)},
+        {"plustree", "row colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}}, colourShows(kOver, 0x00C000, 300)},
+        {"plustree", "row colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}}, colourShows(kDown, 0x00C000, 300)},
+        {"plustree", "box colour", {{"boxcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 40)},
+        {"plustree", "line colour", {{"linecolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 40)},
+        {"plustree", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(200, 290), 0x004400u); }},
     };
 }
 
@@ -438,8 +459,8 @@ TEST_P(EffectParameters, EveryParameterChangesWhatIsShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, EffectParameters,
-                         ::testing::Values("buttonbar", "dropdownmenu", "foldertree", "slidetree", "glowmenu", "flipmenu",
-                                           "tabmenu"),
+                         ::testing::Values("buttonbar", "dropdownmenu", "foldertree", "slidetree", "plustree", "glowmenu",
+                                           "flipmenu", "tabmenu"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 namespace {
@@ -616,7 +637,8 @@ TEST(EffectsMenus, TreesOpenAndCloseFolders) {
         int row, folderTop, folderBottom, awayX, awayY;  // the closed folder Services
         bool glides;
     };
-    for (const Tree& t : {Tree{"foldertree", 22, 94, 116, 215, 295, false}, Tree{"slidetree", 26, 136, 162, 215, 315, true}}) {
+    for (const Tree& t : {Tree{"foldertree", 22, 94, 116, 215, 295, false}, Tree{"slidetree", 26, 136, 162, 215, 315, true},
+                          Tree{"plustree", 18, 130, 148, 215, 295, false}}) {
         SCOPED_TRACE(t.name);
         const std::string swf = readText(kBuildSystem / "templates" / (std::string(t.name) + ".swf"));
         const int y = (t.folderTop + t.folderBottom) / 2;
