@@ -666,10 +666,10 @@ TEST(EffectsMenus, TreesOpenAndCloseFolders) {
 // the item's link on a click; one table of parameters with the scroll held still (speed 0).
 TEST(EffectsMenus, VerticalScrollerMovesStopsAndOpens) {
     constexpr uint32_t kHoverTitle = 0xC0392B;
-    const std::vector<PlayStep> steps = {PlayStep::mouseMove(239, 299), PlayStep::wait(500), PlayStep::shot(),
-                                         PlayStep::wait(500),           PlayStep::shot(),    PlayStep::mouseMove(120, 30),
-                                         PlayStep::wait(300),           PlayStep::shot(),    PlayStep::wait(500),
-                                         PlayStep::shot(),              PlayStep::click(120, 30), PlayStep::wait(300)};
+    const std::vector<PlayStep> steps = {PlayStep::mouseMove(239, 299), PlayStep::wait(300), PlayStep::shot(),
+                                         PlayStep::wait(300),           PlayStep::shot(),    PlayStep::mouseMove(120, 30),
+                                         PlayStep::wait(200),           PlayStep::shot(),    PlayStep::wait(300),
+                                         PlayStep::shot(),              PlayStep::click(120, 30), PlayStep::wait(250)};
     {
         const std::string swf = readText(kBuildSystem / "templates/verticalscroller.swf");
         const PlayResult r = MoviePlayer::instance().play(bytesOf(swf), steps);
