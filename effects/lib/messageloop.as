@@ -7,8 +7,9 @@
 //                               (blank messages count, so that parallel arrays stay paired);
 //     loopDraw(phase, t)        draws the current phase, t going from 0 to 1 within it;
 // sets loopInFrames, loopHoldFrames and loopOutFrames (a length of 0 skips that phase) and calls
-// loopStep() once a frame (its enterFrame event). The messages come from the array the generator
-// gives the variableholder clip; a message that is only blanks is skipped.
+// loopStep() once a frame (its enterFrame event). The messages come from the array "messages"
+// the generator gives the variableholder clip (a message that is only blanks is skipped), unless
+// the clip hands its own list to loopStart first.
 
 loopList = undefined;
 loopPlaces = undefined;
@@ -70,13 +71,18 @@ function loopNextMessage() {
     loopMessage(loopList[loopIndex], loopPlaces[loopIndex]);
 }
 
+// Starts the loop with the given messages (loopPlaces holds their places).
+function loopStart(list) {
+    loopList = list;
+    loopIndex = -1;
+    if (loopList.length > 0) {
+        loopNextMessage();
+    }
+}
+
 function loopStep() {
     if (loopList == undefined) {
-        loopList = loopReadMessages(_root.variableholder.messages);
-        if (loopList.length == 0) {
-            return;
-        }
-        loopNextMessage();
+        loopStart(loopReadMessages(_root.variableholder.messages));
     }
     if (loopList.length == 0) {
         return;
