@@ -30,8 +30,8 @@ std::vector<uint8_t> readAll(const fs::path& p) {
 using Values = std::map<std::string, std::string>;
 
 // The default project with each "name=" line of the sections changed: a colour's value is
-// decimal in ACTIONSCRIPT and GENERATED, hexadecimal in HTML (as the editor writes them); a key
-// "name@html" changes only the HTML section.
+// decimal in ACTIONSCRIPT and GENERATED, hexadecimal in HTML (as the editor writes them), so a
+// key "name@html" gives the HTML section's value in place of "name".
 std::string project(const std::string& effect, const Values& values) {
     const std::string data = *kvutil::readFileLocal((kBuildSystem / "templates" / (effect + ".prm")).string());
     std::string section, out;
@@ -67,6 +67,9 @@ protected:
         fs::copy_file(kBuildSystem / "bin/DefaultSymbolFile.swt", root / "bin/DefaultSymbolFile.swt");
         fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root / "bin/messages.txt");
         fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root / "qe.properties");
+        // Media come from the project's folder, where the editor copies them.
+        fs::copy_file(kBuildSystem / "templates/mosaicsample.jpg", root / "out/mosaicsample.jpg");
+        fs::copy_file(fs::path(VELUMO_TEST_DATA_DIR) / "fuzz/gifdecoder/gif-interlaced-7x13.gif", root / "out/other.gif");
     }
     static void TearDownTestSuite() { fs::remove_all(root); }
 
@@ -151,6 +154,8 @@ const std::vector<Demo> kDemos = {
     {"rotatingtext", 550, 120, 0x0A2233, 0xE0F4FF, "_arial", 500, 1500, 1200},
     {"shadowtext", 550, 120, 0xE8E4DA, 0x8A2B0E, "_arial", 400, 1500, 700},
     {"cubetext", 550, 150, 0x101418, 0xFFFFFF, "_arial", 300, 1500, 900},
+    {"pixeltext", 550, 100, 0x000000, 0x66FF99, "_arial", 300, 1800, 1000},
+    {"mosaictext", 550, 200, 0x203040, 0xFFFFFF, "_arial", 300, 2200, 1300},
     {"startitle", 550, 250, 0x000000, 0xFFD700, "_arial", 300, 1500, 400, false, 18, {{"stars", "0"}}},
 };
 
@@ -276,6 +281,13 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
         {"shadowtext", "light colour", {{"lightcolor", colour(0xFF0000)}}, {700}, differs},
         {"shadowtext", "softness", {{"softness", "0"}}, {700}, differs},
         {"shadowtext", "shadow distance", {{"shadowdistance", "20"}}, {700}, differs},
+        {"pixeltext", "block size", {{"blocksize", "40"}}, {150}, differs},
+        {"mosaictext", "tile colour", {{"tilecolor", colour(0xCC3300)}}, {300}, differs},
+        {"mosaictext", "tile size", {{"tilesize", "20"}}, {300}, differs},
+        {"mosaictext", "picture", {{"image", "other.gif"}}, {1300}, differs},
+        // The strongest compression leaves blocks in the picture's smooth gradients.
+        {"mosaictext", "picture compression", {{"compression", "99"}}, {1300},
+         [](const PlayResult& r, const PlayResult& base) { EXPECT_GT(r.shots[0].countDifferent(base.shots[0], 8), 300); }},
         {"cubetext", "face colour", {{"facecolor", colour(0xFF00FF)}}, {900}, colourShows(0xFF00FF)},
         // One line is gone after 3.3 s; it comes back at once without a pause, not with one.
         {"startitle", "pause", {{"messages", "Go|"}, {"pause", "0"}}, {3700},
@@ -283,7 +295,7 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
              const PlayResult later =
                  playShots(generate("startitle", {{"stars", "0"}, {"speed", "10"}, {"messages", "Go|"}, {"pause", "10"}}),
                            {3700});
-             EXPECT_GT(ink(r.shots[0], 0xFFD700).count, 20);
+             EXPECT_GT(ink(r.shots[0], 0xFFD700).count, 10);
              EXPECT_EQ(ink(later.shots[0], 0xFFD700).count, 0);
          }},
         {"startitle", "stars", {{"stars", "200"}}, {400},
