@@ -19,7 +19,11 @@
 // The movie is shown at its own size at the top left of the page with the player's start-up
 // screens, overlays and menus off, so movie pixel (x, y) is screenshot pixel (x, y). A missing
 // player or browser, a movie that never starts and any step that does not finish in time throw
-// std::runtime_error with the reason (a failed test, never a hang).
+// std::runtime_error with the reason (a failed test, never a hang). Use a player from one thread.
+//
+// CTest runs every TEST in a process of its own, so each TEST pays for starting the browser
+// (a second or more); many movies belong in one TEST driven by a table of cases, each further
+// movie then costs about a quarter of a second.
 
 struct PlayStep {
     enum class Kind { Wait, Shot, MouseMove, MouseDown, MouseUp, Click, Key };

@@ -99,6 +99,12 @@ std::vector<SwfCheck::Result> SwfCheck::checkMovies(const std::vector<std::vecto
 
 SwfCheck::Result SwfCheck::checkActions(std::span<const uint8_t> actions) { return run({{"avm1", actions}}).front(); }
 
+std::vector<SwfCheck::Result> SwfCheck::checkActionLists(const std::vector<std::vector<uint8_t>>& lists) {
+    std::vector<std::pair<std::string, std::span<const uint8_t>>> requests;
+    for (const auto& l : lists) requests.emplace_back("avm1", l);
+    return run(requests);
+}
+
 std::vector<std::string> SwfCheck::strayBranches(const Result& decoded) {
     const auto& actions = decoded.actions().items();
     const long long end = decoded.value["end"].integer();

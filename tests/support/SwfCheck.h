@@ -26,6 +26,8 @@ public:
     static std::vector<Result> checkMovies(const std::vector<std::vector<uint8_t>>& swfs);
     // Action records (up to and including End).
     static Result checkActions(std::span<const uint8_t> actions);
+    // Several action lists with one node process.
+    static std::vector<Result> checkActionLists(const std::vector<std::vector<uint8_t>>& lists);
     // From what checkActions decoded: every Jump, If, DefineFunction(2) body and With block whose
     // end does not fall on the start of a decoded action or on the end of the list, described
     // for a test message ("Jump at 5 leads to 7"). Empty when every branch lands.

@@ -4,6 +4,11 @@
 #include <fstream>
 
 #include "MovieDescription.h"
+#include "flash/api/FlashFile.h"
+#include "flash/util/Context.h"
+#include "flash/util/FlashBuffer.h"
+#include "flash/util/FlashOutput.h"
+#include "support/InstallDir.h"
 #include "support/JpegMaker.h"
 #include "support/MoviePlayer.h"
 #include "support/SwfCheck.h"
@@ -39,6 +44,7 @@ constexpr const char* kEveryKind = R"(
 stage: {width: 200, height: 160, rate: 24, background: "#ffffff", template: false}
 fonts:
   sans: {file: LiberationSans-Regular.fft}
+  device: {device: _sans}
 symbols:
   box: {kind: shape, parts: [{rect: [10, 10, 40, 30], fill: "#ff0000"}]}
   rounded: {kind: shape, parts: [{rect: [60, 10, 40, 30], radius: 12, fill: "#00ff00"}]}
@@ -62,6 +68,7 @@ symbols:
     height: 40
     variable: captiontext
     text: "WW"
+  note: {kind: field, font: device, size: 16, color: "#804000", width: 60, height: 22, text: "Abc"}
   window: {kind: shape, parts: [{rect: [10, 120, 20, 20], fill: "#000000"}]}
   wall: {kind: shape, parts: [{rect: [0, 110, 70, 50], fill: "#00ffff"}]}
   dot:
@@ -104,6 +111,7 @@ timeline:
           load: {code: 'trace("loaded");'}
           mouseDown: {code: 'trace("down " + _root._xmouse);'}
       - {symbol: link, depth: 15}
+      - {symbol: note, depth: 16, x: 35, y: 141}
 )";
 
 }  // namespace
@@ -141,7 +149,7 @@ TEST(MovieDescription, EveryKindOfSymbolIsShownWhereItIsDescribed) {
         {"line", 165, 55, 0xFF00FF, 4},
         {"bitmap, first pixel, four times", 151, 71, 0x000080, 50},
         {"mask shows the masked shape inside", 20, 130, 0x00FFFF, 4},
-        {"mask hides it outside", 50, 150, 0xFFFFFF, 4},
+        {"mask hides it outside", 50, 115, 0xFFFFFF, 4},
         {"half transparent red over white", 150, 150, 0xFF8080, 12},
         {"attached exported sprite", 165, 122, 0xFF0000, 4},
         {"button state", 90, 120, 0xFF0000, 4},
@@ -159,6 +167,7 @@ TEST(MovieDescription, EveryKindOfSymbolIsShownWhereItIsDescribed) {
     };
     EXPECT_GT(inkIn(75, 72, 125, 110, 0x000080), 40) << "static text";
     EXPECT_GT(inkIn(10, 70, 70, 110, 0x008000), 40) << "text field";
+    EXPECT_GT(inkIn(35, 141, 95, 160, 0x804000), 10) << "text field in a device font";
     EXPECT_EQ(inkIn(0, 0, 200, 160, 0x008000) - inkIn(10, 70, 70, 110, 0x008000), 0);
 
     // Frame scripts, labels and clip events ran; the button's action asked for its address.
@@ -176,11 +185,18 @@ TEST(MovieDescription, EveryKindOfSymbolIsShownWhereItIsDescribed) {
 // A template keeps its "{name}" texts and carries the template mark, which the library reads.
 TEST(MovieDescription, ATemplateIsAVersion5MovieThatAnIndependentParserReads) {
     TempDir dir;
+    // Two frames of an MPEG-1 layer III sound, 128 kbit/s at 44.1 kHz, silent.
+    std::vector<uint8_t> frame(417, 0);
+    frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x90;
+    std::vector<uint8_t> mp3 = frame;
+    mp3.insert(mp3.end(), frame.begin(), frame.end());
+    dir.write("click.mp3", mp3);
     const auto swf = moviedesc::compile(R"(
 stage: {width: 100, height: 50}
 symbols:
   empty: {kind: sprite, frames: [{}]}
   item: {kind: sprite, export: Item, frames: [{}]}
+  click: {kind: sound, file: click.mp3, export: Click}
 timeline:
   - code: 'x = "{value}";'
     place:
@@ -194,10 +210,54 @@ timeline:
     ASSERT_TRUE(checked.ok) << checked.error;
     const auto types = SwfCheck::tagTypes(checked.tags());
     EXPECT_NE(std::find(types.begin(), types.end(), "ExportAssets"), types.end()) << checked.json;
+    EXPECT_NE(std::find(types.begin(), types.end(), "DefineSound"), types.end()) << checked.json;
+    for (const char* name : {"\"Item\"", "\"Click\""}) EXPECT_NE(checked.json.find(name), std::string::npos) << name;
     const std::string bytes(swf.begin(), swf.end());
     EXPECT_NE(bytes.find("{value}"), std::string::npos);
     EXPECT_NE(bytes.find(std::string("\xC0\x0C", 2)), std::string::npos)
         << "the template mark, an empty tag 51";
+}
+
+// Texts of a template take their values when the template is processed, in characters the
+// template's own text does not hold.
+TEST(MovieDescription, ATemplatesStaticTextShowsTheValueOfItsVariable) {
+    velumo_test::InstallDir install;
+    install.init();
+    TempDir dir;
+    const auto swt = moviedesc::compile(R"(
+stage: {width: 300, height: 60, background: "#ffffff"}
+fonts: {sans: {file: LiberationSans-Regular.fft}}
+symbols:
+  empty: {kind: sprite, frames: [{}]}
+  greeting: {kind: text, text: "{who}", font: sans, size: 30, color: "#ff0000"}
+timeline:
+  - place:
+      - {symbol: empty, depth: 1, name: moviearea}
+      - {symbol: empty, depth: 2, name: variableholder}
+      - {symbol: greeting, depth: 3, x: 10, y: 10}
+)",
+                                        "t.yaml", options(dir.path));
+    auto inkFor = [&](const std::string& who) {
+        auto movie = flash::FlashFile::parse("t.swt", flash::FlashBuffer(swt));
+        EXPECT_TRUE(movie->isTemplate());
+        flash::StandardContext context;
+        context.setValue("who", who);
+        movie->processFile(&context);
+        const auto swf = movie->generate()->toBytes();
+        const PlayResult r = MoviePlayer::instance().play(swf, {PlayStep::wait(100), PlayStep::shot()});
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        int n = 0;
+        if (r.shots.empty()) return n;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 300; ++x) n += r.shots[0].distance(x, y, 0xFF0000) < 60;
+        return n;
+    };
+    const int none = inkFor("");
+    const int one = inkFor("W");
+    const int many = inkFor("WWWWWW");
+    EXPECT_EQ(none, 0);
+    EXPECT_GT(one, 30);
+    EXPECT_GT(many, 4 * one);
 }
 
 TEST(MovieDescription, MistakesAreReportedWithTheirPlace) {

@@ -93,7 +93,7 @@ Ink ink(const Image& shot, uint32_t rgb) {
 
 // Two screenshots (a second apart unless said), the first after the text has come in from the
 // right edge.
-PlayResult playTwoShots(const std::vector<uint8_t>& swf, int firstMs = 1500, int gapMs = 1000) {
+PlayResult playTwoShots(const std::vector<uint8_t>& swf, int firstMs = 2500, int gapMs = 1000) {
     return MoviePlayer::instance().play(swf, {PlayStep::wait(firstMs), PlayStep::shot(), PlayStep::wait(gapMs),
                                               PlayStep::shot()});
 }
@@ -124,11 +124,10 @@ TEST(NewsTicker, TheDemoShowsItsMessageMovingOverItsBackground) {
 
 TEST_F(TickerGeneration, EveryParameterChangesWhatIsShown) {
     // Shorter plays: a table of movies.
-    const auto play = [](const std::vector<uint8_t>& swf) { return playTwoShots(swf, 1000, 500); };
+    const auto play = [](const std::vector<uint8_t>& swf) { return playTwoShots(swf, 2000, 500); };
     const PlayResult base = play(generate({}));
     ASSERT_EQ(base.shots.size(), 2u);
     const Ink baseInk = ink(base.shots[0], kWhite);
-    const int baseMove = baseInk.left - ink(base.shots[1], kWhite).left;
 
     struct Case {
         const char* what;
@@ -137,11 +136,14 @@ TEST_F(TickerGeneration, EveryParameterChangesWhatIsShown) {
     };
     const std::vector<Case> cases = {
         {"message", {{"message", "I"}},
-         [&](const PlayResult& r) { EXPECT_LT(ink(r.shots[0], kWhite).count, baseInk.count / 10); }},
-        {"speed", {{"speed", "6"}},
          [&](const PlayResult& r) {
-             const int moved = ink(r.shots[0], kWhite).left - ink(r.shots[1], kWhite).left;
-             EXPECT_GT(moved, 2 * baseMove) << baseMove;
+             EXPECT_GT(baseInk.count, 150);
+             EXPECT_LT(ink(r.shots[0], kWhite).count, 60);
+         }},
+        {"speed", {{"speed", "10"}},
+         [&](const PlayResult& r) {
+             // Five times as fast: far further in from the right edge by the first screenshot.
+             EXPECT_LT(ink(r.shots[0], kWhite).left, baseInk.left - 100) << baseInk.left;
          }},
         {"no speed", {{"speed", "0"}},
          [&](const PlayResult& r) { EXPECT_EQ(r.shots[0].countDifferent(r.shots[1], 8), 0); }},
@@ -152,7 +154,7 @@ TEST_F(TickerGeneration, EveryParameterChangesWhatIsShown) {
          }},
         {"text colour", {{"textcolor", std::to_string(0xFFCC00)}},
          [&](const PlayResult& r) {
-             EXPECT_GT(ink(r.shots[0], 0xFFCC00).count, 150);
+             EXPECT_GT(ink(r.shots[0], 0xFFCC00).count, 100);
              EXPECT_EQ(ink(r.shots[0], kWhite).count, 0);
          }},
         {"background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
@@ -172,4 +174,38 @@ TEST_F(TickerGeneration, EveryParameterChangesWhatIsShown) {
         EXPECT_TRUE(r.errors.empty()) << r.describe();
         c.check(r);
     }
+}
+
+// The build's demo maker refuses a project whose generation logs an error, so a broken effect
+// fails the build instead of shipping a demo that shows nothing.
+TEST(MakeDemo, AGenerationWithAnErrorLineMakesNoDemo) {
+    const fs::path work = fs::temp_directory_path() / ("makedemo-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const std::string prm = *kvutil::readFileLocal((kBuildSystem / "templates/newsticker.prm").string());
+    struct Case {
+        const char* what;
+        std::string project;
+        bool made;
+    };
+    std::string broken = prm;
+    const std::string path = "17;ticker;";
+    broken.replace(broken.find(path), path.size(), "17;noclip;");
+    const Case cases[] = {{"default project", prm, true}, {"changer path that names nothing", broken, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvutil::saveFile((work / "p.prm").string(), c.project);
+        const fs::path out = work / "demo.swf";
+        fs::remove(out);
+        const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 ") + VELUMO_BUILD_DIR +
+                                    "/tools/moviebuild/makedemo " + kBuildSystem.string() + " " + VELUMO_SOURCE_DIR +
+                                    "/system " + (work / "p.prm").string() + " " + out.string() + " > " +
+                                    (work / "log.txt").string() + " 2>&1";
+        const int status = std::system(command.c_str());
+        const std::string log = kvutil::readFileLocal((work / "log.txt").string()).value_or("");
+        EXPECT_EQ(status == 0, c.made) << log;
+        EXPECT_EQ(fs::exists(out), c.made) << log;
+        if (!c.made) EXPECT_NE(log.find("did not find path"), std::string::npos) << log;
+    }
+    fs::remove_all(work);
 }

@@ -23,7 +23,7 @@ std::vector<uint8_t> compile(std::string_view source, const std::string& fileNam
     auto path = std::filesystem::path(fileName);
     auto canonical = std::filesystem::weakly_canonical(path, ec);
     sources.includeStack.push_back(ec ? path : canonical);
-    Parser parser(source, name, path, sources);
+    Parser parser(source, name, path, sources, options.firstLine);
     auto program = parser.parseProgram();
     return generate(program, Pos{name, 1, 1});
 }

@@ -22,6 +22,9 @@ struct CompileError : std::runtime_error {
 struct Options {
     // Searched for "#include" files after the including file's own folder.
     std::vector<std::filesystem::path> includeDirs;
+    // The line of fileName on which the source starts, for code kept inside another file (error
+    // positions count from it).
+    int firstLine = 1;
 };
 
 // One action block: a ConstantPool when strings are used, the records, and the End action (0).

@@ -31,7 +31,7 @@ enum class K {
     Comma,
     // statements
     Block, Var, ExprStmt, If, While, DoWhile, For, ForIn, Break, Continue, Return, Switch, Case,
-    With, TellTarget, Empty, FunctionDecl,
+    With, TellTarget, IfFrameLoaded, Empty, FunctionDecl,
 };
 
 struct Node;

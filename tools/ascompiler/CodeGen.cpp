@@ -28,7 +28,7 @@ enum : uint8_t {
     kDecrement = 0x51, kCallMethod = 0x52, kNewMethod = 0x53, kBitAnd = 0x60, kBitOr = 0x61, kBitXor = 0x62,
     kBitLShift = 0x63, kBitRShift = 0x64, kBitURShift = 0x65,
     kGotoFrame = 0x81, kGetURL = 0x83, kStoreRegister = 0x87, kConstantPool = 0x88, kSetTarget = 0x8B,
-    kGotoLabel = 0x8C, kWith = 0x94, kPush = 0x96, kJump = 0x99, kGetURL2 = 0x9A, kDefineFunction = 0x9B,
+    kWaitForFrame = 0x8A, kGotoLabel = 0x8C, kWaitForFrame2 = 0x8D, kWith = 0x94, kPush = 0x96, kJump = 0x99, kGetURL2 = 0x9A, kDefineFunction = 0x9B,
     kIf = 0x9D, kCall = 0x9E, kGotoFrame2 = 0x9F,
 };
 
@@ -50,7 +50,18 @@ bool laterMethod(std::string_view name) {
     static constexpr std::string_view names[] = {
         "beginFill", "beginGradientFill", "beginBitmapFill", "endFill", "lineStyle", "lineGradientStyle",
         "lineTo", "moveTo", "curveTo", "clear", "createEmptyMovieClip", "createTextField",
-        "getNextHighestDepth", "getInstanceAtDepth", "getDepth", "setMask", "attachAudio", "loadClip"};
+        "getNextHighestDepth", "getInstanceAtDepth", "getDepth", "setMask", "attachAudio", "loadClip",
+        "addListener", "removeListener"};
+    for (auto n : names)
+        if (n == name) return true;
+    return false;
+}
+
+// Event handlers as properties: a version 5 player never calls them (clip events do that there).
+bool laterHandler(std::string_view name) {
+    static constexpr std::string_view names[] = {
+        "onEnterFrame", "onPress", "onRelease", "onReleaseOutside", "onRollOver", "onRollOut", "onDragOver",
+        "onDragOut", "onMouseDown", "onMouseUp", "onMouseMove", "onKeyDown", "onKeyUp"};
     for (auto n : names)
         if (n == name) return true;
     return false;
@@ -132,7 +143,6 @@ private:
     void update(Node& e, bool want);
     void assign(Node& e, bool want);
     void memberRef(Node& target);
-    void pushKey(Node& key);
     void frameArgument(Node& e, bool play);
     void levelString(Node& level);
     int method(Node& e, size_t index, int flags);
@@ -223,6 +233,7 @@ void Gen::branch(uint8_t code, Label* l) {
 
 void Gen::resolve() {
     for (auto& l : labels_) {
+        if (l.pos < 0 && !l.fixups.empty()) fail(l.at, "internal error: a branch leads nowhere");
         for (int at : l.fixups) {
             long offset = static_cast<long>(l.pos) - (at + 2);
             if (offset < -32768 || offset > 32767) fail(l.at, "the code is too long for a branch (more than 32 KB)");
@@ -408,6 +419,29 @@ void Gen::statement(Node& s) {
             lastPush_ = -1;
             return;
         }
+        case K::IfFrameLoaded: {
+            // The player skips the block's actions, counted, while the frame is not loaded.
+            Node& frame = *s.kids[0];
+            bool constant = frame.kind == K::Number && frame.number >= 1 && frame.number <= 65536 &&
+                            frame.number == std::floor(frame.number);
+            std::vector<uint8_t> data;
+            if (constant) {
+                word(data, static_cast<size_t>(frame.number - 1));
+            } else {
+                value(frame);
+            }
+            data.push_back(0);
+            record(constant ? kWaitForFrame : kWaitForFrame2, data, s.pos);
+            size_t countAt = out_.size() - 1;
+            size_t start = out_.size();
+            statement(*s.kids[1]);
+            size_t count = 0;
+            for (size_t at = start; at < out_.size(); ++count)
+                at += out_[at] < 0x80 ? 1 : 3 + (out_[at + 1] | (out_[at + 2] << 8));
+            if (count > 255) fail(s.pos, "an ifFrameLoaded block holds more than 255 actions");
+            out_[countAt] = static_cast<uint8_t>(count);
+            return;
+        }
         case K::TellTarget: {
             Node& target = *s.kids[0];
             if (target.kind == K::String) {
@@ -430,7 +464,7 @@ void Gen::statement(Node& s) {
 
 void Gen::forIn(Node& s) {
     Node& target = *s.kids[0];
-    Node& object = *s.kids[2 - 1];
+    Node& object = *s.kids[1];
     std::string name;
     if (target.kind == K::Var) {
         name = target.names[0];
@@ -622,7 +656,7 @@ void Gen::value(Node& e) {
         case K::Function: function(e, ""); return;
         case K::Member:
             value(*e.kids[0]);
-            pushKey(*e.kids[1]);
+            value(*e.kids[1]);
             op(kGetMember);
             return;
         case K::Call: call(e, true); return;
@@ -634,7 +668,7 @@ void Gen::value(Node& e) {
                 op(kNewObject);
             } else if (ctor.kind == K::Member) {
                 value(*ctor.kids[0]);
-                pushKey(*ctor.kids[1]);
+                value(*ctor.kids[1]);
                 op(kNewMethod);
             } else {
                 value(ctor);
@@ -651,7 +685,7 @@ void Gen::value(Node& e) {
             } else if (o == "delete") {
                 if (x.kind == K::Member) {
                     value(*x.kids[0]);
-                    pushKey(*x.kids[1]);
+                    value(*x.kids[1]);
                     op(kDelete);
                 } else if (x.kind == K::Ident) {
                     pushString(x.str, x.pos);
@@ -715,8 +749,8 @@ void Gen::value(Node& e) {
     }
 }
 
-void Gen::pushKey(Node& key) { value(key); }
-
+// Last argument first, as the player pops them first to last; so they are also evaluated last to
+// first.
 void Gen::arguments(Node& e) {
     for (size_t i = e.kids.size(); i-- > 1;) value(*e.kids[i]);
     pushNumber(static_cast<double>(e.kids.size() - 1));
@@ -796,12 +830,15 @@ void Gen::assign(Node& e, bool want) {
     std::string o = compound ? e.str.substr(0, e.str.size() - 1) : "";
     uint8_t store = kSetVariable;
     if (t.kind == K::Member) {
+        Node& key = *t.kids[1];
+        if (key.kind == K::String && laterHandler(key.str))
+            fail(key.pos, key.str + " handlers need a version 6 player; use a clip event");
         store = kSetMember;
         if (compound) {
             memberRef(t);
         } else {
             value(*t.kids[0]);
-            pushKey(*t.kids[1]);
+            value(*t.kids[1]);
         }
     } else if (t.kind == K::Ident) {
         if (t.str == "_global") fail(t.pos, "_global needs a version 6 player");
@@ -836,7 +873,7 @@ int Gen::method(Node& e, size_t index, int flags) {
 }
 
 void Gen::frameArgument(Node& e, bool play) {
-    if (e.kids.size() != 2) fail(e.pos, e.kids.size() > 2 ? "scenes are not supported" : "a frame is needed");
+    if (e.kids.size() != 2) fail(e.kids[0]->pos, e.kids.size() > 2 ? "scenes are not supported" : "a frame is needed");
     Node& f = *e.kids[1];
     if (f.kind == K::Number && f.number >= 1 && f.number <= 65536 && f.number == std::floor(f.number)) {
         std::vector<uint8_t> data;
@@ -871,7 +908,7 @@ bool Gen::builtin(Node& e, bool& pushes) {
     auto arity = [&](size_t lo, size_t hi) {
         if (argc < lo || argc > hi) {
             std::string count = lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi);
-            fail(e.pos, n + " takes " + count + (hi == 1 && lo == 1 ? " argument" : " arguments"));
+            fail(e.kids[0]->pos, n + " takes " + count + (hi == 1 && lo == 1 ? " argument" : " arguments"));
         }
     };
     auto arg = [&](size_t i) -> Node& { return *e.kids[i]; };
@@ -911,7 +948,7 @@ bool Gen::builtin(Node& e, bool& pushes) {
         frameArgument(e, n == "gotoAndPlay");
         return true;
     }
-    if (n == "nextScene" || n == "prevScene") fail(e.pos, "scenes are not supported");
+    if (n == "nextScene" || n == "prevScene") fail(e.kids[0]->pos, "scenes are not supported");
     if (n == "getURL") {
         arity(1, 3);
         bool constant = arg(1).kind == K::String && (argc < 2 || arg(2).kind == K::String) && argc < 3;
@@ -993,7 +1030,7 @@ bool Gen::builtin(Node& e, bool& pushes) {
         return true;
     }
     if (n == "startDrag") {
-        if (argc != 1 && argc != 2 && argc != 6) fail(e.pos, "startDrag takes 1, 2 or 6 arguments");
+        if (argc != 1 && argc != 2 && argc != 6) fail(e.kids[0]->pos, "startDrag takes 1, 2 or 6 arguments");
         if (argc == 6) {
             for (size_t i = 3; i <= 6; ++i) value(arg(i));
             pushNumber(1);
@@ -1037,7 +1074,7 @@ void Gen::call(Node& e, bool want) {
         if (key.kind == K::String && laterMethod(key.str)) fail(key.pos, key.str + " needs a version 6 player or later");
         arguments(e);
         value(*callee.kids[0]);
-        pushKey(key);
+        value(key);
         op(kCallMethod);
     } else {
         arguments(e);

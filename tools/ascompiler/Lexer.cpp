@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
+#include <charconv>
 
 namespace ascompiler {
 
@@ -35,7 +35,8 @@ bool operandFollows(const std::string& word) {
 
 }  // namespace
 
-Lexer::Lexer(std::string_view source, const std::string* file) : src_(source), file_(file) {}
+Lexer::Lexer(std::string_view source, const std::string* file, int firstLine)
+    : src_(source), file_(file), line_(firstLine) {}
 
 void Lexer::error(const std::string& message) const { fail(here(), message); }
 
@@ -95,6 +96,7 @@ void Lexer::readString(Token& t, char quote) {
             advance();
             continue;
         }
+        Pos escape = here();
         advance();
         if (pos_ >= src_.size()) fail(t.pos, "unterminated string");
         char e = src_[pos_];
@@ -112,26 +114,18 @@ void Lexer::readString(Token& t, char quote) {
                 unsigned code = 0;
                 for (int i = 0; i < digits; ++i) {
                     int h = hexValue(peek());
-                    if (h < 0) error(std::string("bad \\") + e + " escape in string");
+                    if (h < 0) fail(escape, std::string("bad \\") + e + " escape in string");
                     code = code * 16 + static_cast<unsigned>(h);
                     advance();
                 }
-                if (code == 0) error("a string cannot hold a zero character");
-                // Players of version 5 movies read strings as 8-bit text: codes above 255 go as UTF-8.
-                if (code < 0x100) {
-                    value += static_cast<char>(code);
-                } else if (code < 0x800) {
-                    value += static_cast<char>(0xC0 | (code >> 6));
-                    value += static_cast<char>(0x80 | (code & 0x3F));
-                } else {
-                    value += static_cast<char>(0xE0 | (code >> 12));
-                    value += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                    value += static_cast<char>(0x80 | (code & 0x3F));
-                }
+                if (code == 0) fail(escape, "a string cannot hold a zero character");
+                // Strings of version 5 movies hold one 8-bit character per byte.
+                if (code > 0xFF) fail(escape, "characters above \\u00FF do not fit the strings of a version 5 movie");
+                value += static_cast<char>(code);
                 break;
             }
             default:
-                if (e == '0' && !isDigit(peek())) error("a string cannot hold a zero character");
+                if (e == '0' && !isDigit(peek())) fail(escape, "a string cannot hold a zero character");
                 value += e;
         }
     }
@@ -164,8 +158,15 @@ void Lexer::readNumber(Token& t) {
             if (!isDigit(peek())) error("bad number exponent");
             while (isDigit(peek())) advance();
         }
-        std::string text(src_.substr(start, pos_ - start));
-        t.number = std::strtod(text.c_str(), nullptr);
+        std::string text;
+        if (src_[start] == '.') text += '0';  // from_chars wants a digit first
+        text.append(src_.substr(start, pos_ - start));
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), t.number);
+        if (ec == std::errc::result_out_of_range) {
+            size_t e = text.find_first_of("eE");
+            bool tiny = e != std::string::npos && text[e + 1] == '-';
+            t.number = tiny ? 0.0 : HUGE_VAL;
+        }
     }
     if (isNameStart(peek())) error("a name cannot start with a digit");
     t.type = T::Number;
@@ -215,8 +216,9 @@ Token Lexer::next() {
         operandExpected_ = true;
         return t;
     }
-    if (c == '/' && operandExpected_) {
-        // A slash path names a clip or a variable ("/", "/clip/inner", "/clip:variable").
+    if (operandExpected_ && (c == '/' || (c == '.' && peek(1) == '.' && peek(2) == '/'))) {
+        // A slash path names a clip or a variable ("/", "/clip/inner", "/clip:variable",
+        // "../:variable").
         size_t start = pos_;
         while (isNameChar(peek()) || peek() == '/' || peek() == ':' || peek() == '.') advance();
         t.type = T::SlashPath;

@@ -19,7 +19,7 @@ struct Token {
 
 class Lexer {
 public:
-    Lexer(std::string_view source, const std::string* file);
+    Lexer(std::string_view source, const std::string* file, int firstLine = 1);
     Token next();
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,7 @@ const char* refusedWord(const std::string& w) {
         w == "package" || w == "intrinsic" || w == "dynamic" || w == "public" || w == "private" || w == "static")
         return "class syntax needs ActionScript 2";
     if (w == "instanceof") return "instanceof needs a version 6 player";
+    if (w == "super") return "super needs a version 6 player";
     return nullptr;
 }
 
@@ -48,8 +50,9 @@ Parser::Depth::Depth(Parser& parser) : p(parser) {
     if (++p.depth_ > kMaxNesting) fail(p.tok_.pos, "nested too deeply");
 }
 
-Parser::Parser(std::string_view source, const std::string* file, const std::filesystem::path& path, Sources& sources)
-    : lex_(source, file), file_(file), path_(path), sources_(sources) {
+Parser::Parser(std::string_view source, const std::string* file, const std::filesystem::path& path, Sources& sources,
+               int firstLine)
+    : lex_(source, file, firstLine), path_(path), sources_(sources) {
     advance();
 }
 
@@ -103,7 +106,7 @@ NodePtr Parser::withKids(NodePtr n, std::vector<NodePtr> kids) {
     for (auto& k : kids)
         if (k) h = std::max(h, k->height);
     n->height = h + 1;
-    if (n->height > kMaxNesting) fail(n->pos, "expression nested too deeply");
+    if (n->height > kMaxHeight) fail(n->pos, "expression nested too deeply");
     n->kids = std::move(kids);
     return n;
 }
@@ -161,7 +164,7 @@ NodePtr Parser::statement() {
         return node(K::Empty, at);
     }
     if (tok_.type == T::Name) {
-        const std::string& w = tok_.text;
+        const std::string w = tok_.text;
         if (w == "var") {
             auto n = varStatement(false);
             endStatement();
@@ -211,16 +214,19 @@ NodePtr Parser::statement() {
             endStatement();
             return withKids(std::move(n), std::move(kids));
         }
-        if (w == "with" || w == "tellTarget") {
+        if (w == "with" || w == "tellTarget" || w == "ifFrameLoaded") {
             advance();
             expect("(");
-            auto target = expression();
+            auto target = assignment(false);
+            if (w == "ifFrameLoaded" && is(",")) fail(tok_.pos, "scenes are not supported");
+            if (is(",")) unexpected();
             expect(")");
             auto body = statement();
             std::vector<NodePtr> kids;
             kids.push_back(std::move(target));
             kids.push_back(std::move(body));
-            return withKids(node(w == "with" ? K::With : K::TellTarget, at), std::move(kids));
+            K kind = w == "with" ? K::With : w == "tellTarget" ? K::TellTarget : K::IfFrameLoaded;
+            return withKids(node(kind, at), std::move(kids));
         }
         if (w == "else" || w == "case" || w == "default") unexpected();
         if (refusedWord(w)) fail(at, refusedWord(w));
@@ -521,7 +527,7 @@ NodePtr Parser::leftHandSide() {
         NodePtr ctor = isWord("new") ? leftHandSide() : primary();
         // The constructor is a member expression: calls end it.
         while (is(".") || is("[")) {
-            Pos p = tok_.pos;
+            Pos p = ctor->pos;
             std::vector<NodePtr> kids;
             kids.push_back(std::move(ctor));
             if (is(".")) {
@@ -548,7 +554,7 @@ NodePtr Parser::leftHandSide() {
         e = primary();
     }
     for (;;) {
-        Pos p = tok_.pos;
+        Pos p = e->pos;  // errors about the whole expression point at its start
         std::vector<NodePtr> kids;
         if (is(".")) {
             advance();
@@ -642,9 +648,9 @@ NodePtr Parser::primary() {
                     if (tok_.type == T::Name || tok_.type == T::String) {
                         n->names.push_back(tok_.text);
                     } else if (tok_.type == T::Number) {
-                        std::ostringstream s;
-                        s << tok_.number;
-                        n->names.push_back(s.str());
+                        char text[32];
+                        auto end = std::to_chars(text, text + sizeof text, tok_.number).ptr;
+                        n->names.emplace_back(text, end);
                     } else {
                         fail(tok_.pos, "expected a property name");
                     }

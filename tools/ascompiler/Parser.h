@@ -12,8 +12,11 @@
 
 namespace ascompiler {
 
-// Deeper nesting than this is refused, so that no input can exhaust the stack.
-constexpr int kMaxNesting = 200;
+// Deeper nesting than this is refused, so that no input can exhaust the stack: the parser's
+// recursion (a parenthesis or a statement costs up to three levels) and the height of an
+// expression tree, which the code generator walks recursively.
+constexpr int kMaxNesting = 600;
+constexpr int kMaxHeight = 1000;
 
 // What the parsers of one compilation share: file names (nodes point at them), include files.
 struct Sources {
@@ -29,7 +32,8 @@ struct Sources {
 
 class Parser {
 public:
-    Parser(std::string_view source, const std::string* file, const std::filesystem::path& path, Sources& sources);
+    Parser(std::string_view source, const std::string* file, const std::filesystem::path& path, Sources& sources,
+           int firstLine = 1);
     std::vector<NodePtr> parseProgram();
 
 private:
@@ -72,7 +76,6 @@ private:
 
     Lexer lex_;
     Token tok_;
-    const std::string* file_;
     std::filesystem::path path_;
     Sources& sources_;
     int depth_ = 0;

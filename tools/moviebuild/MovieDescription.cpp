@@ -34,12 +34,16 @@
 #include "flash/api/button/ButtonRecord.h"
 #include "flash/api/image/Bitmap.h"
 #include "flash/api/shape/FillStyle.h"
+#include "flash/api/sound/MP3Sound.h"
 #include "flash/api/shape/LineStyle.h"
 #include "flash/api/shape/Shape.h"
 #include "flash/api/text/Font.h"
+#include "flash/api/text/FontDef.h"
+#include "flash/api/text/FontsCollector.h"
 #include "flash/api/text/Text.h"
 #include "flash/api/text/TextField.h"
 #include "flash/api/text/TextItem.h"
+#include "flash/util/DepsCollector.h"
 #include "flash/util/FlashBuffer.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
@@ -66,6 +70,43 @@ public:
     int getTag() const override { return 51; }
     bool _isConstant() override { return true; }
     void write(flash::FlashOutput& out) override { out.writeTag(51, 0); }
+};
+
+// A static text of a template. The generator reads a template's text from the GeneratorText tag
+// (42) that follows its definition, so that tag carries the runs: box, then for each run its
+// font, height, colour and layout attributes and its characters.
+class TemplateText : public flash::Text {
+public:
+    void write(flash::FlashOutput& out) override {
+        flash::Text::write(out);
+        flash::FlashOutput body(out, 64);
+        getRect().write(static_cast<flash::FlashBuffer&>(body));
+        for (const auto& item : getTextItems()) {
+            body.writeByte(0x81);
+            body.writeWord(out.getObjID(*item->font));
+            body.writeByte(0x82);
+            body.writeWord(item->height);
+            body.writeByte(0x83);
+            const auto* alpha = dynamic_cast<const flash::AlphaColor*>(item->color.get());
+            flash::AlphaColor(item->color->getRed(), item->color->getGreen(), item->color->getBlue(),
+                              alpha ? alpha->getAlpha() : 255)
+                .writeRGBA(body);
+            body.writeByte(0x88);
+            body.writeByte(item->align);
+            body.writeByte(0x8C);
+            body.writeWord(item->linesp);
+            const std::string& text = item->text.value_or("");
+            for (std::size_t at = 0; at < text.size(); at += 127) {
+                const std::size_t n = std::min<std::size_t>(127, text.size() - at);
+                body.writeByte(static_cast<int>(n));
+                for (std::size_t i = 0; i < n; ++i) body.writeWord(static_cast<unsigned char>(text[at + i]));
+            }
+        }
+        body.writeByte(0);
+        out.writeTag(42, body.getSize() + 2);
+        out.writeDefID(*this);
+        out.writeFOB(body);
+    }
 };
 
 // Clip events of version 5 movies, as bits of the 16-bit event word.
@@ -358,8 +399,20 @@ std::shared_ptr<flash::FlashDef> Builder::makeSymbol(const std::string& name, co
     } else if (kind == "button") {
         expectMap(node, "a button", {"kind", "export", "states", "actions", "menu"});
         def = makeButton(node);
+    } else if (kind == "sound") {
+        // Played by the Sound object once exported: new Sound().attachSound(name).
+        expectMap(node, "a sound", {"kind", "export", "file"});
+        if (!node["file"] || !node["export"]) fail(node, "a sound needs a file (MP3) and an export name");
+        std::shared_ptr<flash::MP3Sound> sound;
+        try {
+            sound = flash::MP3Sound::newMP3Sound(flash::FlashBuffer(readSourceFile(node["file"], "sound file")));
+        } catch (const flash::QEException& e) {
+            fail(node["file"], "cannot read the MP3 sound (" + e.getMessageKey() + ")");
+        }
+        if (!sound) fail(node["file"], "the file is no MP3 sound");
+        def = sound;
     } else {
-        fail(node["kind"], "unknown kind " + kind + " (shape, bitmap, text, field, sprite or button)");
+        fail(node["kind"], "unknown kind " + kind + " (shape, bitmap, text, field, sprite, button or sound)");
     }
     if (const YAML::Node e = node["export"]) {
         const std::string exported = scalar(e, "export");
@@ -611,14 +664,30 @@ std::shared_ptr<flash::FlashDef> Builder::makeText(const YAML::Node& node) {
     }
     if (node["leading"]) item->linesp = coordinate(node["leading"], "leading");
     const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    const int width = node["width"] ? coordinate(node["width"], "width") : 0;
+    int width = node["width"] ? coordinate(node["width"], "width") : 0;
     if (width <= 0 && (item->align != flash::TextItem::ALIGN_LEFT || node["width"]))
         fail(node, "a text that is aligned or given a width needs a positive width");
+    if (width <= 0 && text.find('{') != std::string::npos) {
+        // The generator's value may be longer than the name: a box wide enough not to wrap it.
+        width = twips(kMaxCoordinate / 4);
+    } else if (width <= 0) {
+        // As wide as its longest line (advances are in units of a 1024 em) and a little more.
+        long long line = 0, longest = 0;
+        for (const char ch : text) {
+            if (ch == '\n') {
+                line = 0;
+                continue;
+            }
+            const int index = f.font->getIndex(static_cast<unsigned char>(ch));
+            line += index < 0 ? 0 : f.font->getAdvanceValue(index);
+            longest = std::max(longest, line);
+        }
+        width = static_cast<int>(std::min<long long>(longest * twips(size) / 1024 + twips(size), twips(kMaxCoordinate)));
+    }
     const int height = node["height"] ? coordinate(node["height"], "height") : twips(size * 1.25 * lines);
-    auto t = flash::Text::newText();
+    std::shared_ptr<flash::Text> t = file->isTemplate() ? std::make_shared<TemplateText>() : flash::Text::newText();
     t->addTextItem(item);
-    // Without a width the box is wide enough for a line: a text that is not aligned never wraps.
-    t->setBounds(flash::Rect(0, 0, width > 0 ? width : twips(kMaxCoordinate / 4), height));
+    t->setBounds(flash::Rect(0, 0, width, height));
     return t;
 }
 
@@ -907,7 +976,26 @@ std::shared_ptr<flash::FlashFile> build(std::string_view text, const std::string
 std::vector<std::uint8_t> compile(std::string_view text, const std::string& fileName, const Options& options) {
     auto file = build(text, fileName, options);
     try {
-        return file->generate()->toBytes();
+        if (!file->isTemplate()) return file->generate()->toBytes();
+        // As the movie writer does, but every font whole: the generator puts other characters
+        // into the template's texts and fields.
+        flash::FlashOutput out(4096);
+        for (char c : {'F', 'W', 'S'}) out.writeByte(c);
+        out.writeByte(file->getVersion());
+        out.writeDWord(0);  // file length, set below
+        file->getFrameSize().write(static_cast<flash::FlashBuffer&>(out));
+        out.writeWord(file->getFrameRate());
+        flash::Script& main = *file->getMainScript();
+        out.writeWord(main.getFrameCount());
+        flash::FontsCollector fc;
+        main.collectFonts(fc);
+        for (const auto& fd : fc.getFonts()) fd->setWriteLayout(true);
+        if (main.getBackgroundColor()) main.getBackgroundColor()->write(out);
+        flash::DepsCollector dc(fc);
+        main.getTimeline().generate(out, dc);
+        out.writeTag(0, 0);  // End
+        out.writeDWordAt(out.getSize(), 4);
+        return out.toBytes();
     } catch (const flash::QEException& e) {
         throw Error(fileName + ": cannot write the movie: " + e.getMessageKey());
     }

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
@@ -35,7 +38,8 @@ int main(int argc, char** argv) {
     const fs::path sourceSystem = argv[2];
     const std::string project = argv[3];
     const fs::path out = argv[4];
-    const fs::path scratch = out.string() + ".work";
+    // Outside the build's system folder, so nothing of it can be shipped even after a crash.
+    const fs::path scratch = fs::temp_directory_path() / ("makedemo-" + std::to_string(::getpid()));
     std::error_code ec;
     fs::remove_all(scratch, ec);
     int status = 1;

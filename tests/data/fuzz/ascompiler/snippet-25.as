@@ -1,0 +1,1 @@
+trace("a" && "b"); trace(!"s"); trace(!"1"); if ("0") trace("no"); else trace("zero");

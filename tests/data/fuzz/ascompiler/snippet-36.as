@@ -1,0 +1,3 @@
+trace("one"); gotoAndStop(3);
+trace("two");
+trace("three");
