@@ -1,8 +1,8 @@
 // The bar clip: builds the buttons once the generator's arrays exist (they are set when the
 // variableholder clip loads, after this clip), then shows each button's state as the mouse
 // moves over it, presses and clicks it.
-#include "../lib/menutree.as"
-#include "../lib/menuentry.as"
+#include "menutree.as"
+#include "menuentry.as"
 
 stageWidth = menuNumber("{width}", 600, 1, 10000);
 stageHeight = menuNumber("{height}", 48, 1, 10000);

@@ -1,8 +1,8 @@
 // The menu clip: the bar of top entries and, under the entry the mouse is on, the list of its
 // sub-entries, which fades in while dropping a few pixels and closes a moment after the mouse
 // has left both the entry and the list.
-#include "../lib/menutree.as"
-#include "../lib/menuentry.as"
+#include "menutree.as"
+#include "menuentry.as"
 
 stageWidth = menuNumber("{width}", 600, 1, 10000);
 entryHeight = menuNumber("{entryheight}", 28, 4, 500);

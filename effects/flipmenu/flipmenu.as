@@ -2,7 +2,7 @@
 // variableholder clip loads, after this clip); in every frame each card turns a step toward its
 // back while the mouse is over it and toward its front otherwise. A card turns about its
 // middle line: its height shrinks to nothing as the front goes away and grows as the back comes.
-#include "../lib/menutree.as"
+#include "menutree.as"
 
 stageWidth = menuNumber("{width}", 600, 1, 10000);
 stageHeight = menuNumber("{height}", 48, 1, 10000);

@@ -1,7 +1,7 @@
 // The tree clip: builds the rows once the generator's arrays exist (they are set when the
 // variableholder clip loads, after this clip) and answers their mouse events.
-#include "../lib/menutree.as"
-#include "../lib/menurows.as"
+#include "menutree.as"
+#include "menurows.as"
 
 stageWidth = menuNumber("{width}", 220, 1, 10000);
 margin = 6;

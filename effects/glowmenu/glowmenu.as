@@ -1,8 +1,8 @@
 // The menu clip: builds the entries once the generator's arrays exist (they are set when the
 // variableholder clip loads, after this clip); in every frame each halo grows toward full size
 // and strength under the mouse and shrinks and fades elsewhere.
-#include "../lib/menutree.as"
-#include "../lib/menuentry.as"
+#include "menutree.as"
+#include "menuentry.as"
 
 stageWidth = menuNumber("{width}", 200, 1, 10000);
 stageHeight = menuNumber("{height}", 240, 1, 10000);

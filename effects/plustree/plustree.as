@@ -1,8 +1,8 @@
 // The tree clip: builds the rows and their dotted lines once the generator's arrays exist (they
 // are set when the variableholder clip loads, after this clip) and answers the rows' mouse
 // events; the lines are drawn again whenever a box opens or closes.
-#include "../lib/menutree.as"
-#include "../lib/menurows.as"
+#include "menutree.as"
+#include "menurows.as"
 
 stageWidth = menuNumber("{width}", 220, 1, 10000);
 margin = 4;

@@ -1,8 +1,8 @@
 // The tree clip: builds the bars once the generator's arrays exist (they are set when the
 // variableholder clip loads, after this clip), glides them to their places in every frame and
 // answers their mouse events.
-#include "../lib/menutree.as"
-#include "../lib/menurows.as"
+#include "menutree.as"
+#include "menurows.as"
 
 stageWidth = menuNumber("{width}", 220, 1, 10000);
 margin = 6;

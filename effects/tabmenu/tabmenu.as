@@ -1,7 +1,7 @@
 // The menu clip: the row of tabs, the strip under them and, in the strip, the sub-entries of the
 // chosen tab (at first the first tab). The mouse over a tab chooses it.
-#include "../lib/menutree.as"
-#include "../lib/menuentry.as"
+#include "menutree.as"
+#include "menuentry.as"
 
 stageWidth = menuNumber("{width}", 600, 1, 10000);
 tabHeight = menuNumber("{tabheight}", 30, 4, 500);

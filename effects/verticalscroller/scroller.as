@@ -2,7 +2,7 @@
 // a rule under it and a hit area), stacked from the top; every frame all items move up by the
 // speed, and an item that has left the top joins the end of the column again (below the stage
 // when the column is shorter than the stage). The mouse over an item stops the scroll.
-#include "../lib/menutree.as"
+#include "menutree.as"
 
 stageWidth = menuNumber("{width}", 240, 1, 10000);
 stageHeight = menuNumber("{height}", 300, 1, 10000);

@@ -280,7 +280,8 @@ TEST(velumoShippedEffects, eachShippedEffectOpensFromTheCatalogue) {
         // A movie sample carries its effect data inside: the editor hands the generator that block.
         const std::string data =
             kvprojectfiles::effectDataBlock(*sample, kvprojectfiles::endMarker(plan.applettype)).value_or(*sample);
-        generator.initGenerator(systemfolder, systemfolder + "templates/", out, out, out, data, "");
+        // Media come from the work folder, where New Project copied the sample's.
+        generator.initGenerator(systemfolder, systemfolder + "templates/", out, out, main.getWorkFolder(), data, "");
         const std::string file = generator.generateFile();
         const std::optional<std::string> generated = kvutil::readFileLocal(out + file);
         ASSERT_TRUE(generated) << name << "\n" << generator.log;

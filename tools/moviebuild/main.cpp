@@ -1,6 +1,7 @@
 // moviebuild: compiles a movie description into a version 5 movie.
-// Usage: moviebuild <description> <out.swt> <fonts folder>. Bitmaps and scripts are named
-// relative to the description's folder; font files are looked up in the fonts folder. Exit code
+// Usage: moviebuild <description> <out.swt> <fonts folder> [<include folder>...]. Bitmaps and
+// scripts are named relative to the description's folder; font files are looked up in the fonts
+// folder; a script's #include files in its own folder, then in the include folders in order. Exit code
 // 0 on success, 1 with "file:line:column: message" on standard error otherwise.
 #include <cstdio>
 #include <filesystem>
@@ -12,8 +13,8 @@
 #include "tools/ascompiler/AsCompiler.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: moviebuild <description> <out.swt> <fonts folder>\n";
+    if (argc < 4) {
+        std::cerr << "usage: moviebuild <description> <out.swt> <fonts folder> [<include folder>...]\n";
         return 1;
     }
     const std::string in = argv[1];
@@ -27,8 +28,10 @@ int main(int argc, char** argv) {
     moviedesc::Options options;
     options.baseDir = std::filesystem::path(in).parent_path().string();
     options.fontDir = argv[3];
-    options.compileScript = [](std::string_view source, const std::string& name) {
-        return ascompiler::compile(source, name);
+    ascompiler::Options scriptOptions;
+    for (int i = 4; i < argc; ++i) scriptOptions.includeDirs.emplace_back(argv[i]);
+    options.compileScript = [&scriptOptions](std::string_view source, const std::string& name) {
+        return ascompiler::compile(source, name, scriptOptions);
     };
     try {
         const auto movie = moviedesc::compile(text, in, options);
