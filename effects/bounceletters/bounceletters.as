@@ -1,0 +1,56 @@
+// Bouncing letters, centred on the stage: one letter after the other drops from above the stage
+// and bounces into place, each letter a moment after its left neighbour; the message rests for
+// the pause; then the letters fall out below the stage, left ones first, fading as they go.
+#include "easing.as"
+#include "letters.as"
+#include "messageloop.as"
+
+stageWidth = numberValue("{width}", 550, 1, 4000);
+stageHeight = numberValue("{height}", 120, 1, 4000);
+fontSize = numberValue("{fontsize}", 40, 4, 400);
+letterBaseSize = fontSize;
+colors = new Array(colorValue("{textcolor}", 0xffffff), colorValue("{textcolor2}", 0xffd23f));
+speed = numberValue("{speed}", 5, 1, 10);
+// A letter's drop takes dropFrames; the next letter starts letterDelay frames later.
+dropFrames = loopSpeedFrames(24, speed);
+letterDelay = loopSpeedFrames(3, speed);
+loopHoldFrames = loopPauseFrames(numberValue("{pause}", 2, 0, 600), 30);
+host = this;
+_x = stageWidth / 2;
+_y = stageHeight / 2;
+
+function loopMessage(text, index) {
+    var group = makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20);
+    var letters = group.letters;
+    // Every other letter takes the second colour.
+    for (var i = 0; i < letters.length; i++) {
+        tintClip(letters[i], colors[i % 2]);
+    }
+    var spread = Math.max(0, letters.length - 1) * letterDelay;
+    loopInFrames = spread + dropFrames;
+    loopOutFrames = Math.ceil((spread + dropFrames) / 2);
+    loopDraw("in", 0);
+}
+
+function loopDraw(phase, t) {
+    var letters = host.line.letters;
+    var n = letters.length;
+    var spread = Math.max(0, n - 1) * letterDelay;
+    // Just out of sight above and below the stage.
+    var above = -stageHeight / 2 - fontSize;
+    var below = stageHeight / 2 + fontSize;
+    for (var i = 0; i < n; i++) {
+        var letter = letters[i];
+        if (phase == "in") {
+            var frame = t * (spread + dropFrames) - i * letterDelay;
+            letter._y = lerp(above, letter.homeY, easeOutBounce(frame / dropFrames));
+            letter._alpha = 100;
+        } else if (phase == "hold") {
+            letter._y = letter.homeY;
+        } else {
+            var share = clamp01((t * (spread + dropFrames) - i * letterDelay) / dropFrames);
+            letter._y = lerp(letter.homeY, below, easeInQuad(share));
+            letter._alpha = 100 * (1 - share);
+        }
+    }
+}

@@ -1,0 +1,133 @@
+// The menu clip: the bar of top entries and, under the entry the mouse is on, the list of its
+// sub-entries, which fades in while dropping a few pixels and closes a moment after the mouse
+// has left both the entry and the list.
+#include "menutree.as"
+#include "menuentry.as"
+
+stageWidth = menuNumber("{width}", 600, 1, 10000);
+entryHeight = menuNumber("{entryheight}", 28, 4, 500);
+minListWidth = menuNumber("{listwidth}", 140, 10, 2000);
+// Frames the list stays after the mouse has left (the movie shows 30 frames a second).
+closeDelay = Math.round(menuNumber("{closedelay}", 300, 0, 10000) * 30 / 1000);
+textColors = [Number("{textcolor}"), Number("{hovertextcolor}"), Number("{pressedtextcolor}"), Number("{hovertextcolor}")];
+barStyle = {fontSize: menuNumber("{fontsize}", 14, 1, 200), padding: 14, textColors: textColors,
+            faceColors: [Number("{barcolor}"), Number("{hovercolor}"), Number("{pressedcolor}"), Number("{opencolor}")]};
+listStyle = {fontSize: barStyle.fontSize, padding: 10, textColors: textColors,
+             faceColors: [Number("{listcolor}"), Number("{hovercolor}"), Number("{pressedcolor}"), Number("{hovercolor}")]};
+built = false;
+tops = new Array();
+openIndex = -1;
+openList = null;
+closing = 0;
+
+function step() {
+    if (!built) {
+        built = true;
+        build();
+    }
+    var over = -1;
+    for (var i = 0; i < tops.length; i++) {
+        if (menuMouseOver(tops[i])) {
+            over = i;
+        }
+    }
+    if (over >= 0) {
+        closing = closeDelay;
+        if (over != openIndex) {
+            open(over);
+        }
+    } else if (openIndex >= 0) {
+        if (openList != null && overList()) {
+            closing = closeDelay;
+            menuShowEntry(tops[openIndex], 3);
+        } else if (closing-- <= 0) {
+            close();
+        }
+    }
+    if (openList != null && openList._alpha < 100) {
+        openList._alpha = Math.min(100, openList._alpha + 20);
+        openList._y = Math.min(entryHeight, openList._y + 2);
+    }
+}
+
+function build() {
+    var entries = menuReadTree().children;
+    var h = Math.max(entryHeight, menuEntryHeight(barStyle));
+    entryHeight = h;
+    var bar = attachMovie("Strip", "bar", 1);
+    bar._width = stageWidth;
+    bar._height = h;
+    menuTint(bar, barStyle.faceColors[0]);
+    var x = 0;
+    for (var i = 0; i < entries.length; i++) {
+        var w = menuEntryWidth(entries[i], barStyle);
+        var top = menuAttachEntry(this, 10 + i, entries[i], x, 0, w, h, barStyle, this, true);
+        top.index = i;
+        tops.push(top);
+        x += w;
+    }
+}
+
+function open(i) {
+    close();
+    openIndex = i;
+    var top = tops[i];
+    var subs = top.entry.children;
+    if (subs.length == 0) {
+        return;
+    }
+    var w = Math.max(minListWidth, top.w);
+    for (var j = 0; j < subs.length; j++) {
+        w = Math.max(w, menuEntryWidth(subs[j], listStyle));
+    }
+    // Inside the stage where the entry stands near its right edge.
+    var x = Math.max(0, Math.min(top._x, stageWidth - w));
+    openList = attachMovie("List", "list", 1000);
+    openList._x = x;
+    openList._y = entryHeight - 10;
+    openList._alpha = 0;
+    openList.w = w;
+    openList.h = subs.length * entryHeight;
+    var shade = openList.attachMovie("Shadow", "shadow", 1);
+    shade._x = 3;
+    shade._y = 3;
+    shade._width = w;
+    shade._height = subs.length * entryHeight;
+    for (var k = 0; k < subs.length; k++) {
+        menuAttachEntry(openList, 10 + k, subs[k], 0, k * entryHeight, w, entryHeight, listStyle, this, false);
+    }
+}
+
+function overList() {
+    var x = _root._xmouse - openList._x - _x, y = _root._ymouse - openList._y - _y;
+    return x >= 0 && x < openList.w && y >= 0 && y < openList.h;
+}
+
+function close() {
+    if (openIndex >= 0) {
+        menuShowEntry(tops[openIndex], 0);
+    }
+    if (openList != null) {
+        openList.removeMovieClip();
+        openList = null;
+    }
+    openIndex = -1;
+}
+
+function entryEvent(b, what) {
+    if (what == "over") {
+        menuShowEntry(b, b.pressed ? 2 : 1);
+    } else if (what == "out") {
+        menuShowEntry(b, 0);
+        if (!menuMouseOver(b)) {
+            b.pressed = false;
+        }
+    } else if (what == "down") {
+        b.pressed = true;
+        menuShowEntry(b, 2);
+    } else if (what == "click") {
+        b.pressed = false;
+        menuShowEntry(b, 1);
+        menuOpen(b.entry);
+    }
+}

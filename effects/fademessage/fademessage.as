@@ -1,0 +1,45 @@
+// The fading messages, centred on the stage: a message's letters fade in from the left while
+// rising into place, the message rests for the pause, then fades out as a whole.
+#include "easing.as"
+#include "letters.as"
+#include "messageloop.as"
+
+stageWidth = numberValue("{width}", 550, 1, 4000);
+stageHeight = numberValue("{height}", 100, 1, 4000);
+fontSize = numberValue("{fontsize}", 36, 4, 400);
+letterBaseSize = fontSize;
+colors = new Array(colorValue("{textcolor}", 0xffffff), colorValue("{textcolor2}", 0xffcc33),
+                   colorValue("{textcolor3}", 0x66ccff));
+speed = numberValue("{speed}", 5, 1, 10);
+loopInFrames = loopSpeedFrames(30, speed);
+loopHoldFrames = loopPauseFrames(numberValue("{pause}", 2, 0, 600), 30);
+loopOutFrames = loopSpeedFrames(20, speed);
+host = this;
+_x = stageWidth / 2;
+_y = stageHeight / 2;
+
+function loopMessage(text, index) {
+    var group = makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20);
+    tintClip(group, colors[index % colors.length]);
+    loopDraw("in", 0);
+}
+
+// Each letter takes half of the phase to appear; their starts spread over the other half.
+function loopDraw(phase, t) {
+    var group = host.line;
+    var letters = group.letters;
+    if (phase == "in") {
+        var n = letters.length;
+        for (var i = 0; i < n; i++) {
+            var start = n > 1 ? i / (n - 1) * 0.5 : 0;
+            var share = easeOutCubic((t - start) / 0.5);
+            letters[i]._alpha = 100 * share;
+            letters[i]._y = letters[i].homeY + (1 - share) * fontSize * 0.4;
+        }
+        group._alpha = 100;
+    } else if (phase == "hold") {
+        group._alpha = 100;
+    } else {
+        group._alpha = 100 * (1 - easeInQuad(t));
+    }
+}

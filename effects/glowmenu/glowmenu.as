@@ -1,0 +1,84 @@
+// The menu clip: builds the entries once the generator's arrays exist (they are set when the
+// variableholder clip loads, after this clip); in every frame each halo grows toward full size
+// and strength under the mouse and shrinks and fades elsewhere.
+#include "menutree.as"
+#include "menuentry.as"
+
+stageWidth = menuNumber("{width}", 200, 1, 10000);
+stageHeight = menuNumber("{height}", 240, 1, 10000);
+vertical = "{orientation}" != "horizontal";
+entryHeight = menuNumber("{entryheight}", 36, 4, 2000);
+spacing = menuNumber("{spacing}", 4, 0, 1000);
+// Frames a halo takes to grow or fade (30 frames a second).
+glowFrames = Math.max(1, Math.round(menuNumber("{glowtime}", 250, 0, 10000) * 30 / 1000));
+glowColor = Number("{glowcolor}");
+style = {fontSize: menuNumber("{fontsize}", 16, 1, 200), padding: 20,
+         textColors: [Number("{textcolor}"), Number("{hovertextcolor}"), Number("{pressedtextcolor}")],
+         faceColors: [glowColor, glowColor, Number("{pressedglowcolor}")]};
+built = false;
+entries = new Array();
+
+function step() {
+    if (!built) {
+        built = true;
+        build();
+    }
+    for (var i = 0; i < entries.length; i++) {
+        var b = entries[i];
+        var target = b.state > 0 ? 100 : 0;
+        if (b.glow < target) {
+            b.glow = Math.min(target, b.glow + 100 / glowFrames);
+        } else if (b.glow > target) {
+            b.glow = Math.max(target, b.glow - 100 / glowFrames);
+        }
+        b.face._alpha = b.glow;
+        b.face._visible = b.glow > 0;
+        // The halo swells from half its size.
+        var grow = 0.5 + 0.5 * b.glow / 100;
+        b.face._width = b.w * grow;
+        b.face._height = b.h * grow;
+        b.face._x = (b.w - b.face._width) / 2;
+        b.face._y = (b.h - b.face._height) / 2;
+    }
+}
+
+function build() {
+    var list = menuReadTree().children;
+    var w = 0;
+    for (var i = 0; i < list.length; i++) {
+        w = Math.max(w, menuEntryWidth(list[i], style));
+    }
+    var h = Math.max(entryHeight, menuEntryHeight(style));
+    var n = list.length;
+    var total = n * (vertical ? h : w) + Math.max(0, n - 1) * spacing;
+    var x = vertical ? Math.round((stageWidth - w) / 2) : Math.round((stageWidth - total) / 2);
+    var y = vertical ? Math.round((stageHeight - total) / 2) : Math.round((stageHeight - h) / 2);
+    for (var j = 0; j < n; j++) {
+        var b = menuAttachEntry(this, j + 1, list[j], x, y, w, h, style, this, true);
+        b.glow = 0;
+        entries.push(b);
+        if (vertical) {
+            y += h + spacing;
+        } else {
+            x += w + spacing;
+        }
+    }
+}
+
+function entryEvent(b, what) {
+    if (what == "over") {
+        menuShowEntry(b, b.pressed ? 2 : 1);
+    } else if (what == "out") {
+        menuShowEntry(b, 0);
+        if (!menuMouseOver(b)) {
+            b.pressed = false;
+        }
+    } else if (what == "down") {
+        b.pressed = true;
+        menuShowEntry(b, 2);
+    } else if (what == "click") {
+        b.pressed = false;
+        menuShowEntry(b, 1);
+        menuOpen(b.entry);
+    }
+}

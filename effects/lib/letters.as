@@ -1,0 +1,99 @@
+// A message as a row of letter clips, so that each letter can move, turn, scale and fade on
+// its own.
+//
+// The movie's library exports "Letter": a clip whose child clip "box" holds a dynamic text field
+// that shows the variable "t" in the chosen font (embedded outlines, so letters turn and fade
+// smoothly), and "Group": an empty clip that holds one message's letters. The generator gives
+// the field the chosen font at the chosen size, and the variableholder clip "alphabetwidths",
+// the advance of each character of the messages at that size. The including clip sets
+// letterBaseSize to that size; letters of another size are the same letters scaled.
+letterBaseSize = 36;
+
+// The advance of a character in pixels at the given font size. The generator's widths are in
+// twentieths of a pixel per font height (ascent plus descent, about 1.12 of the size).
+function letterAdvance(code, size) {
+    var widths = _root.variableholder.alphabetwidths;
+    if (widths != undefined) {
+        var w = widths[code];
+        if (w != undefined && w >= 0) {
+            return w * 1.12 / 20 * size / letterBaseSize;
+        }
+    }
+    return size * 0.6;
+}
+
+// Width in pixels of a text at the given font size.
+function textAdvance(text, size) {
+    var total = 0;
+    for (var i = 0; i < text.length; i++) {
+        total += letterAdvance(text.charCodeAt(i), size);
+    }
+    return total;
+}
+
+// Attaches a "Group" clip to host at depth and fills it with one "Letter" clip per character
+// (blanks included, so that indices follow the text). Each letter clip has its origin at the
+// middle of its letter; the row is centred on the group's origin and shrunk to fit maxWidth.
+// The group's array `letters` holds the letter clips; each has homeX and homeY (its place in
+// the row), index, w (its advance, scaled) and homeScale (its _xscale and _yscale in the row).
+// The group's rowWidth is the row's width and rowScale its size against the given size.
+function makeLetterGroup(host, name, depth, text, size, maxWidth) {
+    host.attachMovie("Group", name, depth);
+    var group = host[name];
+    var total = textAdvance(text, size);
+    var scale = 1;
+    if (maxWidth > 0 && total > maxWidth) {
+        scale = maxWidth / total;
+    }
+    group.letters = new Array();
+    group.rowWidth = total * scale;
+    group.rowScale = scale;
+    var x = -total * scale / 2;
+    var sizeScale = size / letterBaseSize;
+    for (var i = 0; i < text.length; i++) {
+        var w = letterAdvance(text.charCodeAt(i), size);
+        group.attachMovie("Letter", "l" + i, i + 1);
+        var letter = group["l" + i];
+        letter.box.t = text.charAt(i);
+        // In the letter's own units (the generator's size): the field's text starts 2 pixels in
+        // from its corner; the middle of a capital letter is about 0.55 of the size below the
+        // top of the line.
+        letter.box._x = -(2 + w / sizeScale / 2);
+        letter.box._y = -(2 + letterBaseSize * 0.55);
+        letter.index = i;
+        letter.w = w * scale;
+        letter.homeX = x + w * scale / 2;
+        letter.homeY = 0;
+        letter.homeScale = 100 * scale * sizeScale;
+        letter._x = letter.homeX;
+        letter._y = 0;
+        letter._xscale = letter._yscale = letter.homeScale;
+        group.letters.push(letter);
+        x += w * scale;
+    }
+    return group;
+}
+
+// Tints every part of a clip with one colour (0xRRGGBB), keeping its alpha.
+function tintClip(clip, rgb) {
+    var c = new Color(clip);
+    c.setRGB(rgb);
+}
+
+// A colour parameter's value as a number (the effect data writes it in decimal).
+function colorValue(text, fallback) {
+    var n = Number(text);
+    if (isNaN(n) || n < 0) {
+        return fallback;
+    }
+    return n;
+}
+
+// A number parameter's value, kept within [low, high]; the fallback when it is not a number.
+function numberValue(text, fallback, low, high) {
+    var n = Number(text);
+    if (isNaN(n)) {
+        return fallback;
+    }
+    return Math.min(high, Math.max(low, n));
+}

@@ -1,0 +1,139 @@
+// The menu tree of a menu effect, its text measures and its colours.
+//
+// The generator hands every value of the tree's entries to the variableholder clip as one array
+// per value kind (caption, link, target, expanded), each holding alternately an entry's name and
+// its value: "caption_2_1", "Contact". The name ends with the entry's path (second top-level
+// entry, its first child); the pairs come in no useful order, so the tree is put together here.
+// Entries are objects: key (the path, for menuValues of other kinds), caption, link, target, expanded (a folder that starts open), depth (0 at
+// the top), parent, children (an array, in menu order), index (among its siblings).
+
+// The path numbers after the name's prefix: menuPathOf("caption_2_1", "caption") is [2, 1];
+// null when a piece is not a number.
+function menuPathOf(name, prefix) {
+    if (name.substr(0, prefix.length + 1) != prefix + "_") {
+        return null;
+    }
+    var parts = name.substr(prefix.length + 1).split("_");
+    var path = new Array();
+    for (var i = 0; i < parts.length; i++) {
+        var n = parseInt(parts[i], 10);
+        if (isNaN(n)) {
+            return null;
+        }
+        path.push(n);
+    }
+    return path;
+}
+
+function menuComparePaths(a, b) {
+    var n = Math.min(a.length, b.length);
+    for (var i = 0; i < n; i++) {
+        if (a[i] != b[i]) {
+            return a[i] < b[i] ? -1 : 1;
+        }
+    }
+    return a.length - b.length;
+}
+
+// The values of one kind, keyed by path ("2_1"); an empty object when the movie has none.
+function menuValues(kind) {
+    var out = new Object();
+    var list = _root.variableholder[kind];
+    if (list == undefined) {
+        return out;
+    }
+    for (var i = 0; i + 1 < list.length; i += 2) {
+        var path = menuPathOf(String(list[i]), kind);
+        if (path != null) {
+            out["p" + path.join("_")] = String(list[i + 1]);
+        }
+    }
+    return out;
+}
+
+// The whole tree: a root entry whose children are the top-level entries. Every entry with a
+// caption is an entry; one whose parent does not exist is left out.
+function menuReadTree() {
+    var captions = _root.variableholder.caption;
+    var links = menuValues("link");
+    var targets = menuValues("target");
+    var expanded = menuValues("expanded");
+    var paths = new Array();
+    if (captions != undefined) {
+        for (var i = 0; i + 1 < captions.length; i += 2) {
+            var path = menuPathOf(String(captions[i]), "caption");
+            if (path != null && path.length > 0) {
+                paths.push({path: path, caption: String(captions[i + 1])});
+            }
+        }
+    }
+    paths.sort(menuComparePaths2);
+    var root = {caption: "", link: "", target: "", expanded: true, depth: -1, parent: null, children: new Array()};
+    var byKey = new Object();
+    byKey.p = root;
+    for (var j = 0; j < paths.length; j++) {
+        var p = paths[j].path;
+        var key = "p" + p.join("_");
+        var parent = byKey["p" + p.slice(0, p.length - 1).join("_")];
+        if (parent == undefined || byKey[key] != undefined) {
+            continue;
+        }
+        var link = links[key];
+        var target = targets[key];
+        var entry = {key: key, caption: paths[j].caption, link: link == undefined ? "" : link,
+                     target: (target == undefined || target == "") ? "_self" : target,
+                     expanded: expanded[key] == "1", depth: parent.depth + 1, parent: parent,
+                     children: new Array(), index: parent.children.length};
+        parent.children.push(entry);
+        byKey[key] = entry;
+    }
+    return root;
+}
+
+function menuComparePaths2(a, b) {
+    return menuComparePaths(a.path, b.path);
+}
+
+// Opens an entry's link in its window; an entry without a link does nothing.
+function menuOpen(entry) {
+    if (entry.link != "") {
+        getURL(entry.link, entry.target);
+    }
+}
+
+// The width in pixels of a text in the movie's font at fontSize, from the glyph widths the
+// generator gives the variableholder clip for the size menuAlphabetSize (fontSize when unset);
+// each width is scaled by the font's height, about 1.12 of its size.
+function menuTextWidth(text, fontSize) {
+    var widths = _root.variableholder.alphabetwidths;
+    if (widths == undefined) {
+        return text.length * fontSize * 0.55;
+    }
+    var base = menuAlphabetSize > 0 ? menuAlphabetSize : fontSize;
+    var total = 0;
+    for (var i = 0; i < text.length; i++) {
+        var w = widths[text.charCodeAt(i)];
+        if (w > 0) {
+            total += w;
+        } else {
+            total += base * 20 * 0.5;
+        }
+    }
+    return total * fontSize / base * 1.12 / 20;
+}
+
+// Colours a clip drawn in white and greys: every colour is multiplied by rgb, so shading stays.
+function menuTint(clip, rgb) {
+    var c = new Color(clip);
+    c.setTransform({ra: ((rgb >> 16) & 255) * 100 / 255, rb: 0, ga: ((rgb >> 8) & 255) * 100 / 255, gb: 0,
+                    ba: (rgb & 255) * 100 / 255, bb: 0, aa: 100, ab: 0});
+}
+
+// A number parameter, or its fallback when the text is not a number or lies outside the range.
+function menuNumber(text, fallback, low, high) {
+    var n = Number(text);
+    if (isNaN(n) || n < low || n > high) {
+        return fallback;
+    }
+    return n;
+}

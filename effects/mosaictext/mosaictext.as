@@ -1,0 +1,105 @@
+// The mosaic. The picture the generator placed in the moviearea is stretched over the stage but
+// for a narrow frame of the background colour; the message is centred on it; a grid of tiles,
+// stretched a little to fit, covers both. Each tile has its own moment, in a
+// shuffled order, at which it turns over (narrowing to its edge, darkening) and is gone; when all
+// have turned, the message rests on the picture for the pause; then the tiles turn back in the
+// same order and the next message is put under them in a new order.
+#include "easing.as"
+#include "letters.as"
+#include "messageloop.as"
+
+stageWidth = numberValue("{width}", 550, 1, 4000);
+stageHeight = numberValue("{height}", 200, 1, 4000);
+fontSize = numberValue("{fontsize}", 40, 4, 400);
+letterBaseSize = fontSize;
+tileColor = colorValue("{tilecolor}", 0x3b6ea5);
+tileSize = numberValue("{tilesize}", 50, 10, 400);
+speed = numberValue("{speed}", 5, 1, 10);
+// One tile turns in turnFrames; the starts spread over the rest of the phase.
+turnFrames = loopSpeedFrames(10, speed);
+loopInFrames = loopSpeedFrames(50, speed) + turnFrames;
+loopHoldFrames = loopPauseFrames(numberValue("{pause}", 2, 0, 600), 30);
+loopOutFrames = loopInFrames;
+host = this;
+frame = 6;
+pictureWidth = Math.max(1, stageWidth - 2 * frame);
+pictureHeight = Math.max(1, stageHeight - 2 * frame);
+// The tiles, in rows, each knowing its row-major number; the grid covers the picture.
+tiles = new Array();
+columns = Math.max(1, Math.round(pictureWidth / tileSize));
+rows = Math.max(1, Math.round(pictureHeight / tileSize));
+tileWidth = pictureWidth / columns;
+tileHeight = pictureHeight / rows;
+for (var r = 0; r < rows; r++) {
+    for (var c = 0; c < columns; c++) {
+        var n = r * columns + c;
+        host.attachMovie("Tile", "tile" + n, 100 + n);
+        var tile = host["tile" + n];
+        tile._x = frame + (c + 0.5) * tileWidth;
+        tile._y = frame + (r + 0.5) * tileHeight;
+        tile._height = tileHeight;
+        // Each tile a little lighter or darker than the others, as glazed tiles are.
+        tile.shade = 0.85 + Math.random() * 0.3;
+        tiles.push(tile);
+    }
+}
+
+// A new shuffled order: tile.start is its share of the phase at which it begins to turn.
+function shuffleTiles() {
+    var order = new Array();
+    for (var i = 0; i < tiles.length; i++) {
+        order.push(i);
+    }
+    for (var i = order.length - 1; i > 0; i--) {
+        var j = Math.floor(Math.random() * (i + 1));
+        var k = order[i];
+        order[i] = order[j];
+        order[j] = k;
+    }
+    var spread = (loopInFrames - turnFrames) / loopInFrames;
+    for (var i = 0; i < order.length; i++) {
+        tiles[order[i]].start = order.length > 1 ? i / (order.length - 1) * spread : 0;
+    }
+}
+
+// Shows a tile turned by share (0: lying flat, covering; 1: turned away).
+function turnTile(tile, share) {
+    var width = Math.cos(share * Math.PI / 2);
+    tile._visible = width > 0.02;
+    tile._width = tileWidth * width;
+    var light = (0.45 + 0.55 * width) * tile.shade;
+    var c = new Color(tile);
+    c.setTransform({ra: Math.round(light * (tileColor >> 16) / 2.55), ga: Math.round(light * ((tileColor >> 8) & 255) / 2.55),
+                    ba: Math.round(light * (tileColor & 255) / 2.55), aa: 100, rb: 0, gb: 0, bb: 0, ab: 0});
+}
+
+// The picture the generator placed, framed.
+function placePicture() {
+    var picture = _root.moviearea.image;
+    picture._x = picture._y = frame;
+    picture._width = pictureWidth;
+    picture._height = pictureHeight;
+}
+
+function loopMessage(text, index) {
+    placePicture();
+    var group = makeLetterGroup(host, "line", 50, text, fontSize, stageWidth - 20);
+    group._x = stageWidth / 2;
+    group._y = stageHeight / 2;
+    shuffleTiles();
+    loopDraw("in", 0);
+}
+
+function loopDraw(phase, t) {
+    for (var i = 0; i < tiles.length; i++) {
+        var tile = tiles[i];
+        var own = clamp01((t - tile.start) * loopInFrames / turnFrames);
+        if (phase == "in") {
+            turnTile(tile, easeInOutSine(own));
+        } else if (phase == "hold") {
+            turnTile(tile, 1);
+        } else {
+            turnTile(tile, 1 - easeInOutSine(own));
+        }
+    }
+}

@@ -1,0 +1,106 @@
+// The star title. Stars: each has a place (x, y) across the view and a distance z from 1 (far)
+// down to 0 (at the eye); it is drawn at (x, y) / z from the middle of the stage, larger and
+// brighter the nearer it is, and comes back far away when it passes the eye or leaves the stage.
+// The stars lie behind the text. Text: the lines stand on a floor that runs from near the bottom
+// of the stage to a horizon; a line that has run the distance d along the floor is drawn at the
+// height and size of 1 / (1 + d) and dims as it recedes. All lines run at the speed, one after
+// the other, each fading in at the bottom; when the last one has gone, the pause passes and they
+// start again.
+#include "easing.as"
+#include "letters.as"
+#include "messageloop.as"
+
+stageWidth = numberValue("{width}", 550, 1, 4000);
+stageHeight = numberValue("{height}", 250, 1, 4000);
+fontSize = numberValue("{fontsize}", 30, 4, 400);
+letterBaseSize = fontSize;
+starColor = colorValue("{starcolor}", 0xffffff);
+starCount = numberValue("{stars}", 80, 0, 400);
+speed = numberValue("{speed}", 5, 1, 10);
+pauseFrames = loopPauseFrames(numberValue("{pause}", 1, 0, 600), 30);
+host = this;
+_x = stageWidth / 2;
+_y = stageHeight / 2;
+// Floor: the distance a line runs each frame, the gap between lines, where a line is lost.
+runStep = 0.006 * speed;
+lineGap = 0.45;
+farthest = 6;
+horizonY = -stageHeight * 0.4;
+floorY = stageHeight / 2 - fontSize * 0.8;
+lines = undefined;
+run = 0;
+waited = 0;
+
+for (var i = 0; i < starCount; i++) {
+    host.attachMovie("Star", "star" + i, 1 + i);
+    var star = host["star" + i];
+    tintClip(star, starColor);
+    placeStar(star, Math.random());
+}
+
+function placeStar(star, z) {
+    star.sx = (Math.random() * 2 - 1) * stageWidth / 2;
+    star.sy = (Math.random() * 2 - 1) * stageHeight / 2;
+    star.z = Math.max(0.05, z);
+}
+
+function moveStars() {
+    for (var i = 0; i < starCount; i++) {
+        var star = host["star" + i];
+        star.z -= runStep * 0.8;
+        var x = star.sx / star.z * 0.3;
+        var y = star.sy / star.z * 0.3;
+        if (star.z < 0.05 || Math.abs(x) > stageWidth / 2 + 5 || Math.abs(y) > stageHeight / 2 + 5) {
+            placeStar(star, 1);
+            x = star.sx * 0.3;
+            y = star.sy * 0.3;
+        }
+        star._x = x;
+        star._y = y;
+        star._xscale = star._yscale = 30 + 90 * (1 - star.z);
+        star._alpha = 100 * (1 - star.z * 0.8);
+    }
+}
+
+function makeLines() {
+    var texts = loopReadMessages(_root.variableholder.messages);
+    lines = new Array();
+    for (var i = 0; i < texts.length; i++) {
+        lines.push(makeLetterGroup(host, "line" + i, 1000 + i, texts[i], fontSize, stageWidth * 0.9));
+    }
+}
+
+function moveLines() {
+    var gone = true;
+    for (var i = 0; i < lines.length; i++) {
+        var line = lines[i];
+        // Distance along the floor; below 0 the line has not come up yet.
+        var d = run - i * lineGap;
+        var near = 1 / (1 + Math.max(0, d) * 1.5);
+        line._y = horizonY + (floorY - horizonY) * near;
+        line._xscale = line._yscale = 100 * near;
+        // Fades in at the bottom, then dims as it recedes.
+        line._alpha = 100 * Math.min(clamp01(d / 0.3), clamp01(1.15 - d / farthest * 1.15));
+        line._visible = d >= 0 && d < farthest;
+        if (d < farthest) {
+            gone = false;
+        }
+    }
+    if (gone) {
+        waited++;
+        if (waited > pauseFrames) {
+            run = 0;
+            waited = 0;
+        }
+    } else {
+        run += runStep;
+    }
+}
+
+function step() {
+    moveStars();
+    if (lines == undefined) {
+        makeLines();
+    }
+    moveLines();
+}

@@ -1,0 +1,74 @@
+// The typewriter, centred on the stage: the letters of a message appear one at a time with the
+// cursor after the last one (and the key sound, when there is one), the cursor blinks while the
+// message rests, then the letters go again from the end, three times as fast.
+#include "easing.as"
+#include "letters.as"
+#include "messageloop.as"
+
+stageWidth = numberValue("{width}", 550, 1, 4000);
+stageHeight = numberValue("{height}", 100, 1, 4000);
+fontSize = numberValue("{fontsize}", 30, 4, 400);
+letterBaseSize = fontSize;
+textColor = colorValue("{textcolor}", 0x202020);
+cursorColor = colorValue("{cursorcolor}", 0xcc3300);
+speed = numberValue("{speed}", 5, 1, 10);
+// Frames per typed letter: 4 at the middle speed, about 7 letters a second.
+letterFrames = loopSpeedFrames(4, speed);
+loopHoldFrames = loopPauseFrames(numberValue("{pause}", 2, 0, 600), 30);
+host = this;
+_x = stageWidth / 2;
+_y = stageHeight / 2;
+shown = 0;
+hasSound = "{keysound}" != "";
+if (hasSound) {
+    keySound = new Sound(this);
+    keySound.attachSound("keysound");
+}
+
+function loopMessage(text, index) {
+    var group = makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20 - fontSize);
+    // The row moves left by half the cursor's width, so that row and cursor stay centred.
+    group._x = -fontSize * 0.2;
+    loopInFrames = Math.max(1, group.letters.length * letterFrames);
+    loopOutFrames = Math.max(1, Math.ceil(group.letters.length * letterFrames / 3));
+    host.attachMovie("Cursor", "cursor", 2);
+    host.cursor._width = Math.max(2, fontSize * 0.08 * group.rowScale);
+    host.cursor._height = fontSize * 1.05 * group.rowScale;
+    host.cursor._y = -fontSize * 0.55 * group.rowScale;
+    tintClip(host.cursor, cursorColor);
+    shown = -1;
+    showLetters(0);
+}
+
+// Shows the first count letters and puts the cursor after them.
+function showLetters(count) {
+    var group = host.line;
+    var letters = group.letters;
+    for (var i = 0; i < letters.length; i++) {
+        letters[i]._visible = i < count;
+    }
+    var x = -group.rowWidth / 2;
+    if (count > 0) {
+        var last = letters[count - 1];
+        x = last.homeX + last.w / 2;
+    }
+    host.cursor._x = group._x + x + fontSize * 0.05;
+    if (count > shown && shown >= 0 && hasSound && letters[count - 1].box.t != " ") {
+        keySound.start();
+    }
+    shown = count;
+}
+
+function loopDraw(phase, t) {
+    var letters = host.line.letters;
+    if (phase == "in") {
+        showLetters(Math.min(letters.length, Math.floor(t * letters.length + 0.999)));
+        host.cursor._visible = true;
+    } else if (phase == "hold") {
+        // On for half a second, off for half a second.
+        host.cursor._visible = Math.floor(loopFrame / 15) % 2 == 0;
+    } else {
+        showLetters(Math.round((1 - t) * letters.length));
+        host.cursor._visible = true;
+    }
+}

@@ -1,0 +1,136 @@
+// The scroller clip: one Item clip per news entry (its title line, its text wrapped into lines,
+// a rule under it and a hit area), stacked from the top; every frame all items move up by the
+// speed, and an item that has left the top joins the end of the column again (below the stage
+// when the column is shorter than the stage). The mouse over an item stops the scroll.
+#include "menutree.as"
+
+stageWidth = menuNumber("{width}", 240, 1, 10000);
+stageHeight = menuNumber("{height}", 300, 1, 10000);
+speed = menuNumber("{speed}", 1, 0, 100);
+gap = menuNumber("{gap}", 18, 0, 1000);
+titleSize = menuNumber("{titlesize}", 16, 1, 200);
+textSize = menuNumber("{fontsize}", 12, 1, 200);
+menuAlphabetSize = textSize;
+titleColor = Number("{titlecolor}");
+hoverTitleColor = Number("{hovertitlecolor}");
+textColor = Number("{textcolor}");
+ruleColor = Number("{rulecolor}");
+margin = 10;
+built = false;
+paused = false;
+items = new Array();
+
+function step() {
+    if (!built) {
+        built = true;
+        build();
+    }
+    if (paused || items.length == 0) {
+        return;
+    }
+    var bottom = 0;
+    for (var i = 0; i < items.length; i++) {
+        items[i]._y -= speed;
+        bottom = Math.max(bottom, items[i]._y + items[i].size + gap);
+    }
+    for (var j = 0; j < items.length; j++) {
+        var it = items[j];
+        if (it._y + it.size < 0) {
+            it._y = Math.max(bottom, stageHeight);
+            bottom = it._y + it.size + gap;
+        }
+    }
+}
+
+// The text in lines no wider than width: words are kept whole (a word longer than a line stands
+// alone on its line).
+function wrap(text, size, width) {
+    var words = text.split(" ");
+    var lines = new Array();
+    var line = "";
+    for (var i = 0; i < words.length; i++) {
+        if (words[i] == "") {
+            continue;
+        }
+        var candidate = line == "" ? words[i] : line + " " + words[i];
+        if (line != "" && menuTextWidth(candidate, size) > width) {
+            lines.push(line);
+            line = words[i];
+        } else {
+            line = candidate;
+        }
+    }
+    if (line != "") {
+        lines.push(line);
+    }
+    return lines;
+}
+
+function build() {
+    var entries = menuReadTree().children;
+    var stories = menuValues("story");
+    var width = stageWidth - 2 * margin;
+    var titleHeight = Math.ceil(titleSize * 1.3);
+    var lineHeight = Math.ceil(textSize * 1.3);
+    var y = margin;
+    for (var i = 0; i < entries.length; i++) {
+        var it = attachMovie("Item", "item" + i, i + 1);
+        it.entry = entries[i];
+        it._x = margin;
+        it._y = y;
+        var depth = 1;
+        var top = 0;
+        var titles = wrap(entries[i].caption, titleSize, width);
+        for (var t = 0; t < titles.length; t++) {
+            var tl = it.attachMovie("TitleLine", "title" + t, depth++);
+            tl.caption = titles[t];
+            tl._x = -2;
+            tl._y = top - 2;
+            menuTint(tl, titleColor);
+            top += titleHeight;
+        }
+        var story = stories[entries[i].key];
+        var lines = wrap(story == undefined ? "" : story, textSize, width);
+        top += 2;
+        for (var k = 0; k < lines.length; k++) {
+            var bl = it.attachMovie("BodyLine", "line" + k, depth++);
+            bl.caption = lines[k];
+            bl._x = -2;
+            bl._y = top - 2;
+            menuTint(bl, textColor);
+            top += lineHeight;
+        }
+        var rule = it.attachMovie("Rule", "rule", depth++);
+        rule._width = width;
+        rule._y = top + Math.round(gap / 2);
+        menuTint(rule, ruleColor);
+        var hit = it.attachMovie("ItemHit", "hit", depth++);
+        hit._width = width;
+        hit._height = top;
+        hit.owner = this;
+        hit.item = it;
+        it.titles = titles.length;
+        it.size = top;
+        items.push(it);
+        y += top + gap;
+    }
+}
+
+function itemEvent(hit, what) {
+    var it = hit.item;
+    if (what == "over") {
+        paused = true;
+        showTitle(it, hoverTitleColor);
+    } else if (what == "out") {
+        paused = false;
+        showTitle(it, titleColor);
+    } else if (what == "click") {
+        menuOpen(it.entry);
+    }
+}
+
+function showTitle(it, rgb) {
+    for (var t = 0; t < it.titles; t++) {
+        menuTint(it["title" + t], rgb);
+    }
+}

@@ -1,0 +1,45 @@
+// The wave, centred on the stage: every letter rises and falls on a sine whose crest runs along
+// the line from left to right, a letter's crest a little after its left neighbour's. A message
+// fades in, waves for the pause, fades out, and the next one comes.
+#include "easing.as"
+#include "letters.as"
+#include "messageloop.as"
+
+stageWidth = numberValue("{width}", 550, 1, 4000);
+stageHeight = numberValue("{height}", 120, 1, 4000);
+fontSize = numberValue("{fontsize}", 36, 4, 400);
+letterBaseSize = fontSize;
+waveHeight = numberValue("{waveheight}", 14, 0, 400);
+speed = numberValue("{speed}", 5, 1, 10);
+// The crest moves by this angle (radians) every frame: one wave a second at speed 5.
+waveStep = Math.PI * 2 / 30 * speed / 5;
+// Angle between neighbouring letters: about a third of a wave over 8 letters.
+letterAngle = 0.28;
+loopInFrames = 20;
+loopHoldFrames = loopPauseFrames(numberValue("{pause}", 3, 0, 600), 30);
+loopOutFrames = 20;
+host = this;
+_x = stageWidth / 2;
+_y = stageHeight / 2;
+waveAngle = 0;
+
+function loopMessage(text, index) {
+    makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20);
+    loopDraw("in", 0);
+}
+
+function loopDraw(phase, t) {
+    var group = host.line;
+    var letters = group.letters;
+    waveAngle += waveStep;
+    for (var i = 0; i < letters.length; i++) {
+        letters[i]._y = letters[i].homeY - waveHeight * Math.sin(waveAngle - i * letterAngle);
+    }
+    if (phase == "in") {
+        group._alpha = 100 * easeInOutSine(t);
+    } else if (phase == "hold") {
+        group._alpha = 100;
+    } else {
+        group._alpha = 100 * (1 - easeInOutSine(t));
+    }
+}

@@ -1,0 +1,741 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "generator/kvgenerate.h"
+#include "generator/kvutil.h"
+#include "support/MoviePlayer.h"
+
+// The shipped menu, scroller and page effects, as the build makes them from effects/: their demos
+// and movies (or scripts) generated from changed projects, played in the real player (scripts in
+// the browser), with the mouse driven over them.
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuildSystem = fs::path(VELUMO_BUILD_DIR) / "system";
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
+// "name=value" lines of the effect's default project changed (a line that is not there is added
+// to the section the key names with "@SECTION", e.g. "caption_6@GENERATED"; the value kDrop
+// removes the line); a colour is decimal in ACTIONSCRIPT and GENERATED, hexadecimal in HTML, so
+// "name@HTML" picks the HTML line.
+using Values = std::map<std::string, std::string>;
+const std::string kDrop = "\x7f";
+
+std::string changedProject(const std::string& effect, const Values& values) {
+    const std::string data = readText(kBuildSystem / "templates" / (effect + ".prm"));
+    std::string section, out;
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        std::size_t end = data.find("\r\n", pos);
+        if (end == std::string::npos) end = data.size();
+        std::string line = data.substr(pos, end - pos);
+        pos = end + 2;
+        if (line.starts_with("</")) {
+            for (const auto& [key, value] : values)
+                if (key.ends_with("@" + section)) out += key.substr(0, key.find('@')) + "=" + value + "\r\n";
+        } else if (line.starts_with("<")) {
+            section = line.substr(1, line.size() - 2);
+        }
+        const auto eq = line.find('=');
+        if (eq != std::string::npos && !line.starts_with("<")) {
+            const std::string name = line.substr(0, eq);
+            auto it = values.find(name + "@" + section);
+            if (it == values.end() && section != "HTML") it = values.find(name);
+            if (it != values.end() && it->second == kDrop) continue;
+            if (it != values.end()) line = name + "=" + it->second;
+        }
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+// A generation as Create Applet makes it, in a scratch system folder with the build's templates.
+class Generation {
+public:
+    Generation() {
+        root_ = fs::temp_directory_path() / ("effects-menus-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "bin");
+        fs::create_directories(root_ / "out");
+        fs::copy(kBuildSystem / "templates", root_ / "templates");
+        fs::copy_file(kBuildSystem / "bin/DefaultSymbolFile.swt", root_ / "bin/DefaultSymbolFile.swt");
+        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root_ / "bin/messages.txt");
+        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root_ / "qe.properties");
+    }
+    ~Generation() { fs::remove_all(root_); }
+
+    // The generated file; the generation log must hold no error line.
+    std::string generate(const std::string& data) {
+        kvgenerate generator;
+        const std::string system = root_.string() + "/";
+        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data, "");
+        const std::string name = generator.generateFile();
+        EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
+        EXPECT_EQ(generator.log.find("arning"), std::string::npos) << generator.log;
+        return readText(root_ / "out" / name);
+    }
+
+private:
+    fs::path root_;
+};
+
+Generation& generation() {
+    static Generation g;
+    return g;
+}
+
+// The effect data block a generated file carries (what reopening it reads).
+std::string carriedData(const std::string& file) {
+    const auto from = file.find("<APPLETINFO>");
+    const auto to = file.find("</GENERATED>");
+    if (from == std::string::npos || to == std::string::npos || to < from) return {};
+    return file.substr(from, to + 12 - from);
+}
+
+// Pixels within a small distance of a colour, in a box.
+long long inkIn(const Image& shot, uint32_t rgb, int x0, int y0, int x1, int y1, int tolerance = 24) {
+    long long n = 0;
+    for (int y = std::max(0, y0); y < std::min(shot.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(shot.width, x1); ++x)
+            if (shot.distance(x, y, rgb) <= tolerance) ++n;
+    return n;
+}
+long long ink(const Image& shot, uint32_t rgb, int tolerance = 24) {
+    return inkIn(shot, rgb, 0, 0, shot.width, shot.height, tolerance);
+}
+long long differentIn(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
+    long long n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++n;
+    return n;
+}
+
+// The mouse over a menu: shots with the mouse away, over (x, y), held down there, then released
+// (a click), so one play shows every state and the address the click asks to open.
+struct Probe {
+    int x, y;
+    int awayX = 1, awayY = 1;  // off every entry
+};
+std::vector<PlayStep> probeSteps(const Probe& p) {
+    return {PlayStep::mouseMove(p.awayX, p.awayY), PlayStep::wait(400), PlayStep::shot(),
+            PlayStep::mouseMove(p.x, p.y),         PlayStep::wait(200), PlayStep::shot(),
+            PlayStep::mouseDown(),                 PlayStep::wait(150), PlayStep::shot(),
+            PlayStep::mouseUp(),                   PlayStep::wait(300)};
+}
+enum Shot { kAway, kOver, kDown };
+
+bool opened(const PlayResult& r, const std::string& ending, const std::string& target) {
+    for (const OpenedUrl& o : r.opened)
+        if (o.url.ends_with(ending) && o.target == target) return true;
+    return false;
+}
+
+struct Effect {
+    const char* name;
+    Probe probe;         // over the first entry of the default project
+    const char* link;    // what clicking it opens
+    const char* target;
+};
+const std::vector<Effect> kMenus = {
+    {"buttonbar", {88, 24}, "/index.html", "_self"},
+    {"dropdownmenu", {30, 14, 590, 190}, "/index.html", "_self"},
+    {"foldertree", {80, 39, 215, 295}, "/cameras.html", "_self"},
+    {"slidetree", {80, 19, 215, 315}, "/index.html", "_self"},
+    {"glowmenu", {100, 40}, "/index.html", "_self"},
+    {"flipmenu", {76, 24}, "/index.html", "_self"},
+    {"tabmenu", {30, 45, 590, 67}, "/news.html", "_self"},
+    {"plustree", {90, 67, 215, 295}, "/compact.html", "_self"},
+};
+
+}  // namespace
+
+// Each menu's demo: plays cleanly, lights its entry under the mouse, looks pressed while held and
+// opens the entry's link in its window when clicked.
+TEST(EffectsMenus, EachDemoReactsToTheMouseAndOpensItsLinks) {
+    for (const Effect& e : kMenus) {
+        SCOPED_TRACE(e.name);
+        const std::string swf = readText(kBuildSystem / "templates" / (std::string(e.name) + ".swf"));
+        ASSERT_FALSE(swf.empty());
+        const PlayResult r = MoviePlayer::instance().play(bytesOf(swf), probeSteps(e.probe));
+        ASSERT_EQ(r.shots.size(), 3u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        const int x0 = e.probe.x - 20, y0 = e.probe.y - 10, x1 = e.probe.x + 20, y1 = e.probe.y + 10;
+        EXPECT_GT(differentIn(r.shots[kAway], r.shots[kOver], x0, y0, x1, y1), 100) << "hover";
+        EXPECT_GT(differentIn(r.shots[kOver], r.shots[kDown], x0, y0, x1, y1), 100) << "pressed";
+        EXPECT_TRUE(opened(r, e.link, e.target)) << r.describe();
+        EXPECT_EQ(r.opened.size(), 1u) << r.describe();
+    }
+}
+
+namespace {
+
+struct Case {
+    const char* effect;
+    const char* what;
+    Values values;
+    std::function<void(const PlayResult& r, const PlayResult& base)> check;
+    Probe probe{0, 0};  // 0: the effect's own
+};
+
+// One table: effect, changed parameters, and what must change in the movie.
+std::vector<Case> parameterCases() {
+    const auto differs = [](int atLeast) {
+        return [atLeast](const PlayResult& r, const PlayResult& base) {
+            EXPECT_GT(r.shots[kAway].countDifferent(base.shots[kAway], 40), atLeast);
+        };
+    };
+    const auto colourShows = [](Shot shot, uint32_t rgb, long long atLeast) {
+        return [=](const PlayResult& r, const PlayResult& base) {
+            EXPECT_GT(ink(r.shots[shot], rgb), atLeast);
+            EXPECT_LT(ink(base.shots[shot], rgb), atLeast / 4);
+        };
+    };
+    const auto opens = [](const char* ending, const char* target) {
+        return [=](const PlayResult& r, const PlayResult&) { EXPECT_TRUE(opened(r, ending, target)) << r.describe(); };
+    };
+    // Under "Products" of the drop-down menu: its list shows in the shot over it.
+    const Probe kProducts{100, 14, 590, 190};
+    const auto listDiffers = [](const PlayResult& r, const PlayResult& base) {
+        EXPECT_GT(differentIn(r.shots[kOver], base.shots[kOver], 0, 30, 600, 200), 300);
+    };
+    // Over the tab "Products" of the tab menu: its sub-entries show in the strip.
+    const Probe kTabProducts{120, 15, 590, 67};
+    const auto stripDiffers = [](const PlayResult& r, const PlayResult& base) {
+        EXPECT_GT(differentIn(r.shots[kOver], base.shots[kOver], 0, 30, 600, 60), 100);
+    };
+    return {
+        {"buttonbar", "caption", {{"caption_1", "Start here"}}, differs(60)},
+        {"buttonbar", "link", {{"link_1", "http://www.example.com/a.html"}}, opens("http://www.example.com/a.html", "_self")},
+        {"buttonbar", "window", {{"target_1", "_blank"}}, opens("/index.html", "_blank")},
+        {"buttonbar", "one more button", {{"caption_6@GENERATED", "Blog"}, {"link_6@GENERATED", "blog.html"}}, differs(200)},
+        {"buttonbar", "direction", {{"orientation", "vertical"}, {"height", "220"}, {"height@HTML", "220"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.height, 220); }, {300, 20}},
+        {"buttonbar", "button width", {{"buttonwidth", "70"}}, differs(300)},
+        {"buttonbar", "button height", {{"buttonheight", "44"}, {"height", "60"}, {"height@HTML", "60"}},
+         [](const PlayResult& r, const PlayResult& base) {
+             // The first button's column, from its top to its bottom edge.
+             const auto tall = [](const Image& shot) {
+                 int n = 0;
+                 for (int y = 0; y < shot.height; ++y) n += shot.distance(60, y, 0x20324A) > 30;
+                 return n;
+             };
+             EXPECT_GE(tall(r.shots[kAway]), 42);
+             EXPECT_LE(tall(base.shots[kAway]), 33);
+         }},
+        {"buttonbar", "spacing", {{"spacing", "0"}}, differs(300)},
+        {"buttonbar", "font", {{"font", "_courier"}}, differs(60)},
+        {"buttonbar", "font size", {{"fontsize", "20"}}, differs(200)},
+        {"buttonbar", "caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
+        {"buttonbar", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xC00000)}},
+         colourShows(kOver, 0xC00000, 15)},
+        {"buttonbar", "caption colour when pressed", {{"pressedtextcolor", std::to_string(0xC00000)}},
+         colourShows(kDown, 0xC00000, 15)},
+        {"buttonbar", "button colour", {{"buttoncolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 2000)},
+        {"buttonbar", "button colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}},
+         colourShows(kOver, 0x00C000, 400)},
+        {"buttonbar", "button colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}},
+         colourShows(kDown, 0x00C000, 400)},
+        {"buttonbar", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(2, 2), 0x004400u); }},
+        {"buttonbar", "width", {{"width", "700"}, {"width@HTML", "700"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.width, 700); }},
+        // The drop-down menu, probed over "Products" (its list drops below it) or "Home".
+        {"dropdownmenu", "sub-entry caption", {{"caption_2_1", "Film cameras"}}, listDiffers, kProducts},
+        {"dropdownmenu", "no sub-entries", {{"caption_2_1", kDrop}, {"caption_2_2", kDrop}, {"caption_2_3", kDrop}},
+         listDiffers, kProducts},
+        {"dropdownmenu", "link", {{"link_1", "http://www.example.com/"}}, opens("http://www.example.com/", "_self")},
+        {"dropdownmenu", "window", {{"target_1", "_top"}}, opens("/index.html", "_top")},
+        {"dropdownmenu", "entry height", {{"entryheight", "40"}}, differs(2000)},
+        {"dropdownmenu", "list width", {{"listwidth", "260"}}, listDiffers, kProducts},
+        {"dropdownmenu", "font", {{"font", "_timesroman"}}, differs(60)},
+        {"dropdownmenu", "font size", {{"fontsize", "18"}}, differs(200)},
+        {"dropdownmenu", "caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
+        {"dropdownmenu", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xC00000)}},
+         colourShows(kOver, 0xC00000, 15)},
+        {"dropdownmenu", "caption colour when pressed", {{"pressedtextcolor", std::to_string(0xC00000)}},
+         colourShows(kDown, 0xC00000, 15)},
+        {"dropdownmenu", "bar colour", {{"barcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 5000)},
+        {"dropdownmenu", "list colour", {{"listcolor", std::to_string(0x00C000)}}, colourShows(kOver, 0x00C000, 2000),
+         kProducts},
+        {"dropdownmenu", "entry colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}},
+         colourShows(kOver, 0x00C000, 400)},
+        {"dropdownmenu", "entry colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}},
+         colourShows(kDown, 0x00C000, 400)},
+        {"dropdownmenu", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(300, 150), 0x004400u); }},
+        // The folder tree: rows of 22 pixels from y = 6; Products (open), Cameras, Lenses,
+        // Accessories (closed), Services (closed)...
+        {"foldertree", "caption", {{"caption_1_1", "Film cameras"}}, differs(60)},
+        {"foldertree", "link", {{"link_1_1", "http://www.example.com/c"}}, opens("http://www.example.com/c", "_self")},
+        {"foldertree", "window", {{"target_1_1", "_blank"}}, opens("/cameras.html", "_blank")},
+        {"foldertree", "open at start", {{"expanded_1_3", "1"}}, differs(300)},
+        {"foldertree", "closed at start", {{"expanded_1", "0"}}, differs(300)},
+        {"foldertree", "row height", {{"rowheight", "30"}}, differs(300)},
+        {"foldertree", "indent", {{"indent", "40"}}, differs(100)},
+        {"foldertree", "font", {{"font", "_courier"}}, differs(100)},
+        {"foldertree", "font size", {{"fontsize", "16"}}, differs(200)},
+        {"foldertree", "caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
+        {"foldertree", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xC00000)}},
+         colourShows(kOver, 0xC00000, 15)},
+        {"foldertree", "open folder colour", {{"opentextcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 15)},
+        {"foldertree", "row colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}},
+         colourShows(kOver, 0x00C000, 400)},
+        {"foldertree", "row colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}},
+         colourShows(kDown, 0x00C000, 400)},
+        {"foldertree", "folder colour", {{"foldercolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 40)},
+        {"foldertree", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(200, 290), 0x004400u); }},
+        // The slide tree: bars of 26 pixels from y = 6: Home, Products (open), Cameras...
+        {"slidetree", "caption", {{"caption_1", "Start"}}, differs(60)},
+        {"slidetree", "link", {{"link_1", "http://www.example.com/s"}}, opens("http://www.example.com/s", "_self")},
+        {"slidetree", "window", {{"target_1", "_parent"}}, opens("/index.html", "_parent")},
+        {"slidetree", "closed at start", {{"expanded_2", "0"}}, differs(300)},
+        {"slidetree", "bar height", {{"rowheight", "34"}}, differs(300)},
+        {"slidetree", "indent", {{"indent", "40"}}, differs(100)},
+        {"slidetree", "font", {{"font", "_timesroman"}}, differs(100)},
+        {"slidetree", "font size", {{"fontsize", "16"}}, differs(200)},
+        {"slidetree", "caption colour", {{"textcolor", std::to_string(0xFFFF00)}}, colourShows(kAway, 0xFFFF00, 100)},
+        {"slidetree", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xFFFF00)}},
+         colourShows(kOver, 0xFFFF00, 15)},
+        {"slidetree", "open entry caption colour", {{"opentextcolor", std::to_string(0x00FFFF)}},
+         colourShows(kAway, 0x00FFFF, 15)},
+        {"slidetree", "bar colour", {{"barcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 1000)},
+        {"slidetree", "sub-entry bar colour", {{"subbarcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 1000)},
+        {"slidetree", "bar colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}}, colourShows(kOver, 0x00C000, 400)},
+        {"slidetree", "bar colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}}, colourShows(kDown, 0x00C000, 400)},
+        {"slidetree", "open entry bar colour", {{"opencolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 400)},
+        {"slidetree", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(200, 310), 0x004400u); }},
+        // The glow menu: a column of five entries 36 pixels high from y = 22.
+        {"glowmenu", "caption", {{"caption_1", "Start"}}, differs(60)},
+        {"glowmenu", "link", {{"link_1", "http://www.example.com/g"}}, opens("http://www.example.com/g", "_self")},
+        {"glowmenu", "window", {{"target_1", "_blank"}}, opens("/index.html", "_blank")},
+        {"glowmenu", "direction", {{"orientation", "horizontal"}, {"width", "600"}, {"width@HTML", "600"}},
+         [](const PlayResult& r, const PlayResult&) {
+             EXPECT_EQ(r.width, 600);
+             EXPECT_GT(inkIn(r.shots[kAway], 0xB8C6D6, 0, 100, 600, 140, 40), 300);
+         }, {600, 120}},
+        {"glowmenu", "entry height", {{"entryheight", "44"}}, differs(300)},
+        {"glowmenu", "spacing", {{"spacing", "12"}}, differs(300)},
+        {"glowmenu", "glow time", {{"glowtime", "3000"}},
+         [](const PlayResult& r, const PlayResult& base) {
+             // Halfway grown at most: the halo's core is far weaker than in the default.
+             EXPECT_LT(inkIn(r.shots[kOver], 0x3D8FE0, 50, 25, 150, 55, 40), inkIn(base.shots[kOver], 0x3D8FE0, 50, 25, 150, 55, 40) / 2);
+         }},
+        {"glowmenu", "font", {{"font", "_timesroman"}}, differs(100)},
+        {"glowmenu", "font size", {{"fontsize", "22"}}, differs(200)},
+        {"glowmenu", "caption colour", {{"textcolor", std::to_string(0xFFFF00)}}, colourShows(kAway, 0xFFFF00, 100)},
+        {"glowmenu", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xFF0000)}},
+         colourShows(kOver, 0xFF0000, 15)},
+        {"glowmenu", "caption colour when pressed", {{"pressedtextcolor", std::to_string(0xFF0000)}},
+         colourShows(kDown, 0xFF0000, 15)},
+        {"glowmenu", "glow colour", {{"glowcolor", std::to_string(0x00FF00)}}, colourShows(kOver, 0x00FF00, 30)},
+        {"glowmenu", "glow colour when pressed", {{"pressedglowcolor", std::to_string(0x00FF00)}},
+         colourShows(kDown, 0x00FF00, 30)},
+        {"glowmenu", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(2, 2), 0x004400u); }},
+        // The flip menu: five cards in a row; under the mouse the first shows its back.
+        {"flipmenu", "front caption", {{"caption_1", "Start"}}, differs(60)},
+        {"flipmenu", "back caption", {{"backcaption_1", "Go"}},
+         [](const PlayResult& r, const PlayResult& base) {
+             EXPECT_GT(differentIn(r.shots[kDown], base.shots[kDown], 20, 8, 130, 40), 60);
+             EXPECT_EQ(differentIn(r.shots[kAway], base.shots[kAway], 0, 0, 600, 48), 0);
+         }},
+        {"flipmenu", "link", {{"link_1", "http://www.example.com/f"}}, opens("http://www.example.com/f", "_self")},
+        {"flipmenu", "window", {{"target_1", "_top"}}, opens("/index.html", "_top")},
+        {"flipmenu", "direction", {{"orientation", "vertical"}, {"height", "220"}, {"height@HTML", "220"}},
+         [](const PlayResult& r, const PlayResult&) {
+             EXPECT_EQ(r.height, 220);
+             EXPECT_GT(inkIn(r.shots[kAway], 0xE6EDF5, 240, 0, 360, 220, 40), 5 * 60 * 10);
+         }},
+        {"flipmenu", "card width", {{"cardwidth", "70"}}, differs(300)},
+        {"flipmenu", "card height", {{"cardheight", "44"}, {"height", "60"}, {"height@HTML", "60"}}, differs(300)},
+        {"flipmenu", "spacing", {{"spacing", "0"}}, differs(300)},
+        {"flipmenu", "flip time", {{"fliptime", "3000"}},
+         [](const PlayResult& r, const PlayResult& base) {
+             // Still its front after a third of a second, where the default shows its back.
+             EXPECT_EQ(inkIn(r.shots[kDown], 0xD0553A, 20, 4, 130, 44, 40), 0);
+             EXPECT_GT(inkIn(base.shots[kDown], 0xD0553A, 20, 4, 130, 44, 40), 500);
+         }},
+        {"flipmenu", "font", {{"font", "_courier"}}, differs(60)},
+        {"flipmenu", "font size", {{"fontsize", "18"}}, differs(200)},
+        {"flipmenu", "front caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
+        {"flipmenu", "back caption colour", {{"backtextcolor", std::to_string(0x00FF00)}}, colourShows(kDown, 0x00FF00, 15)},
+        {"flipmenu", "front colour", {{"frontcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 2000)},
+        {"flipmenu", "back colour", {{"backcolor", std::to_string(0x00C000)}}, colourShows(kDown, 0x00C000, 400)},
+        {"flipmenu", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(2, 2), 0x004400u); }},
+        // The tab menu: tabs from x = 4 over a strip from y = 30; Home is chosen at first, its
+        // sub-entries News and Offers stand in the strip. The mouse over Products chooses it.
+        {"tabmenu", "caption", {{"caption_1_1", "Latest"}}, differs(60)},
+        {"tabmenu", "sub-entries of another tab", {{"caption_2_1", "Film cameras"}}, stripDiffers, kTabProducts},
+        {"tabmenu", "link", {{"link_1_1", "http://www.example.com/t"}}, opens("http://www.example.com/t", "_self")},
+        {"tabmenu", "window", {{"target_1_1", "_blank"}}, opens("/news.html", "_blank")},
+        {"tabmenu", "tab link", {{"link_2", "http://www.example.com/p"}}, opens("http://www.example.com/p", "_self"),
+         kTabProducts},
+        {"tabmenu", "tab height", {{"tabheight", "40"}, {"height", "80"}, {"height@HTML", "80"}}, differs(2000)},
+        {"tabmenu", "strip height", {{"stripheight", "38"}}, differs(2000)},
+        {"tabmenu", "font", {{"font", "_timesroman"}}, differs(100)},
+        {"tabmenu", "font size", {{"fontsize", "17"}}, differs(200)},
+        {"tabmenu", "tab caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
+        {"tabmenu", "chosen tab caption colour", {{"chosentextcolor", std::to_string(0xFFFF00)}}, colourShows(kAway, 0xFFFF00, 30)},
+        {"tabmenu", "sub-entry caption colour", {{"subtextcolor", std::to_string(0xFFFF00)}}, colourShows(kAway, 0xFFFF00, 30)},
+        {"tabmenu", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xC00000)}},
+         colourShows(kOver, 0xC00000, 15)},
+        {"tabmenu", "tab colour", {{"tabcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 1000)},
+        {"tabmenu", "strip colour", {{"stripcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 5000)},
+        {"tabmenu", "sub-entry colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}},
+         colourShows(kOver, 0x00C000, 300)},
+        {"tabmenu", "sub-entry colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}},
+         colourShows(kDown, 0x00C000, 300)},
+        {"tabmenu", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(590, 67), 0x004400u); }},
+        // The plus tree: rows of 18 pixels from y = 4: Home, Products (open), Cameras (open),
+        // Compact, Reflex, Lenses, Accessories (closed)...
+        {"plustree", "caption", {{"caption_2_1_1", "Pocket"}}, differs(40)},
+        {"plustree", "link", {{"link_2_1_1", "http://www.example.com/x"}}, opens("http://www.example.com/x", "_self")},
+        {"plustree", "window", {{"target_2_1_1", "_blank"}}, opens("/compact.html", "_blank")},
+        {"plustree", "open at start", {{"expanded_2_3", "1"}}, differs(300)},
+        {"plustree", "closed at start", {{"expanded_2", "0"}}, differs(300)},
+        {"plustree", "row height", {{"rowheight", "24"}}, differs(300)},
+        {"plustree", "indent", {{"indent", "30"}}, differs(100)},
+        {"plustree", "font", {{"font", "_courier"}}, differs(100)},
+        {"plustree", "font size", {{"fontsize", "15"}}, differs(200)},
+        {"plustree", "caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
+        {"plustree", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xFFFF00)}},
+         colourShows(kOver, 0xFFFF00, 15)},
+        {"plustree", "row colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}}, colourShows(kOver, 0x00C000, 300)},
+        {"plustree", "row colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}}, colourShows(kDown, 0x00C000, 300)},
+        {"plustree", "box colour", {{"boxcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 40)},
+        {"plustree", "line colour", {{"linecolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 40)},
+        {"plustree", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(200, 290), 0x004400u); }},
+    };
+}
+
+}  // namespace
+
+// The rows of each effect run as a test of their own, so that test runs play them side by side.
+class EffectParameters : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EffectParameters, EveryParameterChangesWhatIsShown) {
+    // The default movie of each effect, probed where the case probes.
+    std::map<std::string, PlayResult> bases;
+    for (const Case& c : parameterCases()) {
+        if (GetParam() != c.effect) continue;
+        SCOPED_TRACE(std::string(c.effect) + ": " + c.what);
+        const Effect& e = *std::find_if(kMenus.begin(), kMenus.end(), [&](const Effect& m) { return c.effect == std::string(m.name); });
+        const Probe probe = c.probe.x ? c.probe : e.probe;
+        const std::string baseKey = std::string(c.effect) + std::to_string(probe.x) + "," + std::to_string(probe.y);
+        if (!bases.contains(baseKey)) {
+            const std::string swf = generation().generate(changedProject(c.effect, {}));
+            bases[baseKey] = MoviePlayer::instance().play(bytesOf(swf), probeSteps(probe));
+            ASSERT_EQ(bases[baseKey].shots.size(), 3u) << bases[baseKey].describe();
+        }
+        const std::string data = changedProject(c.effect, c.values);
+        const std::string swf = generation().generate(data);
+        // Reopening the movie reads back the data it was made from.
+        EXPECT_EQ(carriedData(swf), carriedData(data));
+        const PlayResult r = MoviePlayer::instance().play(bytesOf(swf), probeSteps(probe));
+        ASSERT_EQ(r.shots.size(), 3u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        c.check(r, bases[baseKey]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, EffectParameters,
+                         ::testing::Values("buttonbar", "dropdownmenu", "foldertree", "slidetree", "plustree", "glowmenu",
+                                           "flipmenu", "tabmenu"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+namespace {
+
+// A page of one green colour that loads a generated script the way the HTML page does.
+std::string pageWith(const std::string& script) {
+    const std::string html = "<!DOCTYPE html><html><head><script>" + script +
+                             "</script></head><body style='margin:0;background:#00ff00'>"
+                             "<p style='font:40px sans-serif'>The page</p></body></html>";
+    std::string url = "data:text/html;charset=iso-8859-1,";
+    for (unsigned char c : html) {
+        if (std::isalnum(c)) {
+            url += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            url += hex;
+        }
+    }
+    return url;
+}
+
+std::string generatedScript(const std::string& effect, const Values& values) {
+    const std::string data = changedProject(effect, values);
+    const std::string js = generation().generate(data);
+    // Reopening the script reads back the data it was made from.
+    EXPECT_NE(js.find(data.substr(0, data.find("</HTMLGENERATOR>"))), std::string::npos);
+    return js;
+}
+
+constexpr uint32_t kPage = 0x00FF00;
+
+}  // namespace
+
+// The curtains cover the page when it loads, draw apart from the middle and are gone after the
+// opening time; each parameter shows.
+TEST(EffectsScripts, PageCurtainOpensThePage) {
+    struct Case {
+        const char* what;
+        Values values;
+        std::function<void(const PlayResult&)> check;
+    };
+    // Shots at load, halfway through the opening and after it (default pause 400 ms, 1600 ms).
+    const std::vector<PlayStep> steps = {PlayStep::wait(100), PlayStep::shot(), PlayStep::wait(1100), PlayStep::shot(),
+                                         PlayStep::wait(1400), PlayStep::shot()};
+    const auto covered = [](const Image& shot, uint32_t rgb) { return ink(shot, rgb, 40) > 400 * 300 / 8; };
+    const std::vector<Case> cases = {
+        {"default", {},
+         [&](const PlayResult& r) {
+             // Closed: no page shows; halfway: the middle shows the page, the sides the cloth;
+             // open: the whole page.
+             EXPECT_EQ(ink(r.shots[0], kPage, 8), 0);
+             EXPECT_TRUE(covered(r.shots[0], 0xA3162B));
+             EXPECT_LT(r.shots[1].distance(200, 150, kPage), 8);
+             EXPECT_GT(r.shots[1].distance(5, 150, kPage), 60);
+             EXPECT_GT(r.shots[1].distance(395, 150, kPage), 60);
+             EXPECT_LT(r.shots[2].distance(5, 150, kPage), 8);
+             EXPECT_LT(r.shots[2].distance(395, 250, kPage), 8);
+         }},
+        {"curtain colour", {{"curtaincolor", std::to_string(0x2040C0)}},
+         [&](const PlayResult& r) { EXPECT_TRUE(covered(r.shots[0], 0x2040C0)); }},
+        {"fold colour", {{"foldcolor", std::to_string(0xFFFF00)}},
+         [&](const PlayResult& r) { EXPECT_GT(ink(r.shots[0], 0xFFFF00, 40), 400); }},
+        {"folds", {{"folds", "2"}, {"foldcolor", std::to_string(0xFFFF00)}},
+         [&](const PlayResult& r) {
+             // Two folds on each curtain, 100 pixels wide: shaded at their edges, light between.
+             EXPECT_LT(r.shots[0].distance(1, 150, 0xFFFF00), 40);
+             EXPECT_GT(r.shots[0].distance(50, 150, 0xFFFF00), 60);
+             EXPECT_LT(r.shots[0].distance(100, 150, 0xFFFF00), 40);
+         }},
+        {"direction", {{"direction", "top and bottom"}},
+         [&](const PlayResult& r) {
+             EXPECT_LT(r.shots[1].distance(200, 150, kPage), 8);
+             EXPECT_LT(r.shots[1].distance(5, 150, kPage), 8);
+             EXPECT_GT(r.shots[1].distance(200, 3, kPage), 60);
+         }},
+        {"opening time", {{"duration", "5000"}},
+         [&](const PlayResult& r) { EXPECT_GT(r.shots[2].distance(5, 150, kPage), 60); }},
+        {"pause", {{"delay", "3000"}},
+         [&](const PlayResult& r) { EXPECT_TRUE(covered(r.shots[1], 0xA3162B)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayResult r = MoviePlayer::instance().openPage(pageWith(generatedScript("pagecurtain", c.values)), steps, 400, 300);
+        ASSERT_EQ(r.shots.size(), 3u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        c.check(r);
+    }
+}
+
+// The characters appear beside the pointer, trail behind it while it moves and gather beside it
+// when it stops; each parameter shows.
+TEST(EffectsScripts, CursorTrailFollowsTheMouse) {
+    struct Case {
+        const char* what;
+        Values values;
+        std::function<void(const PlayResult&, const PlayResult&)> check;
+    };
+    constexpr uint32_t kOrange = 0xD35400;
+    // Still at (60, 60), then a jump to (300, 220): a shot right after it and one when caught up.
+    const std::vector<PlayStep> steps = {PlayStep::wait(100),         PlayStep::shot(),     PlayStep::mouseMove(60, 60),
+                                         PlayStep::wait(800),         PlayStep::shot(),     PlayStep::mouseMove(300, 220),
+                                         PlayStep::wait(60),          PlayStep::shot(),     PlayStep::wait(1200),
+                                         PlayStep::shot()};
+    const auto near = [](const Image& shot, uint32_t rgb, int x, int y) { return inkIn(shot, rgb, x, y, x + 110, y + 30, 60); };
+    const PlayResult base = MoviePlayer::instance().openPage(pageWith(generatedScript("cursortrail", {})), steps, 400, 300);
+    ASSERT_EQ(base.shots.size(), 4u) << base.describe();
+    const std::vector<Case> cases = {
+        {"default", {},
+         [&](const PlayResult& r, const PlayResult&) {
+             EXPECT_EQ(ink(r.shots[0], kOrange, 60), 0);  // nothing before the mouse moves
+             EXPECT_GT(near(r.shots[1], kOrange, 60, 60), 60);
+             // Right after the jump the trail still stretches back toward the old place.
+             EXPECT_GT(inkIn(r.shots[2], kOrange, 60, 60, 290, 220, 60), 60);
+             EXPECT_GT(near(r.shots[3], kOrange, 300, 220), 60);
+             EXPECT_EQ(inkIn(r.shots[3], kOrange, 0, 0, 280, 200, 60), 0);
+         }},
+        {"trail text", {{"trailtext", "I"}},
+         [&](const PlayResult& r, const PlayResult& b) {
+             EXPECT_LT(near(r.shots[1], kOrange, 60, 60), near(b.shots[1], kOrange, 60, 60) / 5);
+         }},
+        {"spacing", {{"spacing", "30"}},
+         [&](const PlayResult& r, const PlayResult&) { EXPECT_GT(inkIn(r.shots[1], kOrange, 170, 60, 400, 100, 60), 30); }},
+        {"follow speed", {{"follow", "2"}},
+         [&](const PlayResult& r, const PlayResult&) { EXPECT_LT(near(r.shots[3], kOrange, 300, 220), 30); }},
+        {"font", {{"fontfamily", "monospaced"}},
+         [&](const PlayResult& r, const PlayResult& b) { EXPECT_GT(r.shots[1].countDifferent(b.shots[1], 40), 50); }},
+        {"font size", {{"fontsize", "40"}},
+         [&](const PlayResult& r, const PlayResult& b) {
+             EXPECT_GT(ink(r.shots[1], kOrange, 60), 3 * ink(b.shots[1], kOrange, 60));
+         }},
+        {"colour", {{"textcolor", std::to_string(0x0000FF)}},
+         [&](const PlayResult& r, const PlayResult&) { EXPECT_GT(near(r.shots[1], 0x0000FF, 60, 60), 60); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayResult r = c.values.empty() ? base
+                                              : MoviePlayer::instance().openPage(pageWith(generatedScript("cursortrail", c.values)),
+                                                                                 steps, 400, 300);
+        ASSERT_EQ(r.shots.size(), 4u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        c.check(r, base);
+    }
+}
+
+// Over "Products" its list drops down; a click on a sub-entry opens its link, and the list closes
+// once the mouse has left it.
+TEST(EffectsMenus, DropDownListOpensItsSubEntries) {
+    const std::string swf = readText(kBuildSystem / "templates/dropdownmenu.swf");
+    const PlayResult r = MoviePlayer::instance().play(
+        bytesOf(swf), {PlayStep::wait(500), PlayStep::shot(), PlayStep::mouseMove(100, 14), PlayStep::wait(400),
+                       PlayStep::shot(), PlayStep::mouseMove(100, 40), PlayStep::mouseMove(100, 70), PlayStep::wait(300),
+                       PlayStep::shot(), PlayStep::click(100, 70), PlayStep::wait(300), PlayStep::mouseMove(500, 180),
+                       PlayStep::wait(900), PlayStep::shot()});
+    ASSERT_EQ(r.shots.size(), 4u) << r.describe();
+    EXPECT_TRUE(r.errors.empty()) << r.describe();
+    // The list covers the area under the bar: three entries, 28 pixels each.
+    EXPECT_GT(differentIn(r.shots[0], r.shots[1], 70, 30, 200, 110), 4000);
+    // In the list, the entry under the mouse lights up and the bar entry shows it is open.
+    EXPECT_GT(differentIn(r.shots[1], r.shots[2], 70, 58, 200, 82), 500);
+    EXPECT_GT(differentIn(r.shots[1], r.shots[2], 70, 0, 130, 28), 200);
+    EXPECT_EQ(r.opened.size(), 1u) << r.describe();
+    EXPECT_TRUE(opened(r, "/lenses.html", "_self")) << r.describe();
+    // Closed again.
+    EXPECT_EQ(differentIn(r.shots[0], r.shots[3], 0, 30, 600, 200), 0);
+}
+
+// A click on a closed folder opens it (its contents push the rows below down), a second click
+// closes it again; the slide tree's rows glide there (a shot in the middle of the glide differs
+// from the end).
+TEST(EffectsMenus, TreesOpenAndCloseFolders) {
+    struct Tree {
+        const char* name;
+        int row, folderTop, folderBottom, awayX, awayY;  // the closed folder Services
+        bool glides;
+    };
+    for (const Tree& t : {Tree{"foldertree", 22, 94, 116, 215, 295, false}, Tree{"slidetree", 26, 136, 162, 215, 315, true},
+                          Tree{"plustree", 18, 130, 148, 215, 295, false}}) {
+        SCOPED_TRACE(t.name);
+        const std::string swf = readText(kBuildSystem / "templates" / (std::string(t.name) + ".swf"));
+        const int y = (t.folderTop + t.folderBottom) / 2;
+        const PlayResult r = MoviePlayer::instance().play(
+            bytesOf(swf), {PlayStep::mouseMove(t.awayX, t.awayY), PlayStep::wait(400), PlayStep::shot(),
+                           PlayStep::click(60, y), PlayStep::mouseMove(t.awayX, t.awayY), PlayStep::wait(600),
+                           PlayStep::shot(), PlayStep::click(60, y), PlayStep::mouseMove(t.awayX, t.awayY),
+                           PlayStep::wait(30), PlayStep::shot(), PlayStep::wait(600), PlayStep::shot()});
+        ASSERT_EQ(r.shots.size(), 4u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        EXPECT_TRUE(r.opened.empty()) << r.describe();
+        const int width = r.shots[0].width;
+        // Open: two more rows under Services, the rows below moved down by two rows.
+        EXPECT_GT(differentIn(r.shots[0], r.shots[1], 0, t.folderBottom, width, t.folderBottom + 3 * t.row), 300);
+        EXPECT_EQ(differentIn(r.shots[0], r.shots[1], 0, 0, width, t.folderTop), 0);
+        // Its icon changed.
+        EXPECT_GT(differentIn(r.shots[0], r.shots[1], 6, t.folderTop, 30, t.folderBottom), 10);
+        // Closing: gliding or at once; then as at the start.
+        EXPECT_EQ(r.shots[0].countDifferent(r.shots[2]) > 0, t.glides);
+        EXPECT_EQ(r.shots[0].countDifferent(r.shots[3]), 0);
+    }
+}
+
+// The news scroll up, stop under the mouse (whose item's title takes the link colour) and open
+// the item's link on a click; one table of parameters with the scroll held still (speed 0).
+TEST(EffectsMenus, VerticalScrollerMovesStopsAndOpens) {
+    constexpr uint32_t kHoverTitle = 0xC0392B;
+    const std::vector<PlayStep> steps = {PlayStep::mouseMove(239, 299), PlayStep::wait(300), PlayStep::shot(),
+                                         PlayStep::wait(300),           PlayStep::shot(),    PlayStep::mouseMove(120, 30),
+                                         PlayStep::wait(200),           PlayStep::shot(),    PlayStep::wait(300),
+                                         PlayStep::shot(),              PlayStep::click(120, 30), PlayStep::wait(250)};
+    {
+        const std::string swf = readText(kBuildSystem / "templates/verticalscroller.swf");
+        const PlayResult r = MoviePlayer::instance().play(bytesOf(swf), steps);
+        ASSERT_EQ(r.shots.size(), 4u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 40), 500);
+        EXPECT_EQ(r.shots[2].countDifferent(r.shots[3]), 0);
+        EXPECT_EQ(r.opened.size(), 1u) << r.describe();
+    }
+    struct Case {
+        const char* what;
+        Values values;
+        std::function<void(const PlayResult& r, const PlayResult& base)> check;
+    };
+    const auto differs = [](int atLeast) {
+        return [atLeast](const PlayResult& r, const PlayResult& base) {
+            EXPECT_GT(r.shots[0].countDifferent(base.shots[0], 40), atLeast);
+        };
+    };
+    const auto colourShows = [](int shot, uint32_t rgb, long long atLeast) {
+        return [=](const PlayResult& r, const PlayResult& base) {
+            EXPECT_GT(ink(r.shots[shot], rgb), atLeast);
+            EXPECT_LT(ink(base.shots[shot], rgb), atLeast / 4);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"default", {},
+         [&](const PlayResult& r, const PlayResult&) {
+             EXPECT_EQ(r.shots[0].countDifferent(r.shots[1]), 0);
+             EXPECT_EQ(ink(r.shots[1], kHoverTitle), 0);
+             EXPECT_GT(ink(r.shots[2], kHoverTitle), 40);
+             EXPECT_TRUE(opened(r, "/sale.html", "_self")) << r.describe();
+         }},
+        {"title", {{"caption_1", "Sale"}}, differs(100)},
+        {"text", {{"story_1", "Ten percent off."}}, differs(300)},
+        {"link", {{"link_1", "http://www.example.com/news"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_TRUE(opened(r, "http://www.example.com/news", "_self")); }},
+        {"window", {{"target_1", "_blank"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_TRUE(opened(r, "/sale.html", "_blank")); }},
+        {"speed", {{"speed", "3"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 40), 500); }},
+        {"gap", {{"gap", "60"}}, differs(300)},
+        {"font", {{"font", "_courier"}}, differs(300)},
+        {"title size", {{"titlesize", "22"}}, differs(300)},
+        {"text size", {{"fontsize", "16"}}, differs(300)},
+        {"title colour", {{"titlecolor", std::to_string(0x00A000)}}, colourShows(0, 0x00A000, 100)},
+        {"title colour under the mouse", {{"hovertitlecolor", std::to_string(0x00A000)}}, colourShows(2, 0x00A000, 40)},
+        {"text colour", {{"textcolor", std::to_string(0x00A000)}}, colourShows(0, 0x00A000, 200)},
+        {"line colour", {{"rulecolor", std::to_string(0x00A000)}}, colourShows(0, 0x00A000, 200)},
+        {"background", {{"backgroundcolor", std::to_string(0x202020)}, {"backgroundcolor@HTML", "202020"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[0].pixel(1, 298), 0x202020u); }},
+        {"height", {{"height", "150"}, {"height@HTML", "150"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.height, 150); }},
+    };
+    PlayResult base;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Values values = c.values;
+        values.emplace("speed", "0");
+        const std::string data = changedProject("verticalscroller", values);
+        const std::string swf = generation().generate(data);
+        EXPECT_EQ(carriedData(swf), carriedData(data));
+        const PlayResult r = MoviePlayer::instance().play(bytesOf(swf), steps);
+        ASSERT_EQ(r.shots.size(), 4u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        if (c.values.empty()) base = r;
+        c.check(r, base);
+    }
+}

@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "generator/kveffectdata.h"
+#include "generator/kvgenerate.h"
+#include "generator/kvutil.h"
+#include "support/MoviePlayer.h"
+#include "support/SwfCheck.h"
+
+// The text effects as the build makes them from effects/<name>: their demos, and movies generated
+// from changed projects, played in the real player.
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuildSystem = fs::path(VELUMO_BUILD_DIR) / "system";
+
+std::vector<uint8_t> readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+using Values = std::map<std::string, std::string>;
+
+// The default project with each "name=" line of the sections changed: a colour's value is
+// decimal in ACTIONSCRIPT and GENERATED, hexadecimal in HTML (as the editor writes them), so a
+// key "name@html" gives the HTML section's value in place of "name".
+std::string project(const std::string& effect, const Values& values) {
+    const std::string data = *kvutil::readFileLocal((kBuildSystem / "templates" / (effect + ".prm")).string());
+    std::string section, out;
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        std::size_t end = data.find("\r\n", pos);
+        if (end == std::string::npos) end = data.size();
+        std::string line = data.substr(pos, end - pos);
+        pos = end + 2;
+        if (line.starts_with("<")) section = line;
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) {
+            const std::string name = line.substr(0, eq);
+            auto it = values.find(section == "<HTML>" ? name + "@html" : name);
+            if (it == values.end()) it = values.find(name);
+            if (it != values.end()) line = name + "=" + it->second;
+        }
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+// A generation as Create Applet makes it, in a scratch system folder with the build's fonts and
+// templates.
+class TextEffects : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root = fs::temp_directory_path() / ("texteffects-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "bin");
+        fs::create_directories(root / "out");
+        fs::copy(kBuildSystem / "templates", root / "templates");
+        fs::copy_file(kBuildSystem / "bin/DefaultSymbolFile.swt", root / "bin/DefaultSymbolFile.swt");
+        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root / "bin/messages.txt");
+        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root / "qe.properties");
+        // Media come from the project's folder, where the editor copies them.
+        fs::copy_file(kBuildSystem / "templates/mosaicsample.jpg", root / "out/mosaicsample.jpg");
+        fs::copy_file(fs::path(VELUMO_TEST_DATA_DIR) / "fuzz/gifdecoder/gif-interlaced-7x13.gif", root / "out/other.gif");
+    }
+    static void TearDownTestSuite() { fs::remove_all(root); }
+
+    // The movie's bytes; the generation log must hold no error line and the movie must carry
+    // the effect data it was made from, which is what reopening it reads.
+    static std::vector<uint8_t> generate(const std::string& effect, const Values& values) {
+        const std::string data = project(effect, values);
+        kvgenerate generator;
+        const std::string system = root.string() + "/";
+        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data, "");
+        const std::string name = generator.generateFile();
+        EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
+        EXPECT_EQ(generator.log.find("arning"), std::string::npos) << generator.log;
+        const std::vector<uint8_t> swf = readAll(root / "out" / name);
+        const std::string text(swf.begin(), swf.end());
+        EXPECT_EQ(kveffectdata::embeddedBlock(text, "</GENERATED>"), kveffectdata::embeddedBlock(data, "</GENERATED>"))
+            << effect;
+        return swf;
+    }
+
+    static fs::path root;
+};
+fs::path TextEffects::root;
+
+// Pixels close to a colour (text is anti-aliased: its cores are the colour).
+struct Ink {
+    long long count = 0;
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+Ink ink(const Image& shot, uint32_t rgb, int tolerance = 40) {
+    Ink r;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.distance(x, y, rgb) < tolerance) {
+                ++r.count;
+                r.left = std::min(r.left, x);
+                r.top = std::min(r.top, y);
+                r.right = std::max(r.right, x);
+                r.bottom = std::max(r.bottom, y);
+            }
+    return r;
+}
+// Shots at the given times (milliseconds from the start).
+PlayResult playShots(const std::vector<uint8_t>& swf, const std::vector<int>& times) {
+    std::vector<PlayStep> steps;
+    int now = 0;
+    for (int t : times) {
+        steps.push_back(PlayStep::wait(t - now));
+        steps.push_back(PlayStep::shot());
+        now = t;
+    }
+    PlayResult r = MoviePlayer::instance().play(swf, steps);
+    EXPECT_EQ(r.shots.size(), times.size());
+    EXPECT_TRUE(r.errors.empty()) << r.describe();
+    return r;
+}
+
+struct Demo {
+    const char* effect;
+    int width, height;
+    uint32_t background, text;  // the default colours
+    const char* font;           // the default font
+    // Milliseconds into the demo: while the first message arrives, and once it is shown.
+    int demoEarly, demoShown;
+    // The same for the table's movies, which run at the highest speed: at `shown` the message
+    // still rests, but without a pause it is already leaving (pauseRow: that is a row).
+    int shown;
+    bool pauseRow = true;
+    int smallSize = 14;  // a font size that is clearly smaller than the default
+    // Values that the table's movies share beside the speed: parts that move at random stand still.
+    Values fixed = {};
+};
+
+const std::vector<Demo> kDemos = {
+    {"fademessage", 550, 100, 0x102040, 0xFFFFFF, "_arial", 150, 1500, 800},
+    {"typewriter", 550, 100, 0xF4EFE1, 0x202020, "_courier", 800, 1600, 1500},
+    {"wavemessage", 550, 120, 0x0B3D2E, 0xFFF4C2, "_arial", 300, 1200, 1000},
+    {"bounceletters", 550, 120, 0x2B1748, 0xFFFFFF, "_arial", 500, 1600, 1100},
+    {"titlezoom", 550, 200, 0x000000, 0xFFFFFF, "_timesroman", 500, 1700, 1100},
+    {"spiraltext", 550, 150, 0x1B0F2E, 0xF0D8FF, "_arial", 800, 2200, 1300},
+    {"explodetext", 550, 150, 0x200808, 0xFFB000, "_arial", 400, 1500, 800},
+    {"rotatingtext", 550, 120, 0x0A2233, 0xE0F4FF, "_arial", 500, 1500, 1200},
+    {"shadowtext", 550, 120, 0xE8E4DA, 0x8A2B0E, "_arial", 400, 1500, 700},
+    {"cubetext", 550, 150, 0x101418, 0xFFFFFF, "_arial", 300, 1500, 900},
+    {"pixeltext", 550, 100, 0x000000, 0x66FF99, "_arial", 300, 1800, 1000},
+    {"mosaictext", 550, 200, 0x203040, 0xFFFFFF, "_arial", 300, 2200, 1300},
+    {"startitle", 550, 250, 0x000000, 0xFFD700, "_arial", 300, 1500, 400, false, 18, {{"stars", "0"}}},
+};
+
+}  // namespace
+
+TEST_F(TextEffects, EachDemoPlaysAndMoves) {
+    for (const Demo& d : kDemos) {
+        SCOPED_TRACE(d.effect);
+        const auto swf = readAll(kBuildSystem / "templates" / (std::string(d.effect) + ".swf"));
+        ASSERT_FALSE(swf.empty());
+        const PlayResult r = playShots(swf, {d.demoEarly, d.demoShown});
+        ASSERT_EQ(r.shots.size(), 2u);
+        EXPECT_EQ(r.width, d.width);
+        EXPECT_EQ(r.height, d.height);
+        EXPECT_EQ(r.shots[1].pixel(1, 1), d.background);
+        // The whole message is on the stage, clear of its edges.
+        const Ink text = ink(r.shots[1], d.text);
+        EXPECT_GT(text.count, 200);
+        EXPECT_GT(text.left, 2);
+        EXPECT_GT(text.top, 2);
+        EXPECT_LT(text.right, d.width - 3);
+        EXPECT_LT(text.bottom, d.height - 3);
+        EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 30), 200);
+        // The default project generates cleanly and carries its values.
+        generate(d.effect, {});
+    }
+}
+
+// Effect, parameters changed, and what must then be seen, against the default project's movie
+// played the same way. The movies run at the highest speed, so that each plays briefly.
+TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
+    using Check = std::function<void(const PlayResult& changed, const PlayResult& base)>;
+    struct Case {
+        std::string effect, what;
+        Values values;
+        std::vector<int> times;
+        Check check;
+    };
+    const auto differs = [](const PlayResult& r, const PlayResult& base) {
+        for (size_t i = 0; i < r.shots.size(); ++i) EXPECT_GT(r.shots[i].countDifferent(base.shots[i], 40), 300) << i;
+    };
+    const auto colourShows = [](uint32_t rgb, int tolerance = 40) -> Check {
+        return [rgb, tolerance](const PlayResult& r, const PlayResult&) {
+            long long most = 0;
+            for (const Image& shot : r.shots) most = std::max(most, ink(shot, rgb, tolerance).count);
+            EXPECT_GT(most, 40);
+        };
+    };
+    // A smaller font makes a narrower row (rows that move up and down keep their width).
+    const auto inkWidth = [](const PlayResult& r, uint32_t rgb) {
+        const Ink i = ink(r.shots.back(), rgb);
+        return i.right - i.left;
+    };
+    const auto smaller = [&](uint32_t rgb) -> Check {
+        return [&, rgb](const PlayResult& r, const PlayResult& base) {
+            EXPECT_GT(inkWidth(r, rgb), 5);
+            EXPECT_LT(inkWidth(r, rgb), inkWidth(base, rgb) * 2 / 3);
+        };
+    };
+    const auto lessInk = [](uint32_t rgb) -> Check {
+        return [rgb](const PlayResult& r, const PlayResult& base) {
+            EXPECT_LT(ink(r.shots.back(), rgb).count * 4, ink(base.shots.back(), rgb).count);
+        };
+    };
+    // Another font sets the same text wider or narrower, or with thinner or thicker strokes.
+    const auto otherFont = [](uint32_t rgb) -> Check {
+        return [rgb](const PlayResult& r, const PlayResult& base) {
+            const Ink a = ink(r.shots.back(), rgb), b = ink(base.shots.back(), rgb);
+            const int wa = a.right - a.left, wb = b.right - b.left;
+            EXPECT_TRUE(std::abs(wa - wb) > wb / 12 || std::llabs(a.count - b.count) > b.count / 5)
+                << wa << " " << wb << " " << a.count << " " << b.count;
+        };
+    };
+    // Two shots of a movie that stands still.
+    const auto still = [](const PlayResult& r, const PlayResult& base) {
+        EXPECT_LT(r.shots[0].countDifferent(r.shots[1], 8), 20);
+        EXPECT_GT(base.shots[0].countDifferent(base.shots[1], 8), 300);
+    };
+    const auto colour = [](uint32_t rgb) { return std::to_string(rgb); };
+
+    std::vector<Case> cases;
+    for (const Demo& d : kDemos) {
+        const std::vector<int> shown = {d.shown};
+        const uint32_t text = d.text;
+        // Colours, movie size and messages are seen apart from each other, so one movie shows
+        // them all: the background, the stage's size, and one letter in the text colour.
+        const int w = d.width / 2 + 50, h = d.height - 20;
+        const Check looks = [w, h, text](const PlayResult& r, const PlayResult& base) {
+            EXPECT_EQ(r.width, w);
+            EXPECT_EQ(r.height, h);
+            EXPECT_EQ(r.shots.back().pixel(1, 1), 0x004400u);
+            const Ink i = ink(r.shots.back(), 0xFF3300), message = ink(base.shots.back(), text);
+            EXPECT_GT(i.count, 8);
+            EXPECT_LT(i.right, w - 2);
+            EXPECT_LT((i.right - i.left) * 3, message.right - message.left);
+        };
+        cases.push_back({d.effect, "messages, colours and size",
+                         {{"messages", "W|"}, {"textcolor", colour(0xFF3300)}, {"backgroundcolor", colour(0x004400)},
+                          {"backgroundcolor@html", "004400"}, {"width", std::to_string(w)}, {"height", std::to_string(h)}},
+                         shown, looks});
+        cases.push_back({d.effect, "font", {{"font", d.font == std::string("_courier") ? "_arial" : "_courier"}}, shown,
+                         otherFont(text)});
+        cases.push_back({d.effect, "font size", {{"fontsize", std::to_string(d.smallSize)}}, shown, smaller(text)});
+        cases.push_back({d.effect, "speed", {{"speed", "1"}}, shown, differs});
+        if (d.pauseRow) cases.push_back({d.effect, "pause", {{"pause", "0"}}, shown, differs});
+    }
+    const std::vector<Case> own = {
+        // A second and third message come soon without a pause.
+        {"fademessage", "second colour", {{"textcolor2", colour(0x33FF00)}, {"pause", "0"}}, {1000, 1300},
+         colourShows(0x33FF00)},
+        {"fademessage", "third colour", {{"textcolor3", colour(0xFF00CC)}, {"pause", "0"}}, {1900, 2200},
+         colourShows(0xFF00CC)},
+        {"typewriter", "cursor colour", {{"cursorcolor", colour(0x0000FF)}}, {1500}, colourShows(0x0000FF)},
+        {"wavemessage", "wave height", {{"waveheight", "0"}}, {800, 1000}, still},
+        {"bounceletters", "second colour", {{"textcolor2", colour(0x00FFFF)}}, {1100}, colourShows(0x00FFFF)},
+        {"titlezoom", "subtitles", {{"subtitles", "I|"}}, {1100}, lessInk(0xFFCC66)},
+        {"titlezoom", "subtitle size", {{"subtitlesize", "12"}}, {1100}, smaller(0xFFCC66)},
+        {"titlezoom", "subtitle colour", {{"subtitlecolor", colour(0x00FF00)}}, {1100}, colourShows(0x00FF00)},
+        {"spiraltext", "turns", {{"turns", "0"}}, {500}, differs},
+        {"explodetext", "force", {{"force", "10"}}, {250}, differs},
+        // The shadow is made of faint copies: its colour shows mixed a little with the background.
+        {"shadowtext", "shadow colour", {{"shadowcolor", colour(0x0000FF)}}, {700}, colourShows(0x0000FF, 80)},
+        {"shadowtext", "light colour", {{"lightcolor", colour(0xFF0000)}}, {700}, differs},
+        {"shadowtext", "softness", {{"softness", "0"}}, {700}, differs},
+        {"shadowtext", "shadow distance", {{"shadowdistance", "20"}}, {700}, differs},
+        {"pixeltext", "block size", {{"blocksize", "40"}}, {150}, differs},
+        {"mosaictext", "tile colour", {{"tilecolor", colour(0xCC3300)}}, {300}, differs},
+        {"mosaictext", "tile size", {{"tilesize", "20"}}, {300}, differs},
+        {"mosaictext", "picture", {{"image", "other.gif"}}, {1300}, differs},
+        // The strongest compression leaves blocks in the picture's smooth gradients.
+        {"mosaictext", "picture compression", {{"compression", "99"}}, {1300},
+         [](const PlayResult& r, const PlayResult& base) { EXPECT_GT(r.shots[0].countDifferent(base.shots[0], 8), 300); }},
+        {"cubetext", "face colour", {{"facecolor", colour(0xFF00FF)}}, {900}, colourShows(0xFF00FF)},
+        // One line is gone after 3.3 s; it comes back at once without a pause, not with one.
+        {"startitle", "pause", {{"messages", "Go|"}, {"pause", "0"}}, {3700},
+         [](const PlayResult& r, const PlayResult&) {
+             const PlayResult later =
+                 playShots(generate("startitle", {{"stars", "0"}, {"speed", "10"}, {"messages", "Go|"}, {"pause", "10"}}),
+                           {3700});
+             EXPECT_GT(ink(r.shots[0], 0xFFD700).count, 10);
+             EXPECT_EQ(ink(later.shots[0], 0xFFD700).count, 0);
+         }},
+        {"startitle", "stars", {{"stars", "200"}}, {400},
+         [](const PlayResult& r, const PlayResult& base) {
+             EXPECT_GT(ink(r.shots[0], 0xFFFFFF, 80).count, 100);
+             EXPECT_EQ(ink(base.shots[0], 0xFFFFFF, 80).count, 0);
+         }},
+        {"startitle", "star colour", {{"stars", "200"}, {"starcolor", colour(0xFF0000)}}, {400}, colourShows(0xFF0000)},
+    };
+    cases.insert(cases.end(), own.begin(), own.end());
+
+    std::map<std::pair<std::string, std::vector<int>>, PlayResult> bases;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.effect + ": " + c.what);
+        Values fixed =
+            std::find_if(kDemos.begin(), kDemos.end(), [&](const Demo& d) { return d.effect == c.effect; })->fixed;
+        fixed.insert({"speed", "10"});
+        Values values = c.values;
+        values.insert(fixed.begin(), fixed.end());
+        auto key = std::make_pair(c.effect, c.times);
+        if (!bases.contains(key)) bases[key] = playShots(generate(c.effect, fixed), c.times);
+        const PlayResult r = playShots(generate(c.effect, values), c.times);
+        ASSERT_EQ(r.shots.size(), c.times.size());
+        c.check(r, bases[key]);
+    }
+}
+
+// The key sound goes into the movie's library, and the typewriter still plays.
+TEST_F(TextEffects, TheTypewriterTakesItsKeySound) {
+    fs::copy_file(fs::path(VELUMO_TEST_DATA_DIR) / "fuzz/mp3/mpeg1", root / "out/key.mp3",
+                  fs::copy_options::overwrite_existing);
+    const auto swf = generate("typewriter", {{"keysound", "key.mp3"}});
+    const SwfCheck::Result checked = SwfCheck::checkMovie(swf);
+    ASSERT_TRUE(checked.ok) << checked.error;
+    const auto types = SwfCheck::tagTypes(checked.tags());
+    EXPECT_NE(std::find(types.begin(), types.end(), "DefineSound"), types.end());
+    playShots(swf, {800});
+}
+
+// A click on the movie opens the link in the chosen window; without a link a click opens nothing.
+TEST_F(TextEffects, AClickOpensTheLink) {
+    const auto click = [](const Demo& d) {
+        return std::vector<PlayStep>{PlayStep::wait(300), PlayStep::click(d.width / 2, d.height / 2), PlayStep::wait(300)};
+    };
+    for (const Demo& d : kDemos) {
+        SCOPED_TRACE(d.effect);
+        const PlayResult r = MoviePlayer::instance().play(
+            generate(d.effect, {{"link", "http://example.com/news.html"}, {"target", "_self"}}), click(d));
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        EXPECT_EQ(r.opened, (std::vector<OpenedUrl>{{"http://example.com/news.html", "_self"}})) << r.describe();
+    }
+    // Every effect's description places the same click area.
+    const PlayResult none = MoviePlayer::instance().play(generate(kDemos[0].effect, {}), click(kDemos[0]));
+    EXPECT_TRUE(none.opened.empty()) << none.describe();
+}
