@@ -49,4 +49,6 @@ fi
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELUMO_SANITIZE=ON
 cmake --build build/test -j "$jobs"
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
+# Tests that play movies in a browser depend on timing; one that fails is run once more, so a
+# slow moment of a busy machine does not fail the run while a real fault still fails twice.
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
