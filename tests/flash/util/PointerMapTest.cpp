@@ -27,7 +27,9 @@ TEST(PointerMap, AgreesWithAStandardMap) {
         const int* found = map.find(probe);
         auto it = expected.find(probe);
         ASSERT_EQ(found != nullptr, it != expected.end());
-        if (found) ASSERT_EQ(*found, it->second);
+        if (found) {
+            ASSERT_EQ(*found, it->second);
+        }
     }
     EXPECT_EQ(map.size(), expected.size());
     EXPECT_FALSE(PointerMap().contains(&objects[0]));
