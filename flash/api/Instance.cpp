@@ -91,7 +91,7 @@ void Instance::write(FlashOutput& fob) {
 }
 
 std::shared_ptr<Instance> Instance::parse(Parser& p) {
-    auto inst = std::make_shared<Instance>();
+    auto inst = p.make<Instance>();
     inst->def = p.getDef(p.getUWord());
     inst->depth = p.getUWord();
     inst->matrix = Matrix::parse(p);
@@ -100,7 +100,7 @@ std::shared_ptr<Instance> Instance::parse(Parser& p) {
 }
 
 std::shared_ptr<Instance> Instance::parse2(Parser& p) {
-    auto inst = std::make_shared<Instance>();
+    auto inst = p.make<Instance>();
     int flags = p.getUByte();
     inst->isMove = (flags & IS_MOVE) != 0;
     inst->depth = p.getUWord();

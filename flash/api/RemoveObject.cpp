@@ -17,9 +17,9 @@ void RemoveObject::write(FlashOutput& fob) {
 
 std::shared_ptr<RemoveObject> RemoveObject::parse(Parser& p) {
     auto def = p.getDef(p.getUWord());
-    return std::make_shared<RemoveObject>(std::move(def), p.getUWord());
+    return p.make<RemoveObject>(std::move(def), p.getUWord());
 }
 
-std::shared_ptr<RemoveObject> RemoveObject::parse2(Parser& p) { return std::make_shared<RemoveObject>(nullptr, p.getUWord()); }
+std::shared_ptr<RemoveObject> RemoveObject::parse2(Parser& p) { return p.make<RemoveObject>(nullptr, p.getUWord()); }
 
 }  // namespace flash

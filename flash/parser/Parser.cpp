@@ -125,13 +125,13 @@ Parser::NestingGuard::NestingGuard(Parser& parser) : p(parser) {
 
 int Parser::heightOf(const FlashDef* def) const {
     if (!def) return 0;
-    auto it = heights.find(def);
-    return it == heights.end() ? 1 : it->second;
+    const int* h = heights.find(def);
+    return h ? *h : 1;
 }
 
 void Parser::setHeight(const FlashDef* def, int height) {
     if (height > kMaxNesting) throw QEException("readNestingTooDeep", std::to_string(kMaxNesting));
-    if (height > 1) heights[def] = height;
+    if (height > 1) *heights.tryEmplace(def, height).first = height;
 }
 
 }  // namespace flash

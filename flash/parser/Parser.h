@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "flash/util/FlashBuffer.h"
+#include "flash/util/MovieArena.h"
+#include "flash/util/PointerMap.h"
 #include "flash/util/QEMap.h"
 
 namespace flash {
@@ -60,6 +62,15 @@ public:
 
     bool getBool() { return getBits(1) == 1; }
 
+    // A shared object for the movie being read, made in the reader's arena: the many small
+    // objects of a large movie then cost no malloc and free each.
+    template <class T, class... Args>
+    std::shared_ptr<T> make(Args&&... args) const {
+        return arena.make<T>(std::forward<Args>(args)...);
+    }
+    // The bytes copied into the same arena, for an object made with make to refer to.
+    std::span<uint8_t> keepInArena(std::span<const uint8_t> bytes) const { return arena.copy(bytes); }
+
     // Runs f over the current tag's body alone: reads beyond the tag's end fail. The cursor and
     // the data end are restored afterwards.
     template <class F>
@@ -109,8 +120,9 @@ protected:
 
 private:
     mutable std::shared_ptr<FlashFile> ownFile;  // when no movie was given
+    ArenaRef arena;
     int spriteNesting = 0;
-    std::unordered_map<const FlashDef*, int> heights;
+    PointerMap heights;
 };
 
 }  // namespace flash

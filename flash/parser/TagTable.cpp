@@ -113,7 +113,7 @@ void attachToKept(TimelineReader& r, const char* kind, int refCode = -1, const c
 void readEnd(TimelineReader& r) { r.ended = true; }
 
 void readShowFrame(TimelineReader& r) {
-    auto frame = std::make_shared<Frame>(std::move(r.objects()));
+    auto frame = r.p.make<Frame>(std::move(r.objects()));
     frame->setName(std::move(r.label));
     r.label.reset();
     r.script.getTimeline().addElement(std::move(frame));
@@ -314,7 +314,7 @@ std::shared_ptr<Script> Script::parse(Parser& p, bool isMain) {
     int frameCount = p.getUWord();
     // Each frame takes at least its two-byte ShowFrame: a count beyond that is not reserved.
     int capacity = std::min(frameCount, (p.getSize() - p.getPos()) / 2);
-    auto script = std::make_shared<Script>(id, capacity);
+    auto script = p.make<Script>(id, capacity);
     TimelineReader r{p, *script, std::nullopt};
     int height = 0;
     while (!r.ended) {

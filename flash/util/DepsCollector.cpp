@@ -32,11 +32,11 @@ void DepsCollector::addDep(const std::shared_ptr<FlashDef>& def) {
         }
     }
     if (current < 0) throw QEException("indexOutOfRange", "-1 < 0");
-    if (written.contains(def)) return;
-    auto [at, added] = levelOf.try_emplace(def.get(), current);
+    if (written.contains(def.get())) return;
+    auto [at, added] = levelOf.tryEmplace(def.get(), current);
     if (!added) {
-        if (at->second == current) return;
-        at->second = current;
+        if (*at == current) return;
+        *at = current;
     }
     collected[static_cast<size_t>(current)].addElement(def);
 }

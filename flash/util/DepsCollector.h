@@ -2,9 +2,9 @@
 
 #include <array>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
+#include "flash/util/PointerMap.h"
 #include "flash/util/QEVector.h"
 
 namespace flash {
@@ -35,13 +35,18 @@ public:
     // The FontDef that wraps this very font, if the fonts collector made one.
     void addDep(const Font& font);
     // True the first time: the caller writes the definition now.
-    bool startWrite(const std::shared_ptr<FlashDef>& def) { return written.insert(def).second; }
+    bool startWrite(const std::shared_ptr<FlashDef>& def) {
+        if (!written.insert(def.get())) return false;
+        keep.push_back(def);
+        return true;
+    }
 
 private:
-    std::unordered_set<std::shared_ptr<FlashDef>> written;  // owning: no address reuse mid-write
+    PointerMap written;
+    std::vector<std::shared_ptr<FlashDef>> keep;  // what is written stays: no address reuse mid-write
     // The level each definition not written yet was last collected at. A level is written out
     // before it closes, so a definition that is not written sits at an open level.
-    std::unordered_map<const FlashDef*, int> levelOf;
+    PointerMap levelOf;
     std::array<QEVector<std::shared_ptr<FlashDef>>, kLevels> collected;
     int current = -1;
     QEVector<std::shared_ptr<FontDef>> fonts;

@@ -38,14 +38,17 @@ ByteArray& ByteArray::operator=(const ByteArray& other) {
 
 ByteArray& ByteArray::operator=(ByteArray&& other) noexcept {
     if (this != &other) {
-        std::free(p);
+        if (owned) std::free(p);
         p = std::exchange(other.p, nullptr);
         n = std::exchange(other.n, 0);
+        owned = std::exchange(other.owned, true);
     }
     return *this;
 }
 
-ByteArray::~ByteArray() { std::free(p); }
+ByteArray::~ByteArray() {
+    if (owned) std::free(p);
+}
 
 ByteArray ByteArray::zeroed(size_t size) {
     ByteArray a;
@@ -58,6 +61,15 @@ ByteArray ByteArray::zeroed(size_t size) {
 
 void ByteArray::grow(size_t newSize) {
     if (newSize <= n) return;
+    if (!owned) {
+        auto* q = static_cast<uint8_t*>(std::malloc(newSize));
+        if (q == nullptr) throw std::bad_alloc();
+        if (n > 0) std::memcpy(q, p, n);
+        p = q;
+        n = newSize;
+        owned = true;
+        return;
+    }
     auto* q = static_cast<uint8_t*>(std::realloc(p, newSize));
     if (q == nullptr) throw std::bad_alloc();
     p = q;
@@ -74,6 +86,9 @@ FlashBuffer::FlashBuffer(std::vector<uint8_t> b) {
 }
 
 FlashBuffer::FlashBuffer(std::span<const uint8_t> bytes) : buf(bytes), size(checkedLength(bytes.size())) {}
+
+FlashBuffer::FlashBuffer(std::span<uint8_t> storage, Borrowed)
+    : buf(storage.data(), storage.size()), size(checkedLength(storage.size())) {}
 
 FlashBuffer::FlashBuffer(int capacity) {
     if (capacity < 0) throwBadValue("capacity", capacity);

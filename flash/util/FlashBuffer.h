@@ -27,11 +27,15 @@ class ByteArray {
 public:
     ByteArray() = default;
     explicit ByteArray(std::span<const uint8_t> bytes);
+    // Uses storage that someone else owns and keeps while this array lives; a growth moves the
+    // bytes into storage of its own.
+    ByteArray(uint8_t* storage, size_t size) : p(storage), n(size), owned(false) {}
     ByteArray(const ByteArray& other) : ByteArray(std::span<const uint8_t>(other.p, other.n)) {}
     ByteArray& operator=(const ByteArray& other);
-    ByteArray(ByteArray&& other) noexcept : p(other.p), n(other.n) {
+    ByteArray(ByteArray&& other) noexcept : p(other.p), n(other.n), owned(other.owned) {
         other.p = nullptr;
         other.n = 0;
+        other.owned = true;
     }
     ByteArray& operator=(ByteArray&& other) noexcept;
     ~ByteArray();
@@ -48,6 +52,7 @@ public:
 private:
     uint8_t* p = nullptr;
     size_t n = 0;
+    bool owned = true;
 };
 
 }  // namespace detail
@@ -64,6 +69,10 @@ public:
     explicit FlashBuffer(std::vector<uint8_t> buf);
     // Copies the bytes straight into the storage (no vector in between); capacity = their count.
     explicit FlashBuffer(std::span<const uint8_t> bytes);
+    // Reads (and may write) storage that the caller keeps alive as long as the buffer, instead of
+    // a copy; the buffer takes storage of its own when it grows.
+    struct Borrowed {};
+    FlashBuffer(std::span<uint8_t> storage, Borrowed);
     // A zeroed array of exactly this capacity, empty.
     explicit FlashBuffer(int capacity = 0);
     // Reads the whole stream. A stream that reports a read failure raises std::ios_base::failure.

@@ -15,12 +15,12 @@ template <class T>
 int FlashOutput::idFor(const T& object) {
     if (main != nullptr) return main->idFor(object);
     std::lock_guard<std::mutex> guard(lock);
-    auto [it, added] = hashTable.try_emplace(&object, currentID);
+    auto [it, added] = hashTable.tryEmplace(&object, currentID);
     if (added) {
         ++currentID;
         if (auto owner = object.weak_from_this().lock()) named.push_back(std::move(owner));
     }
-    return it->second;
+    return *it;
 }
 
 // A font definition is named by its Font, like every text record that draws with the font.

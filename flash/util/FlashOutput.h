@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flash/util/FlashBuffer.h"
+#include "flash/util/PointerMap.h"
 
 namespace flash {
 
@@ -49,7 +50,7 @@ private:
     template <class T>
     int idFor(const T& object);
 
-    std::unordered_map<const void*, int> hashTable;
+    PointerMap hashTable;
     // Keeps named definitions alive so no other object can take their address during the write.
     std::vector<std::shared_ptr<const void>> named;
     FlashOutput* main = nullptr;

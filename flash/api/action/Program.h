@@ -34,6 +34,8 @@ public:
     // Copies bytes start..end-1.
     Program(const uint8_t* buf, int start, int end);
     explicit Program(std::span<const uint8_t> bytes);
+    // Over bytes that the caller keeps as long as the program (the reader's arena): no copy.
+    Program(std::span<uint8_t> storage, FlashBuffer::Borrowed b) : body(storage, b) {}
 
     int getLength() const { return body.getSize(); }
     int getPos() const { return body.getPos(); }

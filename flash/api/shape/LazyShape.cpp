@@ -67,7 +67,7 @@ void LazyShape::parseShapeStyle(FlashBuffer& data, Parser& p, bool withAlpha) {
 }
 
 std::shared_ptr<LazyShape> LazyShape::parse(Parser& p) {
-    auto shape = std::make_shared<LazyShape>();
+    auto shape = p.make<LazyShape>();
     shape->tagCode = p.getTagCode();
     shape->setID(p.getUWord());
     shape->bounds = Rect::parse(p);
@@ -122,7 +122,7 @@ void LazyShape::writeTag(FlashOutput& out, const std::vector<const Rect*>& rects
 void LazyShape::write(FlashOutput& out) { writeTag(out, {&bounds}); }
 
 std::shared_ptr<LazyMorphShape> LazyMorphShape::parse(Parser& p) {
-    auto shape = std::make_shared<LazyMorphShape>();
+    auto shape = p.make<LazyMorphShape>();
     shape->tagCode = p.getTagCode();
     shape->setID(p.getUWord());
     shape->bounds = Rect::parse(p);

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "flash/api/text/FontDef.h"
+#include "flash/util/PointerMap.h"
 #include "flash/util/QEVector.h"
 
 namespace flash {
@@ -21,11 +22,11 @@ public:
     // True the first time a definition is offered. A definition reached again (a sprite placed
     // many times, or nested sprites each placing the one below twice) has nothing new to give;
     // walking it once keeps such a movie from costing time exponential in its nesting.
-    bool firstVisit(const FlashDef* def) { return visited.insert(def).second; }
+    bool firstVisit(const FlashDef* def) { return visited.insert(def); }
 
 private:
     QEVector<std::shared_ptr<FontDef>> fonts;
-    std::unordered_set<const FlashDef*> visited;
+    PointerMap visited;
 };
 
 }  // namespace flash

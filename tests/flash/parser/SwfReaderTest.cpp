@@ -134,6 +134,24 @@ TEST_F(SwfReaderTest, HeaderValuesSurviveAWrite) {
     EXPECT_EQ(write(*file), swf);
 }
 
+// The reader makes a movie's objects in memory of its own: objects kept after the movie and its
+// reader are gone still work, and write the same tags.
+TEST_F(SwfReaderTest, ObjectsOutliveTheirMovie) {
+    TagList inner;
+    inner.place2(1, 1, "shape").tag(12, {0x07, 0x00}).showFrame().end();
+    TagList main;
+    main.shape(1).sprite(2, 1, inner).place2(2, 1, "clip").showFrame().end();
+    auto file = read(main.movie(1));
+    const Bytes written = write(*file);
+    std::shared_ptr<Script> script = file->getMainScript();
+    file.reset();
+    FlashOutput out(64);
+    script->generate(out);
+    const Bytes body = out.toBytes();
+    ASSERT_LE(body.size(), written.size());
+    EXPECT_EQ(Bytes(written.end() - static_cast<std::ptrdiff_t>(body.size()), written.end()), body);
+}
+
 // One row per tag-level behaviour: the tags given, the tag types the independent checker finds
 // in what we write back (frame by frame), and the log.
 TEST_F(SwfReaderTest, TagTable) {

@@ -157,6 +157,27 @@ TEST(FlashBuffer, GrowthSizes) {
     EXPECT_EQ(b.getByteAt(4999), 0);
 }
 
+// A buffer over borrowed storage reads it in place; copies, and the buffer itself once it grows,
+// have storage of their own, and none of them frees the borrowed bytes.
+TEST(FlashBuffer, BorrowedStorage) {
+    Bytes storage = {1, 2, 3, 4};
+    FlashBuffer b(std::span<uint8_t>(storage), FlashBuffer::Borrowed{});
+    EXPECT_EQ(b.getBuf(), storage.data());
+    EXPECT_EQ(b.getUDWord(), 0x04030201);
+    FlashBuffer copy = b;
+    EXPECT_NE(copy.getBuf(), storage.data());
+    EXPECT_EQ(copy.toBytes(), storage);
+    FlashBuffer moved = std::move(b);
+    EXPECT_EQ(moved.getBuf(), storage.data());
+    moved.writeByte(5);  // past the borrowed bytes: grows into storage of its own
+    EXPECT_NE(moved.getBuf(), storage.data());
+    EXPECT_EQ(moved.toBytes(), (Bytes{1, 2, 3, 4, 5}));
+    EXPECT_EQ(storage, (Bytes{1, 2, 3, 4}));
+    moved = FlashBuffer(std::span<uint8_t>(storage), FlashBuffer::Borrowed{});
+    moved = copy;
+    EXPECT_EQ(moved.toBytes(), storage);
+}
+
 namespace {
 // A stream that never says how much is available and hands out its bytes in pieces.
 class OpaqueBuf : public std::streambuf {

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <utility>
+
+namespace flash {
+
+// Memory for the many small objects the reader makes for one movie (placements, frames, action
+// programs, shapes). They are carved one after another out of large blocks and never freed one
+// by one: the blocks go back together when the last object made here has gone. Reading and
+// dropping a large movie otherwise spends much of its time in malloc and free.
+//
+// The arena counts its users: its owner (ArenaRef) and every object allocated in it, so an
+// object that outlives the reader (or its movie) keeps the memory it sits in. Allocation is for one thread at a time (the
+// reader's); releasing may happen on any thread.
+class MovieArena {
+public:
+    static MovieArena* create() { return new MovieArena(); }
+
+    void* allocate(std::size_t n, std::size_t align);
+    void addRef() noexcept { refs.fetch_add(1, std::memory_order_relaxed); }
+    void release() noexcept {
+        if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+
+    MovieArena(const MovieArena&) = delete;
+    MovieArena& operator=(const MovieArena&) = delete;
+
+private:
+    struct Block {
+        Block* next;
+    };
+
+    MovieArena() = default;
+    ~MovieArena();
+    void* allocateBlock(std::size_t bytes);
+
+    std::atomic<long> refs{1};
+    Block* blocks = nullptr;
+    std::byte* cur = nullptr;
+    std::size_t left = 0;
+    std::size_t nextBlock = 4096;
+};
+
+// A standard allocator over a MovieArena. Every allocation holds a reference to the arena and
+// its deallocation gives it back, so copies of the allocator cost nothing and the arena goes
+// with the last object allocated in it (copies of the allocator left then are never used to
+// allocate: only an owner such as the reader, which holds a reference of its own, allocates).
+template <class T>
+class ArenaAllocator {
+public:
+    using value_type = T;
+
+    explicit ArenaAllocator(MovieArena& a) noexcept : arena(&a) {}
+    template <class U>
+    ArenaAllocator(const ArenaAllocator<U>& o) noexcept : arena(o.arena) {}
+
+    T* allocate(std::size_t n) {
+        T* p = static_cast<T*>(arena->allocate(n * sizeof(T), alignof(T)));
+        arena->addRef();
+        return p;
+    }
+    void deallocate(T*, std::size_t) noexcept { arena->release(); }
+
+    template <class U>
+    bool operator==(const ArenaAllocator<U>& o) const noexcept {
+        return arena == o.arena;
+    }
+
+private:
+    template <class U>
+    friend class ArenaAllocator;
+
+    MovieArena* arena;
+};
+
+// The owner's reference to an arena: the one place that allocates from it.
+class ArenaRef {
+public:
+    ArenaRef() : arena(MovieArena::create()) {}
+    ArenaRef(const ArenaRef& o) noexcept : arena(o.arena) { arena->addRef(); }
+    ArenaRef& operator=(const ArenaRef& o) noexcept {
+        o.arena->addRef();
+        arena->release();
+        arena = o.arena;
+        return *this;
+    }
+    ~ArenaRef() { arena->release(); }
+
+    // A copy of the bytes in the arena. It lives as long as the arena does, that is as long as
+    // any object made here: for the objects' own data only.
+    std::span<uint8_t> copy(std::span<const uint8_t> bytes) const {
+        auto* p = static_cast<std::uint8_t*>(arena->allocate(bytes.size(), 1));
+        if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+        return {p, bytes.size()};
+    }
+
+    // A shared object in the arena.
+    template <class T, class... Args>
+    std::shared_ptr<T> make(Args&&... args) const {
+        return std::allocate_shared<T>(ArenaAllocator<T>(*arena), std::forward<Args>(args)...);
+    }
+
+private:
+    MovieArena* arena;
+};
+
+}  // namespace flash
