@@ -133,8 +133,8 @@ struct Probe {
 };
 std::vector<PlayStep> probeSteps(const Probe& p) {
     return {PlayStep::mouseMove(p.awayX, p.awayY), PlayStep::wait(400), PlayStep::shot(),
-            PlayStep::mouseMove(p.x, p.y),         PlayStep::wait(500), PlayStep::shot(),
-            PlayStep::mouseDown(),                 PlayStep::wait(300), PlayStep::shot(),
+            PlayStep::mouseMove(p.x, p.y),         PlayStep::wait(200), PlayStep::shot(),
+            PlayStep::mouseDown(),                 PlayStep::wait(150), PlayStep::shot(),
             PlayStep::mouseUp(),                   PlayStep::wait(300)};
 }
 enum Shot { kAway, kOver, kDown };
