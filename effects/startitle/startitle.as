@@ -23,7 +23,7 @@ _x = stageWidth / 2;
 _y = stageHeight / 2;
 // Floor: the distance a line runs each frame, the gap between lines, where a line is lost.
 runStep = 0.006 * speed;
-lineGap = 0.45;
+lineGap = 0.6;
 farthest = 6;
 horizonY = -stageHeight * 0.4;
 floorY = stageHeight / 2 - fontSize * 0.8;
