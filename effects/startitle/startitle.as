@@ -3,7 +3,7 @@
 // brighter the nearer it is, and comes back far away when it passes the eye or leaves the stage.
 // The stars lie behind the text. Text: the lines stand on a floor that runs from near the bottom
 // of the stage to a horizon; a line that has run the distance d along the floor is drawn at the
-// height and size of 1 / (1 + d) and dims as it recedes. All lines run at the speed, one after
+// height and size of 1 / (1 + 0.8 d) and dims as it recedes. All lines run at the speed, one after
 // the other, each fading in at the bottom; when the last one has gone, the pause passes and they
 // start again.
 #include "easing.as"
@@ -23,7 +23,7 @@ _x = stageWidth / 2;
 _y = stageHeight / 2;
 // Floor: the distance a line runs each frame, the gap between lines, where a line is lost.
 runStep = 0.006 * speed;
-lineGap = 0.45;
+lineGap = 0.6;
 farthest = 6;
 horizonY = -stageHeight * 0.4;
 floorY = stageHeight / 2 - fontSize * 0.8;
@@ -76,11 +76,11 @@ function moveLines() {
         var line = lines[i];
         // Distance along the floor; below 0 the line has not come up yet.
         var d = run - i * lineGap;
-        var near = 1 / (1 + Math.max(0, d) * 1.5);
+        var near = 1 / (1 + Math.max(0, d) * 0.8);
         line._y = horizonY + (floorY - horizonY) * near;
         line._xscale = line._yscale = 100 * near;
         // Fades in at the bottom, then dims as it recedes.
-        line._alpha = 100 * Math.min(clamp01(d / 0.3), clamp01(1.15 - d / farthest * 1.15));
+        line._alpha = 100 * Math.min(clamp01(d / 0.15), clamp01(1.15 - d / farthest * 1.15));
         line._visible = d >= 0 && d < farthest;
         if (d < farthest) {
             gone = false;

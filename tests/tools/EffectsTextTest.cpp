@@ -139,7 +139,9 @@ struct Demo {
     int shown;
     bool pauseRow = true;
     int smallSize = 14;  // a font size that is clearly smaller than the default
-    // Values that the table's movies share beside the speed: parts that move at random stand still.
+    // Values that the table's movies share beside the speed: parts that move at random stand
+    // still; the star title's lines recede at once at the highest speed, so it runs slower, and
+    // its first line is a long one.
     Values fixed = {};
 };
 
@@ -156,7 +158,8 @@ const std::vector<Demo> kDemos = {
     {"cubetext", 550, 150, 0x101418, 0xFFFFFF, "_arial", 300, 1500, 900},
     {"pixeltext", 550, 100, 0x000000, 0x66FF99, "_arial", 300, 1800, 1000},
     {"mosaictext", 550, 200, 0x203040, 0xFFFFFF, "_arial", 300, 2200, 1300},
-    {"startitle", 550, 250, 0x000000, 0xFFD700, "_arial", 300, 1500, 400, false, 18, {{"stars", "0"}}},
+    {"startitle", 550, 250, 0x000000, 0xFFD700, "_arial", 300, 1500, 800, false, 14,
+     {{"stars", "0"}, {"speed", "3"}, {"messages", "A long time ago our shop opened|"}}},
 };
 
 }  // namespace
@@ -268,7 +271,8 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
          colourShows(0x33FF00)},
         {"fademessage", "third colour", {{"textcolor3", colour(0xFF00CC)}, {"pause", "0"}}, {1900, 2200},
          colourShows(0xFF00CC)},
-        {"typewriter", "cursor colour", {{"cursorcolor", colour(0x0000FF)}}, {1500}, colourShows(0x0000FF)},
+        // While the letters are typed, the cursor does not blink.
+        {"typewriter", "cursor colour", {{"cursorcolor", colour(0x0000FF)}}, {500, 900}, colourShows(0x0000FF)},
         {"wavemessage", "wave height", {{"waveheight", "0"}}, {800, 1000}, still},
         {"bounceletters", "second colour", {{"textcolor2", colour(0x00FFFF)}}, {1100}, colourShows(0x00FFFF)},
         {"titlezoom", "subtitles", {{"subtitles", "I|"}}, {1100}, lessInk(0xFFCC66)},
@@ -289,21 +293,27 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
         {"mosaictext", "picture compression", {{"compression", "99"}}, {1300},
          [](const PlayResult& r, const PlayResult& base) { EXPECT_GT(r.shots[0].countDifferent(base.shots[0], 8), 300); }},
         {"cubetext", "face colour", {{"facecolor", colour(0xFF00FF)}}, {900}, colourShows(0xFF00FF)},
-        // One line is gone after 3.3 s; it comes back at once without a pause, not with one.
-        {"startitle", "pause", {{"messages", "Go|"}, {"pause", "0"}}, {3700},
+        // One line is gone after 3.3 s; it comes back at once without a pause, not with one (shots
+        // over a second, as a busy machine may play late).
+        {"startitle", "pause", {{"messages", "GO GO|"}, {"speed", "10"}, {"pause", "0"}}, {3700, 4200, 4700},
          [](const PlayResult& r, const PlayResult&) {
-             const PlayResult later =
-                 playShots(generate("startitle", {{"stars", "0"}, {"speed", "10"}, {"messages", "Go|"}, {"pause", "10"}}),
-                           {3700});
-             EXPECT_GT(ink(r.shots[0], 0xFFD700).count, 10);
-             EXPECT_EQ(ink(later.shots[0], 0xFFD700).count, 0);
+             const PlayResult later = playShots(
+                 generate("startitle", {{"stars", "0"}, {"speed", "10"}, {"messages", "GO GO|"}, {"pause", "10"}}),
+                 {3700, 4200, 4700});
+             long long back = 0, gone = 0;
+             for (size_t i = 0; i < r.shots.size() && i < later.shots.size(); ++i) {
+                 back = std::max(back, ink(r.shots[i], 0xFFD700).count);
+                 gone = std::max(gone, ink(later.shots[i], 0xFFD700).count);
+             }
+             EXPECT_GT(back, 15);
+             EXPECT_EQ(gone, 0);
          }},
-        {"startitle", "stars", {{"stars", "200"}}, {400},
+        {"startitle", "stars", {{"stars", "200"}}, {800},
          [](const PlayResult& r, const PlayResult& base) {
              EXPECT_GT(ink(r.shots[0], 0xFFFFFF, 80).count, 100);
              EXPECT_EQ(ink(base.shots[0], 0xFFFFFF, 80).count, 0);
          }},
-        {"startitle", "star colour", {{"stars", "200"}, {"starcolor", colour(0xFF0000)}}, {400}, colourShows(0xFF0000)},
+        {"startitle", "star colour", {{"stars", "200"}, {"starcolor", colour(0xFF0000)}}, {800}, colourShows(0xFF0000)},
     };
     cases.insert(cases.end(), own.begin(), own.end());
 
@@ -312,7 +322,7 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
         SCOPED_TRACE(c.effect + ": " + c.what);
         Values fixed =
             std::find_if(kDemos.begin(), kDemos.end(), [&](const Demo& d) { return d.effect == c.effect; })->fixed;
-        fixed.insert({"speed", "10"});
+        fixed.insert({"speed", "10"});  // unless the effect fixes its own
         Values values = c.values;
         values.insert(fixed.begin(), fixed.end());
         auto key = std::make_pair(c.effect, c.times);
