@@ -14,6 +14,12 @@ style = {fontSize: menuNumber("{fontsize}", 14, 1, 200), padding: 8,
          textColors: [Number("{textcolor}"), Number("{hovertextcolor}"), Number("{pressedtextcolor}")],
          faceColors: [Number("{buttoncolor}"), Number("{hovercolor}"), Number("{pressedcolor}")]};
 built = false;
+// The click sound, exported by the generator under the parameter's name (none: silent buttons).
+hasClickSound = "{clicksound}" != "";
+if (hasClickSound) {
+    clickSound = new Sound(this);
+    clickSound.attachSound("clicksound");
+}
 
 function step() {
     if (!built) {
@@ -55,6 +61,9 @@ function entryEvent(b, what) {
     } else if (what == "click") {
         b.pressed = false;
         menuShowEntry(b, 1);
+        if (hasClickSound) {
+            clickSound.start();
+        }
         menuOpen(b.entry);
     }
     if (what == "out" && !menuMouseOver(b)) {

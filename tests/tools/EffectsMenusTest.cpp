@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
 #include "support/MoviePlayer.h"
+#include "support/SwfCheck.h"
 
 // The shipped menu, scroller and page effects, as the build makes them from effects/: their demos
 // and movies (or scripts) generated from changed projects, played in the real player (scripts in
@@ -75,6 +77,8 @@ public:
         fs::copy_file(kBuildSystem / "bin/DefaultSymbolFile.swt", root_ / "bin/DefaultSymbolFile.swt");
         fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root_ / "bin/messages.txt");
         fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root_ / "qe.properties");
+        // Media come from the project's folder, where the editor copies them.
+        fs::copy_file(kBuildSystem / "templates/buttonclick.mp3", root_ / "out/buttonclick.mp3");
     }
     ~Generation() { fs::remove_all(root_); }
 
@@ -179,6 +183,23 @@ TEST(EffectsMenus, EachDemoReactsToTheMouseAndOpensItsLinks) {
         EXPECT_GT(differentIn(r.shots[kOver], r.shots[kDown], x0, y0, x1, y1), 100) << "pressed";
         EXPECT_TRUE(opened(r, e.link, e.target)) << r.describe();
         EXPECT_EQ(r.opened.size(), 1u) << r.describe();
+    }
+}
+
+// The button bar's click sound lies in the movie's library under the name the bar attaches (the
+// demo above clicks with it); without one the movie holds no sound and a click still opens.
+TEST(EffectsMenus, ButtonBarClickSound) {
+    for (const char* sound : {"buttonclick.mp3", ""}) {
+        SCOPED_TRACE(sound);
+        const std::string swf = generation().generate(changedProject("buttonbar", {{"clicksound", sound}}));
+        const SwfCheck::Result checked = SwfCheck::checkMovie(bytesOf(swf));
+        ASSERT_TRUE(checked.ok) << checked.error;
+        const auto types = SwfCheck::tagTypes(checked.tags());
+        EXPECT_EQ(std::find(types.begin(), types.end(), "DefineSound") != types.end(), *sound != 0);
+        if (*sound) EXPECT_NE(checked.json.find("\"clicksound\""), std::string::npos);
+        const PlayResult r = MoviePlayer::instance().play(bytesOf(swf), probeSteps(kMenus[0].probe));
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        EXPECT_TRUE(opened(r, kMenus[0].link, kMenus[0].target)) << r.describe();
     }
 }
 

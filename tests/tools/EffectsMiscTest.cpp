@@ -272,21 +272,27 @@ TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
     }
 
     // A tick sound goes into the movie's library under the name the clock attaches, and the clock
-    // plays on with it. Two frames of a silent MPEG-1 layer III sound, 128 kbit/s at 44.1 kHz.
+    // plays on with it: two frames of a silent MPEG-1 layer III sound, 128 kbit/s at 44.1 kHz, and
+    // the sample tick shipped beside the template.
     std::vector<uint8_t> mp3(834, 0);
     for (std::size_t at : {std::size_t{0}, std::size_t{417}}) mp3[at] = 0xFF, mp3[at + 1] = 0xFB, mp3[at + 2] = 0x90;
     std::ofstream(g.dataFolder() / "tick.mp3", std::ios::binary).write(reinterpret_cast<const char*>(mp3.data()), 834);
-    const auto withSound = g.generate(clockColours({{"ticksound", "tick.mp3"}}));
-    const SwfCheck::Result checked = SwfCheck::checkMovie(withSound);
-    ASSERT_TRUE(checked.ok) << checked.error;
-    const auto types = SwfCheck::tagTypes(checked.tags());
-    EXPECT_NE(std::find(types.begin(), types.end(), "DefineSound"), types.end());
-    EXPECT_NE(checked.json.find("\"ticksound\""), std::string::npos);
-    const PlayResult r = MoviePlayer::instance().play(withSound, {PlayStep::wait(1500), PlayStep::shot()}, 0, 0,
-                                                      "2026-06-01T10:08:30");
-    EXPECT_TRUE(r.errors.empty()) << r.describe();
-    ASSERT_EQ(r.shots.size(), 1u);
-    EXPECT_LT(angleGap(hands(r.shots[0]).minute, 51), 3);
+    fs::copy_file(kBuildSystem / "templates/clocktick.mp3", g.dataFolder() / "clocktick.mp3",
+                  fs::copy_options::overwrite_existing);
+    for (const char* sound : {"tick.mp3", "clocktick.mp3"}) {
+        SCOPED_TRACE(sound);
+        const auto withSound = g.generate(clockColours({{"ticksound", sound}}));
+        const SwfCheck::Result checked = SwfCheck::checkMovie(withSound);
+        ASSERT_TRUE(checked.ok) << checked.error;
+        const auto types = SwfCheck::tagTypes(checked.tags());
+        EXPECT_NE(std::find(types.begin(), types.end(), "DefineSound"), types.end());
+        EXPECT_NE(checked.json.find("\"ticksound\""), std::string::npos);
+        const PlayResult r = MoviePlayer::instance().play(withSound, {PlayStep::wait(1500), PlayStep::shot()}, 0, 0,
+                                                          "2026-06-01T10:08:30");
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        ASSERT_EQ(r.shots.size(), 1u);
+        EXPECT_LT(angleGap(hands(r.shots[0]).minute, 51), 3);
+    }
 }
 
 // --- the charts

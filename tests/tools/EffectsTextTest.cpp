@@ -69,6 +69,7 @@ protected:
         fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root / "qe.properties");
         // Media come from the project's folder, where the editor copies them.
         fs::copy_file(kBuildSystem / "templates/mosaicsample.jpg", root / "out/mosaicsample.jpg");
+        fs::copy_file(kBuildSystem / "templates/typewriterkey.mp3", root / "out/typewriterkey.mp3");
         fs::copy_file(fs::path(VELUMO_TEST_DATA_DIR) / "fuzz/gifdecoder/gif-interlaced-7x13.gif", root / "out/other.gif");
     }
     static void TearDownTestSuite() { fs::remove_all(root); }
@@ -333,16 +334,20 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
     }
 }
 
-// The key sound goes into the movie's library, and the typewriter still plays.
+// The key sound goes into the movie's library under the name the typewriter attaches, and the
+// typewriter still plays: the sample key sound of the default project, and an MPEG-1 sound.
 TEST_F(TextEffects, TheTypewriterTakesItsKeySound) {
     fs::copy_file(fs::path(VELUMO_TEST_DATA_DIR) / "fuzz/mp3/mpeg1", root / "out/key.mp3",
                   fs::copy_options::overwrite_existing);
-    const auto swf = generate("typewriter", {{"keysound", "key.mp3"}});
-    const SwfCheck::Result checked = SwfCheck::checkMovie(swf);
-    ASSERT_TRUE(checked.ok) << checked.error;
-    const auto types = SwfCheck::tagTypes(checked.tags());
-    EXPECT_NE(std::find(types.begin(), types.end(), "DefineSound"), types.end());
-    playShots(swf, {800});
+    for (const Values& values : {Values{}, Values{{"keysound", "key.mp3"}}}) {
+        const auto swf = generate("typewriter", values);
+        const SwfCheck::Result checked = SwfCheck::checkMovie(swf);
+        ASSERT_TRUE(checked.ok) << checked.error;
+        const auto types = SwfCheck::tagTypes(checked.tags());
+        EXPECT_NE(std::find(types.begin(), types.end(), "DefineSound"), types.end());
+        EXPECT_NE(checked.json.find("\"keysound\""), std::string::npos);
+        playShots(swf, {800});
+    }
 }
 
 // A click on the movie opens the link in the chosen window; without a link a click opens nothing.
