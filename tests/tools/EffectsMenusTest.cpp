@@ -154,6 +154,7 @@ struct Effect {
     Probe probe;         // over the first entry of the default project
     const char* link;    // what clicking it opens
     const char* target;
+    bool pressedLook = true;  // false: a held button looks as under the mouse
 };
 const std::vector<Effect> kMenus = {
     {"buttonbar", {88, 24}, "/index.html", "_self"},
@@ -161,15 +162,16 @@ const std::vector<Effect> kMenus = {
     {"foldertree", {80, 39, 215, 295}, "/cameras.html", "_self"},
     {"slidetree", {80, 19, 215, 315}, "/index.html", "_self"},
     {"glowmenu", {100, 40}, "/index.html", "_self"},
-    {"flipmenu", {76, 24}, "/index.html", "_self"},
+    // A flip card turns to its back under the mouse and has no look of its own while held.
+    {"flipmenu", {76, 24}, "/index.html", "_self", false},
     {"tabmenu", {30, 45, 590, 67}, "/news.html", "_self"},
     {"plustree", {90, 67, 215, 295}, "/compact.html", "_self"},
 };
 
 }  // namespace
 
-// Each menu's demo: plays cleanly, lights its entry under the mouse, looks pressed while held and
-// opens the entry's link in its window when clicked.
+// Each menu's demo: plays cleanly, lights its entry under the mouse, looks pressed while held
+// (where the menu has a pressed look) and opens the entry's link in its window when clicked.
 TEST(EffectsMenus, EachDemoReactsToTheMouseAndOpensItsLinks) {
     for (const Effect& e : kMenus) {
         SCOPED_TRACE(e.name);
@@ -180,7 +182,7 @@ TEST(EffectsMenus, EachDemoReactsToTheMouseAndOpensItsLinks) {
         EXPECT_TRUE(r.errors.empty()) << r.describe();
         const int x0 = e.probe.x - 20, y0 = e.probe.y - 10, x1 = e.probe.x + 20, y1 = e.probe.y + 10;
         EXPECT_GT(differentIn(r.shots[kAway], r.shots[kOver], x0, y0, x1, y1), 100) << "hover";
-        EXPECT_GT(differentIn(r.shots[kOver], r.shots[kDown], x0, y0, x1, y1), 100) << "pressed";
+        if (e.pressedLook) EXPECT_GT(differentIn(r.shots[kOver], r.shots[kDown], x0, y0, x1, y1), 100) << "pressed";
         EXPECT_TRUE(opened(r, e.link, e.target)) << r.describe();
         EXPECT_EQ(r.opened.size(), 1u) << r.describe();
     }
