@@ -11,6 +11,7 @@
 #include "generator/kvutil.h"
 #include "support/MoviePlayer.h"
 #include "support/SwfCheck.h"
+#include "tools/EffectProject.h"
 
 // The shipped clock, chart and game effects, as the build makes them from effects/: their demos
 // and movies generated from changed projects, played in the real player.
@@ -18,12 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBuildSystem = fs::path(VELUMO_BUILD_DIR) / "system";
-
-std::vector<uint8_t> readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using effecttest::kBuildSystem;
+using effecttest::readAll;
 
 // A value that takes the line out of the project.
 const std::string kDropLine = "\x01drop";
@@ -45,29 +42,10 @@ public:
     // Where the project's media files lie.
     fs::path dataFolder() const { return root_ / "out"; }
 
-    // The default project with each "name=" line of the sections changed: a colour's value is
-    // decimal in ACTIONSCRIPT and GENERATED, hexadecimal in HTML (as the editor writes them);
-    // "name@html" changes the HTML section's line only; kDropLine takes the line out.
+    // The default project with `values` changed ("name@html" changes the HTML section's line
+    // only; kDropLine takes the line out).
     std::vector<uint8_t> generate(const std::map<std::string, std::string>& values) {
-        std::string data = *kvutil::readFileLocal((kBuildSystem / "templates" / (effect_ + ".prm")).string());
-        std::string section, out;
-        std::size_t pos = 0;
-        while (pos < data.size()) {
-            std::size_t end = data.find("\r\n", pos);
-            if (end == std::string::npos) end = data.size();
-            std::string line = data.substr(pos, end - pos);
-            pos = end + 2;
-            if (line.starts_with("<")) section = line;
-            const auto eq = line.find('=');
-            if (eq != std::string::npos) {
-                const std::string name = line.substr(0, eq);
-                auto it = values.find(section == "<HTML>" ? name + "@html" : name);
-                if (it == values.end()) it = values.find(name);
-                if (it != values.end() && it->second == kDropLine) continue;
-                if (it != values.end()) line = name + "=" + it->second;
-            }
-            out += line + "\r\n";
-        }
+        const std::string out = effecttest::changedProject(effect_, values, kDropLine);
         kvgenerate generator;
         const std::string system = root_.string() + "/";
         generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", out, "");

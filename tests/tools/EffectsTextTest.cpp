@@ -13,6 +13,7 @@
 #include "generator/kvutil.h"
 #include "support/MoviePlayer.h"
 #include "support/SwfCheck.h"
+#include "tools/EffectProject.h"
 
 // The text effects as the build makes them from effects/<name>: their demos, and movies generated
 // from changed projects, played in the real player.
@@ -20,38 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBuildSystem = fs::path(VELUMO_BUILD_DIR) / "system";
-
-std::vector<uint8_t> readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using effecttest::kBuildSystem;
+using effecttest::readAll;
 
 using Values = std::map<std::string, std::string>;
 
-// The default project with each "name=" line of the sections changed: a colour's value is
-// decimal in ACTIONSCRIPT and GENERATED, hexadecimal in HTML (as the editor writes them), so a
-// key "name@html" gives the HTML section's value in place of "name".
 std::string project(const std::string& effect, const Values& values) {
-    const std::string data = *kvutil::readFileLocal((kBuildSystem / "templates" / (effect + ".prm")).string());
-    std::string section, out;
-    std::size_t pos = 0;
-    while (pos < data.size()) {
-        std::size_t end = data.find("\r\n", pos);
-        if (end == std::string::npos) end = data.size();
-        std::string line = data.substr(pos, end - pos);
-        pos = end + 2;
-        if (line.starts_with("<")) section = line;
-        const auto eq = line.find('=');
-        if (eq != std::string::npos) {
-            const std::string name = line.substr(0, eq);
-            auto it = values.find(section == "<HTML>" ? name + "@html" : name);
-            if (it == values.end()) it = values.find(name);
-            if (it != values.end()) line = name + "=" + it->second;
-        }
-        out += line + "\r\n";
-    }
-    return out;
+    return effecttest::changedProject(effect, values);
 }
 
 // A generation as Create Applet makes it, in a scratch system folder with the build's fonts and

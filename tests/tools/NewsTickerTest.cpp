@@ -9,6 +9,7 @@
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
 #include "support/MoviePlayer.h"
+#include "tools/EffectProject.h"
 
 // The shipped news ticker, as the build makes it from effects/newsticker: its demo and movies
 // generated from changed projects, played in the real player.
@@ -16,12 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBuildSystem = fs::path(VELUMO_BUILD_DIR) / "system";
-
-std::vector<uint8_t> readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using effecttest::kBuildSystem;
+using effecttest::readAll;
 
 // A generation as Create Applet makes it, in a scratch system folder with the build's fonts.
 class TickerGeneration : public ::testing::Test {
@@ -40,28 +37,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    // The default project with each "name=" line of the sections changed: a colour's value is
-    // decimal in ACTIONSCRIPT and GENERATED, hexadecimal in HTML (as the editor writes them).
+    // The default project with `values` changed ("name@html" changes the HTML section's line only).
     std::vector<uint8_t> generate(const std::map<std::string, std::string>& values) {
-        std::string data = *kvutil::readFileLocal((kBuildSystem / "templates/newsticker.prm").string());
-        std::string section;
-        std::string out;
-        std::size_t pos = 0;
-        while (pos < data.size()) {
-            std::size_t end = data.find("\r\n", pos);
-            if (end == std::string::npos) end = data.size();
-            std::string line = data.substr(pos, end - pos);
-            pos = end + 2;
-            if (line.starts_with("<")) section = line;
-            const auto eq = line.find('=');
-            if (eq != std::string::npos) {
-                const std::string name = line.substr(0, eq);
-                auto it = values.find(section == "<HTML>" ? name + "@html" : name);
-                if (it == values.end()) it = values.find(name);
-                if (it != values.end()) line = name + "=" + it->second;
-            }
-            out += line + "\r\n";
-        }
+        const std::string out = effecttest::changedProject("newsticker", values);
         kvgenerate generator;
         const std::string system = root.string() + "/";
         generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", out, "");
