@@ -13,7 +13,7 @@ packages=(
   python3-aiosmtpd openssl
   qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev
   libxcb1-dev chromium xvfb xauth x11-utils xdg-user-dirs xdotool
-  sox lame
+  sox lame mate-backgrounds
 )
 # Node.js and a JDK may come from elsewhere on a machine: ask for the commands, not the packages.
 command -v node >/dev/null || packages+=(nodejs)

@@ -1,6 +1,9 @@
 // Draws a sample picture for the effects that show one: a landscape at sunset (sky, sun, sea
 // and hills), smooth gradients that show off how an effect treats a picture.
 // Usage: sampleimages <out.jpg|out.png> <width> <height>
+//        sampleimages --photo <photo> <out.jpg|out.png> <width> <height>
+// The second form makes a sample from a photograph: scaled to cover the size and cut to it round
+// the middle, so the effect's demo shows real pictures at the size the movie uses.
 
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -29,17 +33,46 @@ QPainterPath hills(int w, int h, double base, double amplitude, double phase) {
     return path;
 }
 
+bool sizeIsSane(int w, int h) {
+    if (w < 16 || h < 16 || w > 4000 || h > 4000) {
+        std::fprintf(stderr, "sampleimages: a size from 16 to 4000 pixels\n");
+        return false;
+    }
+    return true;
+}
+
+int photo(const char* in, const char* out, int w, int h) {
+    QImage source(QString::fromLocal8Bit(in));
+    if (source.isNull()) {
+        std::fprintf(stderr, "sampleimages: cannot read the photograph %s\n", in);
+        return 1;
+    }
+    const QImage scaled = source.convertToFormat(QImage::Format_RGB32)
+                              .scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QImage cut = scaled.copy((scaled.width() - w) / 2, (scaled.height() - h) / 2, w, h);
+    if (!cut.save(QString::fromLocal8Bit(out), nullptr, 85)) {
+        std::fprintf(stderr, "sampleimages: cannot write %s\n", out);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: sampleimages <out.jpg|out.png> <width> <height>\n");
+    const bool photoMode = argc == 6 && std::string_view(argv[1]) == "--photo";
+    if (argc != 4 && !photoMode) {
+        std::fprintf(stderr, "usage: sampleimages <out.jpg|out.png> <width> <height>\n"
+                             "       sampleimages --photo <photo> <out.jpg|out.png> <width> <height>\n");
         return 1;
     }
     QGuiApplication app(argc, argv);
+    if (photoMode) {
+        const int w = std::atoi(argv[4]), h = std::atoi(argv[5]);
+        return sizeIsSane(w, h) ? photo(argv[2], argv[3], w, h) : 1;
+    }
     const int w = std::atoi(argv[2]), h = std::atoi(argv[3]);
-    if (w < 16 || h < 16 || w > 4000 || h > 4000) {
-        std::fprintf(stderr, "sampleimages: a size from 16 to 4000 pixels\n");
+    if (!sizeIsSane(w, h)) {
         return 1;
     }
     QImage image(w, h, QImage::Format_RGB32);
