@@ -15,7 +15,7 @@
 
 #include "editor/kvbutton.h"
 #include "editor/kvcolorbutton.h"
-#include "editor/kveffectdatawriter.h"
+#include "editor/model/kveffectdatawriter.h"
 #include "editor/kvfilefield.h"
 #include "editor/kvfilelist.h"
 #include "editor/kvmainobject.h"
@@ -23,7 +23,7 @@
 #include "editor/kvtreefield.h"
 #include "editor/kvvelumogeneratorlogdialog.h"
 #include "generator/kvutil.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 
 namespace {
 
@@ -502,8 +502,3 @@ void kvvelumoconfiguration2::finishAppletUpdate(bool ok, const std::vector<std::
     showStatus(ok ? message : "Server error : " + message);
 }
 
-std::string kvvelumoconfiguration2::replaceCharacters(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
-    return out;
-}

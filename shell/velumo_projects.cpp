@@ -14,8 +14,8 @@
 #include "editor/kvvelumoconfiguration.h"
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
-#include "platform/Latin1.h"
-#include "shell/kvprojectfiles.h"
+#include "qtconvert/Latin1.h"
+#include "shell/model/kvprojectfiles.h"
 #include "shell/velumo.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "editor/kvbookpages.h"
+#include "editor/model/kvbookpages.h"
 
 void kvbookpages::setElementAt(const std::string& text, std::size_t index)
 {

@@ -1,4 +1,4 @@
-#include "editor/kvcolormodel.h"
+#include "editor/model/kvcolormodel.h"
 
 #include "generator/kvutil.h"
 

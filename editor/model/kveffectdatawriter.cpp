@@ -1,4 +1,4 @@
-#include "editor/kveffectdatawriter.h"
+#include "editor/model/kveffectdatawriter.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "editor/kvparameterreader.h"
-#include "editor/kvvelumoparser.h"
+#include "editor/model/kvparameterreader.h"
+#include "editor/model/kvvelumoparser.h"
 #include "generator/kvtexttable.h"
 #include "generator/kvutil.h"
 

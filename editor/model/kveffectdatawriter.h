@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/kvprojectplan.h"
+#include "editor/model/kvprojectplan.h"
 
 class kvvelumoparser;
 

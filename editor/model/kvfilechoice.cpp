@@ -1,4 +1,4 @@
-#include "editor/kvfilechoice.h"
+#include "editor/model/kvfilechoice.h"
 
 #include "generator/kvutil.h"
 

@@ -1,4 +1,4 @@
-#include "editor/kvimagetreemodel.h"
+#include "editor/model/kvimagetreemodel.h"
 
 #include "generator/kvutil.h"
 

@@ -1,4 +1,4 @@
-#include "editor/kvpagegrid.h"
+#include "editor/model/kvpagegrid.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "editor/kvparameterreader.h"
+#include "editor/model/kvparameterreader.h"
 
 #include <iostream>
 
-#include "editor/kvvelumoparser.h"
+#include "editor/model/kvvelumoparser.h"
 #include "generator/kvutil.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/kvtreefieldmodel.h"
+#include "editor/model/kvtreefieldmodel.h"
 #include "generator/kvtexttable.h"
 
 class kvvelumoparser;

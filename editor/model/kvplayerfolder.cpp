@@ -1,4 +1,4 @@
-#include "editor/kvplayerfolder.h"
+#include "editor/model/kvplayerfolder.h"
 
 #include <charconv>
 #include <filesystem>

@@ -1,11 +1,11 @@
-#include "editor/kvprojectplan.h"
+#include "editor/model/kvprojectplan.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "editor/kvimagetreemodel.h"
-#include "editor/kvparameterreader.h"
-#include "editor/kvvelumoparser.h"
+#include "editor/model/kvimagetreemodel.h"
+#include "editor/model/kvparameterreader.h"
+#include "editor/model/kvvelumoparser.h"
 #include "generator/kvutil.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/kvpagegrid.h"
-#include "editor/kvtreefieldmodel.h"
-#include "editor/kvvelumoobject.h"
+#include "editor/model/kvpagegrid.h"
+#include "editor/model/kvtreefieldmodel.h"
+#include "editor/model/kvvelumoobject.h"
 
 class kvparameterreader;
 class kvvelumoparser;

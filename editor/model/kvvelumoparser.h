@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/kvvelumoobject.h"
+#include "editor/model/kvvelumoobject.h"
 
 // One applet type of the shell's applet-type table.
 struct kvapplettype {

@@ -1,4 +1,4 @@
-#include "saverstub/Common.h"
+#include "saverstub/model/Common.h"
 
 #include <chrono>
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "saverstub/PackageData.h"
+#include "saverstub/model/PackageData.h"
 
 namespace saverstub {
 

@@ -1,4 +1,4 @@
-#include "saverstub/MovieSummary.h"
+#include "saverstub/model/MovieSummary.h"
 
 namespace saverstub {
 

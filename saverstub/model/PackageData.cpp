@@ -1,4 +1,4 @@
-#include "saverstub/PackageData.h"
+#include "saverstub/model/PackageData.h"
 
 #include <algorithm>
 

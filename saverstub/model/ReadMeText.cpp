@@ -1,4 +1,4 @@
-#include "saverstub/ReadMeText.h"
+#include "saverstub/model/ReadMeText.h"
 
 #include <algorithm>
 #include <cctype>

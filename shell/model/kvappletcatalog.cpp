@@ -1,4 +1,4 @@
-#include "shell/kvappletcatalog.h"
+#include "shell/model/kvappletcatalog.h"
 
 #include "generator/kvutil.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "editor/kvvelumoparser.h"
+#include "editor/model/kvvelumoparser.h"
 
 // The built-in texts, keyed "applettype<i>", "applettypetagconfiguration<i>,<j>",
 // "applettypepeq<i>,<j>".

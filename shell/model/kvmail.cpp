@@ -1,9 +1,9 @@
-#include "shell/kvmail.h"
+#include "shell/model/kvmail.h"
 
 #include <array>
 #include <stdexcept>
 
-#include "editor/kvgenerationdriver.h"
+#include "editor/model/kvhtmlpage.h"
 #include "generator/kveffectdata.h"
 #include "generator/kvhtmlescape.h"
 #include "generator/kvutil.h"

@@ -1,4 +1,4 @@
-#include "shell/kvmailsender.h"
+#include "shell/model/kvmailsender.h"
 
 #include <cstdlib>
 #include <cstring>

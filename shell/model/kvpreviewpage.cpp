@@ -1,9 +1,9 @@
-#include "shell/kvpreviewpage.h"
+#include "shell/model/kvpreviewpage.h"
 
 #include <filesystem>
 #include <string_view>
 
-#include "editor/kvgenerationdriver.h"
+#include "editor/model/kvhtmlpage.h"
 #include "generator/kveffectdata.h"
 #include "generator/kvutil.h"
 

@@ -1,4 +1,4 @@
-#include "shell/kvprojectfiles.h"
+#include "shell/model/kvprojectfiles.h"
 
 #include <filesystem>
 #include <system_error>

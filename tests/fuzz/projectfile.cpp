@@ -6,10 +6,7 @@
 #include <string>
 
 #include "generator/kvutil.h"
-#include "shell/kvprojectfiles.h"
-// The reader lives in the shell library, which needs Qt; its own file needs none, so the target
-// builds it in.
-#include "shell/kvprojectfiles.cpp"
+#include "shell/model/kvprojectfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

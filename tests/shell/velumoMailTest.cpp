@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MailServer.h"
+#include "shell/model/MailServer.h"
 #include "generator/kvutil.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "platform/SecretStore.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
@@ -220,7 +220,8 @@ public:
 
 TEST_F(velumoMailTest, theUserNameDecidesWhetherToAuthenticate) {
     QTemporaryDir certificates;
-    MailServer server({"--tls", certificates.path(), "--user", QString::fromLatin1("bob:s3:cr\xE9t")});
+    // The server reads its arguments as UTF-8.
+    MailServer server({"--tls", certificates.path().toStdString(), "--user", "bob:s3:cr\xC3\xA9t"});
     ASSERT_FALSE(server.address().empty());
     TrustedCertificate trusted(certificates.path() + "/cert.pem");
     store.entries["smtppassword"] = "s3:cr\xE9t";

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "editor/kveffectdatawriter.h"
-#include "editor/kvparameterreader.h"
-#include "editor/kvprojectplan.h"
-#include "editor/kvvelumoparser.h"
+#include "editor/model/kveffectdatawriter.h"
+#include "editor/model/kvparameterreader.h"
+#include "editor/model/kvprojectplan.h"
+#include "editor/model/kvvelumoparser.h"
 
 namespace editortest {
 

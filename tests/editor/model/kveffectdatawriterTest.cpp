@@ -1,4 +1,4 @@
-#include "editor/kveffectdatawriter.h"
+#include "editor/model/kveffectdatawriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/kvparameterreader.h"
+#include "editor/model/kvparameterreader.h"
 
 #include <gtest/gtest.h>
 

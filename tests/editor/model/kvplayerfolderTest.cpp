@@ -1,13 +1,11 @@
-#include "editor/kvplayerfolder.h"
+#include "editor/model/kvplayerfolder.h"
 
 #include <filesystem>
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "generator/kvutil.h"
-#include "platform/Latin1.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -25,8 +23,8 @@ TEST(kvplayerfolder, pageFolderGetsThePlayerUnlessItHoldsTheSameOrANewerOne) {
                  {"0.6.0", false}, {"0.10.0", false}, {"1.0.0", false}, {"0.6.0-beta", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.present ? c.present : "none");
-        QTemporaryDir dir;
-        const std::string root = latin1(dir.path()) + "/";
+        velumo_test::TempFolder dir;
+        const std::string root = dir.path() + "/";
         const std::string shipped = root + "system/player/", page = root + "work/";
         std::filesystem::create_directories(shipped);
         std::filesystem::create_directories(page);
@@ -48,8 +46,8 @@ TEST(kvplayerfolder, pageFolderGetsThePlayerUnlessItHoldsTheSameOrANewerOne) {
 }
 
 TEST(kvplayerfolder, withoutAShippedPlayerNothingIsMade) {
-    QTemporaryDir dir;
-    const std::string root = latin1(dir.path()) + "/";
+    velumo_test::TempFolder dir;
+    const std::string root = dir.path() + "/";
     EXPECT_FALSE(kvplayerfolder::provide(root + "nothing/", root));
     EXPECT_FALSE(std::filesystem::exists(root + "player"));
 }

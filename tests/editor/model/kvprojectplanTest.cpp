@@ -1,4 +1,4 @@
-#include "editor/kvprojectplan.h"
+#include "editor/model/kvprojectplan.h"
 
 #include <gtest/gtest.h>
 

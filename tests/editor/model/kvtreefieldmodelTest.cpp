@@ -1,4 +1,4 @@
-#include "editor/kvtreefieldmodel.h"
+#include "editor/model/kvtreefieldmodel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/kvvelumoparser.h"
+#include "editor/model/kvvelumoparser.h"
 
 #include <gtest/gtest.h>
 

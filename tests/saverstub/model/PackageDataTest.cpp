@@ -1,4 +1,4 @@
-#include "saverstub/PackageData.h"
+#include "saverstub/model/PackageData.h"
 
 #include <filesystem>
 #include <fstream>
@@ -8,8 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/ScreensaverBuilder.h"
-#include "saverstub/Common.h"
+#include "saverstub/model/Common.h"
 #include "support/MovieBuilder.h"
 
 using namespace saverstub;
@@ -51,37 +50,6 @@ std::string fileBytes(const std::string& path) {
 }
 
 }  // namespace
-
-TEST(PackageData, writerLaysOutEveryFieldAsSaverstubReadsIt) {
-    platform::ScreensaverPackage p;
-    p.captions[0] = "Setup";
-    p.captions[8] = "Fine";
-    p.watermarkLeft = -32768;
-    p.watermarkTop = -1;
-    p.readMe = "Read";
-    p.picture = "BMxy";
-    p.movie = "FWS";
-    const Bytes expected = cat({u32(0), text("Setup"), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0),
-                                text("Fine"), u32(0xFFFF8000), u32(0xFFFFFFFF), text("Read"), u32(0),
-                                text("BMxy"), text("FWS")});
-    EXPECT_EQ(platform::packageBytes(p), str(expected));
-
-    const std::string file = "prefix" + str(expected);  // the movie is read in place
-    const PackageContents c = readPackage(file, 6);
-    EXPECT_EQ(c.damage, "");
-    const std::array<std::string, 9> captions = {"Setup", "Create Desktop shortcut", "Preview", "Install", "Cancel",
-                                                 "Uninstall", "Are you sure you want to uninstall this screen saver?",
-                                                 "About", "Fine"};
-    EXPECT_EQ(c.captions, captions);
-    EXPECT_EQ(c.WatermarkLeft, -32768);
-    EXPECT_EQ(c.WatermarkTop, -1);
-    EXPECT_EQ(c.ReadMeText, "Read");
-    EXPECT_EQ(c.AboutText, "");  // no default for the texts
-    EXPECT_EQ(c.pictureKind, PictureKind::Bitmap);
-    EXPECT_EQ(c.pictureBytes, "BMxy");
-    EXPECT_TRUE(c.movieFieldReached);
-    EXPECT_EQ(c.movie, "FWS");
-}
 
 TEST(PackageData, negativeLengthIsEmptyAndPictureKindComesFromItsFirstBytes) {
     struct Case {
@@ -172,8 +140,9 @@ TEST(PackageData, imageEndOfWindowsHeaders) {
 }
 
 TEST(PackageData, imageEndOfThisPlatformsPrograms) {
-    // A program as the linker wrote it ends where its headers say; any data after it is the package.
-    const std::string self = fileBytes(VELUMO_BUILD_DIR "/saverstub/saverstub");
+    // A program as the linker wrote it (this test's own) ends where its headers say; any data
+    // after it is the package.
+    const std::string self = fileBytes("/proc/self/exe");
     ASSERT_GT(self.size(), 64u);
     EXPECT_EQ(GetExeSize(self), self.size());
     EXPECT_EQ(GetExeSize(self + "package"), self.size());

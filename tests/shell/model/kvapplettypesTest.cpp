@@ -1,4 +1,4 @@
-#include "shell/kvapplettypes.h"
+#include "shell/model/kvapplettypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/kvmail.h"
+#include "shell/model/kvmail.h"
 
 #include <gtest/gtest.h>
 

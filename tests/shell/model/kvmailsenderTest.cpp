@@ -1,11 +1,10 @@
-#include "shell/kvmailsender.h"
-
-#include <QTemporaryDir>
+#include "shell/model/kvmailsender.h"
 
 #include <gtest/gtest.h>
 
-#include "MailServer.h"
-#include "shell/kvmail.h"
+#include "shell/model/MailServer.h"
+#include "shell/model/kvmail.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -56,13 +55,13 @@ std::string smallMessage(const std::string& to) {
 // credentials too; a certificate that is not trusted ends the send instead of falling back to
 // clear text.
 TEST(kvmailsender, startTlsIsUsedWhenOfferedAndItsCertificateChecked) {
-    QTemporaryDir certificates;
+    velumo_test::TempFolder certificates;
     MailServer server({"--tls", certificates.path(), "--user", "bob:pw"});
     ASSERT_FALSE(server.address().empty()) << "the test SMTP server did not start";
 
     kvmailconfiguration trusted;
     trusted.host = server.address();
-    trusted.certificates = certificates.path().toStdString() + "/cert.pem";
+    trusted.certificates = certificates.path() + "/cert.pem";
     Credentials credentials;
     trusted.authenticate = true;
     trusted.user = "bob";

@@ -1,4 +1,4 @@
-#include "shell/kvsettings.h"
+#include "shell/model/kvsettings.h"
 
 #include <gtest/gtest.h>
 
