@@ -46,12 +46,6 @@ std::string_view kvprojectfiles::endMarker(std::string_view applettype) {
     return applettype == "JAVASCRIPT" ? scriptendmarker : flashendmarker;
 }
 
-std::optional<std::string> kvprojectfiles::effectDataBlock(std::string_view text, std::string_view endmarker) {
-    const std::size_t start = text.find("<APPLETINFO>");
-    if (start == std::string_view::npos) return std::nullopt;
-    return kveffectdata::embeddedBlock(text.substr(start), endmarker);
-}
-
 kveffectdata kvprojectfiles::load(std::string_view block) {
     kveffectdata data;
     try {
@@ -110,8 +104,8 @@ kvprojectfiles::newproject kvprojectfiles::planNewProject(const std::string& tem
 
 kvprojectfiles::effectfile kvprojectfiles::readEffectFile(std::string_view text) {
     effectfile file;
-    std::optional<std::string> block = effectDataBlock(text, flashendmarker);
-    if (!block) block = effectDataBlock(text, scriptendmarker);
+    std::optional<std::string> block = kveffectdata::embeddedBlock(text, flashendmarker);
+    if (!block) block = kveffectdata::embeddedBlock(text, scriptendmarker);
     if (!block) {
         file.error = "Error! This is not a valid Flash or JavaScript file.";
         return file;

@@ -22,11 +22,6 @@ public:
     // "</HTMLGENERATOR>" for "JAVASCRIPT", "</GENERATED>" for any other type.
     static std::string_view endMarker(std::string_view applettype);
 
-    // From the first "<APPLETINFO>" through the first end marker that begins a line after it
-    // (the effect data parser takes markers only at a line start, so a value holding the
-    // marker's text cannot cut the block short). No text when either is missing.
-    static std::optional<std::string> effectDataBlock(std::string_view text, std::string_view endmarker);
-
     // A generator object's stores for the block; a bad line stops the parse and what came
     // before it is kept.
     static kveffectdata load(std::string_view block);

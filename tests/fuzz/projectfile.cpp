@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "generator/kveffectdata.h"
 #include "generator/kvutil.h"
 #include "shell/model/kvprojectfiles.h"
 
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)kvutil::isBareFileName(file.appletname);
     (void)kvprojectfiles::proposeSaveName(file.appletfilename, file.applettype);
     for (std::string_view marker : {kvprojectfiles::flashendmarker, kvprojectfiles::scriptendmarker}) {
-        const auto block = kvprojectfiles::effectDataBlock(text, marker);
+        const auto block = kveffectdata::embeddedBlock(text, marker);
         if (!block) continue;
         for (const std::string& name : kvprojectfiles::mediaFiles(kvprojectfiles::load(*block)))
             if (name.empty() || kvprojectfiles::climbsOut(name) || !kvprojectfiles::namesMedia(name)) __builtin_trap();

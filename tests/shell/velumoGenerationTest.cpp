@@ -19,6 +19,7 @@
 #include "editor/kvvelumogeneratorlogdialog.h"
 #include "editor/model/kvhtmlpage.h"
 #include "generator/Program2.h"
+#include "generator/kveffectdata.h"
 #include "qtconvert/Latin1.h"
 #include "shell/model/kvprojectfiles.h"
 #include "shell/velumo.h"
@@ -274,7 +275,7 @@ TEST_F(velumoGenerationTest, saveAsWritesTheFormUnderTheNewName) {
 
     const std::string movie = readFile(folder + "copy.swf");
     ASSERT_TRUE(SwfCheck::checkMovie(Bytes(movie.begin(), movie.end())).ok);
-    const std::optional<std::string> block = kvprojectfiles::effectDataBlock(movie, "</GENERATED>");
+    const std::optional<std::string> block = kveffectdata::embeddedBlock(movie, "</GENERATED>");
     ASSERT_TRUE(block);
     const kveffectdata saved = kvprojectfiles::load(*block);
     ASSERT_TRUE(saved.appletinfoparameters.get("appletfilename") && saved.actionscriptparameters.get("title"));

@@ -294,6 +294,10 @@ TEST_F(velumoMailTest, badInputIsRefusedBeforeAnythingIsSent) {
         {"script file", "var a=1;\r\n/*<APPLETINFO>\r\n</APPLETINFO>\r\n<HTMLGENERATOR>\r\n</HTMLGENERATOR>*/",
          "a@example.org", "b@example.org", notSendable},
         {"markers the wrong way round", "</GENERATED><APPLETINFO>", "a@example.org", "b@example.org", notSendable},
+        // The end marker counts only at a line start, as everywhere effect data is read.
+        {"end marker inside a line",
+         "<APPLETINFO>\r\nappletname=x\r\n</APPLETINFO>\r\n<GENERATED>\r\nbackgroundcolor=336699 </GENERATED>\r\n",
+         "a@example.org", "b@example.org", notSendable},
         {"no file", "", "a@example.org", "b@example.org", "could not be read"},
         {"header in the sender", movieBytes(""), "a@example.org\r\nBcc: e@example.org", "b@example.org",
          "Error, the sender e-mail was malformed (AddressException)!"},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "generator/kveffectdata.h"
 #include "generator/kvutil.h"
 
 namespace {
@@ -48,6 +49,7 @@ TEST(kvprojectfiles, aBadScriptLineKeepsTheValuesBeforeIt) {
     EXPECT_EQ(kvprojectfiles::mediaFiles(data), (std::vector<std::string>{"one.gif"}));
 }
 
+// Project files find their effect data with the generator's own block finder.
 TEST(kvprojectfiles, effectDataBlockEndsAtAMarkerThatBeginsALine) {
     const std::string head = "junk<APPLETINFO>\r\nappletname=a\r\n</APPLETINFO>\r\n";
     struct row {
@@ -64,7 +66,7 @@ TEST(kvprojectfiles, effectDataBlockEndsAtAMarkerThatBeginsALine) {
         {"</GENERATED>\r\n<APPLETINFO>\r\n", kvprojectfiles::flashendmarker, std::nullopt},
         {"<APPLETINFO\r\n</GENERATED>", kvprojectfiles::flashendmarker, std::nullopt},
     };
-    for (const row& r : rows) EXPECT_EQ(kvprojectfiles::effectDataBlock(r.text, r.marker), r.block) << r.text;
+    for (const row& r : rows) EXPECT_EQ(kveffectdata::embeddedBlock(r.text, r.marker), r.block) << r.text;
 }
 
 TEST(kvprojectfiles, effectFilesTellTheirNameTypeAndFileName) {
