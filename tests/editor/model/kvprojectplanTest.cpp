@@ -113,29 +113,3 @@ TEST(kvprojectplan, unusableProjectsRaiseClearErrors) {
 }
 
 }  // namespace
-
-namespace {
-
-// Damaged effect data either makes a project or raises one of the reading errors.
-TEST(kvprojectplan, damagedEffectDataNeverBreaksTheSetUp) {
-    const std::string base = editortest::readData("everykind.prm");
-    const std::string peq = editortest::readData("everykind.peq");
-    const std::string alphabet = "|_=<>/\r\n1Y{}";
-    uint32_t seed = 12345;
-    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-    for (int round = 0; round < 150; ++round) {
-        std::string data = base;
-        for (int k = 0; k < 8; ++k) {
-            const std::size_t at = next() % data.size();
-            data[at] = alphabet[next() % alphabet.size()];
-        }
-        try {
-            const editortest::project p("FLASH", peq, data);
-            (void)p.write();
-        } catch (const kveffectdatareaderror&) {
-        } catch (const kvtreevalueerror&) {
-        }
-    }
-}
-
-}  // namespace

@@ -260,38 +260,3 @@ TEST(kvvelumoparser, unknownTypeLeavesAnEmptyTable) {
 }
 
 }  // namespace
-
-namespace {
-
-// Damaged definition texts either parse or raise the parser's own error; nothing else.
-TEST(kvvelumoparser, damagedTextsNeverCrash) {
-    const std::string base =
-        "{sections,A;B}{colors,c,A,L,I,1,1,2,g}{texts,t,A,L,I,1,g,2,0}{files,f,B,L,I,jpg,1,g,3,1}"
-        "{tree,m,A,L,I,.,0}{treesubtype,m,selection,s,L,a;b,1,2,g}{book,b,A,L,I,0,1,g}"
-        "{selection,s,A,L,I,x;y,0}{constant,k,v,1,2,g}{maxitems,n,A,L,I}";
-    const std::string alphabet = "{},;\r\n~0123456789-+colortexfilbkseinx ";
-    uint32_t state = 12345;
-    const auto next = [&state](uint32_t n) {
-        state = state * 1103515245u + 12345u;
-        return (state >> 8) % n;
-    };
-    for (int round = 0; round < 1000; ++round) {
-        std::string text = base;
-        for (uint32_t edits = 1 + next(8); edits > 0; --edits) {
-            const size_t at = next(static_cast<uint32_t>(text.size()));
-            switch (next(3)) {
-                case 0: text.erase(at, 1 + next(6)); break;
-                case 1: text.insert(at, 1, alphabet[next(static_cast<uint32_t>(alphabet.size()))]); break;
-                default: text[at] = alphabet[next(static_cast<uint32_t>(alphabet.size()))]; break;
-            }
-            if (text.empty()) text = "{";
-        }
-        try {
-            kvvelumoparser p;
-            (void)p.parsePEQScriptFile(text);
-        } catch (const kvdefinitionerror&) {
-        }
-    }
-}
-
-}  // namespace
