@@ -34,7 +34,9 @@ TEST(kvplayerfolder, pageFolderGetsThePlayerUnlessItHoldsTheSameOrANewerOne) {
         if (c.present) {
             std::filesystem::create_directories(page + "player");
             ASSERT_TRUE(kvutil::saveFile(page + "player/ruffle.js", "old script"));
-            if (*c.present) ASSERT_TRUE(kvutil::saveFile(page + "player/package.json", stamp(c.present)));
+            if (*c.present) {
+                ASSERT_TRUE(kvutil::saveFile(page + "player/package.json", stamp(c.present)));
+            }
         }
         EXPECT_TRUE(kvplayerfolder::provide(shipped, page));
         EXPECT_EQ(kvutil::readFileLocal(page + "player/ruffle.js"), c.replaced ? "new script" : "old script");
