@@ -1,7 +1,7 @@
 #include "editor/kvbutton.h"
 
 #include "editor/kvbevel.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/kvcolormodel.h"
+#include "editor/model/kvcolormodel.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "editor/kvfiledialog.h"
 
-#include "editor/kvfilechoice.h"
-#include "platform/Latin1.h"
+#include "editor/model/kvfilechoice.h"
+#include "qtconvert/Latin1.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

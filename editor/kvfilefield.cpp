@@ -1,10 +1,10 @@
 #include "editor/kvfilefield.h"
 
-#include "editor/kvfilechoice.h"
+#include "editor/model/kvfilechoice.h"
 #include "editor/kvfiledialog.h"
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "editor/kvfilelist.h"
 
 #include "editor/kvfilefield.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 
 #include <QLabel>
 #include <QScrollBar>

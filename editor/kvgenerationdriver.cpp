@@ -5,10 +5,9 @@
 #include <QCoreApplication>
 
 #include "editor/kvmainobject.h"
-#include "editor/kvplayerfolder.h"
-#include "editor/kvvelumoconfiguration.h"
+#include "editor/model/kvhtmlpage.h"
+#include "editor/model/kvplayerfolder.h"
 #include "generator/kvgenerate.h"
-#include "generator/kvhtmlescape.h"
 #include "generator/kvutil.h"
 
 std::optional<kvgenerationanswer> kvgenerationanswer::read(std::string_view answer) {
@@ -20,106 +19,6 @@ std::optional<kvgenerationanswer> kvgenerationanswer::read(std::string_view answ
     for (std::size_t i = 3; i < a.lines.size(); ++i)
         if (kvutil::toLowerCase(a.lines[i].substr(0, 3)) == "log") a.log += a.lines[i].substr(std::min<std::size_t>(4, a.lines[i].size())) + "\r\n";
     return a;
-}
-
-namespace {
-
-constexpr const char* crlf = "\r\n";
-
-// Effect data is outside input: the page escapes it as every page does.
-std::string escaped(std::string_view text) { return kvhtmlescape::escaped(text); }
-
-std::string shown(const std::optional<std::string>& value) { return value ? escaped(*value) : "null"; }
-
-std::optional<std::string> orDefault(std::optional<std::string> value, const char* def) {
-    if (!value || value->empty() || *value == "null") return std::string(def);
-    return value;
-}
-
-}  // namespace
-
-kvhtmlpage::movieparameters kvhtmlpage::movieParameters(const kveffectdata& values) {
-    movieparameters p;
-    p.width = values.getHTMLParameter("width");
-    p.height = values.getHTMLParameter("height");
-    p.quality = orDefault(values.getHTMLParameter("quality"), "high");
-    p.mode = orDefault(values.getHTMLParameter("mode"), "opaque");
-    p.colour = values.getHTMLParameter("backgroundcolor");
-    if (!p.colour) p.colour = values.getGeneratedParameter("backgroundcolor");
-    return p;
-}
-
-std::string kvhtmlpage::movieTags(const std::string& name, const movieparameters& p) {
-    const std::string movie = escaped(name), width = shown(p.width), height = shown(p.height),
-                      quality = shown(p.quality), mode = shown(p.mode), colour = shown(p.colour);
-    std::string t;
-    t += std::string("<OBJECT classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" codebase=\"") +
-         playerdownloadsite + "/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\"" + crlf;
-    t += "WIDTH=\"" + width + "\" HEIGHT=\"" + height + "\">" + crlf;
-    t += "<PARAM NAME=movie VALUE=\"" + movie + "\"> " + crlf;
-    t += "<PARAM NAME=quality VALUE=\"" + quality + "\"> " + crlf;
-    t += "<PARAM NAME=wmode VALUE=\"" + mode + "\"> " + crlf;
-    t += "<PARAM NAME=bgcolor VALUE=\"#" + colour + "\">" + crlf;
-    t += "<EMBED src=\"" + movie + "\" quality=\"" + quality + "\" wmode=\"" + mode + "\" bgcolor=\"#" + colour + "\"" +
-         crlf;
-    t += "WIDTH=\"" + width + "\" " + crlf;
-    t += "HEIGHT=\"" + height + "\" " + crlf;
-    t += std::string("TYPE=\"application/x-shockwave-flash\" ") + crlf;
-    t += std::string("PLUGINSPAGE=\"") + playerpagesite +
-         "/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash\">" + crlf;
-    t += std::string("</EMBED>") + crlf;
-    t += std::string("</OBJECT>") + crlf;
-    return t;
-}
-
-std::string kvhtmlpage::embeddingTags(const std::string& applettype, const std::string& name,
-                                      const kveffectdata& values) {
-    if (applettype == "FLASH") return movieTags(name, movieParameters(values));
-    if (applettype == "JAVASCRIPT")
-        return "<SCRIPT language=\"JavaScript\" src=\"" + escaped(name) + "\">" + crlf + "</SCRIPT>";
-    return {};
-}
-
-std::string kvhtmlpage::playerScripts() {
-    return std::string("<SCRIPT>window.RufflePlayer=window.RufflePlayer||{};"
-                       "window.RufflePlayer.config={autoplay:\"on\",splashScreen:false};</SCRIPT>") +
-           "<SCRIPT src=\"" + kvplayerfolder::script + "\"></SCRIPT>";
-}
-
-std::string kvhtmlpage::page(const std::string& applettype, const std::string& name, const std::string& workfolder,
-                             const kveffectdata& values) {
-    const std::string tags = embeddingTags(applettype, name, values);
-    const std::string file = escaped(name);
-    std::string p;
-    p += "<HTML><HEAD><TITLE>Applet : " + file + "</TITLE>" + playerScripts() + "</HEAD><BODY>" + crlf;
-    p += std::string("<P align=\"CENTER\"><BR>") + crlf;
-    p += tags;
-    p += std::string("</P><BR><BR><BR>") + crlf;
-    p += "<table width=\"600\" border=\"0\" align=\"center\"><tr><td>";
-    p += std::string("<P align>Please copy and paste the HTML tags below to your HTML editor or to your web page. It "
-                     "is important that you copy it completely without leaving out any HTML code.</P>") +
-         crlf;
-    p += std::string("<P align><form name=\"form1\" method=\"post\" action=\"\">") + crlf;
-    p += "<textarea name=\"textarea\" cols=\"60\" rows=\"7\">" + kvvelumoconfiguration2::replaceCharacters(tags) +
-         "</textarea>" + crlf;
-    p += std::string("</form></p>") + crlf;
-    p += "<P align>Don't forget to copy include the file " + file +
-         " in your web server so that the effect works properly. It should be placed in the exact same location as "
-         "the HTML file in which you paste these HTML tags.</P>" +
-         crlf;
-    p += "<P align>This HTML page is saved into your working folder " + escaped(workfolder) +
-         ", but you don't need to include it in your server. You can always open it to get the tags again.</P>" + crlf;
-    p += std::string("</td></tr></table>") + crlf;
-    p += std::string("</BODY></HTML>") + crlf;
-    return p;
-}
-
-std::string kvhtmlpage::pageName(const std::string& name) {
-    for (const char* extension : {".swf", ".js"}) {
-        const auto at = name.find(extension);
-        if (at != std::string::npos) return name.substr(0, at) + ".html";
-    }
-    return name + ".html";
 }
 
 std::optional<std::string> kvlocalgenerationdriver::postCtrlDB(const kvgenerationcontext& context, const std::string&,

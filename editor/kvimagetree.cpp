@@ -1,6 +1,6 @@
 #include "editor/kvimagetree.h"
 
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

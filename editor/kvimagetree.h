@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/kvimagetreemodel.h"
+#include "editor/model/kvimagetreemodel.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,5 +1,5 @@
 #include "editor/kvtextbook.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

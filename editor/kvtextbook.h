@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/kvbookpages.h"
+#include "editor/model/kvbookpages.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "editor/kvcolorbutton.h"
 #include "editor/kvfilefield.h"
 #include "editor/kvimagetree.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/kvtreefieldmodel.h"
+#include "editor/model/kvtreefieldmodel.h"
 
 #include <QFont>
 #include <QString>

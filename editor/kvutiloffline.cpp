@@ -1,5 +1,5 @@
 #include "editor/kvutiloffline.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -15,31 +15,20 @@
 
 #include "editor/kvbutton.h"
 #include "editor/kvcolorbutton.h"
-#include "editor/kveffectdatawriter.h"
+#include "editor/model/kveffectdatawriter.h"
 #include "editor/kvfilefield.h"
 #include "editor/kvfilelist.h"
 #include "editor/kvmainobject.h"
 #include "editor/kvtextbook.h"
 #include "editor/kvtreefield.h"
 #include "editor/kvvelumogeneratorlogdialog.h"
+#include "generator/kveffectdata.h"
 #include "generator/kvutil.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 
 namespace {
 
 void place(QWidget* w, const kvrect& r) { w->setGeometry(r.x, r.y, r.width, r.height); }
-
-// The part of the data that describes the project: from "<APPLETINFO>" through the end marker.
-// The marker counts only at the start of a line, where a reader takes it, so a value that
-// holds the marker's text cannot cut the project short.
-std::optional<std::string> projectData(const std::string& data, const std::string& endmarker) {
-    const std::size_t start = data.find("<APPLETINFO>");
-    if (start == std::string::npos) return std::nullopt;
-    for (std::size_t at = data.find(endmarker, start); at != std::string::npos; at = data.find(endmarker, at + 1))
-        if (at == start || data[at - 1] == '\r' || data[at - 1] == '\n')
-            return data.substr(start, at + endmarker.size() - start);
-    return std::nullopt;
-}
 
 // Lets a number field take only what can still become a number of its kind.
 class kvnumbervalidator : public QValidator {
@@ -109,7 +98,8 @@ bool kvvelumoconfiguration::setProject(const std::vector<std::string>& filelist,
                                        const std::string& systemfolder, const std::string& workfolder,
                                        const std::string& templatefolder) {
     const std::string endmarker = type == "JAVASCRIPT" ? "</HTMLGENERATOR>" : "</GENERATED>";
-    const std::optional<std::string> cut = projectData(data, endmarker);
+    // The part of the data that describes the project, cut as every reader of effect data cuts it.
+    const std::optional<std::string> cut = kveffectdata::embeddedBlock(data, endmarker);
     if (!cut) return false;
 
     // Everything is read and checked before the shown project is touched, so a file that
@@ -502,8 +492,3 @@ void kvvelumoconfiguration2::finishAppletUpdate(bool ok, const std::vector<std::
     showStatus(ok ? message : "Server error : " + message);
 }
 
-std::string kvvelumoconfiguration2::replaceCharacters(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
-    return out;
-}

@@ -20,9 +20,9 @@
 #include <QWidget>
 
 #include "editor/kvgenerationdriver.h"
-#include "editor/kvparameterreader.h"
-#include "editor/kvprojectplan.h"
-#include "editor/kvvelumoparser.h"
+#include "editor/model/kvparameterreader.h"
+#include "editor/model/kvprojectplan.h"
+#include "editor/model/kvvelumoparser.h"
 
 class QLabel;
 class QLineEdit;
@@ -145,9 +145,6 @@ public:
 
     std::optional<std::string> postCtrlDB(const std::string& target, const kvrequestpairs& pairs) override;
     void finishAppletUpdate(bool ok, const std::vector<std::string>& lines) override;
-
-    // "<" and ">" as HTML entities.
-    static std::string replaceCharacters(const std::string& text);
 
 private:
     kvgenerationdriver* driver = nullptr;

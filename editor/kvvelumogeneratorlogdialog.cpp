@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 
 namespace {
 // The log's lines end in CR LF; the text box wants LF alone.

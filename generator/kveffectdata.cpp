@@ -249,7 +249,7 @@ std::string withoutSeams(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> kveffectdata::embeddedBlock(std::string_view text, std::string_view endMarker) {
-    const auto start = text.find("<APPLETINFO");
+    const auto start = text.find("<APPLETINFO>");
     if (start == std::string_view::npos || endMarker.empty()) return std::nullopt;
     const std::string joined = withoutSeams(text.substr(start));
     for (auto at = joined.find(endMarker); at != std::string::npos; at = joined.find(endMarker, at + 1)) {

@@ -94,7 +94,7 @@ public:
     // The text with every NUL replaced by a blank.
     static std::string withoutNul(std::string_view text);
 
-    // The embedded copy: from the first "<APPLETINFO" through the end marker ("</GENERATED>" for
+    // The embedded copy: from the first "<APPLETINFO>" through the end marker ("</GENERATED>" for
     // movies, "</HTMLGENERATOR>" for scripts) that begins a line after it, as the parser only
     // takes a marker at a line start: a value that happens to hold the marker's text can then
     // neither cut the copy short nor end it. No text when either end is missing. A copy too long

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 
 namespace platform {
 

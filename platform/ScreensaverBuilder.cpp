@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "platform/FileNameBytes.h"
+#include "qtconvert/FileNameBytes.h"
 
 namespace platform {
 

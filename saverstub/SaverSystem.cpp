@@ -16,9 +16,9 @@
 
 #include <xcb/xcb.h>
 
-#include "platform/FileNameBytes.h"
-#include "saverstub/Common.h"
-#include "platform/Latin1.h"
+#include "qtconvert/FileNameBytes.h"
+#include "saverstub/model/Common.h"
+#include "qtconvert/Latin1.h"
 
 namespace saverstub {
 

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "saverstub/MovieSummary.h"
+#include "saverstub/model/MovieSummary.h"
 
 class QLabel;
 class QWebEngineView;

@@ -1,7 +1,7 @@
 #include "saverstub/TextBox.h"
 
-#include "platform/Latin1.h"
-#include "saverstub/ReadMeText.h"
+#include "qtconvert/Latin1.h"
+#include "saverstub/model/ReadMeText.h"
 #include "saverstub/SaverSystem.h"
 
 namespace saverstub {

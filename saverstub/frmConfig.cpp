@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "platform/Latin1.h"
-#include "saverstub/Common.h"
+#include "qtconvert/Latin1.h"
+#include "saverstub/model/Common.h"
 #include "saverstub/TextBox.h"
 
 namespace saverstub {

@@ -12,9 +12,9 @@
 #include <QThread>
 
 #include "platform/Dialogs.h"
-#include "platform/FileNameBytes.h"
-#include "platform/Latin1.h"
-#include "saverstub/Common.h"
+#include "qtconvert/FileNameBytes.h"
+#include "qtconvert/Latin1.h"
+#include "saverstub/model/Common.h"
 #include "saverstub/SaverSystem.h"
 #include "saverstub/TextBox.h"
 

@@ -14,8 +14,8 @@
 #include <QWindow>
 #include <QVBoxLayout>
 
-#include "platform/FileNameBytes.h"
-#include "platform/Latin1.h"
+#include "qtconvert/FileNameBytes.h"
+#include "qtconvert/Latin1.h"
 #include "saverstub/SaverSystem.h"
 #include "saverstub/SimpleShockwaveFlash.h"
 

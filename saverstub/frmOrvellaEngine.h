@@ -6,7 +6,7 @@
 #include <QPoint>
 #include <QWidget>
 
-#include "saverstub/Common.h"
+#include "saverstub/model/Common.h"
 
 class QLabel;
 

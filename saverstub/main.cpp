@@ -13,10 +13,10 @@
 #include <QFile>
 #include <QSocketNotifier>
 
-#include "platform/FileNameBytes.h"
-#include "platform/Latin1.h"
-#include "saverstub/Common.h"
-#include "saverstub/MovieSummary.h"
+#include "qtconvert/FileNameBytes.h"
+#include "qtconvert/Latin1.h"
+#include "saverstub/model/Common.h"
+#include "saverstub/model/MovieSummary.h"
 #include "saverstub/SaverProgram.h"
 #include "saverstub/SaverSystem.h"
 #include "saverstub/SimpleShockwaveFlash.h"

@@ -10,7 +10,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "shell/kvfonts.h"
 #include "shell/velumo.h"
 

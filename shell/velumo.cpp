@@ -22,9 +22,9 @@
 #include <QVBoxLayout>
 
 #include "platform/Dialogs.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "shell/JBriefMessage.h"
-#include "shell/kvapplettypes.h"
+#include "shell/model/kvapplettypes.h"
 #include "shell/kvdialogwindow.h"
 #include "shell/kvfonts.h"
 #include "editor/kvvelumoconfiguration.h"

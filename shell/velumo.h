@@ -14,8 +14,8 @@
 #include <QTimer>
 
 #include "editor/kvmainobject.h"
-#include "editor/kvvelumoparser.h"
-#include "shell/kvappletcatalog.h"
+#include "editor/model/kvvelumoparser.h"
+#include "shell/model/kvappletcatalog.h"
 
 class QAction;
 class QCheckBox;

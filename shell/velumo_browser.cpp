@@ -4,10 +4,10 @@
 
 #include "editor/kvutiloffline.h"
 #include "generator/kvutil.h"
-#include "platform/Latin1.h"
-#include "editor/kvplayerfolder.h"
+#include "qtconvert/Latin1.h"
+#include "editor/model/kvplayerfolder.h"
 #include "shell/kvpageserver.h"
-#include "shell/kvpreviewpage.h"
+#include "shell/model/kvpreviewpage.h"
 #include "shell/velumo.h"
 
 void velumo::executeLocalURL(const std::string& address) {

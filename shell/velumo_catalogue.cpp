@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "shell/velumo.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
 #include "platform/FontConverter.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "shell/velumo.h"
 
 namespace {

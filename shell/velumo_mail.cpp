@@ -17,9 +17,9 @@
 #include "generator/kveffectdata.h"
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
-#include "platform/Latin1.h"
-#include "shell/kvmail.h"
-#include "shell/kvmailsender.h"
+#include "qtconvert/Latin1.h"
+#include "shell/model/kvmail.h"
+#include "shell/model/kvmailsender.h"
 #include "shell/kvdialogwindow.h"
 #include "shell/velumo.h"
 

@@ -12,10 +12,11 @@
 #include <QMainWindow>
 
 #include "editor/kvvelumoconfiguration.h"
+#include "generator/kveffectdata.h"
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
-#include "platform/Latin1.h"
-#include "shell/kvprojectfiles.h"
+#include "qtconvert/Latin1.h"
+#include "shell/model/kvprojectfiles.h"
 #include "shell/velumo.h"
 
 namespace {
@@ -55,7 +56,7 @@ void velumo::openNewFile(const std::string& systemname) {
         showErrorMessage("Error! The template for this applet is not available.");
         return;
     }
-    if (const auto block = kvprojectfiles::effectDataBlock(*sample, kvprojectfiles::endMarker(plan.applettype))) {
+    if (const auto block = kveffectdata::embeddedBlock(*sample, kvprojectfiles::endMarker(plan.applettype))) {
         if (!kvutil::saveFile(workfolder + filename, *sample)) {
             hideBriefMessage();
             showErrorMessage("Error! The file " + workfolder + filename + " could not be written.");
@@ -175,7 +176,7 @@ void velumo::saveFileAs(const std::string& folder, const std::string& filename) 
         return;
     }
     // A copy that was not made leaves the project, its name and its folder as they were.
-    const auto block = kvprojectfiles::effectDataBlock(*text, kvprojectfiles::endMarker(applettype));
+    const auto block = kveffectdata::embeddedBlock(*text, kvprojectfiles::endMarker(applettype));
     if (!block) {
         showErrorMessage("Error! This is not a valid Flash or JavaScript file.");
         return;

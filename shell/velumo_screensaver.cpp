@@ -15,7 +15,7 @@
 #include <QPushButton>
 
 #include "platform/Dialogs.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "platform/ScreensaverBuilder.h"
 #include "shell/kvdialogwindow.h"
 #include "shell/velumo.h"

@@ -10,9 +10,9 @@
 
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "platform/SecretStore.h"
-#include "shell/kvsettings.h"
+#include "shell/model/kvsettings.h"
 #include "shell/kvdialogwindow.h"
 #include "shell/velumo.h"
 

@@ -1,4 +1,4 @@
-#include "editor/kvfilechoice.h"
+#include "editor/model/kvfilechoice.h"
 #include "editor/kvfiledialog.h"
 #include "editor/kvfilefield.h"
 #include "editor/kvfilelist.h"

@@ -17,7 +17,7 @@
 
 #include <functional>
 
-#include "EditorFixtures.h"
+#include "editor/model/EditorFixtures.h"
 #include "editor/kvbutton.h"
 #include "editor/kvcolorbutton.h"
 #include "editor/kvfilefield.h"
@@ -27,7 +27,7 @@
 #include "editor/kvtreefield.h"
 #include "editor/kvvelumogeneratorlogdialog.h"
 #include "generator/kveffectdata.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 
 using editortest::crlf;
 using editortest::readData;
@@ -495,10 +495,6 @@ TEST(kvvelumoconfiguration, helpOpensTheEffectsPageAndFoldersReachTheFileFields)
     EXPECT_EQ(logo->getWorkFolder(), "/elsewhere/");
     editor.setAppletFileName("other.swf");
     EXPECT_EQ(editor.getAppletFileName(), "other.swf");
-}
-
-TEST(kvvelumoconfiguration, replaceCharactersEscapesTags) {
-    EXPECT_EQ(kvvelumoconfiguration2::replaceCharacters("<a href=\"x\">b</a>"), "&lt;a href=\"x\"&gt;b&lt;/a&gt;");
 }
 
 }  // namespace

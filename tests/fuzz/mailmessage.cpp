@@ -7,9 +7,8 @@
 #include <string>
 
 #include "generator/kveffectdata.h"
-// The message and settings code lives in the Qt shell library; these two files use no Qt.
-#include "shell/kvmail.cpp"
-#include "shell/kvsettings.cpp"
+#include "shell/model/kvmail.h"
+#include "shell/model/kvsettings.h"
 
 namespace {
 

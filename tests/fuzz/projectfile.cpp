@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "generator/kveffectdata.h"
 #include "generator/kvutil.h"
-#include "shell/kvprojectfiles.h"
-// The reader lives in the shell library, which needs Qt; its own file needs none, so the target
-// builds it in.
-#include "shell/kvprojectfiles.cpp"
+#include "shell/model/kvprojectfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -17,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)kvutil::isBareFileName(file.appletname);
     (void)kvprojectfiles::proposeSaveName(file.appletfilename, file.applettype);
     for (std::string_view marker : {kvprojectfiles::flashendmarker, kvprojectfiles::scriptendmarker}) {
-        const auto block = kvprojectfiles::effectDataBlock(text, marker);
+        const auto block = kveffectdata::embeddedBlock(text, marker);
         if (!block) continue;
         for (const std::string& name : kvprojectfiles::mediaFiles(kvprojectfiles::load(*block)))
             if (name.empty() || kvprojectfiles::climbsOut(name) || !kvprojectfiles::namesMedia(name)) __builtin_trap();

@@ -1,13 +1,12 @@
 // A screen saver is a file anyone can e-mail: the package appended to it, the texts it carries
-// and the movie header the player looks at must hold up on any bytes. The saverstub reader is
-// plain C++ and is compiled into this target directly (saverstub itself is a Qt program).
+// and the movie header the player looks at must hold up on any bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "saverstub/MovieSummary.cpp"
-#include "saverstub/PackageData.cpp"
-#include "saverstub/ReadMeText.cpp"
+#include "saverstub/model/MovieSummary.h"
+#include "saverstub/model/PackageData.h"
+#include "saverstub/model/ReadMeText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view file(reinterpret_cast<const char*>(data), size);

@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/kvgenerationdriver.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "platform/ScreensaverBuilder.h"
 #include "support/BoxEffect.h"
 

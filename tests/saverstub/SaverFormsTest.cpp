@@ -20,9 +20,9 @@
 #include <gtest/gtest.h>
 
 #include "FakeSaverSystem.h"
-#include "platform/Latin1.h"
-#include "saverstub/Common.h"
-#include "saverstub/ReadMeText.h"
+#include "qtconvert/Latin1.h"
+#include "saverstub/model/Common.h"
+#include "saverstub/model/ReadMeText.h"
 #include "saverstub/SaverProgram.h"
 #include "saverstub/SimpleShockwaveFlash.h"
 #include "saverstub/TextBox.h"

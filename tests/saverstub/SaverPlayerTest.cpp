@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "saverstub/SimpleShockwaveFlash.h"
 #include "support/MovieBuilder.h"
 

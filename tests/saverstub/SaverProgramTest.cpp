@@ -18,8 +18,8 @@
 #include "flash/api/Script.h"
 #include "flash/api/SetBackgroundColor.h"
 #include "flash/util/FlashOutput.h"
-#include "platform/FileNameBytes.h"
-#include "platform/Latin1.h"
+#include "qtconvert/FileNameBytes.h"
+#include "qtconvert/Latin1.h"
 #include "platform/ScreensaverBuilder.h"
 
 namespace {

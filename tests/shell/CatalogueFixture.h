@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
 

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "generator/kvutil.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/kvgenerationdriver.h"
-#include "editor/kvplayerfolder.h"
+#include "editor/model/kvplayerfolder.h"
 #include "generator/kvutil.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "shell/kvpageserver.h"
-#include "shell/kvpreviewpage.h"
+#include "shell/model/kvpreviewpage.h"
 #include "support/BoxEffect.h"
 #include "support/MoviePlayer.h"
 

@@ -20,9 +20,10 @@
 #include <gtest/gtest.h>
 
 #include "editor/kvgenerationdriver.h"
+#include "editor/model/kvhtmlpage.h"
 #include "generator/kvutil.h"
-#include "platform/Latin1.h"
-#include "shell/kvappletcatalog.h"
+#include "qtconvert/Latin1.h"
+#include "shell/model/kvappletcatalog.h"
 #include "shell/kvpageserver.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedLauncher.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
 #include "shell/CatalogueFixture.h"

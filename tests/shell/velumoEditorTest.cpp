@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/EditorFixtures.h"
+#include "editor/model/EditorFixtures.h"
 #include "editor/kvbutton.h"
 #include "editor/kvvelumoconfiguration.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
 

@@ -17,7 +17,7 @@
 #include "editor/kvfilefield.h"
 #include "generator/kvutil.h"
 #include "platform/FontConverter.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SwfCheck.h"
 

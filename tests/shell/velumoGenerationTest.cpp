@@ -17,9 +17,11 @@
 #include "editor/kvbutton.h"
 #include "editor/kvvelumoconfiguration.h"
 #include "editor/kvvelumogeneratorlogdialog.h"
+#include "editor/model/kvhtmlpage.h"
 #include "generator/Program2.h"
-#include "platform/Latin1.h"
-#include "shell/kvprojectfiles.h"
+#include "generator/kveffectdata.h"
+#include "qtconvert/Latin1.h"
+#include "shell/model/kvprojectfiles.h"
 #include "shell/velumo.h"
 #include "support/MovieBuilder.h"
 #include "support/MoviePlayer.h"
@@ -273,7 +275,7 @@ TEST_F(velumoGenerationTest, saveAsWritesTheFormUnderTheNewName) {
 
     const std::string movie = readFile(folder + "copy.swf");
     ASSERT_TRUE(SwfCheck::checkMovie(Bytes(movie.begin(), movie.end())).ok);
-    const std::optional<std::string> block = kvprojectfiles::effectDataBlock(movie, "</GENERATED>");
+    const std::optional<std::string> block = kveffectdata::embeddedBlock(movie, "</GENERATED>");
     ASSERT_TRUE(block);
     const kveffectdata saved = kvprojectfiles::load(*block);
     ASSERT_TRUE(saved.appletinfoparameters.get("appletfilename") && saved.actionscriptparameters.get("title"));

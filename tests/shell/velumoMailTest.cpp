@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MailServer.h"
+#include "shell/model/MailServer.h"
 #include "generator/kvutil.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "platform/SecretStore.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
@@ -220,7 +220,8 @@ public:
 
 TEST_F(velumoMailTest, theUserNameDecidesWhetherToAuthenticate) {
     QTemporaryDir certificates;
-    MailServer server({"--tls", certificates.path(), "--user", QString::fromLatin1("bob:s3:cr\xE9t")});
+    // The server reads its arguments as UTF-8.
+    MailServer server({"--tls", certificates.path().toStdString(), "--user", "bob:s3:cr\xC3\xA9t"});
     ASSERT_FALSE(server.address().empty());
     TrustedCertificate trusted(certificates.path() + "/cert.pem");
     store.entries["smtppassword"] = "s3:cr\xE9t";
@@ -293,6 +294,10 @@ TEST_F(velumoMailTest, badInputIsRefusedBeforeAnythingIsSent) {
         {"script file", "var a=1;\r\n/*<APPLETINFO>\r\n</APPLETINFO>\r\n<HTMLGENERATOR>\r\n</HTMLGENERATOR>*/",
          "a@example.org", "b@example.org", notSendable},
         {"markers the wrong way round", "</GENERATED><APPLETINFO>", "a@example.org", "b@example.org", notSendable},
+        // The end marker counts only at a line start, as everywhere effect data is read.
+        {"end marker inside a line",
+         "<APPLETINFO>\r\nappletname=x\r\n</APPLETINFO>\r\n<GENERATED>\r\nbackgroundcolor=336699 </GENERATED>\r\n",
+         "a@example.org", "b@example.org", notSendable},
         {"no file", "", "a@example.org", "b@example.org", "could not be read"},
         {"header in the sender", movieBytes(""), "a@example.org\r\nBcc: e@example.org", "b@example.org",
          "Error, the sender e-mail was malformed (AddressException)!"},

@@ -11,10 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/kvvelumoconfiguration.h"
+#include "generator/kveffectdata.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
-#include "platform/Latin1.h"
-#include "shell/kvprojectfiles.h"
+#include "qtconvert/Latin1.h"
+#include "shell/model/kvprojectfiles.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SwfCheck.h"
@@ -306,15 +307,15 @@ TEST(velumoShippedEffects, eachShippedEffectOpensFromTheCatalogue) {
         const kvprojectfiles::newproject plan = kvprojectfiles::planNewProject(systemfolder + "templates/", name);
         const std::optional<std::string> sample = kvutil::readFileLocal(main.getWorkFolder() + name + "1" + plan.sampleextension);
         ASSERT_TRUE(sample) << name;
-        EXPECT_EQ(kvprojectfiles::effectDataBlock(*sample, kvprojectfiles::endMarker(plan.applettype)),
-                  kvprojectfiles::effectDataBlock(editor->collectEffectData(), kvprojectfiles::endMarker(plan.applettype)))
+        EXPECT_EQ(kveffectdata::embeddedBlock(*sample, kvprojectfiles::endMarker(plan.applettype)),
+                  kveffectdata::embeddedBlock(editor->collectEffectData(), kvprojectfiles::endMarker(plan.applettype)))
             << name;
         kvgenerate generator;
         const std::string out = systemfolder + "generated/";
         fs::create_directories(out);
         // A movie sample carries its effect data inside: the editor hands the generator that block.
         const std::string data =
-            kvprojectfiles::effectDataBlock(*sample, kvprojectfiles::endMarker(plan.applettype)).value_or(*sample);
+            kveffectdata::embeddedBlock(*sample, kvprojectfiles::endMarker(plan.applettype)).value_or(*sample);
         // The sample's media lie beside it in the templates folder (as for the demo maker).
         generator.initGenerator(systemfolder, systemfolder + "templates/", out, out, systemfolder + "templates/", data, "");
         const std::string file = generator.generateFile();
@@ -329,7 +330,7 @@ TEST(velumoShippedEffects, eachShippedEffectOpensFromTheCatalogue) {
         const SwfCheck::Result checked =
             SwfCheck::checkMovie(std::span(reinterpret_cast<const uint8_t*>(generated->data()), generated->size()));
         EXPECT_TRUE(checked.ok) << name << ": " << checked.error;
-        EXPECT_NE(generated->find(kvprojectfiles::effectDataBlock(*sample, "</GENERATED>").value()), std::string::npos)
+        EXPECT_NE(generated->find(kveffectdata::embeddedBlock(*sample, "</GENERATED>").value()), std::string::npos)
             << name;
         EXPECT_EQ(generated->find("{parameterstorage}"), std::string::npos) << name;
         EXPECT_EQ(generator.log.find("Exception"), std::string::npos) << name << "\n" << generator.log;

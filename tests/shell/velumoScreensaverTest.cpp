@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "generator/kvutil.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "platform/ScreensaverBuilder.h"
-#include "shell/kvsettings.h"
+#include "shell/model/kvsettings.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "generator/kvutil.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 #include "platform/SecretStore.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"

@@ -22,7 +22,7 @@
 #include "editor/kvvelumoconfiguration.h"
 #include "editor/kvvelumogeneratorlogdialog.h"
 #include "support/ScriptedDialogs.h"
-#include "platform/Latin1.h"
+#include "qtconvert/Latin1.h"
 
 namespace {
 

@@ -1,0 +1,152 @@
+#include "shell/model/kvprojectfiles.h"
+
+#include <filesystem>
+#include <system_error>
+#include <unordered_set>
+
+#include "generator/kvutil.h"
+
+namespace {
+
+constexpr std::string_view mediaextensions[] = {".gif", ".jpg", ".jpeg", ".fft", ".txt"};
+constexpr std::string_view mediaseparators = " :;{[]},/|'=()";
+
+bool isFile(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(std::filesystem::path(kvutil::localPath(path)), ignored);
+}
+
+// A regular file that stands in the folder itself (or a real subfolder of it): a link, or a
+// name reached through a linked folder, would copy a file from elsewhere.
+bool isOwnRegularFile(const std::string& folder, const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path(kvutil::localPath(folder + name));
+    if (!fs::is_regular_file(fs::symlink_status(path, error))) return false;
+    const fs::path real = fs::canonical(path, error);
+    if (error) return false;
+    const fs::path expected = fs::canonical(fs::path(kvutil::localPath(folder)), error) / fs::path(kvutil::localPath(name));
+    return !error && real == expected.lexically_normal();
+}
+
+void addMediaNames(std::vector<std::string>& names, std::unordered_set<std::string>& known,
+                   const kveffectdata::list& values) {
+    for (const kvparameter& p : values) {
+        if (!kvprojectfiles::namesMedia(p.value)) continue;
+        for (std::string& token : kvutil::tokenize(p.value, mediaseparators)) {
+            if (!kvprojectfiles::namesMedia(token) || kvprojectfiles::climbsOut(token)) continue;
+            if (known.insert(token).second) names.push_back(std::move(token));
+        }
+    }
+}
+
+}  // namespace
+
+std::string_view kvprojectfiles::endMarker(std::string_view applettype) {
+    return applettype == "JAVASCRIPT" ? scriptendmarker : flashendmarker;
+}
+
+kveffectdata kvprojectfiles::load(std::string_view block) {
+    kveffectdata data;
+    try {
+        data.setBuffer(block);
+    } catch (const kveffectdataerror&) {
+        // the stores keep the lines before the bad one
+    }
+    return data;
+}
+
+bool kvprojectfiles::namesMedia(std::string_view text) {
+    const std::string lower = kvutil::toLowerCase(text);
+    for (std::string_view ext : mediaextensions)
+        if (lower.find(ext) != std::string::npos) return true;
+    return false;
+}
+
+bool kvprojectfiles::climbsOut(std::string_view name) {
+    for (const std::string& segment : kvutil::tokenize(name, "/\\"))
+        if (segment == "..") return true;
+    return false;
+}
+
+std::vector<std::string> kvprojectfiles::mediaFiles(const kveffectdata& data) {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> known;
+    addMediaNames(names, known, data.actionscriptparameters_asvector);
+    addMediaNames(names, known, data.generatedparameters_asvector);
+    return names;
+}
+
+std::vector<std::string> kvprojectfiles::copyMediaFiles(const std::string& from, const std::string& to,
+                                                        const std::vector<std::string>& names) {
+    std::vector<std::string> copied;
+    for (const std::string& name : names) {
+        const std::string source = from + name;
+        const std::string target = to + name;
+        if (!isOwnRegularFile(from, name)) continue;
+        // A name with a folder part lands in the same subfolder of the target folder.
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(kvutil::localPath(target)).parent_path(), ignored);
+        if (kvutil::copyFile(source, target)) copied.push_back(name);
+    }
+    return copied;
+}
+
+kvprojectfiles::newproject kvprojectfiles::planNewProject(const std::string& templatesfolder,
+                                                          const std::string& systemname) {
+    newproject plan;
+    const bool flash = isFile(templatesfolder + systemname + ".swt");
+    plan.applettype = flash ? "FLASH" : "JAVASCRIPT";
+    plan.extension = flash ? ".swf" : ".js";
+    plan.sampleextension = isFile(templatesfolder + systemname + plan.extension) ? plan.extension : ".prm";
+    return plan;
+}
+
+kvprojectfiles::effectfile kvprojectfiles::readEffectFile(std::string_view text) {
+    effectfile file;
+    std::optional<std::string> block = kveffectdata::embeddedBlock(text, flashendmarker);
+    if (!block) block = kveffectdata::embeddedBlock(text, scriptendmarker);
+    if (!block) {
+        file.error = "Error! This is not a valid Flash or JavaScript file.";
+        return file;
+    }
+    file.block = std::move(*block);
+    const kveffectdata data = load(file.block);
+    file.appletname = data.getStringParameter("appletname").value_or("");
+    file.applettype = data.getStringParameter("applettype").value_or("");
+    if (file.applettype.empty()) file.applettype = "FLASH";
+    file.appletfilename = data.getStringParameter("appletfilename").value_or("");
+    return file;
+}
+
+std::string kvprojectfiles::windowTitle(std::string_view programname, std::string_view applettype,
+                                        std::string_view filename) {
+    std::string title(programname);
+    title += applettype == "FLASH" ? " : Editing Flash Applet " : " : Editing JavaScript ";
+    title += filename;
+    return title;
+}
+
+kvprojectfiles::savename kvprojectfiles::proposeSaveName(const std::optional<std::string>& current,
+                                                         std::string_view applettype) {
+    const std::string ext = applettype == "JAVASCRIPT" ? "js" : "swf";
+    savename out;
+    out.filter = "*." + ext;
+    if (!current || current->empty()) {
+        out.filename = out.filter;
+        return out;
+    }
+    out.filename = *current;
+    if (!kvutil::toLowerCase(out.filename).ends_with(ext)) out.filename += "." + ext;
+    return out;
+}
+
+std::string kvprojectfiles::withExtension(std::string name, std::string_view applettype) {
+    if (name.find('.') == std::string::npos) name += applettype == "JAVASCRIPT" ? ".js" : ".swf";
+    return name;
+}
+
+std::string kvprojectfiles::folderOf(std::string_view path) {
+    const std::size_t last = path.find_last_of("/\\");
+    return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
+}

@@ -1,0 +1,195 @@
+#include "shell/model/kvprojectfiles.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "generator/kveffectdata.h"
+#include "generator/kvutil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fixtureTemplates() { return std::string(VELUMO_TEST_DATA_DIR) + "/shell/system/templates/"; }
+
+kveffectdata withValues(const std::string& script, const std::string& generated) {
+    return kvprojectfiles::load("<APPLETINFO>\r\nappletname=x\r\n</APPLETINFO>\r\n<ACTIONSCRIPT>\r\n" + script +
+                                "</ACTIONSCRIPT>\r\n<GENERATED>\r\n" + generated + "</GENERATED>\r\n");
+}
+
+TEST(kvprojectfiles, mediaScanTakesEachNamedFileOnce) {
+    struct row {
+        const char* script;
+        const char* generated;
+        std::vector<std::string> expected;
+    };
+    const row rows[] = {
+        // Two pictures joined by "|", one extension in capitals: both, in their own case.
+        {"pictures=pic.gif|PHOTO.JPG\r\n", "", {"pic.gif", "PHOTO.JPG"}},
+        // The same name in two parameters, and the generated values after the script values.
+        {"a=b.jpeg\r\n", "logo=a.gif\r\nback=b.jpeg\r\n", {"b.jpeg", "a.gif"}},
+        // Separators of every kind; backslashes and points stay inside a token.
+        {"m={[f('img\\deep.gif'),x=font.fft;y:t.txt]}\r\n", "", {"img\\deep.gif", "font.fft", "t.txt"}},
+        // A token climbing out is not taken; one that merely holds two points is.
+        {"a=..\\up.gif ok..gif sub\\..\\x.jpg\r\n", "", {"ok..gif"}},
+        // Names are not looked at; values without a media extension are not split.
+        {"logo.gif=plain text\r\n", "", {}},
+        // The extension may stand anywhere in the token.
+        {"a=x.gif.bak\r\n", "", {"x.gif.bak"}},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(kvprojectfiles::mediaFiles(withValues(r.script, r.generated)), r.expected) << r.script;
+}
+
+TEST(kvprojectfiles, aBadScriptLineKeepsTheValuesBeforeIt) {
+    const kveffectdata data = withValues("a=one.gif\r\nb]x[=two.gif\r\nc=three.gif\r\n", "");
+    EXPECT_EQ(kvprojectfiles::mediaFiles(data), (std::vector<std::string>{"one.gif"}));
+}
+
+// Project files find their effect data with the generator's own block finder.
+TEST(kvprojectfiles, effectDataBlockEndsAtAMarkerThatBeginsALine) {
+    const std::string head = "junk<APPLETINFO>\r\nappletname=a\r\n</APPLETINFO>\r\n";
+    struct row {
+        std::string text;
+        std::string_view marker;
+        std::optional<std::string> block;
+    };
+    const row rows[] = {
+        {head + "<GENERATED>\r\n</GENERATED>\r\ntail", kvprojectfiles::flashendmarker,
+         head.substr(4) + "<GENERATED>\r\n</GENERATED>"},
+        {head + "<GENERATED>\r\nx=</GENERATED>\r\n</GENERATED>", kvprojectfiles::flashendmarker,
+         head.substr(4) + "<GENERATED>\r\nx=</GENERATED>\r\n</GENERATED>"},
+        {head + "<HTMLGENERATOR>\r\n</HTMLGENERATOR>\r\n", kvprojectfiles::flashendmarker, std::nullopt},
+        {"</GENERATED>\r\n<APPLETINFO>\r\n", kvprojectfiles::flashendmarker, std::nullopt},
+        {"<APPLETINFO\r\n</GENERATED>", kvprojectfiles::flashendmarker, std::nullopt},
+    };
+    for (const row& r : rows) EXPECT_EQ(kveffectdata::embeddedBlock(r.text, r.marker), r.block) << r.text;
+}
+
+TEST(kvprojectfiles, effectFilesTellTheirNameTypeAndFileName) {
+    const std::string info = "<APPLETINFO>\r\nappletname=clock\r\nappletfilename=my clock.swf\r\n";
+    struct row {
+        std::string text;
+        std::string error;
+        std::string type;
+    };
+    const row rows[] = {
+        {info + "applettype=FLASH\r\n</APPLETINFO>\r\n<GENERATED>\r\n</GENERATED>\r\n", "", "FLASH"},
+        // A script file holds only the script end marker.
+        {info + "applettype=JAVASCRIPT\r\n</APPLETINFO>\r\n<HTMLGENERATOR>\r\n</HTMLGENERATOR>", "", "JAVASCRIPT"},
+        // A missing or empty type is a movie.
+        {info + "applettype=\r\n</APPLETINFO>\r\n<GENERATED>\r\n</GENERATED>", "", "FLASH"},
+        {info + "</APPLETINFO>\r\n<HTMLGENERATOR>\r\n</HTMLGENERATOR>", "", "FLASH"},
+        {info + "</APPLETINFO>\r\n", "Error! This is not a valid Flash or JavaScript file.", ""},
+        {"appletname=clock\r\n</GENERATED>\r\n", "Error! This is not a valid Flash or JavaScript file.", ""},
+    };
+    for (const row& r : rows) {
+        const kvprojectfiles::effectfile file = kvprojectfiles::readEffectFile(r.text);
+        EXPECT_EQ(file.error, r.error) << r.text;
+        if (!r.error.empty()) continue;
+        EXPECT_EQ(file.applettype, r.type) << r.text;
+        EXPECT_EQ(file.appletname, "clock");
+        EXPECT_EQ(file.appletfilename, "my clock.swf");
+        EXPECT_TRUE(r.text.starts_with(file.block) && file.block.ends_with(">")) << file.block;
+    }
+}
+
+TEST(kvprojectfiles, saveNamesGetTheTypesExtension) {
+    struct row {
+        std::optional<std::string> current;
+        const char* type;
+        const char* filter;
+        const char* proposed;
+    };
+    const row rows[] = {
+        {"clock", "FLASH", "*.swf", "clock.swf"},
+        {"clock.swf", "FLASH", "*.swf", "clock.swf"},
+        {"CLOCKSWF", "FLASH", "*.swf", "CLOCKSWF"},
+        {"fader.js", "JAVASCRIPT", "*.js", "fader.js"},
+        {"fader.swf", "JAVASCRIPT", "*.js", "fader.swf.js"},
+        {std::nullopt, "FLASH", "*.swf", "*.swf"},
+        {"", "JAVASCRIPT", "*.js", "*.js"},
+    };
+    for (const row& r : rows) {
+        const kvprojectfiles::savename name = kvprojectfiles::proposeSaveName(r.current, r.type);
+        EXPECT_EQ(name.filter, r.filter);
+        EXPECT_EQ(name.filename, r.proposed) << r.current.value_or("(none)");
+    }
+    EXPECT_EQ(kvprojectfiles::withExtension("clock", "FLASH"), "clock.swf");
+    EXPECT_EQ(kvprojectfiles::withExtension("fader", "JAVASCRIPT"), "fader.js");
+    EXPECT_EQ(kvprojectfiles::withExtension("a.prm", "FLASH"), "a.prm");
+    EXPECT_EQ(kvprojectfiles::folderOf("/a/b\\c.swf"), "/a/b\\");
+    EXPECT_EQ(kvprojectfiles::folderOf("c.swf"), "");
+    EXPECT_EQ(kvprojectfiles::windowTitle("Advanced Velumo", "FLASH", "a1.swf"),
+              "Advanced Velumo : Editing Flash Applet a1.swf");
+    EXPECT_EQ(kvprojectfiles::windowTitle("Advanced Velumo", "JAVASCRIPT", "a1.js"),
+              "Advanced Velumo : Editing JavaScript a1.js");
+}
+
+TEST(kvprojectfiles, newProjectsTakeTheTypeFromTheTemplateMovie) {
+    struct row {
+        const char* effect;
+        const char* type;
+        const char* extension;
+        const char* sample;
+    };
+    const row rows[] = {
+        {"newsticker", "FLASH", ".swf", ".swf"},
+        {"analogclock", "FLASH", ".swf", ".prm"},
+        {"pagefader", "JAVASCRIPT", ".js", ".js"},
+        {"nosuch", "JAVASCRIPT", ".js", ".prm"},
+    };
+    for (const row& r : rows) {
+        const kvprojectfiles::newproject plan = kvprojectfiles::planNewProject(fixtureTemplates(), r.effect);
+        EXPECT_EQ(plan.applettype, r.type) << r.effect;
+        EXPECT_EQ(plan.extension, r.extension) << r.effect;
+        EXPECT_EQ(plan.sampleextension, r.sample) << r.effect;
+    }
+}
+
+TEST(kvprojectfiles, mediaFilesAreCopiedIntoTheSameSubfolders) {
+    const fs::path target = fs::path(testing::TempDir()) / "kvprojectfiles_copy";
+    fs::remove_all(target);
+    fs::create_directories(target);
+    const std::string to = target.string() + "/";
+    const std::vector<std::string> copied = kvprojectfiles::copyMediaFiles(
+        fixtureTemplates(), to, {"pic.gif", "PHOTO.JPG", "img\\deep.gif", "notthere.gif", "nosub\\x.gif"});
+    EXPECT_EQ(copied, (std::vector<std::string>{"pic.gif", "PHOTO.JPG", "img\\deep.gif"}));
+    EXPECT_EQ(kvutil::readFileLocal(to + "img/deep.gif"), kvutil::readFileLocal(fixtureTemplates() + "img/deep.gif"));
+    EXPECT_TRUE(fs::exists(target / "PHOTO.JPG"));
+    EXPECT_FALSE(fs::exists(target / "nosub"));
+    fs::remove_all(target);
+}
+
+}  // namespace
+
+namespace {
+
+// Only regular files of the folder itself are copied: a link to a file elsewhere, a name reached
+// through a linked folder, and a pipe are passed over, and nothing blocks.
+TEST(kvprojectfiles, onlyRegularFilesOfTheFolderAreCopied) {
+    const fs::path root = fs::path(testing::TempDir()) / "kvprojectfiles_links";
+    fs::remove_all(root);
+    fs::create_directories(root / "work" / "img");
+    fs::create_directories(root / "elsewhere");
+    fs::create_directories(root / "target");
+    std::ofstream(root / "elsewhere" / "secret.gif") << "secret";
+    std::ofstream(root / "work" / "own.gif") << "own";
+    std::ofstream(root / "work" / "img" / "deep.gif") << "deep";
+    fs::create_symlink(root / "elsewhere" / "secret.gif", root / "work" / "link.gif");
+    fs::create_directory_symlink(root / "elsewhere", root / "work" / "linked");
+    ASSERT_EQ(::mkfifo((root / "work" / "pipe.gif").c_str(), 0600), 0);
+    const std::vector<std::string> copied = kvprojectfiles::copyMediaFiles(
+        (root / "work").string() + "/", (root / "target").string() + "/",
+        {"own.gif", "img\\deep.gif", "link.gif", "linked\\secret.gif", "pipe.gif"});
+    EXPECT_EQ(copied, (std::vector<std::string>{"own.gif", "img\\deep.gif"}));
+    EXPECT_FALSE(fs::exists(root / "target" / "link.gif"));
+    EXPECT_FALSE(fs::exists(root / "target" / "linked"));
+    EXPECT_FALSE(fs::exists(root / "target" / "pipe.gif"));
+    fs::remove_all(root);
+}
+
+}  // namespace
