@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -119,7 +120,40 @@ struct Demo {
 
 const std::vector<Demo> kDemos = {
     {"waterripple", 400, 360, 1},
+    {"lensflare", 480, 320, 1},
 };
+
+// Pixels of a pure colour's hue (channels 00 or FF) over black, however dark: each FF channel
+// above 32, each 00 channel below 20.
+long long tinted(const Image& shot, uint32_t rgb) {
+    long long n = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const uint32_t p = shot.pixel(x, y);
+            bool match = true;
+            for (int shift : {16, 8, 0}) {
+                const int want = (rgb >> shift) & 0xFF, have = (p >> shift) & 0xFF;
+                match = match && (want ? have > 32 : have < 20);
+            }
+            n += match ? 1 : 0;
+        }
+    return n;
+}
+
+// The lens flare's light: the middle of its white core and how many pixels are white.
+struct Light {
+    double x = -1, y = -1;
+    long long white = 0;
+};
+Light light(const Image& shot) {
+    Light l;
+    double sx = 0, sy = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.distance(x, y, 0xFFFFFF) < 24) sx += x, sy += y, ++l.white;
+    if (l.white > 0) l.x = sx / l.white, l.y = sy / l.white;
+    return l;
+}
 
 int bitmapDefinitions(const std::vector<uint8_t>& swf) {
     const SwfCheck::Result checked = SwfCheck::checkMovie(swf);
@@ -180,7 +214,7 @@ TEST_F(AnimationEffects, EveryParameterChangesWhatIsShown) {
     };
 
     // Water ripple: the base stands still (speed 0), so movies of the same values match.
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         // The picture covers the land above the water line (223 of 360) and stands mirrored below it.
         {"waterripple", "picture", mirror, {400},
          colours({{200, 50, kTop}, {200, 200, kBottom}, {200, 240, kBottom}, {200, 340, kTop}, {10, 300, kBottom}})},
@@ -208,7 +242,74 @@ TEST_F(AnimationEffects, EveryParameterChangesWhatIsShown) {
         {"waterripple", "background", {{"image", ""}, {"backgroundcolor", colour(0x004400)}, {"backgroundcolor@html", "004400"}},
          {400}, [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[0].pixel(1, 1), 0x004400u); }},
     };
-    const std::map<std::string, Values> fixed = {{"waterripple", {{"wavespeed", "0"}}}};
+    // Lens flare: the base's light follows the mouse, which stands at (120, 80).
+    const auto lightNear = [](double x, double y) -> Check {
+        return [x, y](const PlayResult& r, const PlayResult&) {
+            const Light l = light(r.shots.back());
+            EXPECT_LT(std::abs(l.x - x), 4) << l.x;
+            EXPECT_LT(std::abs(l.y - y), 4) << l.y;
+        };
+    };
+    const auto more = [](const std::function<long long(const Image&)>& measure, double factor) -> Check {
+        return [measure, factor](const PlayResult& r, const PlayResult& base) {
+            const long long changed = measure(r.shots.back()), was = measure(base.shots.back());
+            if (factor > 1)
+                EXPECT_GT(changed, was * factor) << was;
+            else
+                EXPECT_LT(changed, was * factor) << was;
+        };
+    };
+    const auto whiteCount = [](const Image& shot) { return light(shot).white; };
+    const Values black = {{"image", ""}, {"backgroundcolor", "0"}, {"backgroundcolor@html", "000000"}};
+    const std::vector<Case> flare = {
+        {"lensflare", "light follows the mouse", {}, {1200}, lightNear(120, 80)},
+        // The picture covers the stage (scaled 3.2 times, cut at the sides).
+        {"lensflare", "picture", {{"image", "user.png"}, {"brightness", "0"}}, {1200},
+         colours({{20, 20, kTop}, {240, 150, kTop}, {240, 170, kBottom}, {460, 300, kBottom}})},
+        {"lensflare", "sweep", {{"path", "sweep"}}, {1000, 2000},
+         [](const PlayResult& r, const PlayResult&) {
+             const Light a = light(r.shots[0]), b = light(r.shots[1]);
+             EXPECT_GT(b.x - a.x, 10);
+             EXPECT_LT(b.x - a.x, 100);
+             EXPECT_LT(b.y, 120);
+         }},
+        // Against a slow crossing played the same way (a busy player may run late, both alike).
+        {"lensflare", "crossing time", {{"path", "sweep"}, {"crossing", "2"}}, {1000, 2000},
+         [&](const PlayResult& r, const PlayResult&) {
+             const PlayResult slow = playShots(generate("lensflare", {{"path", "sweep"}, {"crossing", "16"}}), {1000, 2000});
+             const double fast = light(r.shots[1]).x - light(r.shots[0]).x;
+             EXPECT_GT(fast, 2 * (light(slow.shots[1]).x - light(slow.shots[0]).x) + 30) << fast;
+         }},
+        {"lensflare", "flare size", {{"flaresize", "250"}}, {1200}, more(whiteCount, 2.5)},
+        {"lensflare", "brightness", {{"brightness", "30"}}, {1200}, more(whiteCount, 0.3)},
+        // Without rings the picture beyond the light's glow is untouched.
+        {"lensflare", "rings", with(black, {{"rings", "0"}}), {1200},
+         [](const PlayResult& r, const PlayResult&) {
+             long long lit = 0;
+             for (int y = 140; y < 320; ++y)
+                 for (int x = 200; x < 480; ++x) lit += r.shots[0].distance(x, y, 0) > 8;
+             EXPECT_EQ(lit, 0);
+         }},
+        {"lensflare", "light colour", with(black, {{"glowcolor", colour(0xFF0000)}}), {1200},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_GT(tinted(r.shots[0], 0xFF0000), 3000); }},
+        {"lensflare", "first ring colour", with(black, {{"ringcolor1", colour(0x00FF00)}}), {1200},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_GT(tinted(r.shots[0], 0x00FF00), 150); }},
+        {"lensflare", "second ring colour", with(black, {{"ringcolor2", colour(0x0000FF)}}), {1200},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_GT(tinted(r.shots[0], 0x0000FF), 150); }},
+        {"lensflare", "third ring colour", with(black, {{"ringcolor3", colour(0xFF00FF)}}), {1200},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_GT(tinted(r.shots[0], 0xFF00FF), 150); }},
+        {"lensflare", "background", black, {1200},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[0].pixel(470, 5), 0x000000u); }},
+        {"lensflare", "size", {{"width", "300"}, {"height", "200"}}, {1200},
+         [&](const PlayResult& r, const PlayResult& base) {
+             EXPECT_EQ(r.width, 300);
+             EXPECT_EQ(r.height, 200);
+             lightNear(120, 80)(r, base);
+         }},
+    };
+    cases.insert(cases.end(), flare.begin(), flare.end());
+    const std::map<std::string, Values> fixed = {{"waterripple", {{"wavespeed", "0"}}}, {"lensflare", {{"path", "mouse"}}}};
+    const std::map<std::string, std::vector<PlayStep>> before = {{"lensflare", {PlayStep::mouseMove(120, 80)}}};
 
     std::map<std::pair<std::string, std::vector<int>>, PlayResult> bases;
     for (const Case& c : cases) {
@@ -217,8 +318,9 @@ TEST_F(AnimationEffects, EveryParameterChangesWhatIsShown) {
         Values values = c.values;
         values.insert(f.begin(), f.end());
         auto key = std::make_pair(c.effect, c.times);
-        if (!bases.contains(key)) bases[key] = playShots(generate(c.effect, f), c.times);
-        const PlayResult r = playShots(generate(c.effect, values), c.times);
+        const std::vector<PlayStep> steps = before.contains(c.effect) ? before.at(c.effect) : std::vector<PlayStep>{};
+        if (!bases.contains(key)) bases[key] = playShots(generate(c.effect, f), c.times, steps);
+        const PlayResult r = playShots(generate(c.effect, values), c.times, steps);
         ASSERT_EQ(r.shots.size(), c.times.size());
         c.check(r, bases[key]);
     }
@@ -226,7 +328,7 @@ TEST_F(AnimationEffects, EveryParameterChangesWhatIsShown) {
 
 // A click on the movie opens the link in the chosen window; without a link a click opens nothing.
 TEST_F(AnimationEffects, AClickOpensTheLink) {
-    for (const char* effect : {"waterripple"}) {
+    for (const char* effect : {"waterripple", "lensflare"}) {
         SCOPED_TRACE(effect);
         const auto click = std::vector<PlayStep>{PlayStep::wait(300), PlayStep::click(200, 150), PlayStep::wait(300)};
         const PlayResult r = MoviePlayer::instance().play(
