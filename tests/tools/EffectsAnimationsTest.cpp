@@ -28,6 +28,21 @@ using effecttest::readAll;
 using Values = std::map<std::string, std::string>;
 
 constexpr uint32_t kTop = 0xD02020, kBottom = 0x2040D0;
+// The scroller's test pictures: one colour each.
+constexpr uint32_t kGreen = 0x00B000, kBlue = 0x0000E0, kYellow = 0xE0E000;
+
+// A value that takes the line out of the project.
+const std::string kDropLine = "\x01drop";
+
+void saveSolidPicture(const fs::path& file, int width, int height, uint32_t c) {
+    Image picture;
+    picture.width = width;
+    picture.height = height;
+    for (int i = 0; i < width * height; ++i)
+        picture.rgba.insert(picture.rgba.end(),
+                            {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), 0xFF});
+    picture.savePng(file.string());
+}
 
 // A picture of two colours, kTop above kBottom, so a test sees which half lies where.
 void saveTwoColourPicture(const fs::path& file, int width, int height) {
@@ -59,13 +74,16 @@ protected:
         for (const auto& entry : fs::directory_iterator(kBuildSystem / "templates"))
             if (entry.path().extension() == ".jpg") fs::copy_file(entry.path(), root / "out" / entry.path().filename());
         saveTwoColourPicture(root / "out/user.png", 200, 100);
+        saveSolidPicture(root / "out/green.png", 100, 100, kGreen);
+        saveSolidPicture(root / "out/blue.png", 200, 100, kBlue);
+        saveSolidPicture(root / "out/yellow.png", 100, 100, kYellow);
     }
     static void TearDownTestSuite() { fs::remove_all(root); }
 
     // The movie's bytes; the generation log holds no error or warning line, and the movie carries
     // the effect data it was made from, which is what reopening it reads.
     static std::vector<uint8_t> generate(const std::string& effect, const Values& values) {
-        const std::string data = effecttest::changedProject(effect, values);
+        const std::string data = effecttest::changedProject(effect, values, kDropLine);
         kvgenerate generator;
         const std::string system = root.string() + "/";
         generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data, "");
@@ -121,7 +139,43 @@ struct Demo {
 const std::vector<Demo> kDemos = {
     {"waterripple", 400, 360, 1},
     {"lensflare", 480, 320, 1},
+    {"imagescroller", 640, 200, 6},
 };
+
+// The scroller's pictures: green (square), blue (twice as wide) and yellow (square) in place of the
+// six samples, with captions A, B and C.
+Values scrollerPictures(Values more = {}) {
+    const char* files[] = {"green.png", "blue.png", "yellow.png"};
+    for (int i = 0; i < 6; ++i) more.emplace("images" + std::to_string(i), i < 3 ? files[i] : kDropLine);
+    more.emplace("captions", "A|B|C|");
+    more.emplace("links", " | | |");
+    return more;
+}
+
+// Along one row of a shot, the longest run of pixels of a colour.
+int longestRun(const Image& shot, int y, uint32_t rgb, int tolerance = 12) {
+    int best = 0, run = 0;
+    for (int x = 0; x < shot.width; ++x) {
+        run = shot.distance(x, y, rgb) < tolerance ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+// The first x of a colour along a row, or -1.
+int firstOf(const Image& shot, int y, uint32_t rgb) {
+    for (int x = 0; x < shot.width; ++x)
+        if (shot.distance(x, y, rgb) < 12) return x;
+    return -1;
+}
+
+// Caption ink (light pixels) in a part of the captions' row.
+long long captionInk(const Image& shot, int x0, int x1, uint32_t rgb = 0xF0F0F0) {
+    long long n = 0;
+    for (int y = 177; y < shot.height; ++y)
+        for (int x = x0; x < x1; ++x) n += shot.distance(x, y, rgb) < 60;
+    return n;
+}
 
 // Pixels of a pure colour's hue (channels 00 or FF) over black, however dark: each FF channel
 // above 32, each 00 channel below 20.
@@ -262,9 +316,9 @@ TEST_F(AnimationEffects, EveryParameterChangesWhatIsShown) {
     const auto whiteCount = [](const Image& shot) { return light(shot).white; };
     const Values black = {{"image", ""}, {"backgroundcolor", "0"}, {"backgroundcolor@html", "000000"}};
     const std::vector<Case> flare = {
-        {"lensflare", "light follows the mouse", {}, {1200}, lightNear(120, 80)},
+        {"lensflare", "light follows the mouse", {}, {800}, lightNear(120, 80)},
         // The picture covers the stage (scaled 3.2 times, cut at the sides).
-        {"lensflare", "picture", {{"image", "user.png"}, {"brightness", "0"}}, {1200},
+        {"lensflare", "picture", {{"image", "user.png"}, {"brightness", "0"}}, {800},
          colours({{20, 20, kTop}, {240, 150, kTop}, {240, 170, kBottom}, {460, 300, kBottom}})},
         {"lensflare", "sweep", {{"path", "sweep"}}, {1000, 2000},
          [](const PlayResult& r, const PlayResult&) {
@@ -274,33 +328,34 @@ TEST_F(AnimationEffects, EveryParameterChangesWhatIsShown) {
              EXPECT_LT(b.y, 120);
          }},
         // Against a slow crossing played the same way (a busy player may run late, both alike).
-        {"lensflare", "crossing time", {{"path", "sweep"}, {"crossing", "2"}}, {1000, 2000},
+        {"lensflare", "crossing time", {{"path", "sweep"}, {"crossing", "4"}}, {1000, 2000},
          [&](const PlayResult& r, const PlayResult&) {
              const PlayResult slow = playShots(generate("lensflare", {{"path", "sweep"}, {"crossing", "16"}}), {1000, 2000});
              const double fast = light(r.shots[1]).x - light(r.shots[0]).x;
              EXPECT_GT(fast, 2 * (light(slow.shots[1]).x - light(slow.shots[0]).x) + 30) << fast;
          }},
-        {"lensflare", "flare size", {{"flaresize", "250"}}, {1200}, more(whiteCount, 2.5)},
-        {"lensflare", "brightness", {{"brightness", "30"}}, {1200}, more(whiteCount, 0.3)},
+        {"lensflare", "flare size", {{"flaresize", "250"}}, {800}, more(whiteCount, 2.5)},
+        {"lensflare", "brightness", {{"brightness", "30"}}, {800}, more(whiteCount, 0.3)},
         // Without rings the picture beyond the light's glow is untouched.
-        {"lensflare", "rings", with(black, {{"rings", "0"}}), {1200},
+        {"lensflare", "rings", with(black, {{"rings", "0"}}), {800},
          [](const PlayResult& r, const PlayResult&) {
              long long lit = 0;
              for (int y = 140; y < 320; ++y)
                  for (int x = 200; x < 480; ++x) lit += r.shots[0].distance(x, y, 0) > 8;
              EXPECT_EQ(lit, 0);
          }},
-        {"lensflare", "light colour", with(black, {{"glowcolor", colour(0xFF0000)}}), {1200},
+        {"lensflare", "light colour", with(black, {{"glowcolor", colour(0xFF0000)}}), {800},
          [](const PlayResult& r, const PlayResult&) { EXPECT_GT(tinted(r.shots[0], 0xFF0000), 3000); }},
-        {"lensflare", "first ring colour", with(black, {{"ringcolor1", colour(0x00FF00)}}), {1200},
-         [](const PlayResult& r, const PlayResult&) { EXPECT_GT(tinted(r.shots[0], 0x00FF00), 150); }},
-        {"lensflare", "second ring colour", with(black, {{"ringcolor2", colour(0x0000FF)}}), {1200},
-         [](const PlayResult& r, const PlayResult&) { EXPECT_GT(tinted(r.shots[0], 0x0000FF), 150); }},
-        {"lensflare", "third ring colour", with(black, {{"ringcolor3", colour(0xFF00FF)}}), {1200},
-         [](const PlayResult& r, const PlayResult&) { EXPECT_GT(tinted(r.shots[0], 0xFF00FF), 150); }},
-        {"lensflare", "background", black, {1200},
+        // Each ring colour on rings of its own: all three at once.
+        {"lensflare", "ring colours",
+         with(black, {{"ringcolor1", colour(0x00FF00)}, {"ringcolor2", colour(0x0000FF)}, {"ringcolor3", colour(0xFF00FF)}}),
+         {800},
+         [](const PlayResult& r, const PlayResult&) {
+             for (uint32_t rgb : {0x00FF00u, 0x0000FFu, 0xFF00FFu}) EXPECT_GT(tinted(r.shots[0], rgb), 150) << rgb;
+         }},
+        {"lensflare", "background", black, {800},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[0].pixel(470, 5), 0x000000u); }},
-        {"lensflare", "size", {{"width", "300"}, {"height", "200"}}, {1200},
+        {"lensflare", "size", {{"width", "300"}, {"height", "200"}}, {800},
          [&](const PlayResult& r, const PlayResult& base) {
              EXPECT_EQ(r.width, 300);
              EXPECT_EQ(r.height, 200);
@@ -308,7 +363,73 @@ TEST_F(AnimationEffects, EveryParameterChangesWhatIsShown) {
          }},
     };
     cases.insert(cases.end(), flare.begin(), flare.end());
-    const std::map<std::string, Values> fixed = {{"waterripple", {{"wavespeed", "0"}}}, {"lensflare", {{"path", "mouse"}}}};
+
+    // Image scroller: the base stands still (speed 0) with the three test pictures. On the 640 by
+    // 200 stage the captions' row is 23 pixels high and the pictures 169: green from x 6 to 175,
+    // blue from 187 to 525, yellow from 537; 12 pixels between them.
+    const auto scrollerShows = [](std::vector<std::tuple<int, int, uint32_t>> points) -> Check {
+        return [points](const PlayResult& r, const PlayResult&) {
+            for (const auto& [x, y, rgb] : points) EXPECT_LT(r.shots.back().distance(x, y, rgb), 12) << x << "," << y;
+        };
+    };
+    const std::vector<Case> scroller = {
+        {"imagescroller", "pictures and captions", {}, {400},
+         [&](const PlayResult& r, const PlayResult& base) {
+             scrollerShows({{90, 12, kGreen}, {90, 172, kGreen}, {350, 90, kBlue}, {600, 90, kYellow}, {181, 90, 0x202428},
+                            {150, 185, 0x131618 /* black at 40 % */}})(r, base);
+             for (int centre : {90, 356, 621}) EXPECT_GT(captionInk(r.shots[0], centre - 40, centre + 40), 15) << centre;
+         }},
+        // Fast enough to wrap round within the shots: never a gap wider than the pictures' gap.
+        {"imagescroller", "speed", {{"speed", "600"}}, {300, 700, 1100, 1500},
+         [](const PlayResult& r, const PlayResult&) {
+             for (const Image& shot : r.shots) EXPECT_LE(longestRun(shot, 90, 0x202428), 14);
+             for (std::size_t i = 1; i < r.shots.size(); ++i) EXPECT_GT(r.shots[i].countDifferent(r.shots[i - 1], 30), 3000);
+         }},
+        {"imagescroller", "direction", {{"speed", "60"}, {"direction", "right"}}, {500, 1500},
+         [](const PlayResult& r, const PlayResult&) {
+             EXPECT_GT(firstOf(r.shots[1], 90, kBlue) - firstOf(r.shots[0], 90, kBlue), 20);
+         }},
+        {"imagescroller", "gap", {{"gap", "40"}}, {400},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_NEAR(longestRun(r.shots[0], 90, 0x202428), 40, 2); }},
+        {"imagescroller", "captions", {{"captions", "|B|C|"}}, {400},
+         [](const PlayResult& r, const PlayResult&) {
+             EXPECT_EQ(captionInk(r.shots[0], 6, 175), 0);
+             EXPECT_GT(captionInk(r.shots[0], 316, 396), 15);
+         }},
+        // Without captions the pictures take the whole height but for the margins.
+        {"imagescroller", "no captions", {{"captions", "|||"}}, {400}, scrollerShows({{90, 188, kGreen}, {90, 196, 0x202428}})},
+        {"imagescroller", "font size", {{"fontsize", "24"}}, {400},
+         [](const PlayResult& r, const PlayResult& base) {
+             EXPECT_GT(r.shots[0].distance(90, 165, kGreen), 60);
+             EXPECT_GT(captionInk(r.shots[0], 0, 640), captionInk(base.shots[0], 0, 640) * 3 / 2);
+         }},
+        {"imagescroller", "font", {{"font", "_courier"}}, {400},
+         [](const PlayResult& r, const PlayResult& base) { EXPECT_GT(changedRows(r.shots[0], base.shots[0], 177, 200), 30); }},
+        // Colours seen apart from each other: one movie.
+        {"imagescroller", "colours",
+         {{"captioncolor", colour(0xFF3300)}, {"bandcolor", colour(0x00FF00)}, {"bandopacity", "100"},
+          {"backgroundcolor", colour(0x004400)}, {"backgroundcolor@html", "004400"}},
+         {400},
+         [&](const PlayResult& r, const PlayResult& base) {
+             EXPECT_GT(captionInk(r.shots[0], 0, 640, 0xFF3300), 15);
+             scrollerShows({{181, 190, 0x00FF00}, {630, 180, 0x00FF00}, {181, 90, 0x004400}})(r, base);
+         }},
+        {"imagescroller", "no band", {{"bandopacity", "0"}}, {400}, scrollerShows({{181, 190, 0x202428}})},
+        {"imagescroller", "size", {{"width", "400"}, {"height", "120"}}, {400},
+         [&](const PlayResult& r, const PlayResult& base) {
+             EXPECT_EQ(r.width, 400);
+             EXPECT_EQ(r.height, 120);
+             scrollerShows({{50, 50, kGreen}, {50, 94, kGreen}, {200, 50, kBlue}, {101, 50, 0x202428}})(r, base);
+         }},
+        // One small picture: the row is repeated across the stage.
+        {"imagescroller", "short row", {{"images1", kDropLine}, {"images2", kDropLine}}, {400},
+         scrollerShows({{90, 90, kGreen}, {271, 90, kGreen}, {452, 90, kGreen}, {633, 90, kGreen}, {181, 90, 0x202428}})},
+    };
+    cases.insert(cases.end(), scroller.begin(), scroller.end());
+
+    const std::map<std::string, Values> fixed = {{"waterripple", {{"wavespeed", "0"}}},
+                                                 {"lensflare", {{"path", "mouse"}}},
+                                                 {"imagescroller", scrollerPictures({{"speed", "0"}})}};
     const std::map<std::string, std::vector<PlayStep>> before = {{"lensflare", {PlayStep::mouseMove(120, 80)}}};
 
     std::map<std::pair<std::string, std::vector<int>>, PlayResult> bases;
@@ -338,4 +459,23 @@ TEST_F(AnimationEffects, AClickOpensTheLink) {
         const PlayResult none = MoviePlayer::instance().play(generate(effect, {}), click);
         EXPECT_TRUE(none.opened.empty()) << none.describe();
     }
+}
+
+// The scroller slows to its hover speed under the mouse (0: it stops) and moves on when the mouse
+// leaves; a click on a picture opens that picture's link, a picture without one opens nothing.
+TEST_F(AnimationEffects, TheScrollerStopsUnderTheMouseAndOpensAPicturesLink) {
+    const auto swf = generate("imagescroller", scrollerPictures({{"speed", "60"},
+                                                                 {"hoverspeed", "0"},
+                                                                 {"links", " |http://example.com/b.html| |"},
+                                                                 {"target", "_self"}}));
+    const PlayResult r = MoviePlayer::instance().play(
+        swf, {PlayStep::wait(300), PlayStep::shot(), PlayStep::mouseMove(350, 90), PlayStep::wait(1200), PlayStep::shot(),
+              PlayStep::wait(500), PlayStep::shot(), PlayStep::click(350, 90), PlayStep::wait(200), PlayStep::click(60, 90),
+              PlayStep::wait(200), PlayStep::mouseMove(350, 190), PlayStep::wait(800), PlayStep::shot()});
+    EXPECT_TRUE(r.errors.empty()) << r.describe();
+    ASSERT_EQ(r.shots.size(), 4u);
+    EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 30), 1000);
+    EXPECT_LT(r.shots[1].countDifferent(r.shots[2], 8), 20);
+    EXPECT_GT(r.shots[2].countDifferent(r.shots[3], 30), 1000);
+    EXPECT_EQ(r.opened, (std::vector<OpenedUrl>{{"http://example.com/b.html", "_self"}})) << r.describe();
 }
