@@ -143,7 +143,7 @@ function step() {
         return;
     }
     var wanted = hovering ? speed * hoverShare : speed;
-    current += (wanted - current) * 0.12;
+    current += (wanted - current) * 0.2;
     if (Math.abs(wanted - current) < 0.02) {
         current = wanted;
     }
