@@ -78,8 +78,10 @@ function place(x, y) {
     }
 }
 
+// Following the mouse, the light sweeps until the mouse first moves over the movie.
+mouseSeen = false;
 function step() {
-    if (followMouse) {
+    if (followMouse && mouseSeen) {
         // Eases after the mouse, so the light glides.
         lightX += (Math.min(stageWidth, Math.max(0, _root._xmouse)) - lightX) * 0.2;
         lightY += (Math.min(stageHeight, Math.max(0, _root._ymouse)) - lightY) * 0.2;
