@@ -80,7 +80,8 @@ for (var i = 0; i < count; i++) {
 
 // The rows: the generator's clips, then copies of them. Every shown picture has a caption and a
 // hit area of its own.
-rows = rowLength > 0 ? Math.max(2, Math.ceil(stageWidth / rowLength) + 1) : 0;
+// (At most 40 rows: only slivers of pictures would need more.)
+rows = rowLength > 0 ? Math.min(40, Math.max(2, Math.ceil(stageWidth / rowLength) + 1)) : 0;
 shown = new Array();
 for (var r = 0; r < rows; r++) {
     for (var i = 0; i < count; i++) {
