@@ -331,6 +331,11 @@ void AnimationEffects::everyParameterChangesWhatIsShown(const std::string& effec
              EXPECT_GT(b.x - a.x, 4);
              EXPECT_LT(b.x - a.x, 150);
              EXPECT_LT(b.y, 120);
+             // Following the mouse, the light sweeps the same way until the mouse comes.
+             const PlayResult waiting = playShots(generate("lensflare", {{"path", "mouse"}}), {1000, 2500});
+             const Light c = light(waiting.shots[0]), d = light(waiting.shots[1]);
+             EXPECT_GT(c.x, 40);
+             EXPECT_GT(d.x - c.x, 4);
          }},
         // Against a slow crossing played as long: the light has come further.
         {"lensflare", "crossing time", {{"path", "sweep"}, {"crossing", "4"}}, {2000},
