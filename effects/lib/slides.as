@@ -1,0 +1,210 @@
+// The slide show: the images the generator placed in the moviearea (images0, images1, ...),
+// each resting for the image time and then handed with the next one to the effect's
+// transition, round and round; the caption of the image shown and a click that opens its link.
+//
+// The including clip (see effects/README.md, "Slide shows", for the template it needs: the
+// clips `caption` with `band` and `line`, and `link`) defines
+//     slideTransition(from, to, t)  draws the change from one image to the next, t going from
+//                                   0 to 1 (called with 0 first and with 1 last); `to` lies
+//                                   above `from`, both visible at their rest look when it starts;
+// and may define
+//     slideBegin(from, to)          before a change (make copies, masks...),
+//     slideEnd(from, to)            after it (remove them); `from` is hidden and put back to its
+//                                   rest look by the show afterwards, `to` stays as left,
+//     slideHold(clip, t)            while an image rests, t going from 0 to 1.
+// It may set, before calling slideStart(): slideFit ("fit": the whole image, the background
+// round it; "cover": the image fills the stage, its edges cut), slideRate (the movie's frames a
+// second, 30). Then slideStart() once and slideStep() once a frame (its enterFrame event).
+//
+// What the effect can use: slideWidth, slideHeight (the stage), slideClips (the image clips in
+// order, each centred on the stage with clip.slideScale its rest scale), slideCount, slideIndex
+// (the image shown, or the one a change leaves), slideHoldFrames, slideChangeFrames,
+// slideRest(clip), slideBaseDepth (the depth of images0; the others follow it, so an effect's
+// own clips in the moviearea take depths from 5000 up).
+
+slideWidth = Number("{width}");
+slideHeight = Number("{height}");
+if (slideFit == undefined) {
+    slideFit = "fit";
+}
+if (slideRate == undefined) {
+    slideRate = 30;
+}
+slideBaseDepth = 10;
+slideTarget = "{target}";
+
+// A parameter's lines as the editor writes them for a script: the items each followed by "|".
+function slideItems(text) {
+    return String(text).split("|");
+}
+
+function slideTrim(text) {
+    var s = text == undefined ? "" : String(text);
+    var a = 0, b = s.length;
+    while (a < b && s.charCodeAt(a) <= 32) {
+        a++;
+    }
+    while (b > a && s.charCodeAt(b - 1) <= 32) {
+        b--;
+    }
+    return s.substring(a, b);
+}
+
+// Seconds as frames; `least` frames at the least.
+function slideFrames(seconds, least) {
+    var s = Number(seconds);
+    if (isNaN(s) || s < 0) {
+        s = 0;
+    }
+    return Math.max(least, Math.round(s * slideRate));
+}
+
+function slideRest(clip) {
+    clip._x = slideWidth / 2;
+    clip._y = slideHeight / 2;
+    clip._xscale = clip._yscale = clip.slideScale;
+    clip._rotation = 0;
+    clip._alpha = 100;
+}
+
+// `to` above `from`: the generator's clips keep their depths, so swap them where needed.
+function slideOnTop(to, from) {
+    if (to.slideDepth < from.slideDepth) {
+        var d = to.slideDepth;
+        to.swapDepths(from);
+        to.slideDepth = from.slideDepth;
+        from.slideDepth = d;
+    }
+}
+
+function slideShowCaption(i) {
+    var text = slideCaptions[i];
+    caption._visible = text != "";
+    caption.line.t = text;
+}
+
+function slideShowLink(i) {
+    link._visible = slideLinks[i] != "";
+}
+
+// The link button's action.
+function slideOpenLink() {
+    var address = slideLinks[slideIndex];
+    if (slideChange && slideFrame * 2 >= slideChangeFrames) {
+        address = slideLinks[slideNext];
+    }
+    if (address != "" && address != undefined) {
+        getURL(address, slideTarget == "" ? "_self" : slideTarget);
+    }
+}
+
+function slideStart() {
+    slideClips = new Array();
+    slideCaptions = new Array();
+    slideLinks = new Array();
+    var captions = slideItems("{captions}");
+    var links = slideItems("{links}");
+    // An image that did not load leaves an empty clip: it is left out, its caption and link
+    // with it, so the others keep theirs.
+    for (var i = 0; _parent.moviearea["images" + i] != undefined; i++) {
+        var clip = _parent.moviearea["images" + i];
+        clip.slideDepth = slideBaseDepth + i;
+        clip._visible = false;
+        clip._xscale = clip._yscale = 100;
+        var w = clip._width, h = clip._height;
+        if (w > 0 && h > 0) {
+            var sx = slideWidth / w, sy = slideHeight / h;
+            clip.slideScale = (slideFit == "cover" ? Math.max(sx, sy) : Math.min(sx, sy)) * 100;
+            slideRest(clip);
+            slideCaptions.push(slideTrim(captions[i]));
+            slideLinks.push(slideTrim(links[i]));
+            slideClips.push(clip);
+        }
+    }
+    slideCount = slideClips.length;
+    slideHoldFrames = slideFrames("{imagetime}", 1);
+    slideChangeFrames = slideFrames("{transitiontime}", 1);
+    slideIndex = 0;
+    slideNext = 0;
+    slideFrame = 0;
+    slideChange = false;
+
+    // The caption band across the bottom, as high as the text needs.
+    var size = Number("{fontsize}");
+    if (isNaN(size) || size < 1) {
+        size = 12;
+    }
+    var bandHeight = Math.round(size * 1.7);
+    caption._x = slideWidth / 2;
+    caption._y = slideHeight - bandHeight;
+    caption.band._x = -slideWidth / 2;
+    caption.band._y = 0;
+    caption.band._xscale = slideWidth;
+    caption.band._yscale = bandHeight;
+    caption.band._alpha = Number("{bandopacity}");
+    new Color(caption.band).setRGB(Number("{bandcolor}"));
+    caption.line._y = Math.round((bandHeight - size * 1.15) / 2) - 2;
+    link._xscale = slideWidth;
+    link._yscale = slideHeight;
+
+    if (slideCount > 0) {
+        slideClips[0]._visible = true;
+        slideShowCaption(0);
+        slideShowLink(0);
+    } else {
+        caption._visible = false;
+        link._visible = false;
+    }
+}
+
+function slideStep() {
+    if (slideCount == 0) {
+        return;
+    }
+    var clip = slideClips[slideIndex];
+    if (!slideChange) {
+        if (slideHold != undefined) {
+            slideHold(clip, Math.min(1, slideFrame / slideHoldFrames));
+        }
+        slideFrame++;
+        if (slideFrame < slideHoldFrames || slideCount < 2) {
+            if (slideFrame >= slideHoldFrames) {
+                slideFrame = 0;
+            }
+            return;
+        }
+        // The change begins.
+        slideNext = (slideIndex + 1) % slideCount;
+        var to = slideClips[slideNext];
+        slideRest(to);
+        to._visible = true;
+        slideOnTop(to, clip);
+        slideChange = true;
+        slideFrame = 0;
+        if (slideBegin != undefined) {
+            slideBegin(clip, to);
+        }
+        slideTransition(clip, to, 0);
+        return;
+    }
+    var to = slideClips[slideNext];
+    slideFrame++;
+    var t = Math.min(1, slideFrame / slideChangeFrames);
+    slideTransition(clip, to, t);
+    // The caption fades out with the image leaving and in with the one arriving.
+    var half = slideFrame * 2 < slideChangeFrames;
+    slideShowCaption(half ? slideIndex : slideNext);
+    slideShowLink(half ? slideIndex : slideNext);
+    caption._alpha = Math.abs(1 - 2 * t) * 100;
+    if (t >= 1) {
+        if (slideEnd != undefined) {
+            slideEnd(clip, to);
+        }
+        clip._visible = false;
+        slideRest(clip);
+        caption._alpha = 100;
+        slideIndex = slideNext;
+        slideChange = false;
+        slideFrame = 0;
+    }
+}
