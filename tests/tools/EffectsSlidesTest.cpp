@@ -38,6 +38,7 @@ const Show kShows[] = {
     {"simpleslideshow", 480, 320, 4, false},
     {"blurshow", 480, 320, 4, false},
     {"rippleshow", 480, 320, 4, false},
+    {"zoomshow", 480, 320, 4, true},
 };
 
 // The two pictures of our own: each of two colours side by side (left | right), so a check sees
@@ -156,8 +157,7 @@ TEST_P(SlideShow, TheDemoShowsItsSamples) {
     EXPECT_TRUE(r.errors.empty()) << r.describe();
     EXPECT_EQ(r.width, s.width);
     EXPECT_EQ(r.height, s.height);
-    // The first sample, then the next one (the demo's pictures rest 3 seconds, changes take
-    // 1.5).
+    // The first sample, then the next one coming or come (every demo changes within 5 seconds).
     EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 40), s.width * s.height / 4);
 }
 
@@ -287,6 +287,15 @@ int shineBands(const Image& shot) {
     return bands;
 }
 
+// Where the picture's left half ends on a row of its upper half.
+int halvesEdge(const Image& shot) {
+    const int y = shot.height / 2 - 20;
+    const uint32_t left = shot.pixel(shot.width / 4, y);
+    for (int x = shot.width / 4; x < shot.width; ++x)
+        if (shot.distance(x, y, left) > 60) return x;
+    return shot.width;
+}
+
 }  // namespace
 
 // Each show's own parameters: the show played with two values of them, compared.
@@ -312,6 +321,13 @@ TEST_P(SlideShow, ItsOwnParametersChangeWhatIsShown) {
          [](const PlayResult& a, const PlayResult& b) {
              EXPECT_LE(shineBands(a.shots[1]), 2);
              EXPECT_GE(shineBands(b.shots[1]), 3);
+         }},
+        // The second picture zooms out round a point right of the middle: the edge between its
+        // halves stands left of the middle, unless the zoom is 0.
+        {"zoomshow", "zoom", {{"zoom", "0"}}, {{"zoom", "50"}},
+         [](const PlayResult& a, const PlayResult& b) {
+             EXPECT_NEAR(halvesEdge(a.shots[1]), a.shots[1].width / 2, 3);
+             EXPECT_LT(halvesEdge(b.shots[1]), b.shots[1].width / 2 - 8);
          }},
     };
     const Show& s = GetParam();
