@@ -236,6 +236,11 @@ TEST_P(SlideShow, EveryParameterChangesWhatIsShown) {
              EXPECT_EQ(r.shots[0].distance(2, s.height / 2, 0x00FF00) < 30, !s.covers);
              EXPECT_NE(r.shots[0].pixel(s.width / 2 - 2, s.height / 2), 0x00FF00u);
          }},
+        {"one picture", true, {{"images1", kDropLine}},
+         [](const Show&, const PlayResult& r, const PlayResult&) {
+             EXPECT_TRUE(shows(r.shots[1], kRed));
+             EXPECT_EQ(r.opened.size(), 2u) << r.describe();  // its link both times
+         }},
         {"size", true, {{"width", "300"}, {"height", "200"}},
          [](const Show&, const PlayResult& r, const PlayResult&) {
              EXPECT_EQ(r.width, 300);
