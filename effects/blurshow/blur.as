@@ -51,7 +51,9 @@ function slideBegin(from, to) {
 function slideTransition(from, to, t) {
     var fromRadius = blurRadius * easeInOutSine(Math.min(1, t * 2));
     var toRadius = blurRadius * easeInOutSine(Math.min(1, (1 - t) * 2));
-    blurDraw(blurFrom, from, fromRadius, 1);
+    // The leaving picture fades out once the arriving one covers it, so that where their shapes
+    // differ its edges do not vanish at once.
+    blurDraw(blurFrom, from, fromRadius, clamp01((1 - t) / 0.3));
     blurDraw(blurTo, to, toRadius, easeInOutSine((t - 0.3) / 0.4));
 }
 

@@ -62,6 +62,9 @@ function slideBegin(from, to) {
 }
 
 function slideTransition(from, to, t) {
+    // The leaving picture fades out as the front passes the last corners, so that where the
+    // pictures' shapes differ its edges do not vanish at once.
+    from._alpha = clamp01((1 - t) / 0.1) * 100;
     // A mask of no size would mask nothing in some players: the smallest is a tenth of a pixel.
     var front = Math.max(0.1, rippleReach * easeInOutSine(t));
     rippleArea.ripplehole._xscale = rippleArea.ripplehole._yscale = front;
