@@ -1,16 +1,11 @@
 #include "generator/kvdescriptor.h"
 
+#include "flash/util/CaseFolding.h"
 #include "generator/kvutil.h"
 
 bool kvdescriptor::isDescriptorName(std::string_view name) {
-    // The test is on the upper-case form of the whole name, where a sharp s becomes "SS": so
-    // "_g" followed by a sharp s counts as well.
-    for (std::size_t i = 0; i + 2 < name.size(); ++i) {
-        if (name[i] != '_' || (name[i + 1] != 'g' && name[i + 1] != 'G')) continue;
-        const char s = name[i + 2];
-        if (s == 's' || s == 'S' || static_cast<unsigned char>(s) == 0xDF) return true;
-    }
-    return false;
+    // A sharp s becomes "SS" there: so "_g" followed by a sharp s counts as well.
+    return flash::latin1UpperCaseSharpS(name).find("_GS") != std::string::npos;
 }
 
 std::optional<kvdescriptor> kvdescriptor::parse(std::string_view name, std::string_view value) {

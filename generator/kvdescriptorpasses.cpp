@@ -15,18 +15,15 @@
 #include "flash/api/text/Font.h"
 #include "flash/api/text/FontDef.h"
 #include "flash/api/text/FontsCollector.h"
+#include "flash/util/CaseFolding.h"
+#include "flash/util/Int32.h"
+#include "flash/util/Util.h"
 #include "generator/kvutil.h"
 
 namespace {
 
 // The names effect data gives the three system fonts, in the order of the system font movie.
 constexpr std::array<std::string_view, 3> kSystemFontNames = {"_arial", "_timesroman", "_courier"};
-
-// Sizes are kept in points and used in twips; effect data may hold any 32-bit number, which
-// wraps here as the format's integer arithmetic does.
-std::int32_t twips(std::int32_t points) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(points) * 20u);
-}
 
 }  // namespace
 
@@ -133,9 +130,9 @@ std::optional<std::string> kvdescriptorpasses::valueOf(const kvdescriptor& d) co
 void kvdescriptorpasses::font(const kvdescriptor& d) {
     const std::optional<std::string> value = valueOf(d);
     if (!value) return;
-    const std::string name(kvutil::trim(*value));
+    const std::string name(flash::Util::trim(*value));
     for (std::size_t i = 0; i < kSystemFontNames.size(); ++i) {
-        if (!kvutil::equalsIgnoreCase(name, kSystemFontNames[i])) continue;
+        if (!flash::equalsIgnoreLatin1Case(name, kSystemFontNames[i])) continue;
         log("log : Found system font " + std::string(kSystemFontNames[i]) + "...");
         if (i >= c.systemfonts.size() || !c.systemfonts[i])
             throw kvgenerateerror("The system font file holds no font for " + std::string(kSystemFontNames[i]));
@@ -193,7 +190,8 @@ int kvdescriptorpasses::entryFor(const kvtexttable<int>& table, std::string_view
 }
 
 int kvdescriptorpasses::sizeFor(const kvdescriptor& d, int k) const {
-    return twips(entryFor(tables.sizes, "font size", d, k));
+    // Sizes are kept in points; effect data may hold any 32-bit number.
+    return flash::toTwips(entryFor(tables.sizes, "font size", d, k));
 }
 
 int kvdescriptorpasses::alignmentFor(const kvdescriptor& d, int k) const {

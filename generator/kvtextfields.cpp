@@ -18,6 +18,8 @@
 #include "flash/api/text/Text.h"
 #include "flash/api/text/TextField.h"
 #include "flash/api/text/TextItem.h"
+#include "flash/util/CaseFolding.h"
+#include "flash/util/Int32.h"
 #include "flash/util/PropertyManager.h"
 #include "generator/kvdescriptorpasses.h"
 #include "generator/kvstructuredump.h"
@@ -25,29 +27,20 @@
 
 namespace {
 
+using flash::wrapAdd;
+using flash::wrapDiv;
+using flash::wrapMul;
+using flash::toTwips;
+
 constexpr std::int32_t kUnboundedWidth = 0xFFFFFF;
 
 bool hasLetter(std::string_view letters, char upper, bool anyCase) {
     for (const char ch : letters) {
         if (ch == upper) return true;
-        if (anyCase && kvutil::toLowerChar(static_cast<unsigned char>(ch)) ==
-                           kvutil::toLowerChar(static_cast<unsigned char>(upper)))
+        if (anyCase && flash::latin1Lower(ch) == flash::latin1Lower(upper))
             return true;
     }
     return false;
-}
-
-// Effect data may hold any 32-bit number: products wrap as the format's integer arithmetic does.
-std::int32_t times(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-std::int32_t plus(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-// Truncating toward zero; the one quotient that does not fit wraps.
-std::int32_t divide(std::int32_t a, std::int32_t b) {
-    if (b == -1) return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a));
-    return a / b;
 }
 
 // The layout reads the bounds rule from this property while the changer runs; it is false
@@ -91,7 +84,7 @@ void kvdescriptorpasses::textField(const kvdescriptor& d) {
     const std::shared_ptr<flash::Font> font = fontFor(d, 1);
     if (!font) log("log : Error! could not find font : " + d.field(1).value_or(""));
     const std::int32_t points = entryFor(tables.sizes, "font size", d, 2);
-    const std::int32_t height = times(points, 20);
+    const std::int32_t height = toTwips(points);
     if (height == 0) log("log : Error! fontsize was 0 : " + d.field(2).value_or(""));
     g.addToFontMeasureBuffer(*value);
     if (!font || height <= 0) return;
@@ -105,7 +98,7 @@ void kvdescriptorpasses::textField(const kvdescriptor& d) {
                                                     flash::AlphaColor(0, 0, 0, 255));
     field->setName(d.objectname);
     field->setLayout(alignmentFor(d, 3), 0, 0, 0, 0);
-    field->setBounds(flash::Rect(0, 0, movieWidth(), times(times(points, static_cast<std::int32_t>(lines.size())), 25)));
+    field->setBounds(flash::Rect(0, 0, movieWidth(), wrapMul(wrapMul(points, static_cast<std::int32_t>(lines.size())), 25)));
 
     using TF = flash::TextField;
     int flags = TF::HAS_LAYOUT | TF::HAS_TEXT | TF::HAS_FONT;
@@ -223,7 +216,7 @@ void kvdescriptorpasses::applyTextObjectChanger(flash::Frame* frame, int n, cons
         }
         changed->setMatrix(flash::Matrix());
         changed->setBounds(flash::Rect(0, 0, kUnboundedWidth,
-                                       times(static_cast<std::int32_t>(changed->getTextItems().size()), lastHeight)));
+                                       wrapMul(static_cast<std::int32_t>(changed->getTextItems().size()), lastHeight)));
         instance.def = changed;
     });
     log(copied > 0 ? "log : Text changed properly..." : "log : Warning, did not find Text...");
@@ -297,10 +290,10 @@ void kvdescriptorpasses::applyTextFieldObjectChanger(flash::Frame* frame, int n,
             if (font->ascent != 0) {
                 const flash::Rect& r = field->getRect();
                 const std::int32_t q =
-                    divide(times(plus(plus(font->leading, font->ascent), font->descent), *size), font->ascent);
-                field->setBounds(flash::Rect(r.getXMin(), r.getYMin(), r.getXMax(), plus(r.getYMin(), times(20, q))));
+                    wrapDiv(wrapMul(wrapAdd(wrapAdd(font->leading, font->ascent), font->descent), *size), font->ascent);
+                field->setBounds(flash::Rect(r.getXMin(), r.getYMin(), r.getXMax(), wrapAdd(r.getYMin(), wrapMul(20, q))));
             }
-            field->setFont(font, times(*size, 20));
+            field->setFont(font, toTwips(*size));
         }
         if (color) field->setColor(flash::AlphaColor(static_cast<int>(0xFF000000u | (static_cast<std::uint32_t>(*color) & 0xFFFFFFu))));
         if (text) field->setInitText(c.templateText(*text));

@@ -13,11 +13,16 @@
 #include "flash/api/text/Font.h"
 #include "flash/api/text/Text.h"
 #include "flash/api/text/TextItem.h"
+#include "flash/util/CaseFolding.h"
+#include "flash/util/Int32.h"
 #include "flash/util/PropertyManager.h"
 #include "generator/kvdescriptorpasses.h"
 #include "generator/kvutil.h"
 
 namespace {
+
+using flash::wrapMul;
+using flash::toTwips;
 
 constexpr std::int32_t kUnboundedWidth = 0xFFFFFF;
 constexpr const char* kCrLf = "\r\n";
@@ -35,14 +40,9 @@ public:
 bool hasFlag(const std::optional<std::string>& flags, char upper, bool anyCase) {
     if (!flags) return false;
     for (const char ch : *flags)
-        if (ch == upper || (anyCase && kvutil::toLowerChar(static_cast<unsigned char>(ch)) ==
-                                           kvutil::toLowerChar(static_cast<unsigned char>(upper))))
+        if (ch == upper || (anyCase && flash::latin1Lower(ch) == flash::latin1Lower(upper)))
             return true;
     return false;
-}
-
-std::int32_t times(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
 
 std::shared_ptr<flash::TextItem> item(const std::string& text, const std::shared_ptr<flash::Font>& font,
@@ -93,7 +93,7 @@ kvdescriptorpasses::textstyle kvdescriptorpasses::styleFor(const kvdescriptor& d
 }
 
 std::int32_t kvdescriptorpasses::movieWidth() const {
-    return times(kvutil::getInteger(g.getGeneratedParameter("width")), 20);
+    return toTwips(kvutil::getInteger(g.getGeneratedParameter("width")));
 }
 
 std::int32_t kvdescriptorpasses::layOut(flash::Text& text, bool mm, std::int32_t height) {
@@ -130,7 +130,7 @@ void kvdescriptorpasses::linesText(flash::Script& clip, const kvdescriptor& d, c
     auto text = newText(d.objectname);
     for (const auto& line : lines) text->addTextItem(item(line + std::string(ending), style.font, style.height, alignment));
     log("log : Added text items to " + d.objectname);
-    layOut(*text, mm, times(style.height, static_cast<std::int32_t>(lines.size())));
+    layOut(*text, mm, wrapMul(style.height, static_cast<std::int32_t>(lines.size())));
     place(clip, text);
 }
 
@@ -195,7 +195,7 @@ void kvdescriptorpasses::textBook(const kvdescriptor& d) {
             log("log : Adding text item...");
         }
         // A page's box is the movie's width whatever the flags say.
-        text->setBounds(flash::Rect(0, 0, movieWidth(), times(style.height, static_cast<std::int32_t>(lines.size()))));
+        text->setBounds(flash::Rect(0, 0, movieWidth(), wrapMul(style.height, static_cast<std::int32_t>(lines.size()))));
         text->layout();
         place(*clip, text);
     }
