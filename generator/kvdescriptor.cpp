@@ -18,20 +18,6 @@ std::optional<kvdescriptor> kvdescriptor::parse(std::string_view name, std::stri
     return d;
 }
 
-int kvdescriptor::passOf(int type) {
-    switch (type) {
-        case 3: case 4: case 5: case 12: case 15: case 16:
-            return 1;
-        case 1: case 2: case 6: case 7: case 8: case 9: case 10: case 11: case 13:
-        case 17: case 18: case 19: case 20: case 21:
-            return 2;
-        case 14: case 22:
-            return 3;
-        default:
-            return 0;
-    }
-}
-
 std::optional<std::string> kvdescriptor::field(int k) const {
     if (k < 0 || static_cast<std::size_t>(k) >= fields.size()) return std::nullopt;
     return fields[static_cast<std::size_t>(k)];

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
+#include <iterator>
 #include <unordered_map>
 
 #include "flash/api/FlashDef.h"
@@ -84,37 +86,63 @@ void kvdescriptorpasses::run() {
     }
 }
 
+// Every descriptor type, at its number: the pass that applies it (0: none does) and what it
+// builds.
+struct kvdescriptorpasses::descriptortype {
+    int type;
+    int pass;
+    void (*apply)(kvdescriptorpasses&, const kvdescriptor&);
+};
+
+const kvdescriptorpasses::descriptortype* kvdescriptorpasses::typeOf(int type) {
+    using P = kvdescriptorpasses;
+    using D = kvdescriptor;
+    static constexpr descriptortype kTypes[] = {
+        {0, 0, nullptr},
+        {1, 2, [](P& p, const D& d) { p.images(d); }},
+        {2, 2, [](P& p, const D& d) { p.oneText(d); }},
+        {3, 1, [](P& p, const D& d) { p.font(d); }},
+        {4, 1, [](P& p, const D& d) { p.integerEntry(d, p.tables.sizes, "log : Found font size : "); }},
+        {5, 1, [](P& p, const D& d) { p.integerEntry(d, p.tables.alignments, "log : Found text alignment : "); }},
+        {6, 2, [](P& p, const D& d) { p.textBook(d); }},
+        {7, 2, [](P& p, const D& d) { p.oneImage(d); }},
+        {8, 2, [](P& p, const D& d) { p.lineClips(d); }},
+        {9, 2, [](P& p, const D& d) { p.treeTexts(d, false); }},
+        {10, 2, [](P& p, const D& d) { p.treeTexts(d, true); }},
+        {11, 2, [](P& p, const D& d) { p.textChanger(d); }},
+        {12, 1, [](P& p, const D& d) { p.compression(d); }},
+        {13, 2, [](P& p, const D& d) { p.textField(d); }},
+        {14, 3, [](P& p, const D& d) { p.alphabetWidths(d); }},
+        {15, 1, [](P& p, const D& d) { p.integerEntry(d, p.tables.integers, "log : Found integer variable : "); }},
+        {16, 1, [](P& p, const D& d) { p.stringVariable(d); }},
+        {17, 2, [](P& p, const D& d) { p.textFieldChanger(d); }},
+        {18, 2, [](P& p, const D& d) { p.framesChanger(d); }},
+        {19, 2, [](P& p, const D&) { p.structureDump(); }},
+        {20, 2, [](P& p, const D& d) { p.textAtPath(d); }},
+        {21, 2, [](P& p, const D& d) { p.sound(d); }},
+        {22, 3, [](P& p, const D&) { p.cutFonts(); }},
+    };
+    static_assert([] {
+        for (std::size_t i = 0; i < std::size(kTypes); ++i) {
+            const descriptortype& row = kTypes[i];
+            if (row.type != static_cast<int>(i) || (row.pass == 0) != (row.apply == nullptr)) return false;
+        }
+        return true;
+    }(), "each descriptor type sits at its number, and has a handler exactly when a pass applies it");
+    if (type < 0 || static_cast<std::size_t>(type) >= std::size(kTypes)) return nullptr;
+    return &kTypes[type];
+}
+
+int kvdescriptorpasses::passOf(int type) {
+    const descriptortype* t = typeOf(type);
+    return t ? t->pass : 0;
+}
+
 void kvdescriptorpasses::apply(int pass, const kvdescriptor& d) {
     if (pass == 2)
         std::cout << "Found GS : " << d.entryname << " , " << d.objectname << " , " << d.type << std::endl;
-    if (kvdescriptor::passOf(d.type) != pass) return;
-    switch (d.type) {
-        case 3: font(d); break;
-        case 4: integerEntry(d, tables.sizes, "log : Found font size : "); break;
-        case 5: integerEntry(d, tables.alignments, "log : Found text alignment : "); break;
-        case 12: compression(d); break;
-        case 15: integerEntry(d, tables.integers, "log : Found integer variable : "); break;
-        case 16: stringVariable(d); break;
-
-        case 2: oneText(d); break;
-        case 6: textBook(d); break;
-        case 8: lineClips(d); break;
-        case 9: treeTexts(d, false); break;
-        case 10: treeTexts(d, true); break;
-        case 20: textAtPath(d); break;
-        case 1: images(d); break;
-        case 7: oneImage(d); break;
-        case 21: sound(d); break;
-        case 11: textChanger(d); break;
-        case 13: textField(d); break;
-        case 17: textFieldChanger(d); break;
-        case 18: framesChanger(d); break;
-        case 19: structureDump(); break;
-
-        case 14: alphabetWidths(d); break;
-        case 22: cutFonts(); break;
-        default: break;
-    }
+    const descriptortype* t = typeOf(d.type);
+    if (t && t->pass == pass) t->apply(*this, d);
 }
 
 void kvdescriptorpasses::notBuiltYet(const kvdescriptor& d, std::string_view what) {
