@@ -16,6 +16,25 @@
 
 namespace generatortest {
 
+// The bytes of an action block the parser shows as hexadecimal text.
+inline velumo_test::Bytes fromHex(const std::string& hex) {
+    velumo_test::Bytes out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+// The string operands of every push, in order.
+inline std::vector<std::string> pushedStrings(const SwfCheck::Result& decoded) {
+    std::vector<std::string> out;
+    for (const Json& a : decoded.actions().items()) {
+        if (a["action"].str() != "Push") continue;
+        for (const Json& v : a["values"].items())
+            if (v["value"].type() == Json::Type::String) out.push_back(v["value"].str());
+    }
+    return out;
+}
+
 struct movieview {
     SwfCheck::Result result;
     std::map<long long, const Json*> defs;
@@ -98,19 +117,11 @@ struct movieview {
     }
     // The strings the variableholder's load action pushes.
     std::vector<std::string> arrays() const {
-        std::vector<std::string> out;
         const Json* holder = named(result.tags(), "variableholder");
-        if (!holder) return out;
-        const std::string hex = (*holder)["clipActions"][0]["actions"].str();
-        velumo_test::Bytes bytes;
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-            bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        const auto decoded = SwfCheck::checkActions(bytes);
+        if (!holder) return {};
+        const auto decoded = SwfCheck::checkActions(fromHex((*holder)["clipActions"][0]["actions"].str()));
         EXPECT_TRUE(decoded.ok) << decoded.error;
-        for (const Json& a : decoded.actions().items())
-            for (const Json& v : a["values"].items())
-                if (v["value"].type() == Json::Type::String) out.push_back(v["value"].str());
-        return out;
+        return pushedStrings(decoded);
     }
 };
 
