@@ -8,8 +8,12 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "flash/api/Instance.h"
 #include "generator/kvgenerate.h"
 #include "support/InstallDir.h"
 #include "support/MovieBuilder.h"
@@ -48,6 +52,30 @@ inline velumo_test::Bytes templateMovie(const templateoptions& o = {}) {
     if (o.exportPages) tags.exportAsset(3, "pagesclip");
     return tags.showFrame().end().movie(1, 5);
 }
+
+// Stands in for the descriptor passes: one array "texts" of the given texts, which the template's
+// own script may read, and what the object creation was handed. Templates without a system
+// font movie do.
+class arraygenerator : public kvgenerate {
+public:
+    explicit arraygenerator(std::vector<std::string> texts) : texts_(std::move(texts)) {}
+
+    std::shared_ptr<flash::Instance> moviearea;
+    bool ranPasses = false;
+
+protected:
+    void loadSystemFonts(objectcreation&) override {}
+    void runDescriptorPasses(objectcreation& c) override {
+        ranPasses = true;
+        moviearea = c.moviearea;
+        c.builder.newArray("texts");
+        for (int i = 0; i < static_cast<int>(texts_.size()); ++i)
+            c.builder.setArray("texts", i, texts_[static_cast<std::size_t>(i)]);
+    }
+
+private:
+    std::vector<std::string> texts_;
+};
 
 // Whether the log holds the line.
 inline bool contains(const std::string& log, const std::string& line) {

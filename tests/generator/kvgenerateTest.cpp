@@ -16,6 +16,7 @@
 #include "flash/log/Log.h"
 #include "flash/util/SystemProperties.h"
 #include "generator/Program2.h"
+#include "generator/GenerationFixture.h"
 #include "generator/MovieView.h"
 #include "generator/kvgenerate.h"
 #include "support/InstallDir.h"
@@ -80,22 +81,9 @@ const std::string kEffectData =
 // The user texts the descriptor passes of this test put into an array.
 const std::vector<std::string> kArrayTexts = {"{x}", "a{b", "end{", "{{", "cut</GENERATED>here"};
 
-// Stands in for the descriptor passes: one array of user texts, and what the object creation
-// was handed.
-class arraygenerator : public kvgenerate {
-public:
-    std::shared_ptr<flash::Instance> moviearea;
-    bool ranPasses = false;
-
-protected:
-    // These templates come without a system font movie.
-    void loadSystemFonts(objectcreation&) override {}
-    void runDescriptorPasses(objectcreation& c) override {
-        ranPasses = true;
-        moviearea = c.moviearea;
-        c.builder.newArray("texts");
-        for (int i = 0; i < static_cast<int>(kArrayTexts.size()); ++i) c.builder.setArray("texts", i, kArrayTexts[i]);
-    }
+// Stands in for the descriptor passes with an array of user texts.
+struct arraygenerator : generatortest::arraygenerator {
+    arraygenerator() : generatortest::arraygenerator(kArrayTexts) {}
 };
 
 const Json* findTag(const Json& tags, const std::string& type, const std::string& name = {}) {
