@@ -22,10 +22,10 @@
 #include "editor/kvgenerationdriver.h"
 #include "generator/kvutil.h"
 #include "platform/Latin1.h"
+#include "shell/ProgramFixture.h"
 #include "shell/kvappletcatalog.h"
 #include "shell/kvpageserver.h"
 #include "support/ScriptedDialogs.h"
-#include "shell/ProgramFixture.h"
 #include "support/ScriptedLauncher.h"
 
 namespace {

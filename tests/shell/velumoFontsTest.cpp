@@ -18,8 +18,8 @@
 #include "generator/kvutil.h"
 #include "platform/FontConverter.h"
 #include "platform/Latin1.h"
-#include "support/ScriptedDialogs.h"
 #include "shell/ProgramFixture.h"
+#include "support/ScriptedDialogs.h"
 #include "support/SwfCheck.h"
 
 namespace {

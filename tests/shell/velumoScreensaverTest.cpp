@@ -12,10 +12,10 @@
 #include "generator/kvutil.h"
 #include "platform/Latin1.h"
 #include "platform/ScreensaverBuilder.h"
+#include "shell/ProgramFixture.h"
 #include "shell/kvsettings.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
-#include "shell/ProgramFixture.h"
 
 namespace {
 

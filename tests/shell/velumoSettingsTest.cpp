@@ -10,9 +10,9 @@
 #include "generator/kvutil.h"
 #include "platform/Latin1.h"
 #include "platform/SecretStore.h"
+#include "shell/ProgramFixture.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
-#include "shell/ProgramFixture.h"
 
 namespace {
 

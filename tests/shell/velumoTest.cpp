@@ -21,8 +21,8 @@
 
 #include "editor/kvvelumoconfiguration.h"
 #include "editor/kvvelumogeneratorlogdialog.h"
-#include "support/ScriptedDialogs.h"
 #include "shell/ProgramFixture.h"
+#include "support/ScriptedDialogs.h"
 #include "platform/Latin1.h"
 
 namespace {
