@@ -19,6 +19,7 @@
 #include "flash/api/text/FontsCollector.h"
 #include "flash/util/CaseFolding.h"
 #include "flash/util/Int32.h"
+#include "flash/util/PropertyManager.h"
 #include "flash/util/Util.h"
 #include "generator/kvutil.h"
 
@@ -143,6 +144,21 @@ void kvdescriptorpasses::apply(int pass, const kvdescriptor& d) {
         std::cout << "Found GS : " << d.entryname << " , " << d.objectname << " , " << d.type << std::endl;
     const descriptortype* t = typeOf(d.type);
     if (t && t->pass == pass) t->apply(*this, d);
+}
+
+kvdescriptorpasses::boundsrule::boundsrule(bool mm) {
+    flash::PropertyManager::setProperty("com.qe.flash.textBoundsMMStyle", mm);
+}
+
+kvdescriptorpasses::boundsrule::~boundsrule() {
+    flash::PropertyManager::setProperty("com.qe.flash.textBoundsMMStyle", false);
+}
+
+bool kvdescriptorpasses::hasFlag(const std::optional<std::string>& flags, char upper, bool anyCase) {
+    if (!flags) return false;
+    for (const char ch : *flags)
+        if (ch == upper || (anyCase && flash::latin1Lower(ch) == flash::latin1Lower(upper))) return true;
+    return false;
 }
 
 void kvdescriptorpasses::notBuiltYet(const kvdescriptor& d, std::string_view what) {

@@ -63,6 +63,20 @@ private:
     // The row of the type; null for numbers beyond the table.
     static const descriptortype* typeOf(int type);
 
+    // While one lives, texts are laid out by the bounds rule of the M flag; afterwards the rule
+    // is off again whatever happens (the layout reads it from a library property).
+    class boundsrule {
+    public:
+        explicit boundsrule(bool mm);
+        ~boundsrule();
+        boundsrule(const boundsrule&) = delete;
+        boundsrule& operator=(const boundsrule&) = delete;
+    };
+    // Whether the flags hold the letter (given in upper case), in either case when anyCase.
+    static bool hasFlag(const std::optional<std::string>& flags, char upper, bool anyCase);
+    // A box width no text reaches.
+    static constexpr std::int32_t kUnboundedWidth = 0xFFFFFF;
+
     // Pass 1.
     void font(const kvdescriptor& d);
     void integerEntry(const kvdescriptor& d, kvtexttable<int>& table, std::string_view logText);

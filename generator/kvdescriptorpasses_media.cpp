@@ -33,10 +33,6 @@ std::string floatText(float f) {
     return text;
 }
 
-bool hasCentreFlag(const std::optional<std::string>& flags) {
-    return flags && flags->find_first_of("Cc") != std::string::npos;
-}
-
 }  // namespace
 
 // Media names come from effect data: only bare names inside the data folder are read.
@@ -53,7 +49,7 @@ float kvdescriptorpasses::qualityOf(const kvdescriptor& d) const {
 
 void kvdescriptorpasses::placeBitmap(flash::Script& clip, flash::Bitmap& bitmap, const kvdescriptor& d,
                                      const std::string& name) {
-    auto instance = hasCentreFlag(d.field(5)) ? bitmap.newInstance(0, 0, false, true) : bitmap.newInstance();
+    auto instance = hasFlag(d.field(5), 'C', true) ? bitmap.newInstance(0, 0, false, true) : bitmap.newInstance();
     instance->name = c.templateText(name);
     instance->depth = 1;
     clip.newFrame()->addFlashObject(instance);

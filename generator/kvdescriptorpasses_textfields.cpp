@@ -18,9 +18,7 @@
 #include "flash/api/text/Text.h"
 #include "flash/api/text/TextField.h"
 #include "flash/api/text/TextItem.h"
-#include "flash/util/CaseFolding.h"
 #include "flash/util/Int32.h"
-#include "flash/util/PropertyManager.h"
 #include "generator/kvdescriptorpasses.h"
 #include "generator/kvstructuredump.h"
 #include "generator/kvutil.h"
@@ -31,27 +29,6 @@ using flash::wrapAdd;
 using flash::wrapDiv;
 using flash::wrapMul;
 using flash::toTwips;
-
-constexpr std::int32_t kUnboundedWidth = 0xFFFFFF;
-
-bool hasLetter(std::string_view letters, char upper, bool anyCase) {
-    for (const char ch : letters) {
-        if (ch == upper) return true;
-        if (anyCase && flash::latin1Lower(ch) == flash::latin1Lower(upper))
-            return true;
-    }
-    return false;
-}
-
-// The layout reads the bounds rule from this property while the changer runs; it is false
-// again afterwards whatever happens.
-class boundsproperty {
-public:
-    explicit boundsproperty(bool mm) { flash::PropertyManager::setProperty("com.qe.flash.textBoundsMMStyle", mm); }
-    ~boundsproperty() { flash::PropertyManager::setProperty("com.qe.flash.textBoundsMMStyle", false); }
-    boundsproperty(const boundsproperty&) = delete;
-    boundsproperty& operator=(const boundsproperty&) = delete;
-};
 
 // Walks the definitions of kind T placed in a frame, counted from 0, and hands the n-th one
 // (every one for n = -1) with its instance to `change`.
@@ -103,14 +80,14 @@ void kvdescriptorpasses::textField(const kvdescriptor& d) {
     using TF = flash::TextField;
     int flags = TF::HAS_LAYOUT | TF::HAS_TEXT | TF::HAS_FONT;
     if (const std::optional<std::string> letters = d.field(7)) {
-        if (!hasLetter(*letters, 'R', true)) flags |= TF::READ_ONLY;
-        if (hasLetter(*letters, 'M', true)) flags |= TF::MULTILINE;
-        if (!hasLetter(*letters, 'S', true)) flags |= TF::NO_SELECT;
-        if (hasLetter(*letters, 'P', true)) flags |= TF::PASSWORD;
-        if (hasLetter(*letters, 'O', true)) flags |= TF::USE_OUTLINES;
-        if (hasLetter(*letters, 'W', true)) flags |= TF::WORD_WRAP;
+        if (!hasFlag(letters, 'R', true)) flags |= TF::READ_ONLY;
+        if (hasFlag(letters, 'M', true)) flags |= TF::MULTILINE;
+        if (!hasFlag(letters, 'S', true)) flags |= TF::NO_SELECT;
+        if (hasFlag(letters, 'P', true)) flags |= TF::PASSWORD;
+        if (hasFlag(letters, 'O', true)) flags |= TF::USE_OUTLINES;
+        if (hasFlag(letters, 'W', true)) flags |= TF::WORD_WRAP;
         // Without a name the field is bound to no variable (an empty name).
-        if (hasLetter(*letters, 'V', true)) field->setVarName(c.templateText(d.field(8).value_or("")));
+        if (hasFlag(letters, 'V', true)) field->setVarName(c.templateText(d.field(8).value_or("")));
     }
     field->setFlags(field->getFlags() | flags);
     clip->newFrame()->addInstance(field, 1, flash::Matrix(), std::nullopt);
@@ -152,10 +129,10 @@ void kvdescriptorpasses::framesChanger(const kvdescriptor& d) {
     const std::optional<std::string> letters = d.field(3);
     if (!letters) return;
     const int n = d.intField(2);
-    if (hasLetter(*letters, 'I', false)) {
+    if (hasFlag(letters, 'I', false)) {
         for (int f = 0; f < clip->getFrameCount(); ++f) applyTextFieldObjectChanger(clip->getFrameAt(f).get(), n, d);
     }
-    if (hasLetter(*letters, 'O', false)) {
+    if (hasFlag(letters, 'O', false)) {
         for (int f = 0; f < clip->getFrameCount(); ++f) applyTextObjectChanger(clip->getFrameAt(f).get(), n, d);
     }
 }
@@ -185,7 +162,7 @@ void kvdescriptorpasses::applyTextObjectChanger(flash::Frame* frame, int n, cons
             default: break;
         }
     }
-    boundsproperty bounds(mm);
+    boundsrule bounds(mm);
     if (letters.empty()) return;
     if (!frame) {
         log("log : Warning, did not find Text...");
