@@ -27,9 +27,6 @@ struct kvdescriptor {
     static std::optional<kvdescriptor> parse(std::string_view name, std::string_view value);
     static bool isDescriptorName(std::string_view name);
 
-    // The pass (1, 2 or 3) that applies a type; 0 for types no pass handles.
-    static int passOf(int type);
-
     // Field k (from 0), or none when the descriptor has k or fewer fields.
     std::optional<std::string> field(int k) const;
     // Field k read as a strict decimal number; 0 when missing or malformed.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
+#include <iterator>
 #include <unordered_map>
 
 #include "flash/api/FlashDef.h"
@@ -15,18 +17,16 @@
 #include "flash/api/text/Font.h"
 #include "flash/api/text/FontDef.h"
 #include "flash/api/text/FontsCollector.h"
+#include "flash/util/CaseFolding.h"
+#include "flash/util/Int32.h"
+#include "flash/util/PropertyManager.h"
+#include "flash/util/Util.h"
 #include "generator/kvutil.h"
 
 namespace {
 
 // The names effect data gives the three system fonts, in the order of the system font movie.
 constexpr std::array<std::string_view, 3> kSystemFontNames = {"_arial", "_timesroman", "_courier"};
-
-// Sizes are kept in points and used in twips; effect data may hold any 32-bit number, which
-// wraps here as the format's integer arithmetic does.
-std::int32_t twips(std::int32_t points) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(points) * 20u);
-}
 
 }  // namespace
 
@@ -87,37 +87,78 @@ void kvdescriptorpasses::run() {
     }
 }
 
+// Every descriptor type, at its number: the pass that applies it (0: none does) and what it
+// builds.
+struct kvdescriptorpasses::descriptortype {
+    int type;
+    int pass;
+    void (*apply)(kvdescriptorpasses&, const kvdescriptor&);
+};
+
+const kvdescriptorpasses::descriptortype* kvdescriptorpasses::typeOf(int type) {
+    using P = kvdescriptorpasses;
+    using D = kvdescriptor;
+    static constexpr descriptortype kTypes[] = {
+        {0, 0, nullptr},
+        {1, 2, [](P& p, const D& d) { p.images(d); }},
+        {2, 2, [](P& p, const D& d) { p.oneText(d); }},
+        {3, 1, [](P& p, const D& d) { p.font(d); }},
+        {4, 1, [](P& p, const D& d) { p.integerEntry(d, p.tables.sizes, "log : Found font size : "); }},
+        {5, 1, [](P& p, const D& d) { p.integerEntry(d, p.tables.alignments, "log : Found text alignment : "); }},
+        {6, 2, [](P& p, const D& d) { p.textBook(d); }},
+        {7, 2, [](P& p, const D& d) { p.oneImage(d); }},
+        {8, 2, [](P& p, const D& d) { p.lineClips(d); }},
+        {9, 2, [](P& p, const D& d) { p.treeTexts(d, false); }},
+        {10, 2, [](P& p, const D& d) { p.treeTexts(d, true); }},
+        {11, 2, [](P& p, const D& d) { p.textChanger(d); }},
+        {12, 1, [](P& p, const D& d) { p.compression(d); }},
+        {13, 2, [](P& p, const D& d) { p.textField(d); }},
+        {14, 3, [](P& p, const D& d) { p.alphabetWidths(d); }},
+        {15, 1, [](P& p, const D& d) { p.integerEntry(d, p.tables.integers, "log : Found integer variable : "); }},
+        {16, 1, [](P& p, const D& d) { p.stringVariable(d); }},
+        {17, 2, [](P& p, const D& d) { p.textFieldChanger(d); }},
+        {18, 2, [](P& p, const D& d) { p.framesChanger(d); }},
+        {19, 2, [](P& p, const D&) { p.structureDump(); }},
+        {20, 2, [](P& p, const D& d) { p.textAtPath(d); }},
+        {21, 2, [](P& p, const D& d) { p.sound(d); }},
+        {22, 3, [](P& p, const D&) { p.cutFonts(); }},
+    };
+    static_assert([] {
+        for (std::size_t i = 0; i < std::size(kTypes); ++i) {
+            const descriptortype& row = kTypes[i];
+            if (row.type != static_cast<int>(i) || (row.pass == 0) != (row.apply == nullptr)) return false;
+        }
+        return true;
+    }(), "each descriptor type sits at its number, and has a handler exactly when a pass applies it");
+    if (type < 0 || static_cast<std::size_t>(type) >= std::size(kTypes)) return nullptr;
+    return &kTypes[type];
+}
+
+int kvdescriptorpasses::passOf(int type) {
+    const descriptortype* t = typeOf(type);
+    return t ? t->pass : 0;
+}
+
 void kvdescriptorpasses::apply(int pass, const kvdescriptor& d) {
     if (pass == 2)
         std::cout << "Found GS : " << d.entryname << " , " << d.objectname << " , " << d.type << std::endl;
-    if (kvdescriptor::passOf(d.type) != pass) return;
-    switch (d.type) {
-        case 3: font(d); break;
-        case 4: integerEntry(d, tables.sizes, "log : Found font size : "); break;
-        case 5: integerEntry(d, tables.alignments, "log : Found text alignment : "); break;
-        case 12: compression(d); break;
-        case 15: integerEntry(d, tables.integers, "log : Found integer variable : "); break;
-        case 16: stringVariable(d); break;
+    const descriptortype* t = typeOf(d.type);
+    if (t && t->pass == pass) t->apply(*this, d);
+}
 
-        case 2: oneText(d); break;
-        case 6: textBook(d); break;
-        case 8: lineClips(d); break;
-        case 9: treeTexts(d, false); break;
-        case 10: treeTexts(d, true); break;
-        case 20: textAtPath(d); break;
-        case 1: images(d); break;
-        case 7: oneImage(d); break;
-        case 21: sound(d); break;
-        case 11: textChanger(d); break;
-        case 13: textField(d); break;
-        case 17: textFieldChanger(d); break;
-        case 18: framesChanger(d); break;
-        case 19: structureDump(); break;
+kvdescriptorpasses::boundsrule::boundsrule(bool mm) {
+    flash::PropertyManager::setProperty("com.qe.flash.textBoundsMMStyle", mm);
+}
 
-        case 14: alphabetWidths(d); break;
-        case 22: cutFonts(); break;
-        default: break;
-    }
+kvdescriptorpasses::boundsrule::~boundsrule() {
+    flash::PropertyManager::setProperty("com.qe.flash.textBoundsMMStyle", false);
+}
+
+bool kvdescriptorpasses::hasFlag(const std::optional<std::string>& flags, char upper, bool anyCase) {
+    if (!flags) return false;
+    for (const char ch : *flags)
+        if (ch == upper || (anyCase && flash::latin1Lower(ch) == flash::latin1Lower(upper))) return true;
+    return false;
 }
 
 void kvdescriptorpasses::notBuiltYet(const kvdescriptor& d, std::string_view what) {
@@ -133,9 +174,9 @@ std::optional<std::string> kvdescriptorpasses::valueOf(const kvdescriptor& d) co
 void kvdescriptorpasses::font(const kvdescriptor& d) {
     const std::optional<std::string> value = valueOf(d);
     if (!value) return;
-    const std::string name(kvutil::trim(*value));
+    const std::string name(flash::Util::trim(*value));
     for (std::size_t i = 0; i < kSystemFontNames.size(); ++i) {
-        if (!kvutil::equalsIgnoreCase(name, kSystemFontNames[i])) continue;
+        if (!flash::equalsIgnoreLatin1Case(name, kSystemFontNames[i])) continue;
         log("log : Found system font " + std::string(kSystemFontNames[i]) + "...");
         if (i >= c.systemfonts.size() || !c.systemfonts[i])
             throw kvgenerateerror("The system font file holds no font for " + std::string(kSystemFontNames[i]));
@@ -193,7 +234,8 @@ int kvdescriptorpasses::entryFor(const kvtexttable<int>& table, std::string_view
 }
 
 int kvdescriptorpasses::sizeFor(const kvdescriptor& d, int k) const {
-    return twips(entryFor(tables.sizes, "font size", d, k));
+    // Sizes are kept in points; effect data may hold any 32-bit number.
+    return flash::toTwips(entryFor(tables.sizes, "font size", d, k));
 }
 
 int kvdescriptorpasses::alignmentFor(const kvdescriptor& d, int k) const {

@@ -31,6 +31,8 @@ public:
     void run();
     // One descriptor, applied when its type belongs to the pass.
     void apply(int pass, const kvdescriptor& d);
+    // The pass (1, 2 or 3) that applies a descriptor type; 0 for types no pass handles.
+    static int passOf(int type);
 
     // The three fonts of the system font movie, in order; a movie with fewer leaves the rest
     // absent, a fourth element or one that is no instance fails.
@@ -57,6 +59,24 @@ public:
     kvdescriptortables tables;
 
 private:
+    struct descriptortype;
+    // The row of the type; null for numbers beyond the table.
+    static const descriptortype* typeOf(int type);
+
+    // While one lives, texts are laid out by the bounds rule of the M flag; afterwards the rule
+    // is off again whatever happens (the layout reads it from a library property).
+    class boundsrule {
+    public:
+        explicit boundsrule(bool mm);
+        ~boundsrule();
+        boundsrule(const boundsrule&) = delete;
+        boundsrule& operator=(const boundsrule&) = delete;
+    };
+    // Whether the flags hold the letter (given in upper case), in either case when anyCase.
+    static bool hasFlag(const std::optional<std::string>& flags, char upper, bool anyCase);
+    // A box width no text reaches.
+    static constexpr std::int32_t kUnboundedWidth = 0xFFFFFF;
+
     // Pass 1.
     void font(const kvdescriptor& d);
     void integerEntry(const kvdescriptor& d, kvtexttable<int>& table, std::string_view logText);

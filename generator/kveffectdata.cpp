@@ -1,5 +1,7 @@
 #include "generator/kveffectdata.h"
 
+#include "flash/util/CaseFolding.h"
+#include "flash/util/Util.h"
 #include "generator/kvutil.h"
 
 namespace {
@@ -34,7 +36,7 @@ std::string_view trimStart(std::string_view s) {
 bool startsWithWord(std::string_view s, std::string_view word, bool endOk = false) {
     if (s.size() < word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i)
-        if (kvutil::toLowerChar(static_cast<unsigned char>(s[i])) != static_cast<unsigned char>(word[i])) return false;
+        if (flash::latin1Lower(s[i]) != word[i]) return false;
     return s.size() == word.size() ? endOk : isBlank(s[word.size()]);
 }
 
@@ -48,7 +50,7 @@ bool isArrayDeclaration(std::string_view text) {
     if (!startsWithWord(value, "new")) return false;
     value = trimStart(value.substr(3));
     constexpr std::string_view array = "array";
-    if (value.size() < array.size() || kvutil::toLowerCase(value.substr(0, array.size())) != array) return false;
+    if (value.size() < array.size() || flash::latin1LowerCase(value.substr(0, array.size())) != array) return false;
     value = trimStart(value.substr(array.size()));
     return value.empty() || value.front() == '(' || value.front() == ';';
 }
@@ -113,7 +115,7 @@ void kveffectdata::parseParameters(std::string_view text) {
             // "name[3] = value;". Only that syntax is undone; values are never touched.
             std::string_view statement = trimStart(line);
             if (startsWithWord(statement, "var")) statement.remove_prefix(3);
-            statement = kvutil::trim(statement);
+            statement = flash::Util::trim(statement);
             if (isArrayDeclaration(statement)) continue;
             const auto eq = statement.find('=');
             if (eq == std::string_view::npos) continue;
@@ -139,7 +141,7 @@ void kveffectdata::parseParameters(std::string_view text) {
 
 std::optional<kvparameter> kveffectdata::parseParameterLine(std::string_view line) {
     if (line.find('=') == std::string_view::npos) return std::nullopt;
-    line = kvutil::trim(line);
+    line = flash::Util::trim(line);
     if (line.ends_with(';')) line.remove_suffix(1);
     const auto eq = line.find('=');
     return kvparameter{std::string(line.substr(0, eq)), removeQuotes(line.substr(eq + 1))};
@@ -186,7 +188,7 @@ kveffectdata::treeparameters kveffectdata::getStringParameterForTrees(std::strin
     treeparameters found;
     for (const list* l : {&actionscriptparameters_asvector, &generatedparameters_asvector}) {
         for (const kvparameter& p : *l) {
-            if (p.name.starts_with(prefix) && !kvutil::equalsIgnoreCase(p.name, descriptor)) {
+            if (p.name.starts_with(prefix) && !flash::equalsIgnoreLatin1Case(p.name, descriptor)) {
                 found.names.push_back(p.name);
                 found.values.push_back(p.value);
             }

@@ -16,8 +16,10 @@
 #include "flash/api/action/ClipActions.h"
 #include "flash/api/action/Program.h"
 #include "flash/log/Log.h"
+#include "flash/util/CaseFolding.h"
 #include "flash/util/Context.h"
 #include "flash/util/FlashOutput.h"
+#include "flash/util/Int32.h"
 #include "flash/util/PropertyManager.h"
 #include "flash/util/QEException.h"
 #include "flash/util/SystemProperties.h"
@@ -37,7 +39,7 @@ std::string asFolder(std::string folder) {
 
 // The text before the first occurrence of the extension, found in any case.
 std::string cutBefore(std::string_view text, std::string_view extension) {
-    const auto at = kvutil::toLowerCase(text).find(extension);
+    const auto at = flash::latin1LowerCase(text).find(extension);
     return std::string(at == std::string::npos ? text : text.substr(0, at));
 }
 
@@ -45,7 +47,7 @@ std::string cutBefore(std::string_view text, std::string_view extension) {
 std::shared_ptr<flash::Instance> instanceNamed(const std::shared_ptr<flash::FlashObject>& object,
                                                std::string_view name) {
     auto instance = std::dynamic_pointer_cast<flash::Instance>(object);
-    if (!instance || !instance->name || !kvutil::equalsIgnoreCase(*instance->name, name)) return nullptr;
+    if (!instance || !instance->name || !flash::equalsIgnoreLatin1Case(*instance->name, name)) return nullptr;
     return instance;
 }
 
@@ -76,7 +78,7 @@ std::pair<std::shared_ptr<flash::Script>, int> followPath(const flash::FlashFile
     if (segments.empty() || !clip) return {nullptr, 0};
     std::size_t next = 0;
     int frame = 0;
-    if (const pathsegment first = splitSegment(segments[0]); kvutil::equalsIgnoreCase(first.name, "root")) {
+    if (const pathsegment first = splitSegment(segments[0]); flash::equalsIgnoreLatin1Case(first.name, "root")) {
         if (segments.size() < 2) throw kvgenerateerror("The object path " + std::string(path) + " names no clip");
         frame = first.frame;
         next = 1;
@@ -127,18 +129,18 @@ void kvgenerate::initGenerator(std::string system, std::string templates, std::s
     if (appletname && !checkBareName("appletname", *appletname))
         throw kvgenerateerror("The applet name is not a plain file name");
     const auto prepare = [&](std::string_view extension, std::string_view templateExtension) {
-        appletfilename = cutBefore(kvutil::trim(*filename), extension);
+        appletfilename = cutBefore(flash::Util::trim(*filename), extension);
         if (!checkBareName("appletfilename", appletfilename))
             throw kvgenerateerror("The applet file name is not a plain file name");
         templatefilepath += appletname.value_or("") + std::string(templateExtension);
         resultfilepath += appletfilename + std::string(extension);
     };
-    if (kvutil::equalsIgnoreCase(applettype, "FLASH")) {
+    if (flash::equalsIgnoreLatin1Case(applettype, "FLASH")) {
         prepare(".swf", ".swt");
         setUpLibrary();
         fontfilepath = systemfolder + "templates" + kSeparator + "fontfile.swt";
         applettype = "FLASH";
-    } else if (kvutil::equalsIgnoreCase(applettype, "JAVASCRIPT")) {
+    } else if (flash::equalsIgnoreLatin1Case(applettype, "JAVASCRIPT")) {
         prepare(".js", ".jst");
         applettype = "JAVASCRIPT";
     } else {
@@ -222,12 +224,8 @@ std::string kvgenerate::generateMovie() {
         throw;
     }
 
-    // Twips, with the 32-bit wrap of the sizes the effect data may hold.
-    const auto twips = [](std::int32_t pixels) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(pixels) * 20u);
-    };
-    movie->setFrameSize(flash::Rect(0, 0, twips(kvutil::getInteger(getGeneratedParameter("width"))),
-                                    twips(kvutil::getInteger(getGeneratedParameter("height")))));
+    movie->setFrameSize(flash::Rect(0, 0, flash::toTwips(kvutil::getInteger(getGeneratedParameter("width"))),
+                                    flash::toTwips(kvutil::getInteger(getGeneratedParameter("height")))));
 
     log += "log : Generating SWF file...\r\n";
     if (!generate(resultfilepath, *movie)) {

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "flash/util/CaseFolding.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
 
@@ -248,7 +249,7 @@ std::vector<kvjstgenerator::piece> kvjstgenerator::prepareForReplacement(std::st
     std::vector<piece> pieces;
     for (std::string& t : kvutil::tokenize(text, "{}")) {
         const bool placeholder = descriptor.find(t) != std::string_view::npos ||
-                                 kvutil::equalsIgnoreCase(t, objectname) || kvutil::equalsIgnoreCase(t, "_index");
+                                 flash::equalsIgnoreLatin1Case(t, objectname) || flash::equalsIgnoreLatin1Case(t, "_index");
         pieces.push_back({std::move(t), placeholder});
     }
     return pieces;
@@ -260,9 +261,9 @@ std::string kvjstgenerator::paste(std::string_view text, std::string_view descri
     for (const piece& p : prepareForReplacement(text, descriptor, objectname)) {
         if (!p.placeholder)
             out += p.text;
-        else if (kvutil::equalsIgnoreCase(p.text, objectname))
+        else if (flash::equalsIgnoreLatin1Case(p.text, objectname))
             out += names.self;
-        else if (kvutil::equalsIgnoreCase(p.text, "_index"))
+        else if (flash::equalsIgnoreLatin1Case(p.text, "_index"))
             out += names.index;
         else
             out += htmlValue(data.getStringParameter(p.text + names.suffix).value_or("null"));
@@ -300,7 +301,7 @@ void kvjstgenerator::pasteTree(std::string& out, const htmlobject& parts, std::s
 
 std::string kvjstgenerator::createHTMLObjects() {
     for (const auto& [name, value] : data.generatedparameters) {
-        const auto gs = kvutil::toLowerCase(name).find("_gs");
+        const auto gs = flash::latin1LowerCase(name).find("_gs");
         if (gs != std::string::npos && typeOf(value) == 4)
             log += "log : Found file object : " + name.substr(0, gs) + "..\r\n";
     }

@@ -203,29 +203,4 @@ std::vector<std::string> kvutil::tokenize(std::string_view text, std::string_vie
     return pieces;
 }
 
-std::string_view kvutil::trim(std::string_view text) {
-    auto blank = [](unsigned char c) { return c <= 0x20; };
-    while (!text.empty() && blank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && blank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    return text;
-}
-
 bool kvutil::isControlChar(unsigned char c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
-unsigned char kvutil::toLowerChar(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<unsigned char>(c + 0x20);
-    return c;
-}
-
-std::string kvutil::toLowerCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(toLowerChar(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool kvutil::equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (toLowerChar(static_cast<unsigned char>(a[i])) != toLowerChar(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}

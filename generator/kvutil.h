@@ -58,14 +58,6 @@ public:
     // gives "2" and "Arial".
     static std::vector<std::string> tokenize(std::string_view text, std::string_view delimiters);
 
-    // Removes blanks and control characters (codes 0..32) from both ends.
-    static std::string_view trim(std::string_view text);
-
     // The C0 and C1 control characters and DEL.
     static bool isControlChar(unsigned char c);
-
-    // ISO-8859-1 case mapping: A-Z and the accented capitals 0xC0..0xDE (except 0xD7).
-    static unsigned char toLowerChar(unsigned char c);
-    static std::string toLowerCase(std::string_view text);
-    static bool equalsIgnoreCase(std::string_view a, std::string_view b);
 };

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "flash/util/CaseFolding.h"
 #include "platform/Dialogs.h"
 #include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
@@ -23,12 +24,6 @@
 namespace saverstub {
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::string extensionOf(const std::string& path) {
     const std::string name = localpath(QFileInfo(qpath(path)).fileName());
@@ -56,11 +51,11 @@ constexpr int kPreviewShowWaitMs = 10000;
 SaverMode chooseMode(const std::vector<std::string>& args, const std::string& programPath) {
     const std::string first = args.empty() ? std::string() : args[0];
     if (first == "/UNINSTALL") return SaverMode::Uninstall;
-    if (first == "/INSTALL" || upper(extensionOf(programPath)) == ".EXE") return SaverMode::Install;
+    if (first == "/INSTALL" || flash::asciiUpperCase(extensionOf(programPath)) == ".EXE") return SaverMode::Install;
     if (args.empty()) return SaverMode::Config;
-    const std::string two = upper(first.substr(0, 2));
+    const std::string two = flash::asciiUpperCase(first.substr(0, 2));
     if (two == "/S") return SaverMode::Saver;
-    if (upper(first) == "/A") return SaverMode::Nothing;
+    if (flash::asciiUpperCase(first) == "/A") return SaverMode::Nothing;
     if (two == "/C") return SaverMode::Config;
     if (two == "/P") return SaverMode::Preview;
     return SaverMode::Nothing;

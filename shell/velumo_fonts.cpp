@@ -12,6 +12,7 @@
 #include <QSysInfo>
 
 #include "editor/kvfilefield.h"
+#include "flash/util/CaseFolding.h"
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
 #include "platform/FontConverter.h"
@@ -35,7 +36,7 @@ std::vector<std::string> convertedFiles(const std::string& folder) {
     std::vector<std::string> names;
     for (const QString& name : dir.entryList()) {
         std::string n = bytes(name);
-        if (kvutil::toLowerCase(n).find(".fft") != std::string::npos) names.push_back(std::move(n));
+        if (flash::latin1LowerCase(n).find(".fft") != std::string::npos) names.push_back(std::move(n));
     }
     return names;
 }
@@ -76,7 +77,7 @@ void velumo::createConvertFontFileField() {
 }
 
 void velumo::convertfontsitemActionPerformed() {
-    if (kvutil::toLowerCase(latin1(QSysInfo::prettyProductName())).find("mac") != std::string::npos) {
+    if (flash::latin1LowerCase(latin1(QSysInfo::prettyProductName())).find("mac") != std::string::npos) {
         showErrorMessage("Error! The font conversion function works only in Windows systems");
         return;
     }
@@ -94,7 +95,7 @@ void velumo::convertbuttonActionPerformed() {
     if (!t.empty() && !kvutil::isBareFileName(t)) {
         const QFileInfo typed(QDir(path(systemfolder)).absoluteFilePath(path(t)));
         const std::string name = bytes(typed.fileName());
-        if (typed.isFile() && kvutil::toLowerCase(name).ends_with(".ttf") && kvutil::isBareFileName(name) &&
+        if (typed.isFile() && flash::latin1LowerCase(name).ends_with(".ttf") && kvutil::isBareFileName(name) &&
             typed.absoluteFilePath() != QFileInfo(path(systemfolder + name)).absoluteFilePath() &&
             kvutil::copyFile(bytes(typed.absoluteFilePath()), systemfolder + name))
             t = name;

@@ -9,6 +9,7 @@
 
 #include "editor/model/kvparameterreader.h"
 #include "editor/model/kvvelumoparser.h"
+#include "flash/util/CaseFolding.h"
 #include "generator/kvtexttable.h"
 #include "generator/kvutil.h"
 
@@ -222,7 +223,7 @@ std::string kveffectdatawriter::write(const kvvelumoparser& tags, const kvprojec
             return out.gsLine(c->name, c->generatorstring, g, k) + c->name + "=" +
                    colorText(c->number, tags.useHexColorOutput(g, k)) + crlf;
         });
-        if (!kvutil::equalsIgnoreCase(c->name, "backgroundcolor")) continue;
+        if (!flash::equalsIgnoreLatin1Case(c->name, "backgroundcolor")) continue;
         // Every section but APPLETINFO gets one background colour line, in its own form.
         std::set<std::string> marked;
         for (int32_t k = 0; k < out.count(g); ++k) marked.insert(tags.getTagName(g, k).value_or(""));

@@ -1,5 +1,6 @@
 #include "editor/model/kvfilechoice.h"
 
+#include "flash/util/CaseFolding.h"
 #include "generator/kvutil.h"
 
 #include <filesystem>
@@ -33,7 +34,7 @@ bool sameBytes(const std::string& a, const std::string& b)
 
 bool kvfilechoice::isFontField(std::string_view extensions)
 {
-    return kvutil::toLowerCase(extensions).find("fft") != std::string::npos;
+    return flash::latin1LowerCase(extensions).find("fft") != std::string::npos;
 }
 
 std::vector<std::string> kvfilechoice::filterPatterns(std::string_view extensions)
@@ -60,10 +61,10 @@ kvfilechoice::FontListing kvfilechoice::fontDialogList(const std::vector<std::st
     }
     std::vector<std::string> wanted;
     for (const std::string& e : kvutil::tokenize(extensions, ";"))
-        wanted.push_back("." + kvutil::toLowerCase(e));
+        wanted.push_back("." + flash::latin1LowerCase(e));
     // A text without any extension matches no name.
     for (const std::string& name : names) {
-        const std::string lower = kvutil::toLowerCase(name);
+        const std::string lower = flash::latin1LowerCase(name);
         for (const std::string& dotted : wanted) {
             if (lower.find(dotted) != std::string::npos) {
                 listing.offered.push_back(name);

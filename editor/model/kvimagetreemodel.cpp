@@ -1,5 +1,6 @@
 #include "editor/model/kvimagetreemodel.h"
 
+#include "flash/util/CaseFolding.h"
 #include "generator/kvutil.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ kvimagetreeitem* kvimagetreemodel::addElement(const std::string& path, std::uniq
         const std::string& part = parts[i];
         prefix += (i == 0 ? "" : "/") + part;
         auto found = std::find_if(list->begin(), list->end(),
-                                  [&](const auto& it) { return kvutil::equalsIgnoreCase(it->text, part); });
+                                  [&](const auto& it) { return flash::equalsIgnoreLatin1Case(it->text, part); });
         if (found == list->end()) {
             // A folder the path passes through but nobody added. It carries its whole path so
             // that walking the tree by paths still finds the items below it.
@@ -75,7 +76,7 @@ kvimagetreeitem* kvimagetreemodel::addElement(const std::string& path, std::uniq
     if (!parts.empty()) {
         itemlist inherited;
         for (auto it = list->begin(); it != list->end();) {
-            if (kvutil::equalsIgnoreCase((*it)->text, parts.back())) {
+            if (flash::equalsIgnoreLatin1Case((*it)->text, parts.back())) {
                 if (selected != nullptr && selected == it->get())
                     selected = nullptr;
                 inherited = std::move((*it)->subtree);

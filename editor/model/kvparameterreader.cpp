@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "editor/model/kvvelumoparser.h"
+#include "flash/util/CaseFolding.h"
+#include "flash/util/Util.h"
 #include "generator/kvutil.h"
 
 namespace {
@@ -41,7 +43,7 @@ void kvparameterreader::parseParameters(std::string_view text) {
 
 std::optional<std::pair<std::string, std::string>> kvparameterreader::parseParameterLine(std::string_view line) {
     if (line.find('=') == std::string_view::npos) return std::nullopt;
-    std::string_view t = kvutil::trim(line);
+    std::string_view t = flash::Util::trim(line);
     if (!t.empty() && t.back() == ';') t.remove_suffix(1);
     const std::size_t eq = t.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
@@ -98,7 +100,7 @@ kvtreevalues kvparameterreader::getStringParameterForTrees(const kvvelumoparser&
             for (const auto& [key, value] : table) {
                 if (!startsWith(key, name)) continue;
                 found = true;
-                if (kvutil::equalsIgnoreCase(key, gs)) continue;
+                if (flash::equalsIgnoreLatin1Case(key, gs)) continue;
                 out.names.push_back(key);
                 out.values.push_back(value);
             }

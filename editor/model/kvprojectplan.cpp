@@ -6,6 +6,7 @@
 #include "editor/model/kvimagetreemodel.h"
 #include "editor/model/kvparameterreader.h"
 #include "editor/model/kvvelumoparser.h"
+#include "flash/util/CaseFolding.h"
 #include "generator/kvutil.h"
 
 namespace {
@@ -72,7 +73,7 @@ public:
             // exists. A tree without a leader has no nodes and says so when its field is built.
             const bool led = std::any_of(c.subparameters.begin(), c.subparameters.end(), [](const auto& s) {
                 return (s.kind == kvtreefieldmodel::text || s.kind == kvtreefieldmodel::file) &&
-                       kvutil::equalsIgnoreCase(s.leader, "1");
+                       flash::equalsIgnoreLatin1Case(s.leader, "1");
             });
             if (led) {
                 c.treevalues = kvtreevaluesOf(c);
@@ -229,7 +230,7 @@ private:
         const auto f = [&d](std::size_t i) { return i < d.size() ? d[i] : std::string(); };
         const auto n = [&d](std::size_t i) { return i < d.size() ? kvvelumoparser::getInteger(d[i]) : 0; };
         kvtreesubparameter s;
-        const std::string kind = kvutil::toLowerCase(f(0));
+        const std::string kind = flash::latin1LowerCase(f(0));
         s.name = f(1);
         s.tag = f(2);
         if (kind == "text" || kind == "file") {
@@ -288,7 +289,7 @@ bool kvcontrolspec::accepts(valuekind content, std::string_view text) {
     return text.find_first_not_of("-0") == std::string_view::npos || kvutil::getInteger(std::string(text)) != 0;
 }
 
-bool kvcontrolspec::isAppletFileName() const { return kind == field && kvutil::equalsIgnoreCase(name, "appletfilename"); }
+bool kvcontrolspec::isAppletFileName() const { return kind == field && flash::equalsIgnoreLatin1Case(name, "appletfilename"); }
 
 int kvprojectplan::getIntSection(const std::string& name) const {
     for (std::size_t i = 0; i < sectionnames.size(); ++i)

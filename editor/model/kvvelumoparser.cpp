@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "flash/util/CaseFolding.h"
 #include "generator/kvutil.h"
 
 namespace {
@@ -48,11 +49,11 @@ struct Fields {
 void checkSubtype(const kvdefinition& whole, const kvdefinition& subtype) {
     const std::string& kind = subtype.empty() ? std::string() : subtype[0];
     size_t needed = 0;
-    if (kvutil::equalsIgnoreCase(kind, "text") || kvutil::equalsIgnoreCase(kind, "file"))
+    if (flash::equalsIgnoreLatin1Case(kind, "text") || flash::equalsIgnoreLatin1Case(kind, "file"))
         needed = subtype.size() <= 4 ? 4 : 7;
-    else if (kvutil::equalsIgnoreCase(kind, "color") || kvutil::equalsIgnoreCase(kind, "condition"))
+    else if (flash::equalsIgnoreLatin1Case(kind, "color") || flash::equalsIgnoreLatin1Case(kind, "condition"))
         needed = 6;
-    else if (kvutil::equalsIgnoreCase(kind, "selection"))
+    else if (flash::equalsIgnoreLatin1Case(kind, "selection"))
         needed = 7;
     if (subtype.size() < needed)
         throw kvdefinitionerror("Malformed tree subtype definition \"" + joined(whole) + "\": the subtype \"" + kind +
@@ -231,7 +232,7 @@ void fill(kvvelumoobject& o, const std::vector<kvdefinition>& defs) {
         if (kind == "treesubtype") {
             const kvdefinition subtype(d.begin() + 2, d.end());
             for (int32_t t = 0; t < tree.next; ++t) {
-                if (!kvutil::equalsIgnoreCase(o.trees[static_cast<size_t>(t)], d[1])) continue;
+                if (!flash::equalsIgnoreLatin1Case(o.trees[static_cast<size_t>(t)], d[1])) continue;
                 checkSubtype(d, subtype);
                 o.treesubtypes[static_cast<size_t>(t)].push_back(subtype);
             }
@@ -285,7 +286,7 @@ void kvvelumoparser::parseAppletConfiguration(kvapplettypetable& table) {
     tagsusedinthisapplet.clear();
     applettypepeqlines.clear();
     for (const kvapplettype& type : table) {
-        if (!kvutil::equalsIgnoreCase(type.name, applettype)) continue;
+        if (!flash::equalsIgnoreLatin1Case(type.name, applettype)) continue;
         std::cout << "Creating tags" << std::endl;
         applettypepeqlines = type.peqlines;
         for (const std::string& line : type.tagconfiguration) {
@@ -329,5 +330,5 @@ std::optional<std::string> kvvelumoparser::getTagName(int32_t number, int32_t k)
 
 bool kvvelumoparser::flag(int32_t number, int32_t k, int column, std::string_view on) const {
     const tagentry* e = entry(number, k);
-    return e && kvutil::equalsIgnoreCase((*e)[static_cast<size_t>(column)], on);
+    return e && flash::equalsIgnoreLatin1Case((*e)[static_cast<size_t>(column)], on);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "flash/util/CaseFolding.h"
 #include "flash/util/FlashOutput.h"
 
 namespace flash {
@@ -63,14 +64,6 @@ const NamedColor kNamedColors[] = {
     {"lemon chiffon", 0xFFFACD}, {"floral white", 0xFFFAF0}, {"light yellow", 0xFFFFE0}, {"ivory", 0xFFFFF0},
 };
 
-std::string lowerCase(std::string_view name) {
-    std::string s(name);
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
-
 std::shared_ptr<const AlphaColor> opaque(int rgb) {
     return std::make_shared<const AlphaColor>(AlphaColor(rgb | static_cast<int>(0xFF000000u)));
 }
@@ -113,14 +106,14 @@ void AlphaColor::skip(FlashBuffer& fob) { fob.skipData(4); }
 std::shared_ptr<const AlphaColor> AlphaColor::getColor(std::string_view name) {
     ColorTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
-    auto it = t.colors.find(lowerCase(name));
+    auto it = t.colors.find(asciiLowerCase(name));
     return it == t.colors.end() ? nullptr : it->second;
 }
 
 void AlphaColor::add(std::string_view name, int rgb) {
     ColorTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
-    t.colors[lowerCase(name)] = opaque(rgb);
+    t.colors[asciiLowerCase(name)] = opaque(rgb);
 }
 
 void AlphaColor::copyInto(FlashItem& item) const {

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <limits>
 
 #include "flash/util/FlashBuffer.h"
 
@@ -22,14 +20,6 @@ inline int signedBitCount(std::initializer_list<int32_t> values, int maxBits, co
     int n = 64 - std::countl_zero(largest) + 1;
     if (n > maxBits) throwBadValue(field, n);
     return n;
-}
-
-// Double to 32-bit int truncated toward zero, saturating, NaN giving 0.
-inline int32_t toInt32(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (d <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(d);
 }
 
 }  // namespace flash

@@ -11,6 +11,7 @@
 #include "flash/log/Log.h"
 #include "flash/parser/Parser.h"
 #include "flash/url/QEUrl.h"
+#include "flash/util/CaseFolding.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/IOException.h"
 #include "flash/util/PropertyManager.h"
@@ -23,15 +24,6 @@ namespace {
 
 constexpr std::string_view kDefaultSymbolFileProperty = "com.qe.flash.defaultSymbolFile";
 constexpr std::string_view kDefaultSymbolFile = "bin/DefaultSymbolFile.swt";
-
-// Library names are compared in upper case; ISO-8859-1 letters included.
-std::string upperCase(std::string s) {
-    for (char& c : s) {
-        auto u = static_cast<unsigned char>(c);
-        if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 0x20);
-    }
-    return s;
-}
 
 // The external files being loaded on this thread, outermost first: a file that names itself
 // through its own external files would otherwise be read without end.
@@ -111,7 +103,7 @@ std::string FlashFile::getFullName() const {
 }
 
 std::string FlashFile::libraryKey(const std::string& name) const {
-    return PropertyManager::symCaseSensitive() ? name : upperCase(name);
+    return PropertyManager::symCaseSensitive() ? name : latin1UpperCase(name);
 }
 
 void FlashFile::addDefToLibrary(const std::string& name, std::shared_ptr<FlashDef> def) {
@@ -149,12 +141,12 @@ std::vector<std::shared_ptr<Font>> FlashFile::getLocalFonts() const {
     return fonts;
 }
 
-std::shared_ptr<Font> FlashFile::getFont(const std::string& name) const { return findFont(upperCase(name), 0); }
+std::shared_ptr<Font> FlashFile::getFont(const std::string& name) const { return findFont(latin1UpperCase(name), 0); }
 
 std::shared_ptr<Font> FlashFile::findFont(const std::string& upperName, int depth) const {
     for (const auto& def : defsByID.values()) {
         auto fd = std::dynamic_pointer_cast<FontDef>(def);
-        if (fd && fd->getFont() && upperCase(fd->getFont()->fontName) == upperName) return fd->getFont();
+        if (fd && fd->getFont() && latin1UpperCase(fd->getFont()->fontName) == upperName) return fd->getFont();
     }
     if (depth >= kMaxExternalNesting) return nullptr;
     std::lock_guard g(lock);

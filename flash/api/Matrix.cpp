@@ -2,12 +2,12 @@
 
 #include "flash/api/BitCount.h"
 #include "flash/util/FlashOutput.h"
+#include "flash/util/Int32.h"
+#include "flash/util/Util.h"
 
 namespace flash {
 
 namespace {
-
-int32_t toFixed(double d) { return toInt32(d * 65536.0); }
 
 // A pair of signed fields behind their 5-bit count.
 void writePair(FlashBuffer& fob, int32_t a, int32_t b, const char* field) {
@@ -20,8 +20,8 @@ void writePair(FlashBuffer& fob, int32_t a, int32_t b, const char* field) {
 }  // namespace
 
 void Matrix::translate(double dx, double dy) {
-    translateX = toInt32(dx + translateX);
-    translateY = toInt32(dy + translateY);
+    translateX = saturateToInt32(dx + translateX);
+    translateY = saturateToInt32(dy + translateY);
 }
 
 void Matrix::scale(double sx, double sy) {
@@ -33,10 +33,10 @@ void Matrix::write(FlashBuffer& fob) const {
     fob.initBits();
     bool hasScale = scaleX != 1.0 || scaleY != 1.0;
     fob.writeBool(hasScale);
-    if (hasScale) writePair(fob, toFixed(scaleX), toFixed(scaleY), "matrix scale");
+    if (hasScale) writePair(fob, Util::double2fixed(scaleX), Util::double2fixed(scaleY), "matrix scale");
     bool hasRotate = rotateSkew0 != 0.0 || rotateSkew1 != 0.0;
     fob.writeBool(hasRotate);
-    if (hasRotate) writePair(fob, toFixed(rotateSkew0), toFixed(rotateSkew1), "matrix skew");
+    if (hasRotate) writePair(fob, Util::double2fixed(rotateSkew0), Util::double2fixed(rotateSkew1), "matrix skew");
     writePair(fob, translateX, translateY, "matrix translation");
     fob.flushBits();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "flash/api/FlashItem.h"
+#include "flash/util/Int32.h"
 
 namespace flash {
 
@@ -22,8 +23,8 @@ public:
     void setYMin(int v) { ymin = v; }
     void setXMax(int v) { xmax = v; }
     void setYMax(int v) { ymax = v; }
-    int getWidth() const { return static_cast<int32_t>(static_cast<uint32_t>(xmax) - static_cast<uint32_t>(xmin)); }
-    int getHeight() const { return static_cast<int32_t>(static_cast<uint32_t>(ymax) - static_cast<uint32_t>(ymin)); }
+    int getWidth() const { return wrapSub(xmax, xmin); }
+    int getHeight() const { return wrapSub(ymax, ymin); }
 
     // Bytes the record takes when written.
     int getSize() const;

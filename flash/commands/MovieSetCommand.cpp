@@ -12,6 +12,8 @@
 #include "flash/api/Script.h"
 #include "flash/api/SetBackgroundColor.h"
 #include "flash/log/Log.h"
+#include "flash/util/CaseFolding.h"
+#include "flash/util/Int32.h"
 #include "flash/util/Util.h"
 
 namespace flash {
@@ -23,21 +25,7 @@ constexpr int kMaxRate = 120;
 constexpr int kDefaultWidth = 550;
 constexpr int kDefaultHeight = 400;
 
-bool isDefault(std::string_view text) {
-    constexpr std::string_view word = "default";
-    if (text.size() != word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i]) return false;
-    }
-    return true;
-}
-
-// Pixels to twips with the 32-bit wrap of the header's sizes; the writer sizes the record.
-std::int32_t twips(std::int32_t pixels) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(pixels) * 20u);
-}
+bool isDefault(std::string_view text) { return equalsIgnoreAsciiCase(text, "default"); }
 
 }  // namespace
 
@@ -61,12 +49,12 @@ void MovieSetCommand::doCommand(FlashFile& file, Context& context, Script& paren
     if (auto rate = getParameter(context, "rate")) file.setFrameRate(rateWord(*rate));
     if (auto width = getParameter(context, "width")) {
         Rect r = file.getFrameSize();
-        r.setXMax(twips(pixels(*width, kDefaultWidth)));
+        r.setXMax(toTwips(pixels(*width, kDefaultWidth)));
         file.setFrameSize(r);
     }
     if (auto height = getParameter(context, "height")) {
         Rect r = file.getFrameSize();
-        r.setYMax(twips(pixels(*height, kDefaultHeight)));
+        r.setYMax(toTwips(pixels(*height, kDefaultHeight)));
         file.setFrameSize(r);
     }
     if (auto color = getParameter(context, "color")) {

@@ -6,20 +6,15 @@
 #include "flash/url/JDBCUrl.h"
 #include "flash/url/ProvUrl.h"
 #include "flash/url/URLUrl.h"
+#include "flash/util/CaseFolding.h"
 #include "flash/util/Util.h"
 
 namespace flash {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 bool startsWithIgnoreCase(std::string_view text, std::size_t at, std::string_view word) {
-    if (text.size() - at < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (lower(text[at + i]) != word[i]) return false;
-    }
-    return true;
+    return startsWithIgnoreAsciiCase(text.substr(at), word);
 }
 
 bool isAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -5,6 +5,7 @@
 
 #include "flash/log/Log.h"
 #include "flash/url/FileUrl.h"
+#include "flash/util/CaseFolding.h"
 #include "flash/util/IOException.h"
 #include "flash/util/Util.h"
 
@@ -22,10 +23,7 @@ std::int64_t now() {
 URLUrl::URLUrl(std::string url) : url_(std::move(url)), path_(pathOf(url_)) {}
 
 bool URLUrl::isSupported(std::string_view text) {
-    if (text.size() < 5) return false;
-    std::string scheme(text.substr(0, 5));
-    for (char& c : scheme) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    return scheme == "file:";
+    return startsWithIgnoreAsciiCase(text, "file:");
 }
 
 std::string URLUrl::pathOf(std::string_view url) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "flash/util/CaseFolding.h"
 #include "flash/util/PropertyManager.h"
 #include "flash/util/Util.h"
 
@@ -58,23 +59,7 @@ std::string Context::escape(std::string_view text) {
 }
 
 std::string Context::keyOf(std::string_view name) {
-    return PropertyManager::varCaseSensitive() ? std::string(name) : upperCase(name);
-}
-
-std::string Context::upperCase(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c == 0xDF) {
-            out += "SS";
-        } else if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) {
-            out += static_cast<char>(c - 0x20);
-        } else {
-            out += ch;
-        }
-    }
-    return out;
+    return PropertyManager::varCaseSensitive() ? std::string(name) : latin1UpperCaseSharpS(name);
 }
 
 ProcessingPass* Context::findPass() const {

@@ -56,11 +56,9 @@ public:
     // "{x}" or end in "{"). Text that is never processed must not be escaped.
     static std::string escape(std::string_view text);
 
-    // The table key of a variable name: upper-cased unless com.qe.flash.varCaseSensitive.
+    // The table key of a variable name: upper-cased unless com.qe.flash.varCaseSensitive ("ß"
+    // becomes "SS"; "ÿ" and "µ", whose capitals lie outside the character set, stay).
     static std::string keyOf(std::string_view name);
-    // ISO-8859-1 upper case: a-z and the accented small letters; "ß" becomes "SS"; "ÿ" and "µ",
-    // whose capitals lie outside the character set, stay.
-    static std::string upperCase(std::string_view text);
 
     // The pass this context takes part in: its own or the nearest ancestor's; null outside
     // template processing.

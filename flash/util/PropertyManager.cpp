@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "flash/log/Log.h"
+#include "flash/util/Int32.h"
 #include "flash/util/Util.h"
 
 namespace flash {
@@ -177,7 +178,7 @@ void PropertyManager::load() {
 void PropertyManager::loadCacheProperties(CacheSettings& settings, std::string_view prefix) {
     std::string p(prefix);
     settings.setMaxSize(getIntProperty(p + "CacheMaxSize", 0));
-    settings.setDefaultExpire(Util::doubleToLong(getDoubleProperty(p + "CacheDefaultExpire", 0) * 1000));
+    settings.setDefaultExpire(saturateToInt64(getDoubleProperty(p + "CacheDefaultExpire", 0) * 1000));
     settings.setForce(getBoolProperty(p + "CacheForce", false));
     settings.setRecycle(getBoolProperty(p + "CacheRecycle", false));
     settings.setCheckModifiedSince(getBoolProperty(p + "CacheCheckModifiedSince", false));

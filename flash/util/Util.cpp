@@ -11,6 +11,7 @@
 
 #include "flash/log/Log.h"
 #include "flash/url/QEUrl.h"
+#include "flash/util/CaseFolding.h"
 #include "flash/util/FlashBuffer.h"
 #include "flash/util/IOException.h"
 #include "flash/util/PropertyManager.h"
@@ -54,13 +55,6 @@ std::optional<std::string> programLocation() {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 // Optional '-', then one or more digits 0-9, nothing else; from_chars does the range check.
 template <class Int>
@@ -255,7 +249,7 @@ double Util::toDouble(Text text, double def) {
 bool Util::toBool(Text text, bool def) {
     if (!text) return def;
     for (std::string_view word : {"TRUE", "YES", "1", "ON"}) {
-        if (equalsIgnoreCase(*text, word)) return true;
+        if (equalsIgnoreAsciiCase(*text, word)) return true;
     }
     return false;
 }
@@ -284,10 +278,10 @@ std::int32_t Util::getMax(std::span<const std::int32_t> values, std::int32_t n) 
     return max;
 }
 
-std::int32_t Util::getMax(std::int32_t a, std::int32_t b) { return std::max(abs32(a), abs32(b)); }
-std::int32_t Util::getMax(std::int32_t a, std::int32_t b, std::int32_t c) { return std::max(getMax(a, b), abs32(c)); }
+std::int32_t Util::getMax(std::int32_t a, std::int32_t b) { return std::max(wrapAbs(a), wrapAbs(b)); }
+std::int32_t Util::getMax(std::int32_t a, std::int32_t b, std::int32_t c) { return std::max(getMax(a, b), wrapAbs(c)); }
 std::int32_t Util::getMax(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
-    return std::max(getMax(a, b, c), abs32(d));
+    return std::max(getMax(a, b, c), wrapAbs(d));
 }
 
 std::int32_t Util::getMinBitsU(std::int32_t value) {
@@ -308,26 +302,11 @@ std::int32_t Util::getMinBitsU(std::int32_t value) {
     return n + BITS_LENGTH[v];
 }
 
-std::int32_t Util::getMinBitsS(std::int32_t v) { return getMinBitsU(abs32(v)) + 1; }
+std::int32_t Util::getMinBitsS(std::int32_t v) { return getMinBitsU(wrapAbs(v)) + 1; }
 
 std::string Util::b2h(std::int32_t b) {
     auto u = static_cast<std::uint32_t>(b);
     return {digits[(u >> 4) & 0xF], digits[u & 0xF]};
-}
-
-std::int32_t Util::doubleToInt(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (d <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(d);
-}
-
-std::int64_t Util::doubleToLong(double d) {
-    if (std::isnan(d)) return 0;
-    // 2^63 is exactly representable; every double below it converts without overflow.
-    if (d >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
-    if (d <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(d);
 }
 
 std::string_view Util::trim(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "flash/api/AlphaColor.h"
+#include "flash/util/Int32.h"
 
 namespace flash {
 
@@ -91,18 +92,10 @@ public:
     // Width of a signed bit field that holds v.
     static std::int32_t getMinBitsS(std::int32_t v);
     static double fixed2double(std::int32_t v) { return v / 65536.0; }
-    static std::int32_t double2fixed(double d) { return doubleToInt(d * 65536.0); }
+    static std::int32_t double2fixed(double d) { return saturateToInt32(d * 65536.0); }
     // Two lower-case hexadecimal digits of the low byte of b.
     static std::string b2h(std::int32_t b);
     static bool hasVar(Text text) { return text && text->find('{') != std::string_view::npos; }
-
-    // Narrowing with truncation toward zero, saturating at the limits, NaN to 0.
-    static std::int32_t doubleToInt(double d);
-    static std::int64_t doubleToLong(double d);
-    // Wrapping absolute value: INT32_MIN stays INT32_MIN.
-    static std::int32_t abs32(std::int32_t v) {
-        return v < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v)) : v;
-    }
 
     // The value of a hexadecimal digit (either case), or -1.
     static int hexValue(char c) {

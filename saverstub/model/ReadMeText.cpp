@@ -5,23 +5,18 @@
 #include <charconv>
 #include <vector>
 
+#include "flash/util/CaseFolding.h"
+
 namespace saverstub {
 
 namespace {
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
 
 bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int hexValue(char c) {
     if (isDigit(c)) return c - '0';
-    const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const char l = flash::asciiLower(c);
     return l >= 'a' && l <= 'f' ? l - 'a' + 10 : -1;
 }
 
@@ -134,7 +129,7 @@ std::string rtfToText(std::string_view rtf) {
 }
 
 std::string textBoxHtml(std::string_view text) {
-    const std::string plain = startsWithNoCase(text, "{\\rtf") ? rtfToText(text) : std::string(text);
+    const std::string plain = flash::startsWithIgnoreAsciiCase(text, "{\\rtf") ? rtfToText(text) : std::string(text);
     std::string out = "<div align=\"center\">";
     size_t i = 0;
     size_t textStart = 0;
@@ -143,7 +138,7 @@ std::string textBoxHtml(std::string_view text) {
                                plain[i - 1] == '<' || plain[i - 1] == '"';
         bool isLink = false;
         if (wordStart)
-            for (std::string_view s : linkStarts) isLink = isLink || startsWithNoCase(std::string_view(plain).substr(i), s);
+            for (std::string_view s : linkStarts) isLink = isLink || flash::startsWithIgnoreAsciiCase(std::string_view(plain).substr(i), s);
         if (!isLink) {
             ++i;
             continue;
@@ -157,7 +152,7 @@ std::string textBoxHtml(std::string_view text) {
         appendEscaped(out, std::string_view(plain).substr(textStart, i - textStart));
         const std::string_view address = std::string_view(plain).substr(i, end - i);
         out += "<a href=\"";
-        if (startsWithNoCase(address, "www.")) out += "http://";
+        if (flash::startsWithIgnoreAsciiCase(address, "www.")) out += "http://";
         appendEscaped(out, address);
         out += "\">";
         appendEscaped(out, address);
@@ -171,7 +166,7 @@ std::string textBoxHtml(std::string_view text) {
 
 bool isOpenableLink(std::string_view address) {
     for (std::string_view scheme : {"http://", "https://", "ftp://", "mailto:"})
-        if (startsWithNoCase(address, scheme)) return true;
+        if (flash::startsWithIgnoreAsciiCase(address, scheme)) return true;
     return false;
 }
 

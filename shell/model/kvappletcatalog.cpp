@@ -1,5 +1,6 @@
 #include "shell/model/kvappletcatalog.h"
 
+#include "flash/util/CaseFolding.h"
 #include "generator/kvutil.h"
 
 namespace {
@@ -54,7 +55,7 @@ void kvappletcatalog::readAppletDefinitions(categorytable& categories, applettab
         for (const categoryrow& row : builtincategories) categories.put(row.key, row.name);
     if (appletdefinitions.size() < 186) {
         for (const effectrow& row : builtineffects) {
-            const std::string systemname = kvutil::toLowerCase(row.name);
+            const std::string systemname = flash::latin1LowerCase(row.name);
             appletdefinitions.put(systemname, kvappletinfo(systemname, row.name, row.category));
         }
     }

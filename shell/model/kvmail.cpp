@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "editor/model/kvhtmlpage.h"
+#include "flash/util/CaseFolding.h"
+#include "flash/util/Util.h"
 #include "generator/kveffectdata.h"
 #include "generator/kvhtmlescape.h"
 #include "generator/kvutil.h"
@@ -67,7 +69,7 @@ std::optional<std::string> parseAddress(std::string_view text) {
 std::vector<std::string> recipientTokens(std::string_view field) {
     std::string text(field);
     text += ';';
-    return kvutil::tokenize(kvutil::trim(text), "; ");
+    return kvutil::tokenize(flash::Util::trim(text), "; ");
 }
 
 commentlayout layoutComment(std::string_view comment, placement where) {
@@ -117,7 +119,7 @@ std::string moviePage(const commentlayout& layout, const movievalues& values) {
 }
 
 std::string contentTypeFor(std::string_view filename) {
-    const std::string lower = kvutil::toLowerCase(filename);
+    const std::string lower = flash::latin1LowerCase(filename);
     if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".swf") == 0) return "application/x-shockwave-flash";
     return "application/octet-stream";
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "flash/util/CaseFolding.h"
 #include "generator/kvutil.h"
 
 namespace {
@@ -57,7 +58,7 @@ kveffectdata kvprojectfiles::load(std::string_view block) {
 }
 
 bool kvprojectfiles::namesMedia(std::string_view text) {
-    const std::string lower = kvutil::toLowerCase(text);
+    const std::string lower = flash::latin1LowerCase(text);
     for (std::string_view ext : mediaextensions)
         if (lower.find(ext) != std::string::npos) return true;
     return false;
@@ -137,7 +138,7 @@ kvprojectfiles::savename kvprojectfiles::proposeSaveName(const std::optional<std
         return out;
     }
     out.filename = *current;
-    if (!kvutil::toLowerCase(out.filename).ends_with(ext)) out.filename += "." + ext;
+    if (!flash::latin1LowerCase(out.filename).ends_with(ext)) out.filename += "." + ext;
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/model/kvsettings.h"
 
+#include "flash/util/CaseFolding.h"
 #include "generator/kvutil.h"
 
 namespace {
@@ -41,7 +42,7 @@ void kvsettings::read(std::string_view text) {
         std::optional<std::string> value;
         if (pieces.size() > 1) value = pieces[1];
         for (const field& f : fields) {
-            if (!kvutil::equalsIgnoreCase(pieces[0], f.key)) continue;
+            if (!flash::equalsIgnoreLatin1Case(pieces[0], f.key)) continue;
             if (f.flag != nullptr)
                 this->*f.flag = value == "true";
             else

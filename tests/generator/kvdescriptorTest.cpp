@@ -62,8 +62,8 @@ TEST(kvdescriptorTest, EntriesAndFields) {
 TEST(kvdescriptorTest, PassOfEachType) {
     const std::vector<int> expected = {0, 2, 2, 1, 1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 3, 1, 1, 2, 2, 2, 2, 2, 3, 0};
     for (int type = 0; type < static_cast<int>(expected.size()); ++type)
-        EXPECT_EQ(kvdescriptor::passOf(type), expected[static_cast<std::size_t>(type)]) << type;
-    EXPECT_EQ(kvdescriptor::passOf(-3), 0);
+        EXPECT_EQ(kvdescriptorpasses::passOf(type), expected[static_cast<std::size_t>(type)]) << type;
+    EXPECT_EQ(kvdescriptorpasses::passOf(-3), 0);
 }
 
 // A definition that draws with one font, as a text of the system font movie does.

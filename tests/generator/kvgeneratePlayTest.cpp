@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "generator/GenerationFixture.h"
 #include "generator/kvgenerate.h"
 #include "support/InstallDir.h"
 #include "support/MovieBuilder.h"
@@ -14,16 +15,6 @@ namespace {
 
 using velumo_test::Bytes;
 using velumo_test::TagList;
-
-// Stands in for the descriptor passes: one array that the template's own script reads.
-class onearraygenerator : public kvgenerate {
-protected:
-    void loadSystemFonts(objectcreation&) override {}
-    void runDescriptorPasses(objectcreation& c) override {
-        c.builder.newArray("texts");
-        c.builder.setArray("texts", 0, "first text");
-    }
-};
 
 // A template of the given version: the movie area, and a two-frame variableholder clip whose
 // second frame traces the first element of the array the generator defines when it loads.
@@ -60,7 +51,7 @@ TEST(GeneratedMoviePlays, VariableholderArraysExistInEveryTemplateVersion) {
         const Bytes swt = templateMovie(version);
         system.write("templates/demo.swt", std::string(swt.begin(), swt.end()));
 
-        onearraygenerator g;
+        generatortest::arraygenerator g({"first text"});
         g.initGenerator(system.path().string(), templates, work, work, work, kEffectData, "");
         ASSERT_EQ(g.generateFile(), "Played.swf") << g.log;
         const std::string movie = system.read("projects/Played.swf");

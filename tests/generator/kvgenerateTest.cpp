@@ -15,6 +15,8 @@
 #include "flash/log/ConsoleLogger.h"
 #include "flash/log/Log.h"
 #include "flash/util/SystemProperties.h"
+#include "generator/GenerationFixture.h"
+#include "generator/MovieView.h"
 #include "generator/Program2.h"
 #include "generator/kvgenerate.h"
 #include "support/InstallDir.h"
@@ -25,6 +27,8 @@ namespace {
 
 using velumo_test::Bytes;
 using velumo_test::TagList;
+using generatortest::fromHex;
+using generatortest::pushedStrings;
 
 // DoAction body: for each pair, push name, push value, SetVariable; then End.
 Bytes setVariables(const std::vector<std::pair<std::string, std::string>>& pairs) {
@@ -77,40 +81,10 @@ const std::string kEffectData =
 // The user texts the descriptor passes of this test put into an array.
 const std::vector<std::string> kArrayTexts = {"{x}", "a{b", "end{", "{{", "cut</GENERATED>here"};
 
-// Stands in for the descriptor passes: one array of user texts, and what the object creation
-// was handed.
-class arraygenerator : public kvgenerate {
-public:
-    std::shared_ptr<flash::Instance> moviearea;
-    bool ranPasses = false;
-
-protected:
-    // These templates come without a system font movie.
-    void loadSystemFonts(objectcreation&) override {}
-    void runDescriptorPasses(objectcreation& c) override {
-        ranPasses = true;
-        moviearea = c.moviearea;
-        c.builder.newArray("texts");
-        for (int i = 0; i < static_cast<int>(kArrayTexts.size()); ++i) c.builder.setArray("texts", i, kArrayTexts[i]);
-    }
+// Stands in for the descriptor passes with an array of user texts.
+struct arraygenerator : generatortest::arraygenerator {
+    arraygenerator() : generatortest::arraygenerator(kArrayTexts) {}
 };
-
-Bytes fromHex(const std::string& hex) {
-    Bytes out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-// The string operands of every push, in order.
-std::vector<std::string> pushedStrings(const SwfCheck::Result& decoded) {
-    std::vector<std::string> out;
-    for (const Json& a : decoded.actions().items()) {
-        if (a["action"].str() != "Push") continue;
-        for (const Json& v : a["values"].items())
-            if (v["value"].type() == Json::Type::String) out.push_back(v["value"].str());
-    }
-    return out;
-}
 
 const Json* findTag(const Json& tags, const std::string& type, const std::string& name = {}) {
     for (const Json& t : tags.items())

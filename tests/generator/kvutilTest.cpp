@@ -228,13 +228,4 @@ TEST(kvutil, BareFileNames) {
         EXPECT_FALSE(kvutil::isBareFileName(bad)) << bad;
 }
 
-TEST(kvutil, TextCaseAndTrim) {
-    EXPECT_EQ(kvutil::toLowerCase("AbC\xc9\xd7\xdf\xde"), "abc\xe9\xd7\xdf\xfe");
-    EXPECT_TRUE(kvutil::equalsIgnoreCase("MovieArea", "moviearea"));
-    EXPECT_TRUE(kvutil::equalsIgnoreCase("\xc9t\xc9", "\xe9T\xe9"));
-    EXPECT_FALSE(kvutil::equalsIgnoreCase("a", "ab"));
-    EXPECT_EQ(kvutil::trim("\t\r\n x y \x01"), "x y");
-    EXPECT_EQ(kvutil::trim(" \xa0"), "\xa0");  // no-break space is a character, not a blank
-}
-
 }  // namespace

@@ -3,34 +3,19 @@
 // effects with their definitions, samples and media files.
 
 #include <filesystem>
-#include <memory>
-#include <string>
+#include <optional>
 
-#include <QTemporaryDir>
+#include "shell/ProgramFixture.h"
 
-#include <gtest/gtest.h>
-
-#include "qtconvert/Latin1.h"
-#include "shell/velumo.h"
-#include "support/ScriptedDialogs.h"
-
-class CatalogueFixture : public ::testing::Test {
+class CatalogueFixture : public ProgramFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        systemfolder = latin1(folder.path()) + "/";
+        ProgramFixture::SetUp();
         std::filesystem::copy(std::filesystem::path(VELUMO_TEST_DATA_DIR) / "shell" / "system", systemfolder,
                               std::filesystem::copy_options::recursive);
         prepare();
-        main = std::make_unique<velumo>(systemfolder);
-        main->open();
-        dialogs.calls.clear();  // what start-up asks (a first run) is not the tests' business
+        startPastStartUp(std::nullopt);  // what start-up asks (a first run) is not the tests' business
     }
     // Runs before start-up, with the system folder in place.
     virtual void prepare() {}
-
-    QTemporaryDir folder;
-    std::string systemfolder;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<velumo> main;
 };

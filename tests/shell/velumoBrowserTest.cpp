@@ -23,6 +23,7 @@
 #include "editor/model/kvhtmlpage.h"
 #include "generator/kvutil.h"
 #include "qtconvert/Latin1.h"
+#include "shell/ProgramFixture.h"
 #include "shell/model/kvappletcatalog.h"
 #include "shell/kvpageserver.h"
 #include "support/ScriptedDialogs.h"
@@ -45,32 +46,10 @@ public:
     bool down = false;
 };
 
-class velumoBrowserTest : public ::testing::Test {
+class velumoBrowserTest : public ProgramFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        systemfolder = latin1(folder.path()) + "/";
-    }
-
-    // Starts the program with these lines in its settings file.
-    velumo& start(const std::string& settings = "usedefaultbrowser=true\r\n") {
-        EXPECT_TRUE(kvutil::saveFile(systemfolder + "settings.dat", settings));
-        main = std::make_unique<velumo>(systemfolder);
-        main->open();
-        dialogs.calls.clear();
-        return *main;
-    }
-    template <typename T>
-    T* find(const char* name) const {
-        return main->getShell()->findChild<T*>(name);
-    }
-
-    QTemporaryDir folder;
-    std::string systemfolder;
     ScriptedPageServer pages;
-    ScriptedDialogs dialogs;
     ScriptedLauncher launcher;
-    std::unique_ptr<velumo> main;
 };
 
 TEST_F(velumoBrowserTest, settingsDecideTheProgramAndWhetherThePreviousBrowserEnds) {
@@ -95,7 +74,7 @@ TEST_F(velumoBrowserTest, settingsDecideTheProgramAndWhetherThePreviousBrowserEn
         SCOPED_TRACE(c.settings);
         launcher.started.clear();
         launcher.killed.clear();
-        start(c.settings);
+        startPastStartUp(c.settings);
         main->executeLocalURL(a);
         main->executeLocalURL(b);
         EXPECT_EQ(launcher.started, (std::vector<Argv>{c.first, c.second}));
@@ -105,7 +84,7 @@ TEST_F(velumoBrowserTest, settingsDecideTheProgramAndWhetherThePreviousBrowserEn
 }
 
 TEST_F(velumoBrowserTest, withoutABrowserNothingStartsAndTheUserIsTold) {
-    start("usedefaultbrowser=false\r\nbrowserpath=\r\n");
+    startPastStartUp("usedefaultbrowser=false\r\nbrowserpath=\r\n");
     main->runAppletBrowser("/work/x.html");
     EXPECT_TRUE(launcher.started.empty());
     ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 1);
@@ -115,7 +94,7 @@ TEST_F(velumoBrowserTest, withoutABrowserNothingStartsAndTheUserIsTold) {
 // Settings changed to no browser at all after one was started: the refusal comes before the
 // previous browser would be ended, so that one stays open.
 TEST_F(velumoBrowserTest, withoutABrowserThePreviousOneIsNotEnded) {
-    start("usedefaultbrowser=false\r\nbrowserpath=/opt/browser\r\nbrowserkill=true\r\n");
+    startPastStartUp("usedefaultbrowser=false\r\nbrowserpath=/opt/browser\r\nbrowserkill=true\r\n");
     main->runAppletBrowser("/work/a.html");
     ASSERT_EQ(launcher.started.size(), 1u);
 
@@ -139,7 +118,7 @@ TEST_F(velumoBrowserTest, withoutABrowserThePreviousOneIsNotEnded) {
 }
 
 TEST_F(velumoBrowserTest, aBrowserThatCannotStartIsReportedAndNotRemembered) {
-    start("usedefaultbrowser=false\r\nbrowserpath=/no/such/browser\r\nbrowserkill=true\r\n");
+    startPastStartUp("usedefaultbrowser=false\r\nbrowserpath=/no/such/browser\r\nbrowserkill=true\r\n");
     launcher.fail = true;
     main->executeLocalURL("http://example.org/");
     ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 1);
@@ -153,7 +132,7 @@ TEST_F(velumoBrowserTest, aBrowserThatCannotStartIsReportedAndNotRemembered) {
 }
 
 TEST_F(velumoBrowserTest, generatedPageReachesTheBrowserAsOneUnchangedArgument) {
-    start();
+    startPastStartUp();
     const std::string path = "/work/it's \"$(rm -rf x)\" & `y`; z.html";
     main->runAppletBrowser(path);
     ASSERT_EQ(launcher.started.size(), 1u);
@@ -163,7 +142,7 @@ TEST_F(velumoBrowserTest, generatedPageReachesTheBrowserAsOneUnchangedArgument) 
 // Without a scripted server the program starts its own on the loopback address, one per run;
 // when that cannot run, the page still opens from its file.
 TEST_F(velumoBrowserTest, pagesGoThroughTheProgramsOwnServerOrOpenFromTheirFile) {
-    start();
+    startPastStartUp();
     kvpageserver::setServer(nullptr);
     main->runAppletBrowser("/work/a.html");
     main->openHelpPage("index.html");
@@ -186,7 +165,7 @@ TEST_F(velumoBrowserTest, pagesGoThroughTheProgramsOwnServerOrOpenFromTheirFile)
 }
 
 TEST_F(velumoBrowserTest, helpCommandsOpenTheShippedPages) {
-    start();
+    startPastStartUp();
     struct Case {
         std::function<void()> open;
         const char* page;
@@ -220,7 +199,7 @@ protected:
     void SetUp() override {
         velumoBrowserTest::SetUp();
         QDir(folder.path()).mkpath("templates");
-        start();
+        startPastStartUp();
         QTreeWidgetItemIterator it(find<QTreeWidget>("applettree"), QTreeWidgetItemIterator::NoChildren);
         ASSERT_TRUE(*it);
         item = *it;

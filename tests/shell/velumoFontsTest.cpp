@@ -18,6 +18,7 @@
 #include "generator/kvutil.h"
 #include "platform/FontConverter.h"
 #include "qtconvert/Latin1.h"
+#include "shell/ProgramFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SwfCheck.h"
 
@@ -51,20 +52,13 @@ public:
     std::function<void()> during;
 };
 
-class velumoFontsTest : public ::testing::Test {
+class velumoFontsTest : public ProgramFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid() && elsewhere.isValid());
-        systemfolder = latin1(folder.path()) + "/";
-        ASSERT_TRUE(kvutil::saveFile(systemfolder + "settings.dat", "usedefaultbrowser=true\r\n"));
-        main = std::make_unique<velumo>(systemfolder);
-        main->open();
-        dialogs.calls.clear();
+        ProgramFixture::SetUp();
+        ASSERT_TRUE(elsewhere.isValid());
+        startPastStartUp();
         find<QAction>("convertfontsitem")->trigger();
-    }
-    template <typename T>
-    T* find(const char* name) const {
-        return main->getShell()->findChild<T*>(name);
     }
     QWidget* dialog() const { return find<QWidget>("ConvertFontDialog"); }
     kvfilefield* field() const { return find<kvfilefield>("convertfontfilefield"); }
@@ -84,10 +78,7 @@ protected:
     bool inSystemFolder(const char* name) const { return QFileInfo::exists(folder.path() + "/" + name); }
     std::optional<std::string> font(const char* name) const { return kvutil::readFileLocal(systemfolder + "fonts/" + name); }
 
-    QTemporaryDir folder, elsewhere;
-    std::string systemfolder;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<velumo> main;
+    QTemporaryDir elsewhere;
 };
 
 TEST_F(velumoFontsTest, dialogOpensWithItsControls) {

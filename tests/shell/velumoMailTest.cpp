@@ -14,6 +14,7 @@
 #include "generator/kvutil.h"
 #include "qtconvert/Latin1.h"
 #include "platform/SecretStore.h"
+#include "shell/ProgramFixture.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
 
@@ -30,35 +31,23 @@ std::string movieBytes(const std::string& html) {
     return bytes;
 }
 
-class velumoMailTest : public ::testing::Test {
+class velumoMailTest : public ProgramFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        systemfolder = latin1(folder.path()) + "/";
+        ProgramFixture::SetUp();
         store.entries.clear();
     }
     void TearDown() override {
-        main.reset();
+        ProgramFixture::TearDown();
         store.entries.clear();
     }
 
-    velumo& start(const std::string& settings) {
-        EXPECT_TRUE(kvutil::saveFile(systemfolder + "settings.dat", settings));
-        main = std::make_unique<velumo>(systemfolder);
-        main->open();
-        dialogs.calls.clear();
-        return *main;
-    }
     // The movie file in the work folder, named in the dialog.
     std::string chooseMovie(const std::string& name, const std::string& bytes) {
         const std::string path = main->getWorkFolder() + name;
         EXPECT_TRUE(kvutil::saveFile(path, bytes));
         field("emailflashfilefield")->setText(qtext(path));
         return path;
-    }
-    template <typename T>
-    T* find(const char* name) const {
-        return main->getShell()->findChild<T*>(name);
     }
     QLineEdit* field(const char* name) const { return find<QLineEdit>(name); }
     void fill(const std::string& sender, const std::string& recipients) {
@@ -87,14 +76,10 @@ protected:
     }
 
     platform::MemorySecretStore& store = dynamic_cast<platform::MemorySecretStore&>(platform::secretStore());
-    QTemporaryDir folder;
-    std::string systemfolder;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<velumo> main;
 };
 
 TEST_F(velumoMailTest, withoutAServerTheCommandOffersTheSettings) {
-    start("smtpserver=\r\n");
+    startPastStartUp("smtpserver=\r\n");
     main->emailflashitemActionPerformed();
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::YesNo);
@@ -110,7 +95,7 @@ TEST_F(velumoMailTest, withoutAServerTheCommandOffersTheSettings) {
 }
 
 TEST_F(velumoMailTest, dialogHoldsItsFieldsAndRemembersThem) {
-    start("smtpserver=mail.example.org\r\n");
+    startPastStartUp("smtpserver=mail.example.org\r\n");
     main->emailflashitemActionPerformed();
     QWidget* d = find<QWidget>("SendMailDialog");
     ASSERT_TRUE(d->isVisible());
@@ -142,7 +127,7 @@ TEST_F(velumoMailTest, dialogHoldsItsFieldsAndRemembersThem) {
 TEST_F(velumoMailTest, eachRecipientGetsItsOwnMessageAndARefusalIsReported) {
     MailServer server({"--reject", "first@example.org"});
     ASSERT_FALSE(server.address().empty()) << "the test SMTP server (python3-aiosmtpd) did not start";
-    start("smtpserver=" + server.address() + "\r\n");
+    startPastStartUp("smtpserver=" + server.address() + "\r\n");
     const std::string movie = movieBytes("width=320\r\nheight=240\r\n");
     chooseMovie("my movie.swf", movie);
     fill(" sender@example.org", "first@example.org; second@example.org third@example.org");
@@ -225,7 +210,7 @@ TEST_F(velumoMailTest, theUserNameDecidesWhetherToAuthenticate) {
     ASSERT_FALSE(server.address().empty());
     TrustedCertificate trusted(certificates.path() + "/cert.pem");
     store.entries["smtppassword"] = "s3:cr\xE9t";
-    start("smtpserver=" + server.address() + "\r\nsmtpusername=bob\r\n");
+    startPastStartUp("smtpserver=" + server.address() + "\r\nsmtpusername=bob\r\n");
     chooseMovie("m.swf", movieBytes(""));
     fill("a@example.org", "b@example.org");
     send();
@@ -259,7 +244,7 @@ TEST_F(velumoMailTest, aPasswordIsNeverSentToAServerWithoutTls) {
     MailServer server({"--user", "bob:pw"});
     ASSERT_FALSE(server.address().empty());
     store.entries["smtppassword"] = "pw";
-    start("smtpserver=" + server.address() + "\r\nsmtpusername=bob\r\n");
+    startPastStartUp("smtpserver=" + server.address() + "\r\nsmtpusername=bob\r\n");
     chooseMovie("m.swf", movieBytes(""));
     fill("a@example.org", "b@example.org");
     send();
@@ -275,7 +260,7 @@ TEST_F(velumoMailTest, aPasswordIsNeverSentToAServerWithoutTls) {
 TEST_F(velumoMailTest, badInputIsRefusedBeforeAnythingIsSent) {
     MailServer server;
     ASSERT_FALSE(server.address().empty());
-    start("smtpserver=" + server.address() + "\r\n");
+    startPastStartUp("smtpserver=" + server.address() + "\r\n");
     const std::string notSendable =
         "Error! This is not a sendable Flash file. You can only send Flash files (not JavaScripts) and they must be "
         "compatible with Advanced Velumo";
@@ -336,7 +321,7 @@ TEST_F(velumoMailTest, aServerThatCannotBeReachedOrNamedIsAFailure) {
         {"user@127.0.0.1", "not a host name"},
     };
     for (const auto& c : cases) {
-        start("smtpserver=" + c.server + "\r\n");
+        startPastStartUp("smtpserver=" + c.server + "\r\n");
         chooseMovie("m.swf", movieBytes(""));
         fill("a@example.org", "b@example.org");
         send();

@@ -12,6 +12,7 @@
 #include "generator/kvutil.h"
 #include "qtconvert/Latin1.h"
 #include "platform/ScreensaverBuilder.h"
+#include "shell/ProgramFixture.h"
 #include "shell/model/kvsettings.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
@@ -36,11 +37,10 @@ std::string standardOutput(F action) {
     return ::testing::internal::GetCapturedStdout();
 }
 
-class velumoScreensaverTest : public ::testing::Test {
+class velumoScreensaverTest : public ProgramFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        systemfolder = latin1(folder.path()) + "/";
+        ProgramFixture::SetUp();
         platform::setScreensaverBuilderFactory([this](QWidget* host, const std::string& progId) {
             hosts.push_back(host);
             log.push_back("create " + progId);
@@ -49,25 +49,11 @@ protected:
         });
     }
     void TearDown() override {
-        main.reset();
+        ProgramFixture::TearDown();
         platform::setScreensaverBuilderFactory({});
-    }
-    velumo& start(const std::string& settings) {
-        EXPECT_TRUE(kvutil::saveFile(systemfolder + "settings.dat", settings));
-        main = std::make_unique<velumo>(systemfolder);
-        main->open();
-        return *main;
-    }
-    template <typename T>
-    T* find(const char* name) const {
-        return main->getShell()->findChild<T*>(name);
     }
     std::string settings() const { return kvutil::readFileLocal(systemfolder + "settings.dat").value_or(""); }
 
-    QTemporaryDir folder;
-    std::string systemfolder;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<velumo> main;
     std::vector<std::string> log;
     std::vector<QWidget*> hosts;
     bool registered = true;

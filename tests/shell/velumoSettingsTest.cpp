@@ -10,48 +10,35 @@
 #include "generator/kvutil.h"
 #include "qtconvert/Latin1.h"
 #include "platform/SecretStore.h"
+#include "shell/ProgramFixture.h"
 #include "shell/velumo.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {
 
-class velumoSettingsTest : public ::testing::Test {
+class velumoSettingsTest : public ProgramFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        systemfolder = latin1(folder.path()) + "/";
+        ProgramFixture::SetUp();
         store.entries.clear();
         store.unavailable = false;
     }
     void TearDown() override {
-        main.reset();
+        ProgramFixture::TearDown();
         store.entries.clear();
         store.unavailable = false;
     }
 
-    // Starts the program; with a text, the settings file holds it first.
-    velumo& start(const std::optional<std::string>& settings = std::nullopt) {
-        if (settings) EXPECT_TRUE(kvutil::saveFile(file(), *settings));
-        main = std::make_unique<velumo>(systemfolder);
-        main->open();
-        return *main;
-    }
+    // Without a text, the program starts as on its first run.
+    velumo& start(const std::optional<std::string>& settings = std::nullopt) { return ProgramFixture::start(settings); }
     std::string file() const { return systemfolder + "settings.dat"; }
     std::string fileText() const { return kvutil::readFileLocal(file()).value_or("<none>"); }
-    template <typename T>
-    T* find(const char* name) const {
-        return main->getShell()->findChild<T*>(name);
-    }
     QLineEdit* field(const char* name) const { return find<QLineEdit>(name); }
     void openSettings() { main->settingsitemActionPerformed(); }
     void press(const char* name) { find<QPushButton>(name)->click(); }
 
     // The suite keeps secrets in memory (ShellTestApp.cpp).
     platform::MemorySecretStore& store = dynamic_cast<platform::MemorySecretStore&>(platform::secretStore());
-    QTemporaryDir folder;
-    std::string systemfolder;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<velumo> main;
 };
 
 TEST_F(velumoSettingsTest, firstRunWritesTheDefaultsAndPointsToTheTutorial) {

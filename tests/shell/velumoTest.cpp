@@ -21,6 +21,7 @@
 
 #include "editor/kvvelumoconfiguration.h"
 #include "editor/kvvelumogeneratorlogdialog.h"
+#include "shell/ProgramFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "qtconvert/Latin1.h"
 
@@ -38,34 +39,11 @@ private:
     std::streambuf* old;
 };
 
-class velumoTest : public ::testing::Test {
+// start() starts as on a machine that has run the program before: the settings file exists, so
+// no first-run box comes up.
+class velumoTest : public ProgramFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        systemfolder = latin1(folder.path()) + "/";
-    }
-
-    // Starts as on a machine that has run the program before: the settings file exists, so no
-    // first-run box comes up.
-    velumo& start() {
-        QFile settings(qtext(systemfolder + "settings.dat"));
-        EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("usedefaultbrowser=true\r\n");
-        settings.close();
-        main = std::make_unique<velumo>(systemfolder);
-        main->open();
-        return *main;
-    }
-    template <typename T>
-    T* find(const char* name) const {
-        return main->getShell()->findChild<T*>(name);
-    }
     QWidget* about() const { return find<QWidget>("AboutVelumoDialog"); }
-
-    QTemporaryDir folder;
-    std::string systemfolder;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<velumo> main;
 };
 
 TEST_F(velumoTest, mainWindowOpensWithItsControls) {

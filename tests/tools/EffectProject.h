@@ -1,6 +1,9 @@
 #pragma once
-// Shared by the effect tests: the build's system folder, whole files, and default projects with
-// some of their values changed.
+// Shared by the effect tests: the build's system folder, whole files, default projects with some
+// of their values changed, and generations in a scratch system folder.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
 
 namespace effecttest {
@@ -47,5 +51,58 @@ inline std::string changedProject(const std::string& effect, const std::map<std:
     }
     return out;
 }
+
+// Generations as Create Applet makes them, in a scratch system folder: the build's templates (of
+// the named effects and the system font movie, or all of them), its default symbol file, the
+// shipped messages and properties, and the project folder "out" that holds the project's media
+// and what is generated.
+class Generation {
+public:
+    enum class LogCheck { noErrors, noErrorsOrWarnings };
+
+    // `name` makes the folder's name unique among the tests running at the same time.
+    explicit Generation(const std::string& name, const std::vector<std::string>& effects = {}) {
+        namespace fs = std::filesystem;
+        root_ = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        for (const char* d : {"bin", "out"}) fs::create_directories(root_ / d);
+        if (effects.empty()) {
+            fs::copy(kBuildSystem / "templates", root_ / "templates");
+        } else {
+            fs::create_directories(root_ / "templates");
+            fs::copy_file(kBuildSystem / "templates/fontfile.swt", root_ / "templates/fontfile.swt");
+            for (const std::string& e : effects)
+                fs::copy_file(kBuildSystem / "templates" / (e + ".swt"), root_ / "templates" / (e + ".swt"));
+        }
+        fs::copy_file(kBuildSystem / "bin/DefaultSymbolFile.swt", root_ / "bin/DefaultSymbolFile.swt");
+        fs::copy_file(std::filesystem::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root_ / "bin/messages.txt");
+        fs::copy_file(std::filesystem::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root_ / "qe.properties");
+    }
+    ~Generation() { std::filesystem::remove_all(root_); }
+    Generation(const Generation&) = delete;
+    Generation& operator=(const Generation&) = delete;
+
+    // Where the project's media files lie (the editor copies them there).
+    std::filesystem::path dataFolder() const { return root_ / "out"; }
+    // Puts a file into the project folder under its own name or `as`.
+    void addMedia(const std::filesystem::path& from, const std::string& as = {}) const {
+        std::filesystem::copy_file(from, dataFolder() / (as.empty() ? from.filename().string() : as),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // The generated file; the generation log must hold no error line (nor a warning, when asked).
+    std::vector<uint8_t> generate(const std::string& data, LogCheck check = LogCheck::noErrors) const {
+        kvgenerate generator;
+        const std::string system = root_.string() + "/";
+        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data, "");
+        const std::string name = generator.generateFile();
+        EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
+        if (check == LogCheck::noErrorsOrWarnings) EXPECT_EQ(generator.log.find("arning"), std::string::npos) << generator.log;
+        return readAll(dataFolder() / name);
+    }
+
+private:
+    std::filesystem::path root_;
+};
 
 }  // namespace effecttest

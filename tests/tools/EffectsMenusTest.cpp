@@ -14,6 +14,7 @@
 #include "generator/kvutil.h"
 #include "support/MoviePlayer.h"
 #include "support/SwfCheck.h"
+#include "tools/EffectProject.h"
 
 // The shipped menu, scroller and page effects, as the build makes them from effects/: their demos
 // and movies (or scripts) generated from changed projects, played in the real player (scripts in
@@ -65,41 +66,13 @@ std::string changedProject(const std::string& effect, const Values& values) {
     return out;
 }
 
-// A generation as Create Applet makes it, in a scratch system folder with the build's templates.
-class Generation {
-public:
-    Generation() {
-        root_ = fs::temp_directory_path() / ("effects-menus-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "bin");
-        fs::create_directories(root_ / "out");
-        fs::copy(kBuildSystem / "templates", root_ / "templates");
-        fs::copy_file(kBuildSystem / "bin/DefaultSymbolFile.swt", root_ / "bin/DefaultSymbolFile.swt");
-        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root_ / "bin/messages.txt");
-        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root_ / "qe.properties");
-        // Media come from the project's folder, where the editor copies them.
-        fs::copy_file(kBuildSystem / "templates/buttonclick.mp3", root_ / "out/buttonclick.mp3");
-    }
-    ~Generation() { fs::remove_all(root_); }
-
-    // The generated file; the generation log must hold no error line.
-    std::string generate(const std::string& data) {
-        kvgenerate generator;
-        const std::string system = root_.string() + "/";
-        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data, "");
-        const std::string name = generator.generateFile();
-        EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
-        EXPECT_EQ(generator.log.find("arning"), std::string::npos) << generator.log;
-        return readText(root_ / "out" / name);
-    }
-
-private:
-    fs::path root_;
-};
-
-Generation& generation() {
-    static Generation g;
-    return g;
+// The generated file, from one scratch system folder with every template of the build; the
+// generation log must hold no error or warning line.
+std::string generated(const std::string& data) {
+    static const effecttest::Generation generation("effects-menus");
+    [[maybe_unused]] static const bool withMedia = (generation.addMedia(kBuildSystem / "templates/buttonclick.mp3"), true);
+    const std::vector<uint8_t> file = generation.generate(data, effecttest::Generation::LogCheck::noErrorsOrWarnings);
+    return {file.begin(), file.end()};
 }
 
 // The effect data block a generated file carries (what reopening it reads).
@@ -193,7 +166,7 @@ TEST(EffectsMenus, EachDemoReactsToTheMouseAndOpensItsLinks) {
 TEST(EffectsMenus, ButtonBarClickSound) {
     for (const char* sound : {"buttonclick.mp3", ""}) {
         SCOPED_TRACE(sound);
-        const std::string swf = generation().generate(changedProject("buttonbar", {{"clicksound", sound}}));
+        const std::string swf = generated(changedProject("buttonbar", {{"clicksound", sound}}));
         const SwfCheck::Result checked = SwfCheck::checkMovie(bytesOf(swf));
         ASSERT_TRUE(checked.ok) << checked.error;
         const auto types = SwfCheck::tagTypes(checked.tags());
@@ -466,12 +439,12 @@ TEST_P(EffectParameters, EveryParameterChangesWhatIsShown) {
         const Probe probe = c.probe.x ? c.probe : e.probe;
         const std::string baseKey = std::string(c.effect) + std::to_string(probe.x) + "," + std::to_string(probe.y);
         if (!bases.contains(baseKey)) {
-            const std::string swf = generation().generate(changedProject(c.effect, {}));
+            const std::string swf = generated(changedProject(c.effect, {}));
             bases[baseKey] = MoviePlayer::instance().play(bytesOf(swf), probeSteps(probe));
             ASSERT_EQ(bases[baseKey].shots.size(), 3u) << bases[baseKey].describe();
         }
         const std::string data = changedProject(c.effect, c.values);
-        const std::string swf = generation().generate(data);
+        const std::string swf = generated(data);
         // Reopening the movie reads back the data it was made from.
         EXPECT_EQ(carriedData(swf), carriedData(data));
         const PlayResult r = MoviePlayer::instance().play(bytesOf(swf), probeSteps(probe));
@@ -508,7 +481,7 @@ std::string pageWith(const std::string& script) {
 
 std::string generatedScript(const std::string& effect, const Values& values) {
     const std::string data = changedProject(effect, values);
-    const std::string js = generation().generate(data);
+    const std::string js = generated(data);
     // Reopening the script reads back the data it was made from.
     EXPECT_NE(js.find(data.substr(0, data.find("</HTMLGENERATOR>"))), std::string::npos);
     return js;
@@ -753,7 +726,7 @@ TEST(EffectsMenus, VerticalScrollerMovesStopsAndOpens) {
         Values values = c.values;
         values.emplace("speed", "0");
         const std::string data = changedProject("verticalscroller", values);
-        const std::string swf = generation().generate(data);
+        const std::string swf = generated(data);
         EXPECT_EQ(carriedData(swf), carriedData(data));
         const PlayResult r = MoviePlayer::instance().play(bytesOf(swf), steps);
         ASSERT_EQ(r.shots.size(), 4u) << r.describe();

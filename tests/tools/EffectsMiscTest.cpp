@@ -25,38 +25,19 @@ using effecttest::readAll;
 // A value that takes the line out of the project.
 const std::string kDropLine = "\x01drop";
 
-// Generations as Create Applet makes them, in a scratch system folder with the build's fonts.
-class Generation {
+// Generations of one effect.
+class Generation : public effecttest::Generation {
 public:
-    explicit Generation(std::string effect) : effect_(std::move(effect)) {
-        root_ = fs::temp_directory_path() / ("effects-misc-" + std::to_string(::getpid()) + "-" + effect_);
-        fs::remove_all(root_);
-        for (const char* d : {"templates", "bin", "out"}) fs::create_directories(root_ / d);
-        for (const std::string& f : std::vector<std::string>{"templates/fontfile.swt", "templates/" + effect_ + ".swt", "bin/DefaultSymbolFile.swt"})
-            fs::copy_file(kBuildSystem / f, root_ / f);
-        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root_ / "bin/messages.txt");
-        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root_ / "qe.properties");
-    }
-    ~Generation() { fs::remove_all(root_); }
-
-    // Where the project's media files lie.
-    fs::path dataFolder() const { return root_ / "out"; }
+    explicit Generation(const std::string& effect) : effecttest::Generation("effects-misc-" + effect, {effect}), effect_(effect) {}
 
     // The default project with `values` changed ("name@html" changes the HTML section's line
     // only; kDropLine takes the line out).
-    std::vector<uint8_t> generate(const std::map<std::string, std::string>& values) {
-        const std::string out = effecttest::changedProject(effect_, values, kDropLine);
-        kvgenerate generator;
-        const std::string system = root_.string() + "/";
-        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", out, "");
-        const std::string name = generator.generateFile();
-        EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
-        return readAll(root_ / "out" / name);
+    std::vector<uint8_t> generate(const std::map<std::string, std::string>& values) const {
+        return effecttest::Generation::generate(effecttest::changedProject(effect_, values, kDropLine));
     }
 
 private:
     std::string effect_;
-    fs::path root_;
 };
 
 int countColour(const Image& shot, uint32_t rgb, int tolerance = 40) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "generator/kveffectdata.h"
 #include "generator/kvgenerate.h"
@@ -30,46 +31,31 @@ std::string project(const std::string& effect, const Values& values) {
     return effecttest::changedProject(effect, values);
 }
 
-// A generation as Create Applet makes it, in a scratch system folder with the build's fonts and
-// templates.
+// Generations in one scratch system folder with every template of the build.
 class TextEffects : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root = fs::temp_directory_path() / ("texteffects-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "bin");
-        fs::create_directories(root / "out");
-        fs::copy(kBuildSystem / "templates", root / "templates");
-        fs::copy_file(kBuildSystem / "bin/DefaultSymbolFile.swt", root / "bin/DefaultSymbolFile.swt");
-        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root / "bin/messages.txt");
-        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root / "qe.properties");
-        // Media come from the project's folder, where the editor copies them.
-        fs::copy_file(kBuildSystem / "templates/mosaicsample.jpg", root / "out/mosaicsample.jpg");
-        fs::copy_file(kBuildSystem / "templates/typewriterkey.mp3", root / "out/typewriterkey.mp3");
-        fs::copy_file(fs::path(VELUMO_TEST_DATA_DIR) / "fuzz/gifdecoder/gif-interlaced-7x13.gif", root / "out/other.gif");
+        generation = std::make_unique<effecttest::Generation>("texteffects");
+        generation->addMedia(kBuildSystem / "templates/mosaicsample.jpg");
+        generation->addMedia(kBuildSystem / "templates/typewriterkey.mp3");
+        generation->addMedia(fs::path(VELUMO_TEST_DATA_DIR) / "fuzz/gifdecoder/gif-interlaced-7x13.gif", "other.gif");
     }
-    static void TearDownTestSuite() { fs::remove_all(root); }
+    static void TearDownTestSuite() { generation.reset(); }
 
-    // The movie's bytes; the generation log must hold no error line and the movie must carry
-    // the effect data it was made from, which is what reopening it reads.
+    // The movie's bytes; the generation log must hold no error or warning line and the movie
+    // must carry the effect data it was made from, which is what reopening it reads.
     static std::vector<uint8_t> generate(const std::string& effect, const Values& values) {
         const std::string data = project(effect, values);
-        kvgenerate generator;
-        const std::string system = root.string() + "/";
-        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data, "");
-        const std::string name = generator.generateFile();
-        EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
-        EXPECT_EQ(generator.log.find("arning"), std::string::npos) << generator.log;
-        const std::vector<uint8_t> swf = readAll(root / "out" / name);
+        const std::vector<uint8_t> swf = generation->generate(data, effecttest::Generation::LogCheck::noErrorsOrWarnings);
         const std::string text(swf.begin(), swf.end());
         EXPECT_EQ(kveffectdata::embeddedBlock(text, "</GENERATED>"), kveffectdata::embeddedBlock(data, "</GENERATED>"))
             << effect;
         return swf;
     }
 
-    static fs::path root;
+    static std::unique_ptr<effecttest::Generation> generation;
 };
-fs::path TextEffects::root;
+std::unique_ptr<effecttest::Generation> TextEffects::generation;
 
 // Pixels close to a colour (text is anti-aliased: its cores are the colour).
 struct Ink {
@@ -313,8 +299,7 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
 // The key sound goes into the movie's library under the name the typewriter attaches, and the
 // typewriter still plays: the sample key sound of the default project, and an MPEG-1 sound.
 TEST_F(TextEffects, TheTypewriterTakesItsKeySound) {
-    fs::copy_file(fs::path(VELUMO_TEST_DATA_DIR) / "fuzz/mp3/mpeg1", root / "out/key.mp3",
-                  fs::copy_options::overwrite_existing);
+    generation->addMedia(fs::path(VELUMO_TEST_DATA_DIR) / "fuzz/mp3/mpeg1", "key.mp3");
     for (const Values& values : {Values{}, Values{{"keysound", "key.mp3"}}}) {
         const auto swf = generate("typewriter", values);
         const SwfCheck::Result checked = SwfCheck::checkMovie(swf);

@@ -20,35 +20,19 @@ namespace fs = std::filesystem;
 using effecttest::kBuildSystem;
 using effecttest::readAll;
 
-// A generation as Create Applet makes it, in a scratch system folder with the build's fonts.
 class TickerGeneration : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kBuildSystem / "templates/newsticker.swt"));
-        root = fs::temp_directory_path() / ("ticker-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "templates");
-        fs::create_directories(root / "bin");
-        fs::create_directories(root / "out");
-        for (const char* f : {"templates/fontfile.swt", "templates/newsticker.swt", "bin/DefaultSymbolFile.swt"})
-            fs::copy_file(kBuildSystem / f, root / f);
-        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root / "bin/messages.txt");
-        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root / "qe.properties");
+        generation.emplace("ticker", std::vector<std::string>{"newsticker"});
     }
-    void TearDown() override { fs::remove_all(root); }
 
     // The default project with `values` changed ("name@html" changes the HTML section's line only).
     std::vector<uint8_t> generate(const std::map<std::string, std::string>& values) {
-        const std::string out = effecttest::changedProject("newsticker", values);
-        kvgenerate generator;
-        const std::string system = root.string() + "/";
-        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", out, "");
-        const std::string name = generator.generateFile();
-        EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
-        return readAll(root / "out" / name);
+        return generation->generate(effecttest::changedProject("newsticker", values));
     }
 
-    fs::path root;
+    std::optional<effecttest::Generation> generation;
 };
 
 // Pixels close to the text colour (the text is anti-aliased: its cores are the colour).

@@ -2,8 +2,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 
 #include "flash/api/AlphaColor.h"
 #include "flash/api/FlashFile.h"
@@ -28,12 +30,16 @@ struct FontPair {
     fs::path ttf;
     fs::path fft;
 };
+// The folders the build takes its fonts from (VELUMO_TTF_DIRS, ":"-separated).
 std::optional<FontPair> findFont(std::initializer_list<const char*> names) {
     for (const char* name : names) {
-        for (const char* dir : {"/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/truetype/dejavu"}) {
-            fs::path ttf = fs::path(dir) / (std::string(name) + ".ttf");
+        const std::string_view dirs = VELUMO_TTF_DIRS;
+        for (std::size_t at = 0; at <= dirs.size();) {
+            const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+            fs::path ttf = fs::path(dirs.substr(at, end - at)) / (std::string(name) + ".ttf");
             fs::path fft = kSystemFonts / (std::string(name) + ".fft");
             if (fs::exists(ttf) && fs::exists(fft)) return FontPair{ttf, fft};
+            at = end + 1;
         }
     }
     return std::nullopt;

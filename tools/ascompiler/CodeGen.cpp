@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "flash/util/CaseFolding.h"
+
 namespace ascompiler {
 
 namespace {
@@ -864,9 +866,7 @@ void Gen::assign(Node& e, bool want) {
 int Gen::method(Node& e, size_t index, int flags) {
     if (e.kids.size() <= index) return flags;
     Node& m = *e.kids[index];
-    std::string upper;
-    if (m.kind == K::String)
-        for (char c : m.str) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    const std::string upper = m.kind == K::String ? flash::asciiUpperCase(m.str) : std::string();
     if (upper == "GET") return flags | 1;
     if (upper == "POST") return flags | 2;
     fail(m.pos, "the method must be \"GET\" or \"POST\"");

@@ -3,8 +3,6 @@
 // Usage: makedemo <build system folder> <source system folder> <project file> <out file>.
 // The template (.swt or .jst) and the media are taken from the build system folder's templates;
 // the generation runs in a scratch system folder, so its log file stays out of the build's.
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -12,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "flash/util/CaseFolding.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
 
@@ -20,8 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A line that reports something gone wrong (the generator's error, warning and failure lines).
-bool isErrorLine(std::string line) {
-    std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return std::tolower(c); });
+bool isErrorLine(std::string_view text) {
+    const std::string line = flash::asciiLowerCase(text);
     for (const char* word : {"error", "fail", "warning", "exception", "could not", "not found"})
         if (line.find(word) != std::string::npos) return true;
     return false;

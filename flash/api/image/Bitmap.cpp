@@ -7,6 +7,7 @@
 #include "flash/api/shape/Shape.h"
 #include "flash/url/QEUrl.h"
 #include "flash/util/FlashBuffer.h"
+#include "flash/util/Int32.h"
 #include "flash/util/QEException.h"
 #include "flash/util/Util.h"
 
@@ -51,8 +52,8 @@ int Bitmap::getHeight() { return boundsOf(*this).getHeight(); }
 
 std::shared_ptr<Instance> Bitmap::newInstance(int width, int height, bool scale, bool center) {
     // Pixels to twips with the format's 32-bit wrap: SWF coordinates cannot hold more anyway.
-    const int32_t w = static_cast<int32_t>(static_cast<uint32_t>(getWidth()) * 20u);
-    const int32_t h = static_cast<int32_t>(static_cast<uint32_t>(getHeight()) * 20u);
+    const int32_t w = toTwips(getWidth());
+    const int32_t h = toTwips(getHeight());
     auto shape = std::make_shared<Shape>();
     shape->setFillStyle0(0);
     shape->setFillStyle1(FillStyle::newClippedBitmap(shared_from_this()));

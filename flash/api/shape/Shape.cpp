@@ -6,12 +6,11 @@
 #include "flash/api/shape/StrightEdgeRecord.h"
 #include "flash/api/shape/StyleChangeRecord.h"
 #include "flash/util/FlashOutput.h"
+#include "flash/util/Int32.h"
 
 namespace flash {
 
 namespace {
-
-int32_t wrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
 // Style-list bit counts share one 4-bit field each.
 int checkBits(int bits) {

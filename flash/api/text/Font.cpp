@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "flash/util/Int32.h"
+
 namespace flash {
 
 namespace {
@@ -124,13 +126,9 @@ void Font::updateBlankPos() {
 }
 
 std::optional<std::int32_t> Font::getScaledWidth(int index, std::int32_t size) const {
-    std::int32_t em = static_cast<std::int32_t>(static_cast<std::uint32_t>(ascent) + static_cast<std::uint32_t>(descent));
+    const std::int32_t em = wrapAdd(ascent, descent);
     if (em == 0) return std::nullopt;
-    std::int32_t product =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(getAdvanceValue(index)) * static_cast<std::uint32_t>(size));
-    // The one quotient that does not fit 32 bits wraps, as 32-bit integer division does.
-    if (product == INT32_MIN && em == -1) return product;
-    return product / em;
+    return wrapDiv(wrapMul(getAdvanceValue(index), size), em);
 }
 
 std::string Font::cacheKey(const std::string& name, bool italic, bool bold) {

@@ -8,17 +8,13 @@
 #include "flash/api/text/Font.h"
 #include "flash/api/text/Text.h"
 #include "flash/util/FlashOutput.h"
+#include "flash/util/Int32.h"
 #include "flash/util/PropertyManager.h"
 #include "flash/util/QEException.h"
 
 namespace flash {
 
 namespace {
-
-// Lengths add up with 32-bit wrap: hostile sizes must not reach undefined behaviour.
-int add32(int a, int b) { return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b)); }
-int sub32(int a, int b) { return static_cast<int>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)); }
-int mul32(int a, int b) { return static_cast<int>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b)); }
 
 // Letters and digits of ISO-8859-1 as the Unicode classes see them: words are runs of these.
 bool isLetterOrDigit(int c) {
@@ -101,7 +97,7 @@ int TextLayout::TextLine::getWidth() const {
         if (first->getX() != TextStyleChangeRecord::ABSENT) width = first->getX();
     }
     for (const auto& r : records) {
-        if (auto* glyphRecord = dynamic_cast<TextRecord*>(r.get())) width = add32(width, glyphRecord->getWidth());
+        if (auto* glyphRecord = dynamic_cast<TextRecord*>(r.get())) width = wrapAdd(width, glyphRecord->getWidth());
     }
     return width;
 }
@@ -110,12 +106,12 @@ int TextLayout::TextLine::getWidth() const {
 
 TextLayout::TextLayout(Text& text, const Rect& box) : myText(text), bounds(box) {}
 
-int TextLayout::scaled(int v, const TextItem& item) const { return mul32(v, item.height) / 1024; }
+int TextLayout::scaled(int v, const TextItem& item) const { return wrapMul(v, item.height) / 1024; }
 
 int TextLayout::ascent(const TextItem& item) const { return item.font ? scaled(item.font->ascent, item) : 0; }
 
 int TextLayout::descent(const TextItem& item) const {
-    return add32(item.font ? scaled(item.font->descent, item) : 0, item.linesp);
+    return wrapAdd(item.font ? scaled(item.font->descent, item) : 0, item.linesp);
 }
 
 void TextLayout::reCalcHeights() {
@@ -126,9 +122,9 @@ void TextLayout::reCalcHeights() {
 
 void TextLayout::endLine() {
     if (!curLine) return;
-    y = add32(y, max_ascent);
+    y = wrapAdd(y, max_ascent);
     curLine->endLine(x, y);
-    y = add32(y, max_descent);
+    y = wrapAdd(y, max_descent);
     curLine = nullptr;
 }
 
@@ -141,21 +137,21 @@ void TextLayout::newLine() {
     curLine->newRecord();
     line_width = 0;
     x = curItem->marginleft;
-    line_window = sub32(sub32(rect_width, curItem->marginleft), curItem->marginright);
+    line_window = wrapSub(wrapSub(rect_width, curItem->marginleft), curItem->marginright);
 }
 
 void TextLayout::newParagraph() {
     newLine();
-    line_window = sub32(line_window, curItem->indent);
-    x = add32(x, curItem->indent);
+    line_window = wrapSub(line_window, curItem->indent);
+    x = wrapAdd(x, curItem->indent);
 }
 
 void TextLayout::alignLine() {
-    int free = sub32(line_window, line_width);
+    int free = wrapSub(line_window, line_width);
     if (curItem->align == TextItem::ALIGN_RIGHT) {
-        x = add32(x, free);
+        x = wrapAdd(x, free);
     } else if (curItem->align == TextItem::ALIGN_CENTER) {
-        x = add32(x, free / 2);
+        x = wrapAdd(x, free / 2);
     }
 }
 
@@ -201,10 +197,10 @@ void TextLayout::layoutItem(const TextItem& item) {
         }
         const int index = item.font->getIndex(c);
         int adv = item.font->getAdvanceValue(index);
-        if (i != last) adv = add32(adv, item.font->getKerning(c, static_cast<unsigned char>(text[static_cast<size_t>(i) + 1])));
-        adv = add32(scaled(adv, item), item.kerning);
-        line_width = add32(line_width, adv);
-        wordWidth = add32(wordWidth, adv);
+        if (i != last) adv = wrapAdd(adv, item.font->getKerning(c, static_cast<unsigned char>(text[static_cast<size_t>(i) + 1])));
+        adv = wrapAdd(scaled(adv, item), item.kerning);
+        line_width = wrapAdd(line_width, adv);
+        wordWidth = wrapAdd(wordWidth, adv);
 
         // A character wider than the whole line (or a line narrower than its margins) is placed
         // alone on its line rather than moved on for ever.
@@ -212,7 +208,7 @@ void TextLayout::layoutItem(const TextItem& item) {
             curLine->add(c, index, adv);
         } else if (letter && wordWidth <= line_window && curLine->canRollBack()) {
             // The whole word moves to the next line.
-            line_width = sub32(line_width, wordWidth);
+            line_width = wrapSub(line_width, wordWidth);
             curLine->rollBack();
             alignLine();
             newLine();
@@ -223,7 +219,7 @@ void TextLayout::layoutItem(const TextItem& item) {
             // The character starts the next line: a word too long for any line is broken here
             // (its width keeps growing), and so is one whose start lies in a glyph record that
             // has already been closed.
-            line_width = sub32(line_width, adv);
+            line_width = wrapSub(line_width, adv);
             alignLine();
             newLine();
             continue;
@@ -235,7 +231,7 @@ void TextLayout::layoutItem(const TextItem& item) {
 
 void TextLayout::layout() {
     const auto& items = myText.getTextItems();
-    rect_width = sub32(bounds.getXMax(), bounds.getXMin());
+    rect_width = wrapSub(bounds.getXMax(), bounds.getXMin());
     y = 0;
     curItem = items.elementAt(0);
     newParagraph();
@@ -259,18 +255,18 @@ void TextLayout::layout() {
     alignLine();
     endLine();
     // The spacing below the last line is not part of the text.
-    y = sub32(y, max_linesp);
+    y = wrapSub(y, max_linesp);
 
     int width = std::numeric_limits<int>::min();
     for (const auto& line : lines) width = std::max(width, line->getWidth());
     const int height = y;
     // The property is read as it stands now: the generator switches it around each text.
     if (PropertyManager::textMMStyle()) {
-        bounds.setXMax(add32(bounds.getXMin(), width));
-        bounds.setYMax(add32(bounds.getYMin(), height));
+        bounds.setXMax(wrapAdd(bounds.getXMin(), width));
+        bounds.setYMax(wrapAdd(bounds.getYMin(), height));
     } else {
-        if (bounds.getWidth() < width) bounds.setXMax(add32(bounds.getXMin(), width));
-        if (bounds.getHeight() < height) bounds.setYMax(add32(bounds.getYMin(), height));
+        if (bounds.getWidth() < width) bounds.setXMax(wrapAdd(bounds.getXMin(), width));
+        if (bounds.getHeight() < height) bounds.setYMax(wrapAdd(bounds.getYMin(), height));
     }
     myText.setBounds(bounds);
 }

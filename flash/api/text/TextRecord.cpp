@@ -8,6 +8,7 @@
 #include <string>
 
 #include "flash/util/FlashOutput.h"
+#include "flash/util/Int32.h"
 #include "flash/util/QEException.h"
 #include "flash/util/Util.h"
 
@@ -65,16 +66,16 @@ int TextRecord::getAdvance(int i) const {
 }
 
 int TextRecord::getWidth() const {
-    std::uint32_t sum = 0;  // 32-bit wrap, never undefined
-    for (int i = 0; i < size; ++i) sum += static_cast<std::uint32_t>(advances[static_cast<size_t>(i)]);
-    return static_cast<int>(sum);
+    std::int32_t sum = 0;
+    for (int i = 0; i < size; ++i) sum = wrapAdd(sum, advances[static_cast<size_t>(i)]);
+    return sum;
 }
 
 int TextRecord::getMaxIndex() const { return Util::getMax(indexes, size); }
 
 int TextRecord::getMaxAdvance() const {
     int max = std::numeric_limits<int>::min();
-    for (int i = 0; i < size; ++i) max = std::max(max, Util::abs32(advances[static_cast<size_t>(i)]));
+    for (int i = 0; i < size; ++i) max = std::max(max, wrapAbs(advances[static_cast<size_t>(i)]));
     return max;
 }
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "flash/util/CaseFolding.h"
 #include "flash/util/Context.h"
 #include "flash/util/PropertyManager.h"
 
@@ -83,7 +84,7 @@ TEST_F(ContextTest, CaseOfNames) {
     folded.setValue("stra\xDF" "e", "street");
     folded.setValue("\xE9t\xE9", "summer");
     EXPECT_EQ(folded.apply("{ab}|{Ab}|{STRASSE}|{\xC9T\xC9}"), "x|x|street|summer");
-    EXPECT_EQ(Context::upperCase("a\xF7\xFF\xB5z"), "A\xF7\xFF\xB5Z");
+    EXPECT_EQ(latin1UpperCaseSharpS("a\xF7\xFF\xB5z"), "A\xF7\xFF\xB5Z");
 }
 
 TEST_F(ContextTest, ParentChain) {

@@ -70,6 +70,12 @@ TEST(UtilConversions, ToBoolKnowsFourTrueWords) {
     EXPECT_FALSE(Util::toBool(std::nullopt, false));
 }
 
+TEST(UtilConversions, TrimDropsBlanksAndControlCharactersOnly) {
+    EXPECT_EQ(Util::trim("\t\r\n x y \x01"), "x y");
+    EXPECT_EQ(Util::trim(" \xA0"), "\xA0");  // no-break space is a character, not a blank
+    EXPECT_EQ(Util::trim(" \x1F "), "");
+}
+
 TEST(UtilConversions, ToColorReadsHexAndNames) {
     const flash::AlphaColor def(1, 2, 3, 4);
     auto argb = [](const std::optional<flash::AlphaColor>& c) -> std::int64_t {
@@ -147,8 +153,6 @@ TEST(UtilNumbers, FixedPointAndHex) {
     EXPECT_EQ(Util::double2fixed(std::nan("")), 0);
     EXPECT_EQ(Util::double2fixed(-0.00001), 0);  // toward zero
     EXPECT_EQ(Util::fixed2double(32768), 0.5);
-    EXPECT_EQ(Util::doubleToLong(1e300), std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(Util::doubleToLong(-2.9), -2);
     EXPECT_EQ(Util::b2h(171), "ab");
     EXPECT_EQ(Util::b2h(256 + 10), "0a");
     EXPECT_EQ(Util::b2h(-1), "ff");

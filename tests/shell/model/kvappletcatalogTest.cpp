@@ -1,5 +1,7 @@
 #include "shell/model/kvappletcatalog.h"
 
+#include "flash/util/CaseFolding.h"
+
 #include <map>
 #include <set>
 
@@ -83,7 +85,7 @@ TEST(kvappletcatalog, entriesAreKeyedByTheLowerCaseDisplayName) {
     std::set<std::string> shown;
     for (const auto& [key, info] : c.appletdefinitions) {
         EXPECT_EQ(key, info.systemappletname);
-        EXPECT_EQ(info.systemappletname, kvutil::toLowerCase(info.appletname));
+        EXPECT_EQ(info.systemappletname, flash::latin1LowerCase(info.appletname));
         EXPECT_TRUE(kvutil::isBareFileName(info.systemappletname));
         EXPECT_NE(c.categories.get(info.categorypath), nullptr) << info.categorypath;
         EXPECT_TRUE(shown.insert(info.appletname).second) << info.appletname;

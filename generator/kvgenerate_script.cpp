@@ -1,4 +1,5 @@
 #include "generator/kvgenerate.h"
+#include "flash/util/CaseFolding.h"
 #include "generator/kvjstgenerator.h"
 #include "generator/kvutil.h"
 
@@ -14,7 +15,7 @@ std::string asCommentText(std::string_view block) {
     for (std::size_t i = 0; i < block.size(); ++i) {
         out += block[i];
         const bool commentEnd = block[i] == '*' && i + 1 < block.size() && block[i + 1] == '/';
-        const bool scriptEnd = block[i] == '<' && kvutil::toLowerCase(block.substr(i, 8)) == "</script";
+        const bool scriptEnd = block[i] == '<' && flash::latin1LowerCase(block.substr(i, 8)) == "</script";
         if (commentEnd || scriptEnd) out += '"';
     }
     return out;

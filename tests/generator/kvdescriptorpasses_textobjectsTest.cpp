@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "flash/util/PropertyManager.h"
+#include "generator/GenerationFixture.h"
+#include "generator/MovieView.h"
 #include "generator/kvgenerate.h"
 #include "support/InstallDir.h"
 #include "support/MovieBuilder.h"
@@ -18,155 +20,14 @@ namespace {
 using velumo_test::Bytes;
 using velumo_test::TagList;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using generatortest::contains;
+using generatortest::movieview;
+using generatortest::readFile;
 
-// The system font movie the build makes from free fonts.
-std::string systemFontMovie() {
-    const std::string movie = readFile(std::string(VELUMO_BUILD_DIR) + "/system/templates/fontfile.swt");
-    if (movie.empty()) throw std::runtime_error("no system font movie (the build makes templates/fontfile.swt)");
-    return movie;
-}
-
-// The template: "moviearea" (clip 1) and "variableholder" (clip 2) in frame 0 of the main
-// timeline, and "pages" (clip 3, two frames) for the descriptors that name an object path.
-Bytes templateMovie(bool marker) {
-    TagList one, two;
-    one.showFrame().end();
-    two.showFrame().showFrame().end();
-    TagList tags;
-    if (marker) tags.templateMarker();
-    tags.sprite(1, 1, one).sprite(2, 1, one).sprite(3, 2, two);
-    tags.place2(1, 1, "moviearea").place2(2, 2, "variableholder").place2(3, 3, "pages");
-    // SWF 5: the clip-action form the library writes.
-    return tags.showFrame().end().movie(1, 5);
-}
-
-class TextObjectsTest : public ::testing::Test {
+class TextObjectsTest : public generatortest::GenerationTest {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(system.file("projects"));
-        system.write("templates/fontfile.swt", systemFontMovie());
-        writeTemplate(false);
-    }
-    void writeTemplate(bool marker) const {
-        const Bytes t = templateMovie(marker);
-        system.write("templates/demo.swt", std::string(t.begin(), t.end()));
-    }
-
-    // Generates the movie from the generated section's lines (width 550 and height 400 come
-    // first) and answers what the independent parser read.
-    SwfCheck::Result generate(kvgenerate& g, const std::string& generated) {
-        const std::string data =
-            "<APPLETINFO>\r\nappletname=demo\r\napplettype=FLASH\r\nappletfilename=out\r\n</APPLETINFO>\r\n"
-            "<GENERATED>\r\nwidth=550\r\nheight=400\r\n" + generated + "</GENERATED>\r\n";
-        const std::string work = system.file("projects") + "/";
-        g.initGenerator(system.path().string(), system.file("templates"), work, work, work, data, "");
-        EXPECT_EQ(g.generateFile(), "out.swf");
-        const std::string swf = system.read("projects/out.swf");
-        return SwfCheck::checkMovie(Bytes(swf.begin(), swf.end()));
-    }
-
-    velumo_test::InstallDir system = velumo_test::InstallDir::withShippedMessages();
+    void writeTemplate(bool marker) const { useTemplate(generatortest::templateMovie({.marker = marker})); }
 };
-
-// What the independent parser read, with the lookups the checks need: definitions by id, the
-// clips placed by name, and a text's lines spelled back through its font's code table.
-struct movieview {
-    SwfCheck::Result result;
-    std::map<long long, const Json*> defs;
-
-    explicit movieview(SwfCheck::Result r) : result(std::move(r)) {
-        EXPECT_TRUE(result.ok) << result.error;
-        for (const Json& t : result.tags().items())
-            if (t.has("id")) defs[t["id"].integer()] = &t;
-    }
-    const Json& def(const Json& placement) const {
-        static const Json none;
-        auto it = defs.find(placement["characterId"].integer());
-        return it == defs.end() ? none : *it->second;
-    }
-    // The placements of one frame (from 0) of a tag list.
-    static std::vector<const Json*> frame(const Json& tags, int index) {
-        std::vector<const Json*> out;
-        for (const Json& t : tags.items()) {
-            if (t["type"].str() == "ShowFrame") {
-                if (index-- == 0) break;
-                continue;
-            }
-            if (index == 0) out.push_back(&t);
-        }
-        return out;
-    }
-    static const Json* named(const Json& tags, const std::string& name) {
-        for (const Json& t : tags.items())
-            if (t["type"].str() == "PlaceObject" && t["name"].str() == name) return &t;
-        return nullptr;
-    }
-    const Json& clip(const std::string& name) const {
-        static const Json none;
-        const Json* p = named(result.tags(), name);
-        return p ? def(*p) : none;
-    }
-    const Json& area() const { return clip("moviearea"); }
-    // The clip placed under that name in the sprite, and the text it shows.
-    const Json& clipIn(const Json& sprite, const std::string& name) const {
-        static const Json none;
-        const Json* p = named(sprite["tags"], name);
-        return p ? def(*p) : none;
-    }
-    const Json& textOf(const Json& clipSprite) const {
-        static const Json none;
-        for (const Json& t : clipSprite["tags"].items())
-            if (t["type"].str() == "PlaceObject" && t["depth"].integer() == 1) return def(t);
-        return none;
-    }
-    // A line starts at every record that moves to a new baseline (the parser shows an offset
-    // the record leaves out as 0, and no baseline of ours is 0).
-    std::vector<std::string> lines(const Json& text) const {
-        std::vector<std::string> out;
-        const Json* font = nullptr;
-        long long baseline = 0;
-        for (const Json& r : text["records"].items()) {
-            if (r.has("fontId")) font = defs.at(r["fontId"].integer());
-            const long long y = r["offsetY"].integer();
-            if (out.empty() || (y != 0 && y != baseline)) out.emplace_back();
-            if (y != 0) baseline = y;
-            for (const Json& e : r["entries"].items()) {
-                const auto index = static_cast<std::size_t>(e["index"].integer());
-                EXPECT_LT(index, (*font)["codeUnits"].size());
-                out.back() += static_cast<char>((*font)["codeUnits"][index].integer());
-            }
-        }
-        return out;
-    }
-    std::string fontName(const Json& text) const { return (*defs.at(text["records"][0]["fontId"].integer()))["fontName"].str(); }
-    static long long width(const Json& record) {
-        long long w = 0;
-        for (const Json& e : record["entries"].items()) w += e["advance"].integer();
-        return w;
-    }
-    // The strings the variableholder's load action pushes.
-    std::vector<std::string> arrays() const {
-        std::vector<std::string> out;
-        const Json* holder = named(result.tags(), "variableholder");
-        if (!holder) return out;
-        const std::string hex = (*holder)["clipActions"][0]["actions"].str();
-        Bytes bytes;
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-            bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        const auto decoded = SwfCheck::checkActions(bytes);
-        EXPECT_TRUE(decoded.ok) << decoded.error;
-        for (const Json& a : decoded.actions().items())
-            for (const Json& v : a["values"].items())
-                if (v["value"].type() == Json::Type::String) out.push_back(v["value"].str());
-        return out;
-    }
-};
-
-bool contains(const std::string& log, const std::string& line) { return log.find(line + "\r\n") != std::string::npos; }
 
 const std::string kFontsAndSizes =
     "f0=_arial\r\nf0_GS=3\r\nf1=_TimesRoman\r\nf1_GS=3\r\nf2= _courier\r\nf2_GS=3\r\ns=12\r\ns_GS=4\r\nbig=20\r\nbig_GS=4\r\n"

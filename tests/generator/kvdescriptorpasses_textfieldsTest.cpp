@@ -13,6 +13,8 @@
 #include "flash/api/text/Text.h"
 #include "flash/api/text/TextField.h"
 #include "flash/api/text/TextItem.h"
+#include "generator/GenerationFixture.h"
+#include "generator/MovieView.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvstructuredump.h"
 #include "support/InstallDir.h"
@@ -22,11 +24,8 @@
 namespace {
 
 using namespace velumo_test;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using generatortest::contains;
+using generatortest::movieview;
 
 // DefineEditText: font 10 at 240 twips, layout (margins 5 and 6, indent 7, leading 8), text.
 Bytes editText(int id, const std::string& var, const std::string& text) {
@@ -50,73 +49,24 @@ Bytes templateMovie() {
     return tags.showFrame().end().movie(1, 5);
 }
 
-std::string systemFontMovie() {
-    const std::string movie = readFile(std::string(VELUMO_BUILD_DIR) + "/system/templates/fontfile.swt");
-    if (movie.empty()) throw std::runtime_error("no system font movie (the build makes templates/fontfile.swt)");
-    return movie;
-}
-
 const std::string kTables =
     "f0=_arial\r\nf0_GS=3\r\nf1=_courier\r\nf1_GS=3\r\ns=12\r\ns_GS=4\r\nbig=20\r\nbig_GS=4\r\na0=0\r\na0_GS=5\r\n"
     "a1=1\r\na1_GS=5\r\na2=2\r\na2_GS=5\r\nred=16711680\r\nred_GS=15\r\nnewvar=myvar\r\nnewvar_GS=16\r\n"
     "hello=Hi there\r\nhello_GS=16\r\n";
 
-bool contains(const std::string& log, const std::string& line) { return log.find(line + "\r\n") != std::string::npos; }
-
-// What the independent parser read: definitions by id and the placements of a sprite's frames.
-struct movieview {
-    SwfCheck::Result result;
-    std::map<long long, const Json*> defs;
-
-    explicit movieview(SwfCheck::Result r) : result(std::move(r)) {
-        EXPECT_TRUE(result.ok) << result.error;
-        for (const Json& t : result.tags().items())
-            if (t.has("id")) defs[t["id"].integer()] = &t;
-    }
-    const Json& def(const Json& placement) const {
-        static const Json none;
-        auto it = defs.find(placement["characterId"].integer());
-        return it == defs.end() ? none : *it->second;
-    }
-    const Json& placedIn(const Json& tags, const std::string& name) const {
-        static const Json none;
-        for (const Json& t : tags.items())
-            if (t["type"].str() == "PlaceObject" && t["name"].str() == name) return def(t);
-        return none;
-    }
-    // The definitions placed in frame `index` of a sprite, in order.
-    std::vector<const Json*> frame(const Json& sprite, int index) const {
-        std::vector<const Json*> out;
-        for (const Json& t : sprite["tags"].items()) {
-            if (t["type"].str() == "ShowFrame" && index-- == 0) break;
-            if (index == 0 && t["type"].str() == "PlaceObject" && t.has("characterId")) out.push_back(&def(t));
-        }
-        return out;
-    }
-};
-
-class TextFieldsTest : public ::testing::Test {
+class TextFieldsTest : public generatortest::GenerationTest {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(system.file("projects"));
-        system.write("templates/fontfile.swt", systemFontMovie());
-        const Bytes t = templateMovie();
-        system.write("templates/demo.swt", std::string(t.begin(), t.end()));
+        GenerationTest::SetUp();
+        useTemplate(templateMovie());
     }
 
-    SwfCheck::Result generate(kvgenerate& g, const std::string& generated) {
-        const std::string data =
-            "<APPLETINFO>\r\nappletname=demo\r\napplettype=FLASH\r\nappletfilename=out\r\n</APPLETINFO>\r\n"
-            "<GENERATED>\r\nwidth=550\r\nheight=400\r\n" + kTables + generated + "</GENERATED>\r\n";
-        const std::string work = system.file("projects") + "/";
-        g.initGenerator(system.path().string(), system.file("templates"), work, work, work, data, "");
-        EXPECT_EQ(g.generateFile(), "out.swf");
+    // The generation after the tables of kTables.
+    SwfCheck::Result generate(kvgenerate& g, const std::string& generated) const {
+        SwfCheck::Result result = GenerationTest::generate(g, kTables + generated);
         EXPECT_EQ(g.log.find("log : Had an exception on creation of objects"), std::string::npos) << g.log;
-        const std::string swf = system.read("projects/out.swf");
-        return SwfCheck::checkMovie(Bytes(swf.begin(), swf.end()));
+        return result;
     }
-
-    InstallDir system = InstallDir::withShippedMessages();
 };
 
 }  // namespace
@@ -130,7 +80,7 @@ TEST_F(TextFieldsTest, NewTextFields) {
                             "rw=z\r\nrw_GS=13;f0;s;a0;designed;8;1;RMSPOV;name\r\nempty_GS=13;f0;s;a0\r\n"));
     ASSERT_TRUE(m.result.ok);
     const Json& area = m.placedIn(m.result.tags(), "moviearea");
-    const Json& field = *m.frame(m.placedIn(area["tags"], "field"), 0).at(0);
+    const Json& field = *m.placedDefs(m.placedIn(area["tags"], "field"), 0).at(0);
     ASSERT_EQ(field["type"].str(), "DefineDynamicText") << m.result.json;
     EXPECT_EQ(field["text"].str(), "Line1\r\nLine2\r\n");
     EXPECT_EQ(field["variableName"].str(), "text");
@@ -143,14 +93,14 @@ TEST_F(TextFieldsTest, NewTextFields) {
     EXPECT_FALSE(field["noSelect"].boolean());
 
     const Json& designed = m.placedIn(m.result.tags(), "designed");
-    const Json& ro = *m.frame(m.placedIn(designed["tags"], "ro"), 0).at(0);
+    const Json& ro = *m.placedDefs(m.placedIn(designed["tags"], "ro"), 0).at(0);
     EXPECT_EQ(ro["text"].str(), "x{y}\r\n");
     EXPECT_TRUE(ro["readonly"].boolean());
     EXPECT_TRUE(ro["noSelect"].boolean());
     EXPECT_TRUE(ro["wordWrap"].boolean());
     EXPECT_FALSE(ro["multiline"].boolean());
 
-    const Json& rw = *m.frame(m.placedIn(designed["tags"], "rw"), 0).at(0);
+    const Json& rw = *m.placedDefs(m.placedIn(designed["tags"], "rw"), 0).at(0);
     EXPECT_EQ(rw["variableName"].str(), "name");
     EXPECT_FALSE(rw["readonly"].boolean());
     EXPECT_FALSE(rw["noSelect"].boolean());
@@ -173,7 +123,7 @@ TEST_F(TextFieldsTest, ChangersOfFieldsAndTexts) {
                             "other=second\r\nother_GS=16\r\nmf_GS=18;designed:1;-1;IOV;other\r\n"));
     ASSERT_TRUE(m.result.ok);
     const Json& designed = m.placedIn(m.result.tags(), "designed");
-    const auto frame0 = m.frame(designed, 0);
+    const auto frame0 = m.placedDefs(designed, 0);
     ASSERT_EQ(frame0.size(), 5u);
     const Json& first = *frame0[4];
     ASSERT_EQ(first["type"].str(), "DefineDynamicText");
@@ -196,7 +146,7 @@ TEST_F(TextFieldsTest, ChangersOfFieldsAndTexts) {
     EXPECT_EQ((*frame0[2])["records"][0]["color"]["r"].integer(), 255);
 
     // Type 18 with I (fields) and O (texts, which take no change from V) on every frame.
-    const auto frame1 = m.frame(designed, 1);
+    const auto frame1 = m.placedDefs(designed, 1);
     ASSERT_EQ(frame1.size(), 1u);
     EXPECT_EQ((*frame1[0])["variableName"].str(), "second");
     for (const char* line : {"log : Found a changer for a dynamic text field object...", "log : Found path to Text Field...",
@@ -214,7 +164,7 @@ TEST_F(TextFieldsTest, ChangerErrorsAndMisses) {
     movieview m(generate(g, "fc_GS=17;designed;0;CT;hello\r\nnone_GS=17;nowhere;0;T;hello\r\n"
                             "miss_GS=17;designed:1;3;T;hello\r\nclip_GS=18;nowhere;0;IO\r\nt_GS=11;nowhere;0;S;big\r\n"));
     ASSERT_TRUE(m.result.ok);
-    const Json& first = *m.frame(m.placedIn(m.result.tags(), "designed"), 0).at(4);
+    const Json& first = *m.placedDefs(m.placedIn(m.result.tags(), "designed"), 0).at(4);
     EXPECT_EQ(first["text"].str(), "Hi there");
     EXPECT_FALSE(first.has("color"));
     for (const char* line : {"log : Error when parsing generator string for dynamic text field changer at : C",

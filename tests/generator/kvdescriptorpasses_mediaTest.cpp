@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/GenerationFixture.h"
 #include "generator/kvgenerate.h"
 #include "support/InstallDir.h"
 #include "support/JpegMaker.h"
@@ -18,11 +19,7 @@ using velumo_test::Bytes;
 using velumo_test::TagList;
 using velumo_test::cat;
 using velumo_test::u16;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using generatortest::contains;
 
 // A 1 x 1 GIF, optionally with a transparent colour.
 std::string gif(bool transparent = false) {
@@ -50,19 +47,6 @@ std::string mp3(int frames) {
     return out;
 }
 
-// "moviearea" (clip 1) and "variableholder" (clip 2) in frame 0, "pages" (clip 3); frame 0 may
-// export clip 3.
-Bytes templateMovie(bool withExports) {
-    TagList one, two;
-    one.showFrame().end();
-    two.showFrame().showFrame().end();
-    TagList tags;
-    tags.sprite(1, 1, one).sprite(2, 1, one).sprite(3, 2, two);
-    tags.place2(1, 1, "moviearea").place2(2, 2, "variableholder").place2(3, 3, "pages");
-    if (withExports) tags.exportAsset(3, "pagesclip");
-    return tags.showFrame().end().movie(1, 5);
-}
-
 const Json* find(const Json& tags, const std::string& type, int nth = 0) {
     for (const Json& t : tags.items())
         if (t["type"].str() == type && nth-- == 0) return &t;
@@ -88,35 +72,17 @@ const Json* clip(const Json& all, const Json& tags, const std::string& name) {
     return nullptr;
 }
 
-bool contains(const std::string& log, const std::string& line) { return log.find(line + "\r\n") != std::string::npos; }
-
-class MediaObjectsTest : public ::testing::Test {
+class MediaObjectsTest : public generatortest::GenerationTest {
 protected:
-    void SetUp() override {
-        system.write("templates/fontfile.swt", readFile(std::string(VELUMO_BUILD_DIR) + "/system/templates/fontfile.swt"));
-        useTemplate(false);
+    void useTemplate(bool withExports) const {
+        GenerationTest::useTemplate(generatortest::templateMovie({.exportPages = withExports}));
     }
-    void useTemplate(bool withExports) {
-        const Bytes t = templateMovie(withExports);
-        system.write("templates/demo.swt", std::string(t.begin(), t.end()));
-    }
-    void media(const std::string& name, const std::string& bytes) { system.write("projects/" + name, bytes); }
 
-    SwfCheck::Result generate(kvgenerate& g, const std::string& generated) {
-        const std::string data =
-            "<APPLETINFO>\r\nappletname=demo\r\napplettype=FLASH\r\nappletfilename=out\r\n</APPLETINFO>\r\n"
-            "<GENERATED>\r\nwidth=550\r\nheight=400\r\n" + generated + "</GENERATED>\r\n";
-        const std::string work = system.file("projects") + "/";
-        g.initGenerator(system.path().string(), system.file("templates"), work, work, work, data, "");
-        EXPECT_EQ(g.generateFile(), "out.swf");
-        const std::string swf = system.read("projects/out.swf");
-        auto result = SwfCheck::checkMovie(Bytes(swf.begin(), swf.end()));
+    SwfCheck::Result generate(kvgenerate& g, const std::string& generated) const {
+        SwfCheck::Result result = GenerationTest::generate(g, generated);
         EXPECT_TRUE(result.ok) << result.error;
         return result;
     }
-    std::string folder() const { return system.file("projects") + "/"; }
-
-    velumo_test::InstallDir system = velumo_test::InstallDir::withShippedMessages();
 };
 
 }  // namespace

@@ -18,47 +18,17 @@
 #include "flash/api/text/Text.h"
 #include "flash/api/text/TextField.h"
 #include "flash/api/text/TextItem.h"
-#include "flash/util/PropertyManager.h"
+#include "flash/util/Int32.h"
 #include "generator/kvdescriptorpasses.h"
 #include "generator/kvstructuredump.h"
 #include "generator/kvutil.h"
 
 namespace {
 
-constexpr std::int32_t kUnboundedWidth = 0xFFFFFF;
-
-bool hasLetter(std::string_view letters, char upper, bool anyCase) {
-    for (const char ch : letters) {
-        if (ch == upper) return true;
-        if (anyCase && kvutil::toLowerChar(static_cast<unsigned char>(ch)) ==
-                           kvutil::toLowerChar(static_cast<unsigned char>(upper)))
-            return true;
-    }
-    return false;
-}
-
-// Effect data may hold any 32-bit number: products wrap as the format's integer arithmetic does.
-std::int32_t times(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-std::int32_t plus(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-// Truncating toward zero; the one quotient that does not fit wraps.
-std::int32_t divide(std::int32_t a, std::int32_t b) {
-    if (b == -1) return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a));
-    return a / b;
-}
-
-// The layout reads the bounds rule from this property while the changer runs; it is false
-// again afterwards whatever happens.
-class boundsproperty {
-public:
-    explicit boundsproperty(bool mm) { flash::PropertyManager::setProperty("com.qe.flash.textBoundsMMStyle", mm); }
-    ~boundsproperty() { flash::PropertyManager::setProperty("com.qe.flash.textBoundsMMStyle", false); }
-    boundsproperty(const boundsproperty&) = delete;
-    boundsproperty& operator=(const boundsproperty&) = delete;
-};
+using flash::wrapAdd;
+using flash::wrapDiv;
+using flash::wrapMul;
+using flash::toTwips;
 
 // Walks the definitions of kind T placed in a frame, counted from 0, and hands the n-th one
 // (every one for n = -1) with its instance to `change`.
@@ -91,7 +61,7 @@ void kvdescriptorpasses::textField(const kvdescriptor& d) {
     const std::shared_ptr<flash::Font> font = fontFor(d, 1);
     if (!font) log("log : Error! could not find font : " + d.field(1).value_or(""));
     const std::int32_t points = entryFor(tables.sizes, "font size", d, 2);
-    const std::int32_t height = times(points, 20);
+    const std::int32_t height = toTwips(points);
     if (height == 0) log("log : Error! fontsize was 0 : " + d.field(2).value_or(""));
     g.addToFontMeasureBuffer(*value);
     if (!font || height <= 0) return;
@@ -105,19 +75,19 @@ void kvdescriptorpasses::textField(const kvdescriptor& d) {
                                                     flash::AlphaColor(0, 0, 0, 255));
     field->setName(d.objectname);
     field->setLayout(alignmentFor(d, 3), 0, 0, 0, 0);
-    field->setBounds(flash::Rect(0, 0, movieWidth(), times(times(points, static_cast<std::int32_t>(lines.size())), 25)));
+    field->setBounds(flash::Rect(0, 0, movieWidth(), wrapMul(wrapMul(points, static_cast<std::int32_t>(lines.size())), 25)));
 
     using TF = flash::TextField;
     int flags = TF::HAS_LAYOUT | TF::HAS_TEXT | TF::HAS_FONT;
     if (const std::optional<std::string> letters = d.field(7)) {
-        if (!hasLetter(*letters, 'R', true)) flags |= TF::READ_ONLY;
-        if (hasLetter(*letters, 'M', true)) flags |= TF::MULTILINE;
-        if (!hasLetter(*letters, 'S', true)) flags |= TF::NO_SELECT;
-        if (hasLetter(*letters, 'P', true)) flags |= TF::PASSWORD;
-        if (hasLetter(*letters, 'O', true)) flags |= TF::USE_OUTLINES;
-        if (hasLetter(*letters, 'W', true)) flags |= TF::WORD_WRAP;
+        if (!hasFlag(letters, 'R', true)) flags |= TF::READ_ONLY;
+        if (hasFlag(letters, 'M', true)) flags |= TF::MULTILINE;
+        if (!hasFlag(letters, 'S', true)) flags |= TF::NO_SELECT;
+        if (hasFlag(letters, 'P', true)) flags |= TF::PASSWORD;
+        if (hasFlag(letters, 'O', true)) flags |= TF::USE_OUTLINES;
+        if (hasFlag(letters, 'W', true)) flags |= TF::WORD_WRAP;
         // Without a name the field is bound to no variable (an empty name).
-        if (hasLetter(*letters, 'V', true)) field->setVarName(c.templateText(d.field(8).value_or("")));
+        if (hasFlag(letters, 'V', true)) field->setVarName(c.templateText(d.field(8).value_or("")));
     }
     field->setFlags(field->getFlags() | flags);
     clip->newFrame()->addInstance(field, 1, flash::Matrix(), std::nullopt);
@@ -159,10 +129,10 @@ void kvdescriptorpasses::framesChanger(const kvdescriptor& d) {
     const std::optional<std::string> letters = d.field(3);
     if (!letters) return;
     const int n = d.intField(2);
-    if (hasLetter(*letters, 'I', false)) {
+    if (hasFlag(letters, 'I', false)) {
         for (int f = 0; f < clip->getFrameCount(); ++f) applyTextFieldObjectChanger(clip->getFrameAt(f).get(), n, d);
     }
-    if (hasLetter(*letters, 'O', false)) {
+    if (hasFlag(letters, 'O', false)) {
         for (int f = 0; f < clip->getFrameCount(); ++f) applyTextObjectChanger(clip->getFrameAt(f).get(), n, d);
     }
 }
@@ -192,7 +162,7 @@ void kvdescriptorpasses::applyTextObjectChanger(flash::Frame* frame, int n, cons
             default: break;
         }
     }
-    boundsproperty bounds(mm);
+    boundsrule bounds(mm);
     if (letters.empty()) return;
     if (!frame) {
         log("log : Warning, did not find Text...");
@@ -223,7 +193,7 @@ void kvdescriptorpasses::applyTextObjectChanger(flash::Frame* frame, int n, cons
         }
         changed->setMatrix(flash::Matrix());
         changed->setBounds(flash::Rect(0, 0, kUnboundedWidth,
-                                       times(static_cast<std::int32_t>(changed->getTextItems().size()), lastHeight)));
+                                       wrapMul(static_cast<std::int32_t>(changed->getTextItems().size()), lastHeight)));
         instance.def = changed;
     });
     log(copied > 0 ? "log : Text changed properly..." : "log : Warning, did not find Text...");
@@ -297,10 +267,10 @@ void kvdescriptorpasses::applyTextFieldObjectChanger(flash::Frame* frame, int n,
             if (font->ascent != 0) {
                 const flash::Rect& r = field->getRect();
                 const std::int32_t q =
-                    divide(times(plus(plus(font->leading, font->ascent), font->descent), *size), font->ascent);
-                field->setBounds(flash::Rect(r.getXMin(), r.getYMin(), r.getXMax(), plus(r.getYMin(), times(20, q))));
+                    wrapDiv(wrapMul(wrapAdd(wrapAdd(font->leading, font->ascent), font->descent), *size), font->ascent);
+                field->setBounds(flash::Rect(r.getXMin(), r.getYMin(), r.getXMax(), wrapAdd(r.getYMin(), wrapMul(20, q))));
             }
-            field->setFont(font, times(*size, 20));
+            field->setFont(font, toTwips(*size));
         }
         if (color) field->setColor(flash::AlphaColor(static_cast<int>(0xFF000000u | (static_cast<std::uint32_t>(*color) & 0xFFFFFFu))));
         if (text) field->setInitText(c.templateText(*text));

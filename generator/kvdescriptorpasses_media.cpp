@@ -17,6 +17,7 @@
 #include "flash/api/image/JPEGBitmap.h"
 #include "flash/api/sound/MP3Sound.h"
 #include "flash/url/FileUrl.h"
+#include "flash/util/Util.h"
 #include "generator/kvdescriptorpasses.h"
 #include "generator/kvutil.h"
 
@@ -30,10 +31,6 @@ std::string floatText(float f) {
     std::string text(buf.data(), ec == std::errc() ? end : buf.data());
     if (text.find_first_of(".e") == std::string::npos) text += ".0";
     return text;
-}
-
-bool hasCentreFlag(const std::optional<std::string>& flags) {
-    return flags && flags->find_first_of("Cc") != std::string::npos;
 }
 
 }  // namespace
@@ -52,7 +49,7 @@ float kvdescriptorpasses::qualityOf(const kvdescriptor& d) const {
 
 void kvdescriptorpasses::placeBitmap(flash::Script& clip, flash::Bitmap& bitmap, const kvdescriptor& d,
                                      const std::string& name) {
-    auto instance = hasCentreFlag(d.field(5)) ? bitmap.newInstance(0, 0, false, true) : bitmap.newInstance();
+    auto instance = hasFlag(d.field(5), 'C', true) ? bitmap.newInstance(0, 0, false, true) : bitmap.newInstance();
     instance->name = c.templateText(name);
     instance->depth = 1;
     clip.newFrame()->addFlashObject(instance);
@@ -70,7 +67,7 @@ void kvdescriptorpasses::oneImage(const kvdescriptor& d) {
         return;
     }
     const auto clip = newClip(*imageFrame(d), d.intField(3), d.field(4) == "1", d.objectname);
-    const std::string key(kvutil::trim(*value));
+    const std::string key(flash::Util::trim(*value));
     std::shared_ptr<flash::Bitmap> bitmap;
     if (const auto* cached = tables.images.get(key)) {
         bitmap = *cached;
@@ -104,7 +101,7 @@ void kvdescriptorpasses::images(const kvdescriptor& d) {
         if (!frame) frame = imageFrame(d);
         const auto clip = newClip(*frame, static_cast<std::int64_t>(baseDepth) + i, replace, name);
         log("log : Found multiple images : " + *value);
-        const std::string key(kvutil::trim(*value));
+        const std::string key(flash::Util::trim(*value));
         std::shared_ptr<flash::Bitmap> bitmap;
         if (const auto* cached = tables.images.get(key)) {
             bitmap = *cached;
@@ -138,7 +135,7 @@ void kvdescriptorpasses::sound(const kvdescriptor& d) {
         return;
     }
     log("log : Found one sound to add to library : " + *value);
-    const std::string name(kvutil::trim(*value));
+    const std::string name(flash::Util::trim(*value));
     std::shared_ptr<flash::MP3Sound> mp3;
     try {
         const std::optional<std::string> path = g.datafilepath("sound", name);

@@ -13,37 +13,16 @@
 #include "flash/api/text/Font.h"
 #include "flash/api/text/Text.h"
 #include "flash/api/text/TextItem.h"
-#include "flash/util/PropertyManager.h"
+#include "flash/util/Int32.h"
 #include "generator/kvdescriptorpasses.h"
 #include "generator/kvutil.h"
 
 namespace {
 
-constexpr std::int32_t kUnboundedWidth = 0xFFFFFF;
+using flash::wrapMul;
+using flash::toTwips;
+
 constexpr const char* kCrLf = "\r\n";
-
-// The layout reads the bounds rule from this property, so it must hold the M flag while the
-// texts of one descriptor are laid out, and be false again afterwards whatever happens.
-class boundsstyle {
-public:
-    explicit boundsstyle(bool mm) { flash::PropertyManager::setProperty("com.qe.flash.textBoundsMMStyle", mm); }
-    ~boundsstyle() { flash::PropertyManager::setProperty("com.qe.flash.textBoundsMMStyle", false); }
-    boundsstyle(const boundsstyle&) = delete;
-    boundsstyle& operator=(const boundsstyle&) = delete;
-};
-
-bool hasFlag(const std::optional<std::string>& flags, char upper, bool anyCase) {
-    if (!flags) return false;
-    for (const char ch : *flags)
-        if (ch == upper || (anyCase && kvutil::toLowerChar(static_cast<unsigned char>(ch)) ==
-                                           kvutil::toLowerChar(static_cast<unsigned char>(upper))))
-            return true;
-    return false;
-}
-
-std::int32_t times(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
 
 std::shared_ptr<flash::TextItem> item(const std::string& text, const std::shared_ptr<flash::Font>& font,
                                       std::int32_t height, int alignment) {
@@ -93,7 +72,7 @@ kvdescriptorpasses::textstyle kvdescriptorpasses::styleFor(const kvdescriptor& d
 }
 
 std::int32_t kvdescriptorpasses::movieWidth() const {
-    return times(kvutil::getInteger(g.getGeneratedParameter("width")), 20);
+    return toTwips(kvutil::getInteger(g.getGeneratedParameter("width")));
 }
 
 std::int32_t kvdescriptorpasses::layOut(flash::Text& text, bool mm, std::int32_t height) {
@@ -130,7 +109,7 @@ void kvdescriptorpasses::linesText(flash::Script& clip, const kvdescriptor& d, c
     auto text = newText(d.objectname);
     for (const auto& line : lines) text->addTextItem(item(line + std::string(ending), style.font, style.height, alignment));
     log("log : Added text items to " + d.objectname);
-    layOut(*text, mm, times(style.height, static_cast<std::int32_t>(lines.size())));
+    layOut(*text, mm, wrapMul(style.height, static_cast<std::int32_t>(lines.size())));
     place(clip, text);
 }
 
@@ -138,7 +117,7 @@ void kvdescriptorpasses::linesText(flash::Script& clip, const kvdescriptor& d, c
 void kvdescriptorpasses::oneText(const kvdescriptor& d) {
     const std::optional<std::string> flags = d.field(5);
     const bool mm = hasFlag(flags, 'M', true);
-    boundsstyle bounds(mm);
+    boundsrule bounds(mm);
     const std::optional<std::string> value = valueOf(d);
     if (!value) {
         log("log : Found one text but it was empty...");
@@ -161,7 +140,7 @@ void kvdescriptorpasses::textBook(const kvdescriptor& d) {
     const std::optional<std::string> flags = d.field(2);
     const bool mm = hasFlag(flags, 'M', false);
     const bool asArray = hasFlag(flags, 'A', false);
-    boundsstyle bounds(mm);
+    boundsrule bounds(mm);
     const std::optional<std::string> path = d.field(1);
     if (!path) throw kvgenerateerror("The text book " + d.objectname + " names no frame");
     const std::shared_ptr<flash::Frame> frame = kvgenerate::getExistingObjectFrame(*c.movie, *path);
@@ -195,7 +174,7 @@ void kvdescriptorpasses::textBook(const kvdescriptor& d) {
             log("log : Adding text item...");
         }
         // A page's box is the movie's width whatever the flags say.
-        text->setBounds(flash::Rect(0, 0, movieWidth(), times(style.height, static_cast<std::int32_t>(lines.size()))));
+        text->setBounds(flash::Rect(0, 0, movieWidth(), wrapMul(style.height, static_cast<std::int32_t>(lines.size()))));
         text->layout();
         place(*clip, text);
     }
@@ -205,7 +184,7 @@ void kvdescriptorpasses::textBook(const kvdescriptor& d) {
 // Type 8: one clip per line, at consecutive depths.
 void kvdescriptorpasses::lineClips(const kvdescriptor& d) {
     const bool mm = d.field(7) == "M";
-    boundsstyle bounds(mm);
+    boundsrule bounds(mm);
     const textstyle style = styleFor(d, 1, 2);
     if (!style.usable()) return;
     const std::optional<std::string> value = valueOf(d);
@@ -231,7 +210,7 @@ void kvdescriptorpasses::lineClips(const kvdescriptor& d) {
 void kvdescriptorpasses::treeTexts(const kvdescriptor& d, bool withFlags) {
     const std::optional<std::string> flags = withFlags ? d.field(4) : std::nullopt;
     const bool mm = hasFlag(flags, 'M', true);
-    std::optional<boundsstyle> bounds;
+    std::optional<boundsrule> bounds;
     if (withFlags) bounds.emplace(mm);
     kveffectdata::treeparameters entries = g.getStringParameterForTrees(d.objectname);
     if (hasFlag(flags, 'F', true)) {
@@ -280,7 +259,7 @@ void kvdescriptorpasses::treeTexts(const kvdescriptor& d, bool withFlags) {
 void kvdescriptorpasses::textAtPath(const kvdescriptor& d) {
     const std::optional<std::string> flags = d.field(4);
     const bool mm = hasFlag(flags, 'M', true);
-    boundsstyle bounds(mm);
+    boundsrule bounds(mm);
     const std::optional<std::string> value = valueOf(d);
     if (!value) {
         log("log : Found one text but it was empty...");
