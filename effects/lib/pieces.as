@@ -11,7 +11,8 @@
 //
 //     piecesInit(moviearea, colour);          // once; colour: what a turning piece uncovers
 //     piecesCut(rects, front, back, gaps);     // rects: [{x, y, w, h}], stage pixels; gaps:
-//                                              // whether a turning piece uncovers the colour
+//                                              // the colour under every piece (what a turning
+//                                              // piece uncovers) or what lies below
 //     pieceTurn(k, "x" or "y", angle, shade);  // 0: front, PI/2: edge on, PI: back
 //     piecesClear();                           // every copy removed
 //
@@ -69,18 +70,24 @@ function piecesClear() {
     pieceBacks = new Array();
 }
 
-// Cuts the front and back images (either may be undefined: that side shows nothing) into pieces.
+// Cuts the front and back images (either may be undefined: that side shows nothing) into pieces;
+// with gaps, each piece's gap lies under it in the colour of piecesInit.
 function piecesCut(rects, front, back, gaps) {
     piecesClear();
-    pieceGaps = gaps;
     var count = Math.min(rects.length, pieceMax);
     for (var k = 0; k < count; k++) {
         var depth = PIECE_DEPTH + 4 * k;
-        pieceRects[k] = rects[k];
+        var r = rects[k];
+        pieceRects[k] = r;
+        var gap = pieceArea["gap" + k];
+        gap._x = r.x;
+        gap._y = r.y;
+        gap._xscale = r.w;
+        gap._yscale = r.h;
+        gap._visible = gaps;
         pieceFronts[k] = pieceCopy(front, "front" + k, depth + 2);
         pieceBacks[k] = pieceCopy(back, "back" + k, depth + 3);
         pieceArea.attachMovie("Shade", "shade" + k, SHADE_DEPTH + k);
-        pieceArea["shade" + k]._visible = false;
         pieceTurn(k, "x", 0, 0);
     }
 }
@@ -96,12 +103,6 @@ function pieceTurn(k, axis, angle, shade) {
     var mask = pieceArea["piece" + k];
     var dark = pieceArea["shade" + k];
     other._visible = false;
-    pieceArea["gap" + k]._visible = pieceGaps && s < 1;
-    var gap = pieceArea["gap" + k];
-    gap._x = r.x;
-    gap._y = r.y;
-    gap._xscale = r.w;
-    gap._yscale = r.h;
     if (axis == "x") {
         var line = r.x + r.w / 2;
         mask._x = dark._x = line - r.w * s / 2;
