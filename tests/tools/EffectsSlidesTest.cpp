@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "generator/kveffectdata.h"
+#include "generator/kvgenerate.h"
+#include "support/MoviePlayer.h"
+#include "support/SwfCheck.h"
+#include "tools/EffectProject.h"
+
+// The slide shows as the build makes them from effects/<name>: their demos, and movies generated
+// from changed projects with pictures of our own, played in the real player. The shows share
+// their parameters (effects/README.md, "Slide shows"), so one table of cases runs over each.
+namespace {
+
+namespace fs = std::filesystem;
+
+using effecttest::kBuildSystem;
+using effecttest::readAll;
+using Values = std::map<std::string, std::string>;
+
+// A value that takes the line out of the project.
+const std::string kDropLine = "\x01drop";
+
+struct Show {
+    const char* effect;
+    int width, height;  // the demo's size
+    int samples;        // the demo's pictures
+    bool covers;        // a picture fills the stage whatever its shape (no background beside it)
+};
+const Show kShows[] = {
+    {"simpleslideshow", 480, 320, 4, false},
+};
+
+// The two pictures of our own: each of two colours side by side (left | right), so a check sees
+// that the picture itself is shown, the right way round.
+struct Picture {
+    const char* file;
+    int width, height;
+    uint32_t left, right;
+};
+const Picture kRed{"own1.png", 240, 160, 0xE02020, 0xF0A000};
+const Picture kBlue{"own2.png", 240, 160, 0x2040E0, 0x20C0C0};
+const Picture kSquare{"square.png", 100, 100, 0xE02020, 0xF0A000};
+
+class SlideShows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root = fs::temp_directory_path() / ("slideshows-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        for (const char* d : {"bin", "out"}) fs::create_directories(root / d);
+        fs::copy(kBuildSystem / "templates", root / "templates");
+        fs::copy_file(kBuildSystem / "bin/DefaultSymbolFile.swt", root / "bin/DefaultSymbolFile.swt");
+        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root / "bin/messages.txt");
+        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root / "qe.properties");
+        for (const Picture& p : {kRed, kBlue, kSquare}) {
+            Image image;
+            image.width = p.width;
+            image.height = p.height;
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x) {
+                    const uint32_t c = x < p.width / 2 ? p.left : p.right;
+                    image.rgba.insert(image.rgba.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                                         static_cast<uint8_t>(c), 0xFF});
+                }
+            image.savePng((root / "out" / p.file).string());
+        }
+    }
+    static void TearDownTestSuite() { fs::remove_all(root); }
+
+    // The movie made from the default project with `values` changed; the generation log holds
+    // no error line and the movie carries the effect data it was made from (what reopening reads).
+    static std::vector<uint8_t> generate(const std::string& effect, const Values& values) {
+        const std::string data = effecttest::changedProject(effect, values, kDropLine);
+        kvgenerate generator;
+        const std::string system = root.string() + "/";
+        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data, "");
+        const std::string name = generator.generateFile();
+        EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
+        EXPECT_EQ(generator.log.find("arning"), std::string::npos) << generator.log;
+        const std::vector<uint8_t> swf = readAll(root / "out" / name);
+        const std::string text(swf.begin(), swf.end());
+        EXPECT_EQ(kveffectdata::embeddedBlock(text, "</GENERATED>"), kveffectdata::embeddedBlock(data, "</GENERATED>"));
+        return swf;
+    }
+
+    static fs::path root;
+};
+fs::path SlideShows::root;
+
+int bitmapCount(std::span<const uint8_t> swf) {
+    const SwfCheck::Result checked = SwfCheck::checkMovie(swf);
+    EXPECT_TRUE(checked.ok) << checked.error;
+    int n = 0;
+    for (const std::string& t : SwfCheck::tagTypes(checked.tags())) n += t == "DefineBitmap" ? 1 : 0;
+    return n;
+}
+
+long long inkIn(const Image& shot, uint32_t rgb, int x0, int y0, int x1, int y1, int tolerance = 40) {
+    long long n = 0;
+    for (int y = std::max(0, y0); y < std::min(shot.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(shot.width, x1); ++x) n += shot.distance(x, y, rgb) < tolerance ? 1 : 0;
+    return n;
+}
+
+// Whether the shot shows the picture at rest: its two colours left and right of the middle.
+bool shows(const Image& shot, const Picture& p) {
+    const int w = shot.width, h = shot.height;
+    return inkIn(shot, p.left, w / 4 - 10, h / 2 - 30, w / 4 + 10, h / 2 - 10) > 300 &&
+           inkIn(shot, p.right, w * 3 / 4 - 10, h / 2 - 30, w * 3 / 4 + 10, h / 2 - 10) > 300;
+}
+
+// Our two pictures with captions and links, each resting 2 seconds, changes of 0.3.
+Values ownShow(Values more = {}) {
+    more.emplace("images0", kRed.file);
+    more.emplace("images1", kBlue.file);
+    for (int i = 2; i < 10; ++i) more.emplace("images" + std::to_string(i), kDropLine);
+    more.emplace("captions", "First picture|Second picture|");
+    more.emplace("links", "http://example.com/one.html| |");
+    more.emplace("target", "_self");
+    more.emplace("imagetime", "2");
+    more.emplace("transitiontime", "0.3");
+    return more;
+}
+
+// The first picture resting, a click on it, the second picture resting, a click on it: each
+// well inside its rest, as a busy machine starts the movie's frames a moment after it loads.
+std::vector<PlayStep> ownSteps(const Show& s) {
+    return {PlayStep::wait(600),  PlayStep::shot(), PlayStep::click(s.width / 2, s.height / 3), PlayStep::wait(2400),
+            PlayStep::shot(), PlayStep::click(s.width / 2, s.height / 3), PlayStep::wait(100)};
+}
+
+// The caption band: the rows of the stage's bottom that a 16-point caption takes.
+constexpr int kBand = 27;
+
+}  // namespace
+
+// Each demo plays its samples in turn, holding each picture once however often it is shown.
+TEST_F(SlideShows, TheDemosShowTheirSamples) {
+    for (const Show& s : kShows) {
+        SCOPED_TRACE(s.effect);
+        const auto demo = readAll(kBuildSystem / "templates" / (std::string(s.effect) + ".swf"));
+        ASSERT_FALSE(demo.empty());
+        EXPECT_EQ(bitmapCount(demo), s.samples);
+        EXPECT_LT(demo.size(), 200u * 1024);
+        const PlayResult r = MoviePlayer::instance().play(
+            demo, {PlayStep::wait(400), PlayStep::shot(), PlayStep::wait(4800), PlayStep::shot()});
+        ASSERT_EQ(r.shots.size(), 2u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        EXPECT_EQ(r.width, s.width);
+        EXPECT_EQ(r.height, s.height);
+        // The first sample, then the next one (the demo's pictures rest 3 seconds, changes take
+        // 1.5).
+        EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 40), s.width * s.height / 4);
+    }
+}
+
+// A user's pictures replace the samples: they appear, once each in the movie; the caption of the
+// picture shown stands on its band, and a click opens the picture's own link, if it has one.
+TEST_F(SlideShows, OwnPicturesCaptionsAndLinks) {
+    for (const Show& s : kShows) {
+        SCOPED_TRACE(s.effect);
+        const auto swf = generate(s.effect, ownShow());
+        EXPECT_EQ(bitmapCount(swf), 2);
+        const PlayResult r = MoviePlayer::instance().play(swf, ownSteps(s));
+        ASSERT_EQ(r.shots.size(), 2u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        EXPECT_TRUE(shows(r.shots[0], kRed));
+        EXPECT_TRUE(shows(r.shots[1], kBlue));
+        for (const Image& shot : r.shots) EXPECT_GT(inkIn(shot, 0xFFFFFF, 0, s.height - kBand, s.width, s.height), 40);
+        EXPECT_EQ(r.opened, (std::vector<OpenedUrl>{{"http://example.com/one.html", "_self"}})) << r.describe();
+    }
+}
+
+// Every shared parameter changes what the show shows or does. What lib/slides.as alone draws
+// (the caption band, the links) is checked on the first show; what each effect's own template
+// and transition take part in, on every show.
+TEST_F(SlideShows, EveryParameterChangesWhatIsShown) {
+    struct Case {
+        const char* what;
+        bool everyShow;
+        Values values;
+        std::function<void(const Show&, const PlayResult&, const PlayResult&)> check;  // (show, changed, base)
+    };
+    const auto band = [](const Show& s, const Image& shot, uint32_t rgb, int rows = kBand) {
+        return inkIn(shot, rgb, 0, s.height - rows, s.width, s.height);
+    };
+    const std::vector<Case> cases = {
+        {"image time", true, {{"imagetime", "8"}},
+         [](const Show&, const PlayResult& r, const PlayResult&) { EXPECT_TRUE(shows(r.shots[1], kRed)); }},
+        {"transition time", true, {{"transitiontime", "3"}},
+         [](const Show& s, const PlayResult& r, const PlayResult&) {
+             // Halfway through the change: neither picture as it is.
+             const Image& shot = r.shots[1];
+             EXPECT_GT(shot.distance(s.width / 4, s.height / 2 - 20, kRed.left), 12);
+             EXPECT_GT(shot.distance(s.width / 4, s.height / 2 - 20, kBlue.left), 12);
+         }},
+        {"captions", false, {{"captions", "A much longer caption for the first picture| |"}},
+         [&](const Show& s, const PlayResult& r, const PlayResult& base) {
+             EXPECT_GT(band(s, r.shots[0], 0xFFFFFF), band(s, base.shots[0], 0xFFFFFF) * 2);
+             // No caption: no band, the picture to the bottom.
+             EXPECT_EQ(band(s, r.shots[1], 0xFFFFFF), 0);
+             EXPECT_GT(band(s, r.shots[1], kBlue.left), s.width / 2 * (kBand - 2));
+         }},
+        {"font", false, {{"font", "_courier"}},
+         [&](const Show& s, const PlayResult& r, const PlayResult& base) {
+             EXPECT_GT(r.shots[0].countDifferent(base.shots[0], 40), 30);
+             EXPECT_GT(band(s, r.shots[0], 0xFFFFFF), 40);
+         }},
+        {"font size", false, {{"fontsize", "30"}},
+         [&](const Show& s, const PlayResult& r, const PlayResult& base) {
+             EXPECT_GT(band(s, r.shots[0], 0xFFFFFF, 52), band(s, base.shots[0], 0xFFFFFF) * 2);
+             // The band grows with the letters.
+             EXPECT_LT(inkIn(r.shots[0], kRed.left, 0, s.height - 45, s.width / 2, s.height - 40), 10);
+         }},
+        {"text colour", true, {{"captioncolor", std::to_string(0x00FF00)}},
+         [&](const Show& s, const PlayResult& r, const PlayResult&) { EXPECT_GT(band(s, r.shots[0], 0x00FF00), 40); }},
+        {"band colour", false, {{"bandcolor", std::to_string(0x0000FF)}, {"bandopacity", "100"}},
+         [&](const Show& s, const PlayResult& r, const PlayResult&) {
+             EXPECT_GT(band(s, r.shots[0], 0x0000FF, kBand - 2), s.width * (kBand - 2) * 3 / 4);
+         }},
+        {"band opacity", false, {{"bandopacity", "0"}},
+         [&](const Show& s, const PlayResult& r, const PlayResult& base) {
+             EXPECT_GT(band(s, r.shots[0], kRed.left), band(s, base.shots[0], kRed.left) + s.width / 3 * (kBand - 4));
+         }},
+        {"link target", false, {{"target", "_blank"}, {"links", "| http://example.com/two.html |"}},
+         [](const Show&, const PlayResult& r, const PlayResult&) {
+             EXPECT_EQ(r.opened, (std::vector<OpenedUrl>{{"http://example.com/two.html", "_blank"}})) << r.describe();
+         }},
+        {"background", true, {{"backgroundcolor", std::to_string(0x00FF00)}, {"backgroundcolor@html", "00ff00"}, {"images0", kSquare.file}},
+         [](const Show& s, const PlayResult& r, const PlayResult&) {
+             // A square picture: the background beside it, unless the show fills the stage.
+             EXPECT_EQ(r.shots[0].distance(2, s.height / 2, 0x00FF00) < 30, !s.covers);
+             EXPECT_NE(r.shots[0].pixel(s.width / 2 - 2, s.height / 2), 0x00FF00u);
+         }},
+        {"size", true, {{"width", "300"}, {"height", "200"}},
+         [](const Show&, const PlayResult& r, const PlayResult&) {
+             EXPECT_EQ(r.width, 300);
+             EXPECT_EQ(r.height, 200);
+             EXPECT_TRUE(shows(r.shots[0], kRed));
+             EXPECT_TRUE(shows(r.shots[1], kBlue));
+         }},
+    };
+    for (const Show& s : kShows) {
+        SCOPED_TRACE(s.effect);
+        const PlayResult base = MoviePlayer::instance().play(generate(s.effect, ownShow()), ownSteps(s));
+        ASSERT_EQ(base.shots.size(), 2u) << base.describe();
+        for (const Case& c : cases) {
+            if (!c.everyShow && &s != &kShows[0]) continue;
+            SCOPED_TRACE(c.what);
+            Values values = c.values;
+            for (const auto& [k, v] : ownShow()) values.emplace(k, v);
+            const PlayResult r = MoviePlayer::instance().play(generate(s.effect, values), ownSteps(s));
+            ASSERT_EQ(r.shots.size(), 2u) << r.describe();
+            EXPECT_TRUE(r.errors.empty()) << r.describe();
+            c.check(s, r, base);
+        }
+    }
+}
