@@ -1,0 +1,67 @@
+// The blur show: the picture shown goes soft, the next one shows through it and comes into
+// focus. A soft picture is the picture laid over itself many times, each copy a little off
+// round a circle of the blur's radius and taking an equal share (the copies' alphas 1, 1/2, 1/3
+// ... from the bottom up), slightly enlarged the softer it is. The copies share the picture's
+// one bitmap (duplicateMovieClip).
+#include "easing.as"
+#include "slides.as"
+
+blurStrength = Number("{blur}");
+if (isNaN(blurStrength) || blurStrength < 1) {
+    blurStrength = 1;
+}
+blurRadius = Math.min(10, blurStrength) * 2.5;
+// The centre copy and a ring of eight.
+blurCopies = 9;
+blurFrom = new Array();
+blurTo = new Array();
+
+function blurStack(clip, name, depth) {
+    var list = new Array();
+    for (var k = 0; k < blurCopies; k++) {
+        clip.duplicateMovieClip(name + k, depth + k);
+        list.push(_parent.moviearea[name + k]);
+    }
+    clip._visible = false;
+    return list;
+}
+
+// Draws a stack at radius r, covering the picture below by the share f (0 to 1): copy k then
+// takes f / (n - (n - 1 - k) f), so that every copy shows by f / n and what lies below by 1 - f.
+function blurDraw(list, clip, r, f) {
+    var n = list.length;
+    var scale = clip.slideScale * (1 + 0.04 * r / blurRadius);
+    for (var k = 0; k < n; k++) {
+        var c = list[k];
+        var a = k == 0 ? 0 : (k - 1) * Math.PI / 4;
+        var d = k == 0 ? 0 : r;
+        c._x = slideWidth / 2 + d * Math.cos(a);
+        c._y = slideHeight / 2 + d * Math.sin(a);
+        c._xscale = c._yscale = scale;
+        c._alpha = 100 * f / (n - (n - 1 - k) * f);
+        c._visible = f > 0;
+    }
+}
+
+function slideBegin(from, to) {
+    blurFrom = blurStack(from, "blurfrom", 5000);
+    blurTo = blurStack(to, "blurto", 5100);
+}
+
+function slideTransition(from, to, t) {
+    var fromRadius = blurRadius * easeInOutSine(Math.min(1, t * 2));
+    var toRadius = blurRadius * easeInOutSine(Math.min(1, (1 - t) * 2));
+    blurDraw(blurFrom, from, fromRadius, 1);
+    blurDraw(blurTo, to, toRadius, easeInOutSine((t - 0.3) / 0.4));
+}
+
+function slideEnd(from, to) {
+    for (var k = 0; k < blurCopies; k++) {
+        blurFrom[k].removeMovieClip();
+        blurTo[k].removeMovieClip();
+    }
+    to._visible = true;
+    slideRest(to);
+}
+
+slideStart();
