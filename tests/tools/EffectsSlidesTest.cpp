@@ -37,6 +37,9 @@ void PrintTo(const Show& s, std::ostream* os) { *os << s.effect; }
 const Show kShows[] = {
     {"simpleslideshow", 480, 320, 4, false},
     {"blurshow", 480, 320, 4, false},
+    {"blindsshow", 480, 320, 4, false},
+    {"tileshow", 480, 320, 4, false},
+    {"twistshow", 480, 320, 4, false},
 };
 
 // The two pictures of our own: each of two colours side by side (left | right), so a check sees
