@@ -33,9 +33,11 @@ function blindRects() {
     return rects;
 }
 
-// The leaving picture on the slats; the arriving one lies whole behind them.
+// The leaving picture on the slats (and nowhere else: it would show beside a narrower picture);
+// the arriving one lies whole behind them.
 function slideBegin(from, to) {
     piecesCut(blindRects(), from, undefined, false);
+    from._visible = false;
 }
 
 function slideTransition(from, to, t) {

@@ -65,6 +65,7 @@ function tileStarts() {
 
 function slideBegin(from, to) {
     piecesCut(tileRects(), from, to, true);
+    from._visible = false;
     tileStart = tileStarts();
 }
 

@@ -47,6 +47,7 @@ function twistPlace(k) {
 
 function slideBegin(from, to) {
     piecesCut(twistRects(), from, to, true);
+    from._visible = false;
 }
 
 function slideTransition(from, to, t) {

@@ -36,14 +36,21 @@ protected:
         fs::copy_file(effecttest::kBuildSystem / "bin/DefaultSymbolFile.swt", root / "bin/DefaultSymbolFile.swt");
         fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root / "bin/messages.txt");
         fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root / "qe.properties");
-        for (const auto& [file, rgb] : {std::pair{"red.png", kRed}, std::pair{"blue.png", kBlue}}) {
+        struct Picture {
+            const char* file;
+            uint32_t rgb;
+            int width;
+        };
+        // A narrow picture stands in the middle of the stage, the background beside it.
+        for (const Picture& p : {Picture{"red.png", kRed, 240}, Picture{"blue.png", kBlue, 240}, Picture{"narrow.png", kBlue, 80}}) {
+            const uint32_t rgb = p.rgb;
             Image image;
-            image.width = 240;
+            image.width = p.width;
             image.height = 160;
-            for (int i = 0; i < 240 * 160; ++i)
+            for (int i = 0; i < p.width * 160; ++i)
                 image.rgba.insert(image.rgba.end(), {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
                                                      static_cast<uint8_t>(rgb), 0xFF});
-            image.savePng((root / "out" / file).string());
+            image.savePng((root / "out" / p.file).string());
         }
     }
     static void TearDownTestSuite() { fs::remove_all(root); }
@@ -234,6 +241,13 @@ std::vector<Case> cases() {
              EXPECT_EQ(count(along(m, 0, 160, 1, 0), 'r'), 12) << along(m, 0, 160, 1, 0);
              EXPECT_EQ(along(m, 20, 0, 0, 1), "r");
          }},
+        {"blindsshow", "a narrower picture next", {{"images1", "narrow.png"}},
+         [](const Image& m, const PlayResult&) {
+             // Beside it the background shows between the slats, and nothing of the red picture.
+             EXPECT_GE(count(along(m, 5, 0, 0, 1), '.'), 11) << along(m, 5, 0, 0, 1);
+             EXPECT_EQ(count(along(m, 5, 0, 0, 1), 'r'), 12) << along(m, 5, 0, 0, 1);
+             EXPECT_EQ(kind(m, 240, 0), 'b');
+         }},
         {"blindsshow", "no shading", {{"shading", "0"}}, [](const Image&, const PlayResult& r) { EXPECT_LT(mostShaded(r), 2); }},
         {"blindsshow", "full shading", {{"shading", "100"}}, [](const Image&, const PlayResult& r) { EXPECT_GT(mostShaded(r), 10); }},
 
@@ -350,6 +364,33 @@ TEST_P(GeometryShows, TheDemoTurnsItsPieces) {
     long long most = 0;
     for (std::size_t i = 1; i < r.shots.size(); ++i) most = std::max(most, r.shots[0].countDifferent(r.shots[i], 40));
     EXPECT_GT(most, 480 * 320 / 3);
+}
+
+// The help page plays the demo and explains every parameter the editor shows, under its label.
+TEST_P(GeometryShows, TheHelpPageExplainsEveryParameter) {
+    const auto read = [](const fs::path& p) {
+        const auto bytes = effecttest::readAll(p);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string help = read(effecttest::kBuildSystem / "documentation/applets" / (GetParam() + "help.html"));
+    ASSERT_FALSE(help.empty());
+    EXPECT_NE(help.find("<EMBED src=\"../../templates/" + GetParam() + ".swf\" width=\"480\" height=\"320\">"), std::string::npos);
+    // Definitions are {kind,name,section,label,...}; constants have no label.
+    const std::string peq = read(effecttest::kBuildSystem / "templates" / (GetParam() + ".peq"));
+    int labels = 0;
+    for (std::size_t at = peq.find('{'); at != std::string::npos; at = peq.find('{', at + 1)) {
+        std::vector<std::string> fields;
+        std::size_t from = at + 1;
+        for (int i = 0; i < 4; ++i) {
+            const std::size_t comma = peq.find(',', from);
+            fields.push_back(peq.substr(from, comma - from));
+            from = comma + 1;
+        }
+        if (fields[0] == "sections" || fields[0] == "constant") continue;
+        ++labels;
+        EXPECT_NE(help.find("<B>" + fields[3] + "</B>"), std::string::npos) << fields[3];
+    }
+    EXPECT_GE(labels, 15);
 }
 
 // The change from the red picture to the blue one, as each of the effect's own parameters shapes it.
