@@ -5,18 +5,9 @@
 #include "slides.as"
 #include "pieces.as"
 
-// Whole numbers from a parameter, held within what the template allows.
-function blindsNumber(text, least, most, otherwise) {
-    var n = Math.round(Number(text));
-    if (isNaN(n)) {
-        return otherwise;
-    }
-    return Math.max(least, Math.min(most, n));
-}
-
-blindCount = blindsNumber("{blinds}", 2, 40, 10);
+blindCount = piecesNumber("{blinds}", 2, 40, 12);
 blindAxis = "{direction}" == "vertical" ? "x" : "y";
-blindShade = blindsNumber("{shading}", 0, 100, 60);
+blindShade = piecesNumber("{shading}", 0, 100, 60);
 
 // The slats side by side across the stage, on whole pixels so that neighbours meet exactly.
 function blindRects() {

@@ -10,9 +10,9 @@
 // from (0, 0)) darken pieces that stand at an angle; they lie above every piece.
 //
 //     piecesInit(moviearea, colour);          // once; colour: what a turning piece uncovers
-//     piecesCut(rects, front, back, gaps);     // rects: [{x, y, w, h}], stage pixels; gaps:
-//                                              // the colour under every piece (what a turning
-//                                              // piece uncovers) or what lies below
+//     piecesCut(rects, front, back, gaps);     // rects: [{x, y, w, h}], stage pixels; gaps
+//                                              // true: the colour under every piece (what a
+//                                              // turning piece uncovers), false: what lies below
 //     pieceTurn(k, "x" or "y", angle, shade);  // 0: front, PI/2: edge on, PI: back
 //     piecesClear();                           // every copy removed
 //
@@ -22,6 +22,16 @@
 
 PIECE_DEPTH = 5000;
 SHADE_DEPTH = 9000;
+
+// A whole number from a parameter, held within what the template allows (`otherwise` when the
+// text is no number).
+function piecesNumber(text, least, most, otherwise) {
+    var n = Math.round(Number(text));
+    if (isNaN(n)) {
+        return otherwise;
+    }
+    return Math.max(least, Math.min(most, n));
+}
 
 function piecesInit(area, colour) {
     pieceArea = area;

@@ -5,22 +5,13 @@
 #include "slides.as"
 #include "pieces.as"
 
-// Whole numbers from a parameter, held within what the template allows.
-function tilesNumber(text, least, most, otherwise) {
-    var n = Math.round(Number(text));
-    if (isNaN(n)) {
-        return otherwise;
-    }
-    return Math.max(least, Math.min(most, n));
-}
-
 // The template holds 80 tiles.
-tileColumns = tilesNumber("{columns}", 1, 10, 6);
-tileRows = tilesNumber("{rows}", 1, 8, 4);
+tileColumns = piecesNumber("{columns}", 1, 10, 6);
+tileRows = piecesNumber("{rows}", 1, 8, 4);
 tileCount = tileColumns * tileRows;
 tileOrder = "{order}";
 tileAxis = "{turn}" == "upwards" ? "y" : "x";
-tileShade = tilesNumber("{shading}", 0, 100, 50);
+tileShade = piecesNumber("{shading}", 0, 100, 50);
 // The share of the change one tile takes to turn: the others start while it turns.
 tileTurn = tileCount > 1 ? 0.35 : 1;
 

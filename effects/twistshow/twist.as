@@ -6,23 +6,14 @@
 #include "slides.as"
 #include "pieces.as"
 
-// Whole numbers from a parameter, held within what the template allows.
-function twistNumber(text, least, most, otherwise) {
-    var n = Math.round(Number(text));
-    if (isNaN(n)) {
-        return otherwise;
-    }
-    return Math.max(least, Math.min(most, n));
-}
-
 // The template holds 60 strips.
-twistCount = twistNumber("{strips}", 2, 60, 30);
+twistCount = piecesNumber("{strips}", 2, 60, 30);
 twistFrom = "{direction}";
 // How far the turn winds along the strips: the last strip starts after a share of the change of
 // spread / (1 + spread): 0 turns them all together, the default 1 starts the last as the first
 // ends, 2 winds the picture tighter still.
-twistSpread = twistNumber("{twist}", 0, 100, 50) / 50;
-twistShade = twistNumber("{shading}", 0, 100, 60);
+twistSpread = piecesNumber("{twist}", 0, 100, 50) / 50;
+twistShade = piecesNumber("{shading}", 0, 100, 60);
 
 function twistRects() {
     var rects = new Array();
