@@ -37,6 +37,8 @@ void PrintTo(const Show& s, std::ostream* os) { *os << s.effect; }
 const Show kShows[] = {
     {"simpleslideshow", 480, 320, 4, false},
     {"blurshow", 480, 320, 4, false},
+    {"rippleshow", 480, 320, 4, false},
+    {"zoomshow", 480, 320, 4, true},
     {"blindsshow", 480, 320, 4, false},
     {"tileshow", 480, 320, 4, false},
     {"twistshow", 480, 320, 4, false},
@@ -120,7 +122,7 @@ bool shows(const Image& shot, const Picture& p) {
            inkIn(shot, p.right, w * 3 / 4 - 10, h / 2 - 30, w * 3 / 4 + 10, h / 2 - 10) > 300;
 }
 
-// Our two pictures with captions and links, each resting 2 seconds, changes of 0.3.
+// Our two pictures with captions and links, each resting 2.5 seconds, changes of 0.3.
 Values ownShow(Values more = {}) {
     more.emplace("images0", kRed.file);
     more.emplace("images1", kBlue.file);
@@ -128,7 +130,7 @@ Values ownShow(Values more = {}) {
     more.emplace("captions", "First picture|Second picture|");
     more.emplace("links", "http://example.com/one.html| |");
     more.emplace("target", "_self");
-    more.emplace("imagetime", "2");
+    more.emplace("imagetime", "2.5");
     more.emplace("transitiontime", "0.3");
     return more;
 }
@@ -136,7 +138,7 @@ Values ownShow(Values more = {}) {
 // The first picture resting, a click on it, the second picture resting, a click on it: each
 // well inside its rest, as a busy machine starts the movie's frames a moment after it loads.
 std::vector<PlayStep> ownSteps(const Show& s) {
-    return {PlayStep::wait(600),  PlayStep::shot(), PlayStep::click(s.width / 2, s.height / 3), PlayStep::wait(2400),
+    return {PlayStep::wait(600),  PlayStep::shot(), PlayStep::click(s.width / 2, s.height / 3), PlayStep::wait(3300),
             PlayStep::shot(), PlayStep::click(s.width / 2, s.height / 3), PlayStep::wait(100)};
 }
 
@@ -158,8 +160,7 @@ TEST_P(SlideShow, TheDemoShowsItsSamples) {
     EXPECT_TRUE(r.errors.empty()) << r.describe();
     EXPECT_EQ(r.width, s.width);
     EXPECT_EQ(r.height, s.height);
-    // The first sample, then the next one (the demo's pictures rest 3 seconds, changes take
-    // 1.5).
+    // The first sample, then the next one coming or come (every demo changes within 5 seconds).
     EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 40), s.width * s.height / 4);
 }
 
@@ -194,10 +195,11 @@ TEST_P(SlideShow, EveryParameterChangesWhatIsShown) {
     const std::vector<Case> cases = {
         {"image time", true, {{"imagetime", "8"}},
          [](const Show&, const PlayResult& r, const PlayResult&) { EXPECT_TRUE(shows(r.shots[1], kRed)); }},
-        {"transition time", true, {{"transitiontime", "3"}},
+        {"transition time", true, {{"transitiontime", "8"}},
          [](const Show&, const PlayResult& r, const PlayResult&) {
-             // Still changing when the second picture rests otherwise.
-             EXPECT_FALSE(shows(r.shots[1], kBlue));
+             // Still changing when the second picture rests otherwise: a corner, which every
+             // change reaches, is not yet the second picture's.
+             EXPECT_GT(r.shots[1].distance(4, 4, kBlue.left), 12);
          }},
         {"captions", false, {{"captions", "A much longer caption for the first picture| |"}},
          [&](const Show& s, const PlayResult& r, const PlayResult& base) {
@@ -262,14 +264,39 @@ TEST_P(SlideShow, EveryParameterChangesWhatIsShown) {
 
 namespace {
 
-// Pixels near the middle of the first picture's upper half that are neither of its two colours:
-// its edge, wider the softer or the more broken up the picture is.
+// Pixels round the middle of the upper half that are like neither what lies 45 pixels left nor
+// 45 pixels right of the middle on their row: the edge between the pictures' halves, wider the
+// softer the pictures are, however far a change has mixed them.
 long long edgeWidth(const Image& shot) {
     long long n = 0;
-    for (int y = shot.height / 2 - 30; y < shot.height / 2 - 10; ++y)
+    for (int y = shot.height / 2 - 30; y < shot.height / 2 - 10; ++y) {
+        const uint32_t left = shot.pixel(shot.width / 2 - 45, y), right = shot.pixel(shot.width / 2 + 45, y);
         for (int x = shot.width / 2 - 40; x < shot.width / 2 + 40; ++x)
-            n += shot.distance(x, y, kRed.left) > 30 && shot.distance(x, y, kRed.right) > 30 ? 1 : 0;
+            n += shot.distance(x, y, left) > 30 && shot.distance(x, y, right) > 30 ? 1 : 0;
+    }
     return n;
+}
+
+// Bands along the row through the middle, leftwards from it, that are neither the arriving
+// picture nor the leaving one (its left colours): the shine of a ripple's waves.
+int shineBands(const Image& shot) {
+    int bands = 0, run = 0;
+    for (int x = shot.width / 2 - 10; x >= 0; --x) {
+        const int y = shot.height / 2;
+        const bool plain = shot.distance(x, y, kBlue.left) < 8 || shot.distance(x, y, kRed.left) < 8;
+        run = plain ? 0 : run + 1;
+        bands += run == 2 ? 1 : 0;
+    }
+    return bands;
+}
+
+// Where the picture's left half ends on a row of its upper half.
+int halvesEdge(const Image& shot) {
+    const int y = shot.height / 2 - 20;
+    const uint32_t left = shot.pixel(shot.width / 4, y);
+    for (int x = shot.width / 4; x < shot.width; ++x)
+        if (shot.distance(x, y, left) > 60) return x;
+    return shot.width;
 }
 
 }  // namespace
@@ -283,13 +310,27 @@ TEST_P(SlideShow, ItsOwnParametersChangeWhatIsShown) {
         std::function<void(const PlayResult& a, const PlayResult& b)> check;
     };
     const std::vector<Case> cases = {
-        // Early in a long change the leaving picture is soft: its edge is a blur, as wide as the
-        // blur chosen.
+        // Amid a long change the pictures are soft: their edge is a blur, as wide as the blur
+        // chosen.
         {"blurshow", "blur", {{"blur", "1"}, {"transitiontime", "6"}}, {{"blur", "10"}, {"transitiontime", "6"}},
          [](const PlayResult& a, const PlayResult& b) {
              EXPECT_GT(edgeWidth(b.shots[1]), edgeWidth(a.shots[1]) * 2 + 100);
              EXPECT_LT(edgeWidth(a.shots[0]), 60);  // at rest both are sharp
              EXPECT_LT(edgeWidth(b.shots[0]), 60);
+         }},
+        // The first ripple starts in the middle: on its way out to the left, a shining band
+        // for each wave behind the front.
+        {"rippleshow", "rings", {{"rings", "1"}, {"transitiontime", "3"}}, {{"rings", "5"}, {"transitiontime", "3"}},
+         [](const PlayResult& a, const PlayResult& b) {
+             EXPECT_LE(shineBands(a.shots[1]), 2);
+             EXPECT_GE(shineBands(b.shots[1]), 3);
+         }},
+        // The second picture zooms out round a point right of the middle: the edge between its
+        // halves stands left of the middle, unless the zoom is 0.
+        {"zoomshow", "zoom", {{"zoom", "0"}}, {{"zoom", "50"}},
+         [](const PlayResult& a, const PlayResult& b) {
+             EXPECT_NEAR(halvesEdge(a.shots[1]), a.shots[1].width / 2, 3);
+             EXPECT_LT(halvesEdge(b.shots[1]), b.shots[1].width / 2 - 8);
          }},
     };
     const Show& s = GetParam();
