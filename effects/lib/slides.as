@@ -166,11 +166,9 @@ function slideStep() {
         if (slideHold != undefined) {
             slideHold(clip, Math.min(1, slideFrame / slideHoldFrames));
         }
-        slideFrame++;
+        // A single picture stays as its rest leaves it.
+        slideFrame = Math.min(slideHoldFrames, slideFrame + 1);
         if (slideFrame < slideHoldFrames || slideCount < 2) {
-            if (slideFrame >= slideHoldFrames) {
-                slideFrame = 0;
-            }
             return;
         }
         // The change begins.

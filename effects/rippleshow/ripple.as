@@ -18,8 +18,8 @@ rippleY = slideHeight / 2;
 rippleReach = 1;
 rippleCentres = [[0.5, 0.5], [0.35, 0.4], [0.65, 0.6], [0.62, 0.36], [0.38, 0.64]];
 rippleTurn = 0;
-// Script depths lie 16384 above the depths of the movie's own placements: a copy goes under the
-// mask placed at depth 4000 (masking up to 4009) at the script depth 4001 - 16384.
+// A placement's depth D is the script depth D - 16384: a copy goes under the mask placed at
+// depth 4000 (masking up to 4009) at the script depth 4001 - 16384.
 rippleBelow = -16384;
 
 function rippleQuiet() {

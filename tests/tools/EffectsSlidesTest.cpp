@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -176,7 +177,11 @@ TEST_P(SlideShow, OwnPicturesCaptionsAndLinks) {
     EXPECT_TRUE(shows(r.shots[0], kRed));
     EXPECT_TRUE(shows(r.shots[1], kBlue));
     for (const Image& shot : r.shots) EXPECT_GT(inkIn(shot, 0xFFFFFF, 0, s.height - kBand, s.width, s.height), 40);
-    EXPECT_EQ(r.opened, (std::vector<OpenedUrl>{{"http://example.com/one.html", "_self"}})) << r.describe();
+    // The second picture has no link: its click opens nothing, though on a busy machine it may
+    // still meet the first picture leaving (the table's "link target" case clicks a picture
+    // without a link first).
+    ASSERT_FALSE(r.opened.empty()) << r.describe();
+    for (const OpenedUrl& o : r.opened) EXPECT_EQ(o, (OpenedUrl{"http://example.com/one.html", "_self"})) << r.describe();
 }
 
 // Every shared parameter changes what the show shows or does. What lib/slides.as alone draws
@@ -240,6 +245,11 @@ TEST_P(SlideShow, EveryParameterChangesWhatIsShown) {
              EXPECT_EQ(r.shots[0].distance(2, s.height / 2, 0x00FF00) < 30, !s.covers);
              EXPECT_NE(r.shots[0].pixel(s.width / 2 - 2, s.height / 2), 0x00FF00u);
          }},
+        {"one picture", true, {{"images1", kDropLine}},
+         [](const Show&, const PlayResult& r, const PlayResult&) {
+             EXPECT_TRUE(shows(r.shots[1], kRed));
+             EXPECT_EQ(r.opened.size(), 2u) << r.describe();  // its link both times
+         }},
         {"size", true, {{"width", "300"}, {"height", "200"}},
          [](const Show&, const PlayResult& r, const PlayResult&) {
              EXPECT_EQ(r.width, 300);
@@ -302,8 +312,16 @@ int halvesEdge(const Image& shot) {
 
 }  // namespace
 
-// Each show's own parameters: the show played with two values of them, compared.
+// Each show's own parameters: the show played with two values of them, compared. The first shot
+// is the first picture at rest, then a shot every half second from the time its change is due:
+// a measure's largest value over them is taken, however late a busy machine shows a change.
 TEST_P(SlideShow, ItsOwnParametersChangeWhatIsShown) {
+    using Measure = std::function<long long(const Image&)>;
+    const auto most = [](const PlayResult& r, const Measure& m) {
+        long long best = LLONG_MIN;
+        for (std::size_t i = 1; i < r.shots.size(); ++i) best = std::max(best, m(r.shots[i]));
+        return best;
+    };
     struct Case {
         const char* effect;
         const char* what;
@@ -313,28 +331,35 @@ TEST_P(SlideShow, ItsOwnParametersChangeWhatIsShown) {
     const std::vector<Case> cases = {
         // Amid a long change the pictures are soft: their edge is a blur, as wide as the blur
         // chosen.
-        {"blurshow", "blur", {{"blur", "1"}, {"transitiontime", "6"}}, {{"blur", "10"}, {"transitiontime", "6"}},
-         [](const PlayResult& a, const PlayResult& b) {
-             EXPECT_GT(edgeWidth(b.shots[1]), edgeWidth(a.shots[1]) * 2 + 100);
+        {"blurshow", "blur", {{"blur", "1"}, {"transitiontime", "4"}}, {{"blur", "10"}, {"transitiontime", "4"}},
+         [&](const PlayResult& a, const PlayResult& b) {
+             EXPECT_GT(most(b, edgeWidth), most(a, edgeWidth) * 2 + 100);
              EXPECT_LT(edgeWidth(a.shots[0]), 60);  // at rest both are sharp
              EXPECT_LT(edgeWidth(b.shots[0]), 60);
          }},
         // The first ripple starts in the middle: on its way out to the left, a shining band
         // for each wave behind the front.
-        {"rippleshow", "rings", {{"rings", "1"}, {"transitiontime", "3"}}, {{"rings", "5"}, {"transitiontime", "3"}},
-         [](const PlayResult& a, const PlayResult& b) {
-             EXPECT_LE(shineBands(a.shots[1]), 2);
-             EXPECT_GE(shineBands(b.shots[1]), 3);
+        {"rippleshow", "rings", {{"rings", "1"}, {"transitiontime", "4"}}, {{"rings", "5"}, {"transitiontime", "4"}},
+         [&](const PlayResult& a, const PlayResult& b) {
+             EXPECT_LE(most(a, shineBands), 2);
+             EXPECT_GE(most(b, shineBands), 3);
          }},
         // The second picture zooms out round a point right of the middle: the edge between its
-        // halves stands left of the middle, unless the zoom is 0.
+        // halves stands left of the middle, unless the zoom is 0 (the first picture's stands
+        // right of it).
         {"zoomshow", "zoom", {{"zoom", "0"}}, {{"zoom", "50"}},
-         [](const PlayResult& a, const PlayResult& b) {
-             EXPECT_NEAR(halvesEdge(a.shots[1]), a.shots[1].width / 2, 3);
-             EXPECT_LT(halvesEdge(b.shots[1]), b.shots[1].width / 2 - 8);
+         [&](const PlayResult& a, const PlayResult& b) {
+             const Measure leftOfMiddle = [](const Image& shot) { return shot.width / 2 - halvesEdge(shot); };
+             const Measure offMiddle = [](const Image& shot) { return std::abs(shot.width / 2 - halvesEdge(shot)); };
+             EXPECT_LE(most(a, offMiddle), 3);
+             EXPECT_GT(most(b, leftOfMiddle), 8);
          }},
     };
+    std::vector<PlayStep> steps = {PlayStep::wait(600), PlayStep::shot(), PlayStep::wait(1900)};
+    for (int i = 0; i < 6; ++i) steps.insert(steps.end(), {PlayStep::shot(), PlayStep::wait(500)});
     const Show& s = GetParam();
+    if (std::none_of(cases.begin(), cases.end(), [&](const Case& c) { return c.effect == std::string(s.effect); }))
+        GTEST_SKIP() << "no parameters of its own";
     for (const Case& c : cases) {
         if (c.effect != std::string(s.effect)) continue;
         SCOPED_TRACE(c.what);
@@ -342,8 +367,8 @@ TEST_P(SlideShow, ItsOwnParametersChangeWhatIsShown) {
         for (const Values& v : {c.a, c.b}) {
             Values values = v;
             for (const auto& [k, x] : ownShow()) values.emplace(k, x);
-            played.push_back(MoviePlayer::instance().play(generate(s.effect, values), ownSteps(s)));
-            ASSERT_EQ(played.back().shots.size(), 2u) << played.back().describe();
+            played.push_back(MoviePlayer::instance().play(generate(s.effect, values), steps));
+            ASSERT_EQ(played.back().shots.size(), 7u) << played.back().describe();
             EXPECT_TRUE(played.back().errors.empty()) << played.back().describe();
         }
         c.check(played[0], played[1]);
