@@ -402,7 +402,6 @@ TEST_P(GeometryShows, EachParameterShapesTheChange) {
         ASSERT_EQ(r.shots.size(), 3u) << r.describe();
         const Image& m = middle(r);
         c.check(m, r);
-        if (HasFailure()) m.savePng((fs::temp_directory_path() / (GetParam() + "-" + c.what + ".png")).string());
     }
 }
 
