@@ -206,8 +206,9 @@ double progress(const Image& shot, int x) {
 void expectTwistFrom(const Image& shot, int first) {
     for (int k = 0; k < 30; ++k) {
         const int x = 8 + 16 * k, nearer = x < first ? x + 16 : x - 16;
-        if (std::abs(x - first) >= 8 && nearer >= 0 && nearer < shot.width)
+        if (std::abs(x - first) >= 8 && nearer >= 0 && nearer < shot.width) {
             EXPECT_GE(progress(shot, nearer), progress(shot, x) - 0.02) << x;
+        }
     }
     const int farthest = first < 240 ? 475 : 4;
     EXPECT_GT(progress(shot, std::clamp(first, 4, 475)), progress(shot, farthest) + 0.3);
