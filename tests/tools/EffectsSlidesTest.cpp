@@ -40,6 +40,9 @@ const Show kShows[] = {
     {"blurshow", 480, 320, 4, false},
     {"rippleshow", 480, 320, 4, false},
     {"zoomshow", 480, 320, 4, true},
+    {"blindsshow", 480, 320, 4, false},
+    {"tileshow", 480, 320, 4, false},
+    {"twistshow", 480, 320, 4, false},
 };
 
 // The two pictures of our own: each of two colours side by side (left | right), so a check sees
@@ -198,10 +201,11 @@ TEST_P(SlideShow, EveryParameterChangesWhatIsShown) {
         {"image time", true, {{"imagetime", "8"}},
          [](const Show&, const PlayResult& r, const PlayResult&) { EXPECT_TRUE(shows(r.shots[1], kRed)); }},
         {"transition time", true, {{"transitiontime", "8"}},
-         [](const Show&, const PlayResult& r, const PlayResult&) {
-             // Still changing when the second picture rests otherwise: a corner, which every
-             // change reaches, is not yet the second picture's.
-             EXPECT_GT(r.shots[1].distance(4, 4, kBlue.left), 12);
+         [](const Show& s, const PlayResult& r, const PlayResult&) {
+             // Still changing when the second picture rests otherwise: the top right corner,
+             // which every change reaches and none early (tiles and twists start at the top
+             // left), is not yet the second picture's.
+             EXPECT_GT(r.shots[1].distance(s.width - 5, 4, kBlue.right), 12);
          }},
         {"captions", false, {{"captions", "A much longer caption for the first picture| |"}},
          [&](const Show& s, const PlayResult& r, const PlayResult& base) {

@@ -283,6 +283,9 @@ TEST(MovieDescription, MistakesAreReportedWithTheirPlace) {
         {"fonts: {f: {file: Missing.fft}}\ntimeline: [{}]\n", "d.yaml:1:19: no font file Missing.fft"},
         {"stage: {template: false}\nsymbols:\n  b: {kind: button, states: [{symbol: b, show: [up]}]}\ntimeline: [{}]\n",
          "symbol b contains itself"},
+        // Depths are 16-bit in the movie.
+        {"stage: {template: false}\nsymbols:\n  e: {kind: sprite, frames: [{}]}\ntimeline: [{place: [{symbol: e, depth: 65536}]}]\n",
+         "depth must lie between 1 and 65535"},
     };
     for (const Case& c : cases) {
         try {

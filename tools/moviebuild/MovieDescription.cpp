@@ -58,7 +58,9 @@ constexpr std::size_t kMaxText = 1 << 20;      // bytes of description
 constexpr int kMaxNodes = 200000;              // nodes visited (aliases count each time)
 constexpr double kMaxCoordinate = 40000;       // pixels, within the 32-bit twips of every record
 constexpr int kMaxFrames = 16000;              // frames of all timelines together
-constexpr int kMaxDepth = 16000;
+// Depths up to the format's limit: a script's depth d (attachMovie, duplicateMovieClip) is depth
+// d + 16384 of the timeline, so a mask placed from 16384 on can cut out clips made at run time.
+constexpr int kMaxDepth = 65535;
 constexpr int kMaxHold = 1000;
 constexpr int kMaxSegments = 4096;             // points of one polygon or line
 constexpr int kMaxNesting = 64;                // symbols inside symbols
