@@ -29,11 +29,13 @@ KeptBody::KeptBody(Parser& p, IdFinder finder, bool completes)
       longHeader(p.isLongTag()),
       body(p.getBuf() + p.getTagDataPos(), p.getBuf() + p.getTagEndPos()) {
     std::vector<std::pair<int, int>> ids;
+    p.setPos(p.getTagDataPos());
     try {
-        p.withinTag([&](FlashBuffer& b) { finder(b, ids); });
+        finder(p, ids);
     } catch (const QEException&) {
         // A body cut short names nothing further; its bytes are still written back as read.
     }
+    p.skipRest();
     refs.reserve(ids.size());
     for (auto [offset, id] : ids) {
         Ref r{offset - p.getTagDataPos(), p.getDef(id), {}};

@@ -27,7 +27,8 @@ public:
     // quietly; the ids found so far are kept.
     using IdFinder = void (*)(FlashBuffer& body, std::vector<std::pair<int, int>>& ids);
 
-    // The parser's current tag; ids found by `finder` are looked up among its definitions. A tag
+    // The parser's current tag, all of it (the cursor ends at its end); ids found by `finder`
+    // are looked up among its definitions. A tag
     // that completes an earlier definition can name definitions read after it, even the one it
     // completes: it holds them weakly, so no two definitions keep each other alive.
     KeptBody(Parser& p, IdFinder finder, bool completes = false);

@@ -138,6 +138,7 @@ void FlashBuffer::grow(int n) {
 // A cursor moved past the used bytes takes the size with it, and the array must cover it. The
 // bytes passed over read as zeros, as in a fresh array.
 void FlashBuffer::raiseSize(int p) {
+    if (fixedSize) throwReadPastEnd(pos, p - pos, size);
     if (p > getCapacity()) ensureCapacity(p - 1);
     std::memset(buf.data() + size, 0, static_cast<size_t>(p - size));
     size = p;

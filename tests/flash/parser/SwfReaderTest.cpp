@@ -85,6 +85,13 @@ Bytes header(const char* sig, uint32_t declared) {
     return cat({Bytes(sig, sig + 3), u8(6), u32(declared)});
 }
 
+// Where the tag after `before` starts in a movie made by TagList::movie, as the reader says it.
+std::string offsetAfter(const TagList& before) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%zx", TagList().movie(1).size() + before.bytes().size());
+    return hex;
+}
+
 }  // namespace
 
 // The header checks of the stream entry, and what the buffer entry skips.
@@ -180,6 +187,15 @@ TEST_F(SwfReaderTest, TagTable) {
          {"ShowFrame", "DefineShape", "PlaceObject", "ShowFrame", "PlaceObject", "ShowFrame"}, {}},
         {"placing an undefined character is logged", TagList().place(9, 1).showFrame(), {"PlaceObject", "ShowFrame"},
          {"undefinedCharacter PlaceObject 9"}},
+        {"bytes after a placement's content are logged and dropped",
+         TagList().shape(1).tag(26, cat({u8(0x06), u16(1), u16(1), identityMatrix(), Bytes{9, 9}})).showFrame(),
+         {"DefineShape", "PlaceObject", "ShowFrame"},
+         {"tagBytesLeft PlaceObject2 at " + offsetAfter(TagList().shape(1)) + " in t.swf 2"}},
+        {"bytes after a sprite's End stay in the sprite",
+         TagList().shape(1).tag(39, cat({u16(2), u16(1), TagList().showFrame().end().bytes(), TagList().place(1, 1).bytes()}))
+             .place(2, 1).showFrame(),
+         {"DefineSprite", "PlaceObject", "ShowFrame"},
+         {"tagBytesLeft DefineSprite at " + offsetAfter(TagList().shape(1)) + " in t.swf 7"}},
     };
     std::vector<Bytes> outputs;
     for (Case& c : cases) {
@@ -337,6 +353,50 @@ TEST(TemplateCommandParameters, Table) {
         {"a=b\\", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(GenericCommand::parseParameters(c.text), c.expected) << c.text;
+}
+
+// A read error keeps its key and says where: the innermost tag, its offset and the file.
+TEST_F(SwfReaderTest, ErrorsSayWhere) {
+    const TagList fontAndShape = TagList().font2(1).shape(2);
+    const Bytes cutText = cat({u16(3), rect20(), identityMatrix(), {8, 8, 0x8C}});
+    const TagList sprite = TagList(fontAndShape).tag(39, cat({u16(3), u16(1)}));
+    struct Case {
+        const char* what;
+        Bytes swf;
+        std::string location;
+    } cases[] = {
+        {"text cut short", TagList(fontAndShape).tag(11, cutText).end().movie(1),
+         "DefineText at " + offsetAfter(fontAndShape) + " in templates/x.swt"},
+        {"placement cut short inside a sprite",
+         TagList(fontAndShape).sprite(3, 1, TagList().tag(26, {0x06, 0x01})).end().movie(1),
+         "PlaceObject2 at " + offsetAfter(TagList(sprite)) + " in templates/x.swt"},
+        {"tag longer than the data", cutShort(TagList(fontAndShape).tag(60, Bytes(10, 0)).end().movie(1), 6),
+         "Unknown at " + offsetAfter(fontAndShape) + " in templates/x.swt"},
+        {"no End tag", TagList(fontAndShape).movie(1), "tag at " + offsetAfter(fontAndShape) + " in templates/x.swt"},
+    };
+    for (const Case& c : cases) {
+        try {
+            read(c.swf, "templates/x.swt");
+            ADD_FAILURE() << c.what;
+        } catch (const QEException& e) {
+            EXPECT_EQ(e.getMessageKey(), "readPastEnd") << c.what;
+            EXPECT_EQ(e.getLocation(), c.location) << c.what;
+            EXPECT_EQ(std::string(e.what()).rfind(c.location + ": readPastEnd ", 0), 0u) << e.what();
+        }
+    }
+}
+
+// The location leads the message text, which then goes on in lower case unless it starts with a name.
+TEST(QEExceptionLocation, LeadsTheMessage) {
+    InstallDir dir{"readPastEnd, 0, Data ends too early: &1 bytes wanted at &0\nwrongCharacter, 0, &0 names &1\n"};
+    dir.init();
+    QEException plain("readPastEnd", QEException::Parameters{"4", "2"});
+    EXPECT_EQ(plain.getMessage(), "Data ends too early: 2 bytes wanted at 4");
+    plain.setLocation("DefineText at 0x1c in templates/x.swt");
+    EXPECT_EQ(plain.getMessage(), "DefineText at 0x1c in templates/x.swt: data ends too early: 2 bytes wanted at 4");
+    QEException named("wrongCharacter", QEException::Parameters{"DefineText", "3"});
+    named.setLocation("DefineText at 0x1c");
+    EXPECT_EQ(named.getMessage(), "DefineText at 0x1c: DefineText names 3");
 }
 
 TEST_F(SwfReaderTest, TagNames) {

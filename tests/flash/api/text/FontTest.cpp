@@ -44,11 +44,13 @@ std::shared_ptr<FontDef> readFonts(const std::vector<uint8_t>& tags) {
     Parser p(withEnd(tags));
     std::shared_ptr<FontDef> last;
     for (int code = p.getTag(); code != 0; code = p.getTag()) {
-        if (code == 10) last = FontDef::parse(p);
-        if (code == 48) last = FontDef::parse2(p);
-        if (code == 10 || code == 48) p.addDef(last);
-        if (code == 13) FontDef::parseInfo(p);
-        p.skipLastTag();
+        p.readTag([&] {
+            if (code == 10) last = FontDef::parse(p);
+            if (code == 48) last = FontDef::parse2(p);
+            if (code == 10 || code == 48) p.addDef(last);
+            if (code == 13) FontDef::parseInfo(p);
+            p.skipRest();
+        });
     }
     return last;
 }
