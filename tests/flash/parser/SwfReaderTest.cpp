@@ -4,8 +4,10 @@
 #include <functional>
 #include <sstream>
 
+#include "support/ErrorKey.h"
 #include "support/InstallDir.h"
 #include "support/MovieBuilder.h"
+#include "support/MovieIO.h"
 #include "support/SwfCheck.h"
 #include "flash/api/FlashFile.h"
 #include "flash/cache/CommandCache.h"
@@ -14,7 +16,6 @@
 #include "flash/api/Script.h"
 #include "flash/api/SetBackgroundColor.h"
 #include "flash/api/text/Text.h"
-#include "flash/parser/KeptTag.h"
 #include "flash/parser/Parser.h"
 #include "flash/parser/Tag.h"
 #include "flash/parser/UnparsedTag.h"
@@ -42,25 +43,10 @@ std::string keyMessages() {
     return out;
 }
 
-std::shared_ptr<FlashFile> read(const Bytes& swf, const std::string& name = "t.swf") {
-    return FlashFile::parse(name, std::make_unique<std::istringstream>(std::string(swf.begin(), swf.end())));
-}
-
-Bytes write(FlashFile& file) { return file.generate()->toBytes(); }
-
 class ProbeCommand : public GenericCommand {
 public:
     void doCommand(FlashFile&, Context&, Script&, int) override {}
 };
-
-std::string errorKey(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const QEException& e) {
-        return e.getMessageKey();
-    }
-    return "";
-}
 
 class SwfReaderTest : public ::testing::Test {
 protected:
@@ -116,10 +102,10 @@ TEST_F(SwfReaderTest, HeaderChecks) {
         {"bytes after the declared end are ignored", cat({good, Bytes(100, 0xEE)}), ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(errorKey([&] { read(c.bytes); }), c.key) << c.what;
+        EXPECT_EQ(errorKey([&] { readMovie(c.bytes); }), c.key) << c.what;
     }
     try {
-        read(compressed, "dir/x.swf");
+        readMovie(compressed, "dir/x.swf");
         FAIL();
     } catch (const QEException& e) {
         ASSERT_TRUE(e.getParameters());
@@ -134,11 +120,11 @@ TEST_F(SwfReaderTest, HeaderChecks) {
 
 TEST_F(SwfReaderTest, HeaderValuesSurviveAWrite) {
     Bytes swf = SwfCheck::wrapBody(cat({u16(0), TagList().end().bytes()}), 12345, 678, 0x1880, 7);
-    auto file = read(swf);
+    auto file = readMovie(swf);
     EXPECT_EQ(file->getVersion(), 7);
     EXPECT_EQ(file->getFrameSize(), Rect(0, 0, 12345, 678));
     EXPECT_EQ(file->getFrameRate(), 0x1880);
-    EXPECT_EQ(write(*file), swf);
+    EXPECT_EQ(writeMovie(*file), swf);
 }
 
 // The reader makes a movie's objects in memory of its own: objects kept after the movie and its
@@ -148,8 +134,8 @@ TEST_F(SwfReaderTest, ObjectsOutliveTheirMovie) {
     inner.place2(1, 1, "shape").tag(12, {0x07, 0x00}).showFrame().end();
     TagList main;
     main.shape(1).sprite(2, 1, inner).place2(2, 1, "clip").showFrame().end();
-    auto file = read(main.movie(1));
-    const Bytes written = write(*file);
+    auto file = readMovie(main.movie(1));
+    const Bytes written = writeMovie(*file);
     std::shared_ptr<Script> script = file->getMainScript();
     file.reset();
     FlashOutput out(64);
@@ -200,8 +186,8 @@ TEST_F(SwfReaderTest, TagTable) {
     std::vector<Bytes> outputs;
     for (Case& c : cases) {
         log->lines.clear();
-        auto file = read(c.tags.end().movie(1));
-        outputs.push_back(write(*file));
+        auto file = readMovie(c.tags.end().movie(1));
+        outputs.push_back(writeMovie(*file));
         EXPECT_EQ(logged(), c.logged) << c.what;
     }
     auto results = SwfCheck::checkMovies(outputs);
@@ -218,8 +204,8 @@ TEST_F(SwfReaderTest, TagTable) {
 
 TEST_F(SwfReaderTest, UnknownTagBytesComeBackVerbatim) {
     Bytes odd = cat({u16(60 << 6 | 0x3F), u32(3), Bytes{1, 2, 3}});  // long form for 3 bytes
-    auto file = read(TagList().append(odd).showFrame().end().movie(1));
-    Bytes out = write(*file);
+    auto file = readMovie(TagList().append(odd).showFrame().end().movie(1));
+    Bytes out = writeMovie(*file);
     EXPECT_NE(std::search(out.begin(), out.end(), odd.begin(), odd.end()), out.end());
 }
 
@@ -282,8 +268,8 @@ TEST_F(SwfReaderTest, HostileInput) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(errorKey([&] {
-                      auto file = read(c.swf);
-                      write(*file);
+                      auto file = readMovie(c.swf);
+                      writeMovie(*file);
                   }),
                   c.key)
             << c.what;
@@ -309,7 +295,7 @@ TEST_F(SwfReaderTest, TemplateTags) {
                     .showFrame()
                     .end()
                     .movie(1);
-    auto file = read(swf);
+    auto file = readMovie(swf);
     EXPECT_TRUE(file->isTemplate());
     auto named = file->getDefFromLibrary("HELLO");
     ASSERT_TRUE(named);
@@ -326,7 +312,7 @@ TEST_F(SwfReaderTest, TemplateTags) {
     ASSERT_TRUE(main->getGlobalCommands());
     ASSERT_EQ(main->getGlobalCommands()->size(), 1);
     EXPECT_EQ(main->getGlobalCommands()->elementAt(0)->getParameter("global"), "yes");
-    auto result = SwfCheck::checkMovie(write(*file));
+    auto result = SwfCheck::checkMovie(writeMovie(*file));
     ASSERT_TRUE(result.ok) << result.error;
     auto types = SwfCheck::tagTypes(result.tags());
     ASSERT_GE(types.size(), 2u);
@@ -376,7 +362,7 @@ TEST_F(SwfReaderTest, ErrorsSayWhere) {
     };
     for (const Case& c : cases) {
         try {
-            read(c.swf, "templates/x.swt");
+            readMovie(c.swf, "templates/x.swt");
             ADD_FAILURE() << c.what;
         } catch (const QEException& e) {
             EXPECT_EQ(e.getMessageKey(), "readPastEnd") << c.what;
