@@ -99,29 +99,13 @@ int Parser::getTag() {
     return tagCode;
 }
 
-Parser::TagWindow Parser::enterTag() {
-    TagWindow w{tagStartPos, tagDataPos, tagEndPos, tagCode, size};
-    pos = tagDataPos;
-    size = tagEndPos;
-    initBits();
-    return w;
+// The innermost tag says where: a sprite's tag finds its inner tag's location already there.
+void Parser::locate(const TagWindow& w, QEException& error) const {
+    if (error.getLocation().empty()) error.setLocation(tagLocation(w.code, w.start));
 }
 
-void Parser::leaveTag(const TagWindow& w, QEException* error) {
-    size = w.outerSize;
-    if (error) {
-        // The innermost tag says where: a sprite's tag has already named itself.
-        if (error->getLocation().empty()) error->setLocation(tagLocation(w.code, w.start));
-        return;
-    }
-    tagStartPos = w.start;
-    tagDataPos = w.data;
-    tagEndPos = w.end;
-    tagCode = w.code;
-    if (pos < w.end) {
-        Log::log("tagBytesLeft", Log::Parameters{tagLocation(w.code, w.start), std::to_string(w.end - pos)});
-    }
-    pos = w.end;
+void Parser::logBytesLeft(const TagWindow& w) const {
+    Log::log("tagBytesLeft", Log::Parameters{tagLocation(w.code, w.start), std::to_string(w.end - pos)});
 }
 
 std::string Parser::tagLocation(int code, int offset) const {

@@ -136,8 +136,29 @@ private:
     struct TagWindow {
         int start, data, end, code, outerSize;
     };
-    TagWindow enterTag();
-    void leaveTag(const TagWindow& w, QEException* error);
+    // Once per tag of a large movie: kept inline, with the rare paths out of line.
+    TagWindow enterTag() {
+        TagWindow w{tagStartPos, tagDataPos, tagEndPos, tagCode, size};
+        pos = tagDataPos;
+        size = tagEndPos;
+        initBits();
+        return w;
+    }
+    void leaveTag(const TagWindow& w, QEException* error) {
+        size = w.outerSize;
+        if (error) {
+            locate(w, *error);
+            return;
+        }
+        tagStartPos = w.start;
+        tagDataPos = w.data;
+        tagEndPos = w.end;
+        tagCode = w.code;
+        if (pos < w.end) logBytesLeft(w);
+        pos = w.end;
+    }
+    void locate(const TagWindow& w, QEException& error) const;
+    void logBytesLeft(const TagWindow& w) const;
 
     mutable std::shared_ptr<FlashFile> ownFile;  // when no movie was given
     ArenaRef arena;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "flash/api/FlashDef.h"
@@ -45,7 +46,7 @@ protected:
     void writeTag(FlashOutput& out, const std::vector<const Rect*>& rects);
 
     std::vector<BitmapRef> bitmaps;
-    std::vector<uint8_t> data;  // the tag bytes after the bounds
+    std::span<const uint8_t> data;  // the tag bytes after the bounds, in the reader's arena
     Rect bounds;
     int tagCode = 0;
 };
