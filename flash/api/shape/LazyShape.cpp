@@ -18,12 +18,11 @@ int readCount(FlashBuffer& data) {
     return count == 0xFF ? data.getUWord() : count;
 }
 
-// The rest of the tag, kept in the reader's arena (where the shape itself is made, so the bytes
-// live as long as the shape) and walked there.
-FlashBuffer takeRest(Parser& p, std::span<const uint8_t>& data) {
-    std::span<uint8_t> kept = p.keepInArena(p.takeRest());
-    data = kept;
-    return FlashBuffer(kept, FlashBuffer::Borrowed{});
+// The rest of the tag, kept by the shape and walked in a buffer of its own.
+FlashBuffer takeRest(Parser& p, std::vector<uint8_t>& data) {
+    std::span<const uint8_t> rest = p.takeRest();
+    data.assign(rest.begin(), rest.end());
+    return FlashBuffer(rest);
 }
 
 }  // namespace

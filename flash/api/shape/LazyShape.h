@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "flash/api/FlashDef.h"
@@ -46,7 +45,7 @@ protected:
     void writeTag(FlashOutput& out, const std::vector<const Rect*>& rects);
 
     std::vector<BitmapRef> bitmaps;
-    std::span<const uint8_t> data;  // the tag bytes after the bounds, in the reader's arena
+    std::vector<uint8_t> data;  // the tag bytes after the bounds
     Rect bounds;
     int tagCode = 0;
 };
