@@ -253,20 +253,22 @@ void FlashBuffer::writeLongTagAt(int code, int len, int p) {
     writeDWordAt(len, p + 2);
 }
 
-// The pending bits and the whole bytes the field still needs (at most 7 + 32 bits) meet in one
-// 64-bit word.
 int FlashBuffer::getBitsAcross(int n) {
     if (n < 0 || n > 32) throwBadValue("bit count", n);
-    const int bytes = (n - bitPos + 7) / 8;
-    if (bytes > size - pos) throwReadPastEnd(pos, bytes, size);
-    uint64_t bits = static_cast<uint32_t>(bitBuf);
-    const uint8_t* in = buf.data() + pos;
-    for (int i = 0; i < bytes; ++i) bits = (bits << 8) | in[i];
-    pos += bytes;
-    const int rest = bitPos + 8 * bytes - n;
-    bitBuf = static_cast<int32_t>(bits & ((uint64_t{1} << rest) - 1));
-    bitPos = rest;
-    return static_cast<int32_t>(static_cast<uint32_t>(bits >> rest));
+    uint32_t result = 0;
+    uint32_t bits = static_cast<uint32_t>(bitBuf);
+    while (n > bitPos) {
+        n -= bitPos;
+        if (n < 32) result |= bits << n;
+        bits = static_cast<uint32_t>(getUByte());
+        bitBuf = static_cast<int32_t>(bits);
+        bitPos = 8;
+    }
+    bitPos -= n;
+    result |= bits >> bitPos;
+    bits &= (1u << bitPos) - 1;
+    bitBuf = static_cast<int32_t>(bits);
+    return static_cast<int32_t>(result);
 }
 
 int FlashBuffer::getSBits(int n) {
@@ -277,13 +279,13 @@ int FlashBuffer::getSBits(int n) {
 
 void FlashBuffer::skipBitsAcross(int n) {
     if (n < 0) throwBadValue("bit count", n);
-    const long long bytes = (static_cast<long long>(n) - bitPos + 7) / 8;
-    if (bytes > size - pos) throwReadPastEnd(pos, static_cast<int>(bytes), size);
-    pos += static_cast<int>(bytes);
-    // What is left over are the low bits of the last byte passed.
-    const int rest = static_cast<int>(bitPos + 8 * bytes - n);
-    bitBuf = buf[static_cast<size_t>(pos) - 1] & ((1 << rest) - 1);
-    bitPos = rest;
+    while (n > bitPos) {
+        n -= bitPos;
+        bitBuf = getUByte();
+        bitPos = 8;
+    }
+    bitPos -= n;
+    bitBuf &= (1 << bitPos) - 1;
 }
 
 std::string FlashBuffer::getString() {
