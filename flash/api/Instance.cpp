@@ -95,7 +95,7 @@ std::shared_ptr<Instance> Instance::parse(Parser& p) {
     inst->def = p.getDef(p.getUWord());
     inst->depth = p.getUWord();
     inst->matrix = Matrix::parse(p);
-    if (p.getPos() < p.getTagEndPos()) inst->cxform = CXForm::parse(p, false);
+    if (p.bytesLeft() > 0) inst->cxform = CXForm::parse(p, false);
     return inst;
 }
 

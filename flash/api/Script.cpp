@@ -49,10 +49,8 @@ void Script::write(FlashOutput& fob) {
 
 void Script::generate(FlashOutput& fob) {
     fob.writeWord(getFrameCount());
-    FontsCollector fc;
-    collectFonts(fc);
     if (bkgColor) bkgColor->write(fob);
-    DepsCollector dc(fc);
+    DepsCollector dc([this](FontsCollector& fc) { collectFonts(fc); });
     timeline.generate(fob, dc);
     fob.writeTag(TAG_END, 0);
 }

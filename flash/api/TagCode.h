@@ -2,7 +2,8 @@
 
 namespace flash {
 
-// SWF tag codes used by the movie model.
+// The SWF tag codes the library knows: the standard ones it reads or writes and the template
+// tags (40, 41, 42, 49, 51, 52). The reader's table (TagTable.cpp) has a row for each.
 enum TagCode : int {
     TAG_END = 0,
     TAG_SHOW_FRAME = 1,
@@ -38,10 +39,16 @@ enum TagCode : int {
     TAG_DEFINE_EDIT_TEXT = 37,
     TAG_DEFINE_MOVIE = 38,
     TAG_DEFINE_SPRITE = 39,
+    TAG_NAME_CHARACTER = 40,
+    TAG_SERIAL_NUMBER = 41,
+    TAG_GENERATOR_TEXT = 42,
     TAG_FRAME_LABEL = 43,
     TAG_SOUND_STREAM_HEAD2 = 45,
     TAG_DEFINE_MORPH_SHAPE = 46,
     TAG_DEFINE_FONT2 = 48,
+    TAG_TEMPLATE_COMMAND = 49,
+    TAG_FLASH_GENERATOR = 51,
+    TAG_EXTERNAL_FONT = 52,
     TAG_EXPORT_ASSETS = 56,
     TAG_IMPORT_ASSETS = 57,
     TAG_ENABLE_DEBUGGER = 58,

@@ -202,7 +202,7 @@ std::string Log::log(std::string_view key, std::string parm) { return logKey(key
 std::string Log::log(std::string_view key, const Parameters& parms) { return logKey(key, parms); }
 
 std::string Log::log(const QEException& e) {
-    std::string out = logKey(e.getMessageKey(), e.getParameters());
+    std::string out = _log(e.getMessage());
     if (e.getNestedException()) out += log(e.getNestedException());
     return out;
 }

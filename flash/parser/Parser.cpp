@@ -1,6 +1,7 @@
 #include "flash/parser/Parser.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "flash/api/FlashDef.h"
 #include "flash/api/FlashFile.h"
@@ -10,6 +11,7 @@
 #include "flash/parser/UnparsedTag.h"
 #include "flash/util/IOException.h"
 #include "flash/util/QEException.h"
+#include "flash/util/Util.h"
 
 namespace flash {
 
@@ -30,9 +32,9 @@ size_t readSome(std::istream& in, uint8_t* to, size_t n) {
 
 }  // namespace
 
-Parser::Parser() = default;
-Parser::Parser(std::vector<uint8_t> b) : FlashBuffer(std::move(b)) {}
-Parser::Parser(std::vector<uint8_t> b, int s) : FlashBuffer(std::move(b), s) {}
+Parser::Parser() { fixedSize = true; }
+Parser::Parser(std::vector<uint8_t> b) : FlashBuffer(std::move(b)) { fixedSize = true; }
+Parser::Parser(std::vector<uint8_t> b, int s) : FlashBuffer(std::move(b), s) { fixedSize = true; }
 
 void Parser::parseStream(std::istream& in, FlashFile& f) {
     file = &f;
@@ -70,6 +72,7 @@ void Parser::parseBuffer(const FlashBuffer& fob, FlashFile& f) {
 }
 
 void Parser::parse() {
+    fixedSize = true;
     FlashFile& f = getFile();
     f.setVersion(getByteAt(3) & 0xFF);
     setPos(kHeaderSize);
@@ -80,14 +83,44 @@ void Parser::parse() {
 
 int Parser::getTag() {
     tagStartPos = pos;
-    int word = getUWord();
-    int len = word & 0x3F;
-    if (len == 0x3F) len = getUDWord();
-    tagCode = word >> 6;
-    tagDataPos = pos;
-    if (len < 0 || len > size - pos) throwReadPastEnd(pos, len, size);
-    tagEndPos = pos + len;
+    try {
+        int word = getUWord();
+        tagCode = word >> 6;
+        int len = word & 0x3F;
+        if (len == 0x3F) len = getUDWord();
+        tagDataPos = pos;
+        if (len < 0 || len > size - pos) throwReadPastEnd(pos, len, size);
+        tagEndPos = pos + len;
+    } catch (QEException& e) {
+        // A header that is not all there has no code to name.
+        e.setLocation(pos - tagStartPos < 2 ? tagLocation(-1, tagStartPos) : tagLocation(tagCode, tagStartPos));
+        throw;
+    }
     return tagCode;
+}
+
+// The innermost tag says where: a sprite's tag finds its inner tag's location already there.
+void Parser::locate(const TagWindow& w, QEException& error) const {
+    if (error.getLocation().empty()) error.setLocation(tagLocation(w.code, w.start));
+}
+
+void Parser::logBytesLeft(const TagWindow& w) const {
+    Log::log("tagBytesLeft", Log::Parameters{tagLocation(w.code, w.start), std::to_string(w.end - pos)});
+}
+
+std::string Parser::tagLocation(int code, int offset) const {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(offset));
+    std::string where = code < 0 ? std::string("tag") : std::string(Tag::tagName(code));
+    where += " at 0x";
+    where += hex;
+    const FlashFile& f = getFile();
+    if (!f.getFileName().empty()) {
+        where += " in ";
+        if (!f.getFileDir().empty()) where += f.getFileDir() + Util::fileSeparator();
+        where += f.getFileName();
+    }
+    return where;
 }
 
 std::shared_ptr<UnparsedTag> Parser::newUnknownTag() const {

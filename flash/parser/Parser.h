@@ -9,6 +9,7 @@
 #include "flash/util/FlashBuffer.h"
 #include "flash/util/MovieArena.h"
 #include "flash/util/PointerMap.h"
+#include "flash/util/QEException.h"
 #include "flash/util/QEMap.h"
 
 namespace flash {
@@ -38,9 +39,10 @@ public:
     // Header values and the main timeline.
     void parse();
 
-    // Reads the next tag header and returns its code; the body must lie inside the data.
+    // Reads the next tag header and returns its code; the body must lie inside the data (the
+    // enclosing tag's, for the tags of a sprite).
     int getTag();
-    // Moves the cursor to the end of the current tag.
+    // Moves the cursor to the end of the current tag (for reading single tags without readTag).
     void skipLastTag() { setPos(tagEndPos); }
     // The current tag's complete bytes (header included), to be written back unchanged.
     std::shared_ptr<UnparsedTag> newUnknownTag() const;
@@ -49,7 +51,6 @@ public:
     int getTagStartPos() const { return tagStartPos; }
     int getTagDataPos() const { return tagDataPos; }
     int getTagEndPos() const { return tagEndPos; }
-    int getTagLength() const { return tagEndPos - tagDataPos; }
     bool isLongTag() const { return tagDataPos - tagStartPos == 6; }
 
     FlashFile& getFile() const;
@@ -71,25 +72,37 @@ public:
     // The bytes copied into the same arena, for an object made with make to refer to.
     std::span<uint8_t> keepInArena(std::span<const uint8_t> bytes) const { return arena.copy(bytes); }
 
-    // Runs f over the current tag's body alone: reads beyond the tag's end fail. The cursor and
-    // the data end are restored afterwards.
+    // --- while a tag's reader runs (see readTag) the data ends at the tag's end
+    // The bytes of the tag not read yet.
+    int bytesLeft() const { return size - pos; }
+    // The rest of the tag, for a reader that keeps it; the cursor moves to the tag's end.
+    std::span<const uint8_t> takeRest() {
+        std::span<const uint8_t> rest(buf.data() + pos, static_cast<size_t>(size - pos));
+        pos = size;
+        return rest;
+    }
+    // For a reader whose tag's rest means nothing to the library.
+    void skipRest() { pos = size; }
+
+    // Runs read() over the current tag's body alone (the header just read by getTag): reads
+    // beyond the tag's end fail with "readPastEnd" and never reach the next tag. Bytes that
+    // read() leaves are logged ("tagBytesLeft"); a reader that keeps or drops them on purpose
+    // takes them (takeRest, skipRest). The cursor then stands at the tag's end, and the tag's
+    // header values are again this tag's (a sprite's tags replace them while it is read). A
+    // QEException raised inside gets the tag's name, offset and file as its location.
     template <class F>
-    void withinTag(F&& f) {
-        int savedPos = pos;
-        int savedSize = size;
-        pos = tagDataPos;
-        size = tagEndPos;
-        initBits();
+    void readTag(F&& read) {
+        const TagWindow window = enterTag();
         try {
-            f(static_cast<FlashBuffer&>(*this));
-        } catch (...) {
-            pos = savedPos;
-            size = savedSize;
+            read();
+        } catch (QEException& e) {
+            leaveTag(window, &e);
             throw;
         }
-        pos = savedPos;
-        size = savedSize;
+        leaveTag(window, nullptr);
     }
+    // "DefineText at 0x1c in templates/x.swt": the tag of this code whose header starts there.
+    std::string tagLocation(int code, int offset) const;
 
     // Hostile movies must not drive the reader or the writers that walk the model into deep
     // recursion: sprites defined inside sprites, and chains of definitions that place or name
@@ -119,6 +132,34 @@ protected:
     FlashFile* file = nullptr;
 
 private:
+    // The current tag's header values and the data end outside it.
+    struct TagWindow {
+        int start, data, end, code, outerSize;
+    };
+    // Once per tag of a large movie: kept inline, with the rare paths out of line.
+    TagWindow enterTag() {
+        TagWindow w{tagStartPos, tagDataPos, tagEndPos, tagCode, size};
+        pos = tagDataPos;
+        size = tagEndPos;
+        initBits();
+        return w;
+    }
+    void leaveTag(const TagWindow& w, QEException* error) {
+        size = w.outerSize;
+        if (error) {
+            locate(w, *error);
+            return;
+        }
+        tagStartPos = w.start;
+        tagDataPos = w.data;
+        tagEndPos = w.end;
+        tagCode = w.code;
+        if (pos < w.end) logBytesLeft(w);
+        pos = w.end;
+    }
+    void locate(const TagWindow& w, QEException& error) const;
+    void logBytesLeft(const TagWindow& w) const;
+
     mutable std::shared_ptr<FlashFile> ownFile;  // when no movie was given
     ArenaRef arena;
     int spriteNesting = 0;

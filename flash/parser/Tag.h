@@ -28,12 +28,13 @@ struct TimelineReader {
     void addDef(const std::shared_ptr<FlashDef>& d);
 };
 
-// Reads one tag whose header the parser has just read; the parser then moves to the tag's end
-// whatever the reader consumed.
+// Reads one tag whose header the parser has just read. It runs inside Parser::readTag, so the
+// parser's data ends with the tag; what it leaves is logged, and the parser moves to the tag's end.
 using TagReader = void (*)(TimelineReader&);
 
-// The tag table: name and reader of every code the format defines (0..58). Codes above it, and
-// the codes named "Unknown", are kept as their bytes and logged.
+// The tag table: code, name and reader of every code the format defines (0..58), one row per code
+// at its index (the build checks it). Codes above it, and the codes named "Unknown", are kept as
+// their bytes and logged.
 class Tag {
 public:
     static constexpr int kCount = 59;

@@ -13,6 +13,7 @@
 #include "flash/api/RemoveObject.h"
 #include "flash/api/Script.h"
 #include "flash/api/SetBackgroundColor.h"
+#include "flash/api/TagCode.h"
 #include "flash/api/action/DoAction.h"
 #include "flash/api/button/Button.h"
 #include "flash/api/button/ButtonCXForm.h"
@@ -29,7 +30,8 @@
 #include "flash/api/sound/SoundStreamHead.h"
 #include "flash/api/sound/StartSound.h"
 #include "flash/log/Log.h"
-#include "flash/parser/KeptTag.h"
+#include "flash/parser/KeptDef.h"
+#include "flash/parser/KeptObject.h"
 #include "flash/parser/Parser.h"
 #include "flash/parser/Tag.h"
 #include "flash/parser/UnparsedTag.h"
@@ -58,7 +60,8 @@ void keptObject(TimelineReader& r) {
     r.addObject(std::make_shared<KeptObject>(r.p, finder));
 }
 
-void dropped(TimelineReader&) {}
+// Tags without meaning for a movie being made (protection, serial number, debugger password).
+void dropped(TimelineReader& r) { r.p.skipRest(); }
 
 // The definition a tag completes or names by its first word; it must exist and be one of the
 // given tag codes.
@@ -133,7 +136,11 @@ void readDoAction(TimelineReader& r) { r.addObject(DoAction::parse(r.p)); }
 void readShape(TimelineReader& r) { r.addDef(LazyShape::parse(r.p)); }
 void readMorphShape(TimelineReader& r) { r.addDef(LazyMorphShape::parse(r.p)); }
 void readFrameLabel(TimelineReader& r) { r.label = r.p.getString(); }
-void readTemplateMarker(TimelineReader& r) { r.p.getFile().setTemplate(true); }
+// The marker's body holds nothing the library uses.
+void readTemplateMarker(TimelineReader& r) {
+    r.p.getFile().setTemplate(true);
+    r.p.skipRest();
+}
 
 void readFont(TimelineReader& r) { r.addDef(FontDef::parse(r.p)); }
 void readFont2(TimelineReader& r) { r.addDef(FontDef::parse2(r.p)); }
@@ -152,7 +159,7 @@ void readButton2(TimelineReader& r) {
 }
 // Whether the tag completes a button kept as its bytes (the cursor stays where it was).
 bool completesKeptButton(TimelineReader& r) {
-    if (r.p.getTagLength() < 2) return false;
+    if (r.p.bytesLeft() < 2) return false;
     const int pos = r.p.getPos();
     const bool kept = std::dynamic_pointer_cast<KeptDef>(r.p.getDefs().get(r.p.getUWord())) != nullptr;
     r.p.setPos(pos);
@@ -219,74 +226,87 @@ void readTemplateCommand(TimelineReader& r) {
     inst->setCommand(cmd);
 }
 
+// A row names its code so that the build can check that it sits at that code.
 struct Row {
+    int code;
     const char* name;
     TagReader read;
 };
 
-constexpr Row kUnknown{"Unknown", &Tag::readUnknown};
+constexpr Row unknown(int code) { return {code, "Unknown", &Tag::readUnknown}; }
 
 constexpr std::array<Row, Tag::kCount> kTags{{
-    {"End", readEnd},
-    {"ShowFrame", readShowFrame},
-    {"DefineShape", readShape},
-    {"FreeCharacter", readFreeCharacter},
-    {"PlaceObject", readPlaceObject},
-    {"RemoveObject", readRemoveObject},
-    {"DefineBits", readJPEGBitmap},
-    {"DefineButton", readButton},
-    {"JPEGTables", readJPEGTables},
-    {"SetBackgroundColor", readBackground},
-    {"DefineFont", readFont},
-    {"DefineText", readText},
-    {"DoAction", readDoAction},
-    {"DefineFontInfo", readFontInfo},
-    {"DefineSound", readSound},
-    {"StartSound", readStartSound},
-    kUnknown,
-    {"DefineButtonSound", readButtonSound},
-    {"SoundStreamHead", readSoundStreamHead},
-    {"SoundStreamBlock", readSoundStreamBlock},
-    {"DefineBitsLossLess", readLLBitmap},
-    {"DefineBitsJPEG", readJPEGBitmap},
-    {"DefineShape2", readShape},
-    {"DefineButtonCXForm", readButtonCXForm},
-    {"Protect", dropped},
-    kUnknown,
-    {"PlaceObject2", readPlaceObject2},
-    kUnknown,
-    {"RemoveObject2", readRemoveObject2},
-    kUnknown,
-    kUnknown,
-    kUnknown,
-    {"DefineShape3", readShape},
-    {"DefineText2", readText2},
-    {"DefineButton2", readButton2},
-    {"DefineBitsJPEG3", readJPEGBitmap},
-    {"DefineBitsLossLess2", readLLBitmap},
-    {"DefineEditText", readEditText},
-    {"DefineMovie", readMovie},
-    {"DefineSprite", readSprite},
-    {"NameCharacter", readNameCharacter},
-    {"SerialNumber", dropped},
-    {"GeneratorText", readGeneratorText},
-    {"FrameLabel", readFrameLabel},
-    kUnknown,
-    {"SoundStreamHead2", readSoundStreamHead},
-    {"DefineMorphShape", readMorphShape},
-    kUnknown,
-    {"DefineFont2", readFont2},
-    {"TemplateCommand", readTemplateCommand},
-    kUnknown,
-    {"FlashGenerator", readTemplateMarker},
-    {"ExternalFont", readExternalFont},
-    kUnknown,
-    kUnknown,
-    kUnknown,
-    {"ExportAssets", readExportAssets},
-    {"ImportAssets", readImportAssets},
-    {"EnableDebugger", dropped},
+    {TAG_END, "End", readEnd},
+    {TAG_SHOW_FRAME, "ShowFrame", readShowFrame},
+    {TAG_DEFINE_SHAPE, "DefineShape", readShape},
+    {TAG_FREE_CHARACTER, "FreeCharacter", readFreeCharacter},
+    {TAG_PLACE_OBJECT, "PlaceObject", readPlaceObject},
+    {TAG_REMOVE_OBJECT, "RemoveObject", readRemoveObject},
+    {TAG_DEFINE_BITS, "DefineBits", readJPEGBitmap},
+    {TAG_DEFINE_BUTTON, "DefineButton", readButton},
+    {TAG_JPEG_TABLES, "JPEGTables", readJPEGTables},
+    {TAG_SET_BACKGROUND_COLOR, "SetBackgroundColor", readBackground},
+    {TAG_DEFINE_FONT, "DefineFont", readFont},
+    {TAG_DEFINE_TEXT, "DefineText", readText},
+    {TAG_DO_ACTION, "DoAction", readDoAction},
+    {TAG_DEFINE_FONT_INFO, "DefineFontInfo", readFontInfo},
+    {TAG_DEFINE_SOUND, "DefineSound", readSound},
+    {TAG_START_SOUND, "StartSound", readStartSound},
+    unknown(16),
+    {TAG_DEFINE_BUTTON_SOUND, "DefineButtonSound", readButtonSound},
+    {TAG_SOUND_STREAM_HEAD, "SoundStreamHead", readSoundStreamHead},
+    {TAG_SOUND_STREAM_BLOCK, "SoundStreamBlock", readSoundStreamBlock},
+    {TAG_DEFINE_BITS_LOSSLESS, "DefineBitsLossLess", readLLBitmap},
+    {TAG_DEFINE_BITS_JPEG2, "DefineBitsJPEG", readJPEGBitmap},
+    {TAG_DEFINE_SHAPE2, "DefineShape2", readShape},
+    {TAG_DEFINE_BUTTON_CXFORM, "DefineButtonCXForm", readButtonCXForm},
+    {TAG_PROTECT, "Protect", dropped},
+    unknown(25),
+    {TAG_PLACE_OBJECT2, "PlaceObject2", readPlaceObject2},
+    unknown(27),
+    {TAG_REMOVE_OBJECT2, "RemoveObject2", readRemoveObject2},
+    unknown(29),
+    unknown(30),
+    unknown(31),
+    {TAG_DEFINE_SHAPE3, "DefineShape3", readShape},
+    {TAG_DEFINE_TEXT2, "DefineText2", readText2},
+    {TAG_DEFINE_BUTTON2, "DefineButton2", readButton2},
+    {TAG_DEFINE_BITS_JPEG3, "DefineBitsJPEG3", readJPEGBitmap},
+    {TAG_DEFINE_BITS_LOSSLESS2, "DefineBitsLossLess2", readLLBitmap},
+    {TAG_DEFINE_EDIT_TEXT, "DefineEditText", readEditText},
+    {TAG_DEFINE_MOVIE, "DefineMovie", readMovie},
+    {TAG_DEFINE_SPRITE, "DefineSprite", readSprite},
+    {TAG_NAME_CHARACTER, "NameCharacter", readNameCharacter},
+    {TAG_SERIAL_NUMBER, "SerialNumber", dropped},
+    {TAG_GENERATOR_TEXT, "GeneratorText", readGeneratorText},
+    {TAG_FRAME_LABEL, "FrameLabel", readFrameLabel},
+    unknown(44),
+    {TAG_SOUND_STREAM_HEAD2, "SoundStreamHead2", readSoundStreamHead},
+    {TAG_DEFINE_MORPH_SHAPE, "DefineMorphShape", readMorphShape},
+    unknown(47),
+    {TAG_DEFINE_FONT2, "DefineFont2", readFont2},
+    {TAG_TEMPLATE_COMMAND, "TemplateCommand", readTemplateCommand},
+    unknown(50),
+    {TAG_FLASH_GENERATOR, "FlashGenerator", readTemplateMarker},
+    {TAG_EXTERNAL_FONT, "ExternalFont", readExternalFont},
+    unknown(53),
+    unknown(54),
+    unknown(55),
+    {TAG_EXPORT_ASSETS, "ExportAssets", readExportAssets},
+    {TAG_IMPORT_ASSETS, "ImportAssets", readImportAssets},
+    {TAG_ENABLE_DEBUGGER, "EnableDebugger", dropped},
 }};
+
+constexpr bool everyRowAtItsCode() {
+    for (size_t i = 0; i < kTags.size(); ++i) {
+        if (kTags[i].code != static_cast<int>(i)) return false;
+    }
+    return true;
+}
+static_assert(everyRowAtItsCode(), "a row of the tag table is not at its tag code");
+static_assert(Tag::kCount == TAG_ENABLE_DEBUGGER + 1, "the tag table ends at the last code it knows");
+
+constexpr Row kUnknown = unknown(-1);
 
 }  // namespace
 
@@ -305,6 +325,7 @@ TagReader Tag::reader(int code) {
 void Tag::readUnknown(TimelineReader& r) {
     Log::log("unknownTag", Util::b2h(r.p.getTagCode() & 0xFF));
     r.addObject(r.p.newUnknownTag());
+    r.p.skipRest();
 }
 
 std::shared_ptr<Script> Script::parse(Parser& p, bool isMain) {
@@ -313,14 +334,13 @@ std::shared_ptr<Script> Script::parse(Parser& p, bool isMain) {
     int id = isMain ? -1 : p.getUWord();
     int frameCount = p.getUWord();
     // Each frame takes at least its two-byte ShowFrame: a count beyond that is not reserved.
-    int capacity = std::min(frameCount, (p.getSize() - p.getPos()) / 2);
+    int capacity = std::min(frameCount, p.bytesLeft() / 2);
     auto script = p.make<Script>(id, capacity);
     TimelineReader r{p, *script, std::nullopt};
     int height = 0;
     while (!r.ended) {
-        int code = p.getTag();
-        Tag::reader(code)(r);
-        p.skipLastTag();
+        const int code = p.getTag();
+        p.readTag([&] { Tag::reader(code)(r); });
         if (!isMain && (code == TAG_PLACE_OBJECT || code == TAG_PLACE_OBJECT2) && r.objects().size() > 0) {
             // An exact type test: a dynamic_cast per placement shows in the time of large movies.
             FlashObject* last = r.objects().elementAt(r.objects().size() - 1).get();

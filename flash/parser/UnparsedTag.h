@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "flash/api/FlashObject.h"
@@ -15,6 +16,7 @@ class DataMarker {
 public:
     DataMarker() = default;
     DataMarker(const uint8_t* buffer, int start, int end) : bytes(buffer + start, buffer + end) {}
+    explicit DataMarker(std::span<const uint8_t> slice) : bytes(slice.begin(), slice.end()) {}
 
     int size() const { return static_cast<int>(bytes.size()); }
     const std::vector<uint8_t>& getBytes() const { return bytes; }

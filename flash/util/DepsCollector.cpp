@@ -1,5 +1,7 @@
 #include "flash/util/DepsCollector.h"
 
+#include <utility>
+
 #include "flash/api/text/FontsCollector.h"
 
 namespace flash {
@@ -17,13 +19,26 @@ const QEVector<std::shared_ptr<FlashDef>>& DepsCollector::getCollected() const {
     return collected[static_cast<size_t>(current)];
 }
 
+const QEVector<std::shared_ptr<FontDef>>& DepsCollector::fontDefs() {
+    if (gather) {
+        FontsCollector fc;
+        std::exchange(gather, nullptr)(fc);
+        fonts = fc.getFonts();
+    }
+    return fonts;
+}
+
 void DepsCollector::addDep(const std::shared_ptr<FlashDef>& def) {
     if (!def) return;
+    if (current < 0) throw QEException("indexOutOfRange", "-1 < 0");
+    // Written already: a read font among them had no collector entry to stand for it then, and
+    // the entries do not change afterwards.
+    if (written.contains(def.get())) return;
     // A font read from the movie and named directly (a button showing the font itself) shares
     // its Font (and so its character id) with the fonts collector's entry, if any: only one of
     // them may be written, and what names it may need every glyph.
     if (auto* read = dynamic_cast<FontDef*>(def.get())) {
-        for (const auto& fd : fonts) {
+        for (const auto& fd : fontDefs()) {
             if (fd && fd != def && fd->getFont() == read->getFont()) {
                 fd->setWriteLayout(true);
                 addDep(std::static_pointer_cast<FlashDef>(fd));
@@ -31,8 +46,6 @@ void DepsCollector::addDep(const std::shared_ptr<FlashDef>& def) {
             }
         }
     }
-    if (current < 0) throw QEException("indexOutOfRange", "-1 < 0");
-    if (written.contains(def.get())) return;
     auto [at, added] = levelOf.tryEmplace(def.get(), current);
     if (!added) {
         if (*at == current) return;
@@ -42,7 +55,7 @@ void DepsCollector::addDep(const std::shared_ptr<FlashDef>& def) {
 }
 
 void DepsCollector::addDep(const Font& font) {
-    for (const auto& fd : fonts) {
+    for (const auto& fd : fontDefs()) {
         if (fd && fd->getFont().get() == &font) {
             addDep(std::static_pointer_cast<FlashDef>(fd));
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,11 @@ public:
 
     DepsCollector() = default;
     explicit DepsCollector(const FontsCollector& fc);
+    // Fonts gathered by `gather` (a walk of the whole movie) the first time a font is needed, so
+    // a movie without texts is never walked for them. The walk comes before any font is
+    // written, so every font still sees every text that uses it.
+    using FontGatherer = std::function<void(FontsCollector&)>;
+    explicit DepsCollector(FontGatherer gather) : gather(std::move(gather)) {}
 
     // Opens the next level (emptied); a chain nested deeper than the levels cannot be written.
     void startCollect();
@@ -42,6 +48,8 @@ public:
     }
 
 private:
+    const QEVector<std::shared_ptr<FontDef>>& fontDefs();
+
     PointerMap written;
     std::vector<std::shared_ptr<FlashDef>> keep;  // what is written stays: no address reuse mid-write
     // The level each definition not written yet was last collected at. A level is written out
@@ -50,6 +58,7 @@ private:
     std::array<QEVector<std::shared_ptr<FlashDef>>, kLevels> collected;
     int current = -1;
     QEVector<std::shared_ptr<FontDef>> fonts;
+    FontGatherer gather;
 };
 
 }  // namespace flash

@@ -138,6 +138,7 @@ void FlashBuffer::grow(int n) {
 // A cursor moved past the used bytes takes the size with it, and the array must cover it. The
 // bytes passed over read as zeros, as in a fresh array.
 void FlashBuffer::raiseSize(int p) {
+    if (fixedSize) throwReadPastEnd(pos, p - pos, size);
     if (p > getCapacity()) ensureCapacity(p - 1);
     std::memset(buf.data() + size, 0, static_cast<size_t>(p - size));
     size = p;
@@ -182,29 +183,23 @@ void FlashBuffer::writeStringL(std::string_view s) {
     advance(len + 1);
 }
 
+// The pending bits and the new ones (at most 7 + 32) meet in one 64-bit word; the whole bytes
+// go out at once.
 void FlashBuffer::writeBitsAcross(int value, int n) {
     if (n < 0 || n > 32) throwBadValue("bit count", n);
     ensureCapacity(checkedAdd(pos, 4));
-    uint32_t v = n == 32 ? static_cast<uint32_t>(value) : static_cast<uint32_t>(value) & ((1u << n) - 1);
-    uint32_t bits = static_cast<uint32_t>(bitBuf);
-    for (;;) {
-        int free = 8 - bitPos;
-        if (n <= free) {
-            bitBuf = static_cast<int32_t>((bits << n) | v);
-            bitPos += n;
-            return;
-        }
-        // Emit the pending bits topped up with the high bits of v.
-        int rest = n - free;
-        uint32_t top = rest >= 32 ? 0 : v >> rest;
-        uint8_t byte = static_cast<uint8_t>((bits << free) | top);
-        buf[static_cast<size_t>(pos)] = byte;
-        advance(1);
-        bits = 0;
-        bitPos = 0;
-        n = rest;
-        v = n == 32 ? v : v & ((1u << n) - 1);
+    const uint64_t v = static_cast<uint64_t>(static_cast<uint32_t>(value)) & ((uint64_t{1} << n) - 1);
+    const uint64_t bits = (static_cast<uint64_t>(static_cast<uint32_t>(bitBuf)) << n) | v;
+    int total = bitPos + n;
+    uint8_t* out = buf.data() + pos;
+    int written = 0;
+    while (total >= 8) {
+        total -= 8;
+        out[written++] = static_cast<uint8_t>(bits >> total);
     }
+    advance(written);
+    bitBuf = static_cast<int32_t>(bits & ((uint64_t{1} << total) - 1));
+    bitPos = total;
 }
 
 void FlashBuffer::flushBits() {

@@ -98,8 +98,8 @@ public:
 
     void setPos(int p) {
         if (p < 0) throwBadValue("position", p);
-        pos = p;
         if (p > size) raiseSize(p);
+        pos = p;
     }
     void incPos() { skip(1); }
     void skip(int n) { setPos(checkedAdd(pos, n)); }
@@ -247,6 +247,9 @@ protected:
     detail::ByteArray buf;
     int32_t pos = 0;
     int32_t size = 0;
+    // Set by readers: a cursor moved past the data fails ("readPastEnd") instead of growing it,
+    // so skipping over data can never make up bytes that are not there.
+    bool fixedSize = false;
 
 private:
     void grow(int n);

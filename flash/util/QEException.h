@@ -24,7 +24,13 @@ public:
     std::exception_ptr getNestedException() const { return nested_; }
     const std::optional<Parameters>& getParameters() const { return parms_; }
 
-    // The rendered text; the empty text when the key renders to nothing.
+    // Where in the input the error happened ("DefineText at 0x1c in templates/x.swt"); empty
+    // when nobody said. It leads the rendered text; the key and parameters stay as they are.
+    const std::string& getLocation() const { return where_; }
+    void setLocation(std::string where) { where_ = std::move(where); }
+
+    // The rendered text, after the location when there is one; the empty text when the key
+    // renders to nothing.
     std::string getMessage() const;
     const char* what() const noexcept override;
 
@@ -32,6 +38,7 @@ private:
     std::string key_;
     std::exception_ptr nested_;
     std::optional<Parameters> parms_;
+    std::string where_;
     mutable std::string what_;
 };
 

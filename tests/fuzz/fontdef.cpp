@@ -60,11 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::shared_ptr<flash::FontDef>> defs;
     try {
         for (int code = p.getTag(); code != 0 && defs.size() < 8; code = p.getTag()) {
-            if (code == 10) defs.push_back(flash::FontDef::parse(p));
-            if (code == 48) defs.push_back(flash::FontDef::parse2(p));
-            if (code == 10 || code == 48) p.addDef(defs.back());
-            if (code == 13) flash::FontDef::parseInfo(p);
-            p.skipLastTag();
+            p.readTag([&] {
+                if (code == 10) defs.push_back(flash::FontDef::parse(p));
+                if (code == 48) defs.push_back(flash::FontDef::parse2(p));
+                if (code == 10 || code == 48) p.addDef(defs.back());
+                if (code == 13) flash::FontDef::parseInfo(p);
+                p.skipRest();
+            });
         }
     } catch (const flash::QEException&) {
     }

@@ -22,10 +22,8 @@ void DoAction::apply(Context& ctx) { program->apply(ctx); }
 bool DoAction::_isConstant() { return program->isConstant(); }
 
 std::shared_ptr<DoAction> DoAction::parse(Parser& p) {
-    if (p.getTagEndPos() > p.getSize() || p.getPos() > p.getTagEndPos())
-        throwReadPastEnd(p.getPos(), p.getTagEndPos() - p.getPos(), p.getSize());
     // The program is made in the reader's arena, so its bytes can sit there too.
-    auto bytes = p.keepInArena(std::span<const uint8_t>(p.getBuf() + p.getPos(), static_cast<size_t>(p.getTagEndPos() - p.getPos())));
+    auto bytes = p.keepInArena(p.takeRest());
     return p.make<DoAction>(p.make<Program>(bytes, FlashBuffer::Borrowed{}));
 }
 

@@ -14,27 +14,20 @@
 
 namespace flash {
 
-// Both tags put their actions at the end of the body: a program from `from` to the tag end.
-static std::shared_ptr<Program> programUpTo(FlashBuffer& b, int from, int end) {
-    if (from > end) throwReadPastEnd(from, 0, end);
-    return std::make_shared<Program>(b.getBuf(), from, end);
-}
-
 std::shared_ptr<Button> Button::parse(Parser& p) {
     auto button = std::make_shared<Button>();
-    p.withinTag([&](FlashBuffer& b) {
-        button->id = b.getUWord();
-        button->parseButtonRecords(p, b, false);
-        button->addActionCondition(std::make_shared<ActionCondition>(0, programUpTo(b, b.getPos(), b.getSize())));
-    });
+    button->id = p.getUWord();
+    button->parseButtonRecords(p, false);
+    // The actions take the rest of the tag.
+    button->addActionCondition(std::make_shared<ActionCondition>(0, std::make_shared<Program>(p.takeRest())));
     button->setHeight(p);
     return button;
 }
 
-bool Button::parseButtonRecords(Parser& p, FlashBuffer& b, bool withCXForm) {
-    for (int states = b.getUByte(); states != 0; states = b.getUByte()) {
+bool Button::parseButtonRecords(Parser& p, bool withCXForm) {
+    for (int states = p.getUByte(); states != 0; states = p.getUByte()) {
         if (withCXForm && (states & ButtonRecord::HAS_FILTERS_OR_BLEND)) return false;
-        if (auto record = ButtonRecord::parse(p, b, states, withCXForm)) addButtonRecord(std::move(record));
+        if (auto record = ButtonRecord::parse(p, states, withCXForm)) addButtonRecord(std::move(record));
     }
     return true;
 }
@@ -113,30 +106,26 @@ void Button::printContent(std::ostream& out, const std::string& indent) const {
 
 std::shared_ptr<Button2> Button2::parse2(Parser& p) {
     auto button = std::make_shared<Button2>();
-    bool understood = true;
-    p.withinTag([&](FlashBuffer& b) {
-        button->id = b.getUWord();
-        button->track = b.getUByte();
-        const int offsetField = b.getPos();
-        const int offset = b.getUWord();
-        understood = button->parseButtonRecords(p, b, true);
-        if (!understood || offset == 0) return;
-        // Each record's size leads to the next (0 for the last), so the walk only moves forward.
-        int at = offsetField + offset;
-        while (true) {
-            if (at > b.getSize()) throwReadPastEnd(at, 0, b.getSize());
-            b.setPos(at);
-            const int size = b.getUWord();
-            const int condition = b.getUWord();
+    button->id = p.getUWord();
+    button->track = p.getUByte();
+    const int offsetField = p.getPos();
+    const int offset = p.getUWord();
+    if (!button->parseButtonRecords(p, true)) return nullptr;
+    if (offset != 0) {
+        // Each record's size leads to the next (0 for the last, whose actions take the rest of
+        // the tag), so the walk only moves forward.
+        p.setPos(offsetField + offset);
+        for (;;) {
+            const int size = p.getUWord();
+            const int condition = p.getUWord();
             if (size != 0 && size < 4) throwBadValue("button condition size", size);
-            const int end = size == 0 ? b.getSize() : at + size;
-            if (end > b.getSize()) throwReadPastEnd(at, size, b.getSize());
-            button->addActionCondition(std::make_shared<ActionCondition>(condition, programUpTo(b, b.getPos(), end)));
+            const int length = size == 0 ? p.bytesLeft() : size - 4;
+            const int start = p.getPos();
+            p.skipData(length);
+            button->addActionCondition(std::make_shared<ActionCondition>(condition, std::make_shared<Program>(p.getBuf(), start, start + length)));
             if (size == 0) break;
-            at = end;
         }
-    });
-    if (!understood) return nullptr;
+    }
     button->setHeight(p);
     return button;
 }

@@ -28,7 +28,7 @@ public:
     // Records until a state byte 0; records of characters the movie does not define are logged
     // and left out. False when a record with colour transform announces filters or a blend
     // mode, which this class does not read (the records after it are not read).
-    bool parseButtonRecords(Parser& p, FlashBuffer& b, bool withCXForm);
+    bool parseButtonRecords(Parser& p, bool withCXForm);
 
     void addButtonRecord(std::shared_ptr<ButtonRecord> r) { buttonRecords.addElement(std::move(r)); }
     void addActionCondition(std::shared_ptr<ActionCondition> c) { conditions.addElement(std::move(c)); }

@@ -9,11 +9,8 @@ namespace flash {
 
 void ButtonCXForm::parse(Parser& p) {
     auto tag = std::make_shared<ButtonCXForm>();
-    std::shared_ptr<Button> button;
-    p.withinTag([&](FlashBuffer& b) {
-        button = buttonNamed(p, b.getUWord());
-        tag->cxform = CXForm::parse(b, false);
-    });
+    std::shared_ptr<Button> button = buttonNamed(p, p.getUWord());
+    tag->cxform = CXForm::parse(p, false);
     button->setButtonCXForm(std::move(tag));
 }
 

@@ -5,13 +5,13 @@
 
 namespace flash {
 
-std::shared_ptr<ButtonRecord> ButtonRecord::parse(Parser& p, FlashBuffer& b, int states, bool withCXForm) {
+std::shared_ptr<ButtonRecord> ButtonRecord::parse(Parser& p, int states, bool withCXForm) {
     auto record = std::make_shared<ButtonRecord>();
     record->states = states;
-    int id = b.getUWord();
-    record->layer = b.getUWord();
-    record->matrix = Matrix::parse(b);
-    if (withCXForm) record->cxform = CXForm::parse(b, true);
+    int id = p.getUWord();
+    record->layer = p.getUWord();
+    record->matrix = Matrix::parse(p);
+    if (withCXForm) record->cxform = CXForm::parse(p, true);
     record->def = p.getDef(id);
     return record->def ? record : nullptr;
 }

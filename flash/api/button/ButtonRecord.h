@@ -27,10 +27,10 @@ public:
     ButtonRecord(int states, std::shared_ptr<FlashDef> def, int layer, Matrix matrix, std::optional<CXForm> cxform)
         : states(states), def(std::move(def)), layer(layer), matrix(matrix), cxform(cxform) {}
 
-    // The rest of a record whose state byte (not 0) was just read from b; the character is
+    // The rest of a record whose state byte (not 0) was just read; the character is
     // looked up among the parser's definitions. A character the movie does not define is logged
     // and answers none.
-    static std::shared_ptr<ButtonRecord> parse(Parser& p, FlashBuffer& b, int states, bool withCXForm);
+    static std::shared_ptr<ButtonRecord> parse(Parser& p, int states, bool withCXForm);
 
     int getStates() const { return states; }
     const std::shared_ptr<FlashDef>& getDef() const { return def; }

@@ -24,16 +24,13 @@ std::shared_ptr<FlashDef> soundNamed(Parser& p, int id) {
 
 void ButtonSound::parse(Parser& p) {
     auto tag = std::make_shared<ButtonSound>();
-    std::shared_ptr<Button> button;
-    p.withinTag([&](FlashBuffer& b) {
-        button = buttonNamed(p, b.getUWord());
-        for (int i = 0; i < kTransitions; ++i) {
-            int id = b.getUWord();
-            if (id == 0) continue;
-            auto sound = soundNamed(p, id);
-            tag->setSound(i, std::move(sound), SoundInfo::parse(b));
-        }
-    });
+    std::shared_ptr<Button> button = buttonNamed(p, p.getUWord());
+    for (int i = 0; i < kTransitions; ++i) {
+        int id = p.getUWord();
+        if (id == 0) continue;
+        auto sound = soundNamed(p, id);
+        tag->setSound(i, std::move(sound), SoundInfo::parse(p));
+    }
     button->setButtonSound(std::move(tag));
 }
 

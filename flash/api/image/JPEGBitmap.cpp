@@ -41,9 +41,7 @@ std::shared_ptr<JPEGBitmap> JPEGBitmap::parse(Parser& p) {
     auto bitmap = std::make_shared<JPEGBitmap>();
     bitmap->tagCode = p.getTagCode();
     bitmap->setID(p.getUWord());
-    int end = p.getTagEndPos();
-    if (p.getPos() > end) throwReadPastEnd(p.getTagDataPos(), 2, end);
-    bitmap->data = DataMarker(p.getBuf(), p.getPos(), end);
+    bitmap->data = DataMarker(p.takeRest());
     bitmap->readyToGen = true;
     if (bitmap->tagCode == TAG_DEFINE_BITS) {
         bitmap->jpegTables = std::dynamic_pointer_cast<JPEGTables>(p.getDefFromLibrary(jpegTablesName));
@@ -54,7 +52,7 @@ std::shared_ptr<JPEGBitmap> JPEGBitmap::parse(Parser& p) {
 
 void JPEGBitmap::parseJPegTables(Parser& p) {
     auto tables = std::make_shared<JPEGTables>();
-    tables->setData(DataMarker(p.getBuf(), p.getTagDataPos(), p.getTagEndPos()));
+    tables->setData(DataMarker(p.takeRest()));
     tables->setName(jpegTablesName);
     p.addDefToLibrary(jpegTablesName, tables);
 }

@@ -30,9 +30,7 @@ std::shared_ptr<LLBitmap> LLBitmap::parse(Parser& p) {
     int height = p.getUWord();
     bitmap->bounds = Rect(0, 0, width, height);
     if (bitmap->format == FORMAT_COLORMAP8) bitmap->colorTableSize = p.getUByte();
-    int end = p.getTagEndPos();
-    if (p.getPos() > end) throwReadPastEnd(p.getTagDataPos(), p.getPos() - p.getTagDataPos(), end - p.getTagDataPos());
-    bitmap->zlibData = DataMarker(p.getBuf(), p.getPos(), end);
+    bitmap->zlibData = DataMarker(p.takeRest());
     return bitmap;
 }
 

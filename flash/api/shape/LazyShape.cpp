@@ -18,14 +18,11 @@ int readCount(FlashBuffer& data) {
     return count == 0xFF ? data.getUWord() : count;
 }
 
-// The tag bytes from the cursor to the tag end, as a buffer of their own: reading stops at the
-// tag end, whatever the counts in it say.
+// The rest of the tag, kept by the shape and walked in a buffer of its own.
 FlashBuffer takeRest(Parser& p, std::vector<uint8_t>& data) {
-    int start = p.getPos();
-    int end = p.getTagEndPos();
-    if (end > p.getSize() || start > end) throwReadPastEnd(start, end - start, p.getSize());
-    data.assign(p.getBuf() + start, p.getBuf() + end);
-    return FlashBuffer(data);
+    std::span<const uint8_t> rest = p.takeRest();
+    data.assign(rest.begin(), rest.end());
+    return FlashBuffer(rest);
 }
 
 }  // namespace

@@ -14,9 +14,7 @@ std::shared_ptr<LazySound> LazySound::parse(Parser& p) {
     sound->isSample16bit = p.getBool();
     sound->isStereo = p.getBool();
     sound->sampleCount = p.getUDWord();
-    int end = p.getTagEndPos();
-    if (p.getPos() > end) throwReadPastEnd(p.getPos(), 0, end);
-    sound->data = DataMarker(p.getBuf(), p.getPos(), end);
+    sound->data = DataMarker(p.takeRest());
     return sound;
 }
 

@@ -7,7 +7,7 @@ namespace flash {
 
 std::shared_ptr<SoundStreamBlock> SoundStreamBlock::parse(Parser& p) {
     auto block = std::make_shared<SoundStreamBlock>();
-    block->data = DataMarker(p.getBuf(), p.getTagDataPos(), p.getTagEndPos());
+    block->data = DataMarker(p.takeRest());
     return block;
 }
 

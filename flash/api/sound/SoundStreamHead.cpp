@@ -7,19 +7,17 @@ namespace flash {
 
 std::shared_ptr<SoundStreamHead> SoundStreamHead::parse(Parser& p) {
     auto head = std::make_shared<SoundStreamHead>();
-    p.withinTag([&](FlashBuffer& b) {
-        b.initBits();
-        b.skipBits(4);
-        head->playbackRate = b.getBits(2);
-        head->isPlayback16bit = b.getBits(1) == 1;
-        head->isPlaybackStereo = b.getBits(1) == 1;
-        head->streamCompression = b.getBits(4);
-        head->streamRate = b.getBits(2);
-        head->isStream16bit = b.getBits(1) == 1;
-        head->isStreamStereo = b.getBits(1) == 1;
-        head->streamSampleCount = b.getUWord();
-        head->rest = DataMarker(b.getBuf(), b.getPos(), b.getSize());
-    });
+    p.initBits();
+    p.skipBits(4);
+    head->playbackRate = p.getBits(2);
+    head->isPlayback16bit = p.getBits(1) == 1;
+    head->isPlaybackStereo = p.getBits(1) == 1;
+    head->streamCompression = p.getBits(4);
+    head->streamRate = p.getBits(2);
+    head->isStream16bit = p.getBits(1) == 1;
+    head->isStreamStereo = p.getBits(1) == 1;
+    head->streamSampleCount = p.getUWord();
+    head->rest = DataMarker(p.takeRest());
     return head;
 }
 

@@ -9,11 +9,9 @@ namespace flash {
 
 std::shared_ptr<StartSound> StartSound::parse(Parser& p) {
     auto start = std::make_shared<StartSound>();
-    p.withinTag([&](FlashBuffer& b) {
-        start->readId = b.getUWord();
-        start->def = p.getDef(start->readId);
-        start->soundInfo = SoundInfo::parse(b);
-    });
+    start->readId = p.getUWord();
+    start->def = p.getDef(start->readId);
+    start->soundInfo = SoundInfo::parse(p);
     return start;
 }
 

@@ -36,27 +36,19 @@ int infoToFontFlags(int info) {
     return f;
 }
 
-// A font tag's reads must stay inside the tag: the bytes after it belong to other tags.
-void requireInTag(const Parser& p, long long end) {
-    if (end > p.getTagEndPos()) {
-        throwReadPastEnd(p.getPos(), static_cast<int>(std::min<long long>(end - p.getPos(), INT32_MAX)),
-                         p.getTagEndPos());
-    }
-}
-
 std::vector<int> readCodeTable(Parser& p, int n, bool wide) {
-    requireInTag(p, p.getPos() + static_cast<long long>(n) * (wide ? 2 : 1));
     std::vector<int> codes(static_cast<size_t>(n));
     for (auto& c : codes) c = wide ? p.getUWord() : p.getUByte();
     return codes;
 }
 
-// Glyph offsets (absolute positions in the parser) must run forwards inside the tag; the
-// outlines they bound are copied into the font so it does not hold the whole movie.
+// Glyph offsets (absolute positions in the parser) must run forwards inside the tag being read;
+// the outlines they bound are copied into the font so it does not hold the whole movie.
 void takeOutlines(Parser& p, Font& font, std::vector<int> offsets) {
     int prev = offsets.front();
     for (int o : offsets) {
-        if (o < prev || o > p.getTagEndPos()) throwBadValue("glyph offset", o);
+        if (o > p.getSize()) throwReadPastEnd(prev, o - prev, p.getSize());
+        if (o < prev) throwBadValue("glyph offset", o);
         prev = o;
     }
     int from = offsets.front();
@@ -114,14 +106,14 @@ std::shared_ptr<FontDef> FontDef::parse(Parser& p) {
     int start = p.getPos();
     int first = p.getUWord();
     int n = first / 2;
-    requireInTag(p, start + static_cast<long long>(first));
     std::vector<int> offsets(static_cast<size_t>(n) + 1);
     offsets[0] = start + first;
     for (int i = 1; i < n; ++i) offsets[static_cast<size_t>(i)] = start + p.getUWord();
-    offsets[static_cast<size_t>(n)] = p.getTagEndPos();
-    if (n == 0) offsets[0] = p.getTagEndPos();
+    // The last glyph ends with the tag.
+    offsets[static_cast<size_t>(n)] = p.getSize();
+    if (n == 0) offsets[0] = p.getSize();
     takeOutlines(p, *font, std::move(offsets));
-    p.setPos(p.getTagEndPos());
+    p.skipRest();
     auto def = std::make_shared<FontDef>(font, id);
     def->writeLayout = true;
     return def;
@@ -160,12 +152,11 @@ std::shared_ptr<FontDef> FontDef::parse2(Parser& p) {
     const bool wideOffsets = (font->flags & Font::WIDE_OFFSETS) != 0;
     const bool wideCodes = (font->flags & Font::WIDE_CODES) != 0;
     int start = p.getPos();
-    requireInTag(p, start + static_cast<long long>(n + 1) * (wideOffsets ? 4 : 2));
     std::vector<int> offsets(static_cast<size_t>(n) + 1);
     for (int& o : offsets) {
         long long off = wideOffsets ? static_cast<unsigned>(p.getUDWord()) : static_cast<unsigned>(p.getUWord());
-        requireInTag(p, start + off);
-        o = static_cast<int>(start + off);
+        // Anything beyond the tag stays beyond it in an int, for the reads below to refuse.
+        o = static_cast<int>(std::min<long long>(start + off, static_cast<long long>(p.getSize()) + 1));
     }
     p.setPos(offsets.back());
     std::vector<int> codes = readCodeTable(p, n, wideCodes);
@@ -185,7 +176,6 @@ std::shared_ptr<FontDef> FontDef::parse2(Parser& p) {
     font->updateBlankPos();
 
     if (font->hasLayout()) {
-        requireInTag(p, p.getPos() + 6 + 2LL * n);
         font->ascent = p.getWord();
         font->descent = p.getWord();
         font->leading = p.getWord();
@@ -193,12 +183,10 @@ std::shared_ptr<FontDef> FontDef::parse2(Parser& p) {
         for (int& a : font->advanceTable) a = p.getWord();
         int boundsStart = p.getPos();
         for (int i = 0; i < n; ++i) Rect::skip(p);
-        requireInTag(p, p.getPos());
         font->boundsBuffer = std::make_shared<Font::Bytes>(p.getBuf() + boundsStart, p.getBuf() + p.getPos());
         font->boundsOffset = 0;
         font->boundsLength = p.getPos() - boundsStart;
         int k = p.getUWord();
-        requireInTag(p, p.getPos() + static_cast<long long>(k) * (wideCodes ? 6 : 4));
         font->kernLeftCodes.resize(static_cast<size_t>(k));
         font->kernRightCodes.resize(static_cast<size_t>(k));
         font->kernAdjustment.resize(static_cast<size_t>(k));
@@ -246,7 +234,6 @@ std::optional<std::string> externalFontPath(const std::string& name, const Flash
 std::shared_ptr<FontDef> FontDef::parse3(Parser& p) {
     int id = p.getUWord();
     std::string name = p.getString();
-    requireInTag(p, p.getPos());
     const std::optional<std::string> path = externalFontPath(name, p.getFile());
     if (!path) {
         Log::log("externalFileRefused", Log::Parameters{name, p.getFile().getFileName()});

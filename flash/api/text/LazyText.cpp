@@ -22,47 +22,45 @@ std::string tagName(bool withAlpha) { return withAlpha ? "DefineText2" : "Define
 std::shared_ptr<LazyText> LazyText::parse(Parser& p, bool withAlpha) {
     auto text = std::make_shared<LazyText>();
     text->withAlpha = withAlpha;
-    p.withinTag([&](FlashBuffer& b) {
-        text->id = b.getUWord();
-        text->bounds = Rect::parse(b);
-        text->matrix = Matrix::parse(b);
-        const int indexBits = b.getUByte();
-        const int advanceBits = b.getUByte();
-        std::shared_ptr<FontDef> current;
-        for (int flags = b.getUByte(); flags != 0; flags = b.getUByte()) {
-            if (flags & 0x80) {
-                auto style = std::make_shared<TextStyleChangeRecord>();
-                if (flags & 8) {
-                    int fontId = b.getUWord();
-                    auto def = p.getDef(fontId);
-                    if (!def) {
-                        throw QEException("undefinedCharacter", QEException::Parameters{tagName(withAlpha), std::to_string(fontId)});
-                    }
-                    current = std::dynamic_pointer_cast<FontDef>(def);
-                    if (!current) {
-                        throw QEException("wrongCharacter",
-                                          QEException::Parameters{tagName(withAlpha), std::to_string(fontId), "font"});
-                    }
-                    style->setFont(current->getFont());
+    text->id = p.getUWord();
+    text->bounds = Rect::parse(p);
+    text->matrix = Matrix::parse(p);
+    const int indexBits = p.getUByte();
+    const int advanceBits = p.getUByte();
+    std::shared_ptr<FontDef> current;
+    for (int flags = p.getUByte(); flags != 0; flags = p.getUByte()) {
+        if (flags & 0x80) {
+            auto style = std::make_shared<TextStyleChangeRecord>();
+            if (flags & 8) {
+                int fontId = p.getUWord();
+                auto def = p.getDef(fontId);
+                if (!def) {
+                    throw QEException("undefinedCharacter", QEException::Parameters{tagName(withAlpha), std::to_string(fontId)});
                 }
-                if (flags & 4) style->setColor(Color::parse(b, withAlpha));
-                if (flags & 1) style->setX(b.getWord());
-                if (flags & 2) style->setY(b.getWord());
-                if (flags & 8) style->setHeight(b.getUWord());
-                text->records.addElement(style);
-            } else {
-                if (!current) throw QEException("missingDefinition");
-                auto glyphs = std::make_shared<TextRecord>(flags);
-                b.initBits();
-                for (int i = 0; i < flags; ++i) {
-                    int index = b.getBits(indexBits);
-                    int advance = b.getSBits(advanceBits);
-                    glyphs->add(current->getCodeAt(index), index, advance);
+                current = std::dynamic_pointer_cast<FontDef>(def);
+                if (!current) {
+                    throw QEException("wrongCharacter",
+                                      QEException::Parameters{tagName(withAlpha), std::to_string(fontId), "font"});
                 }
-                text->records.addElement(glyphs);
+                style->setFont(current->getFont());
             }
+            if (flags & 4) style->setColor(Color::parse(p, withAlpha));
+            if (flags & 1) style->setX(p.getWord());
+            if (flags & 2) style->setY(p.getWord());
+            if (flags & 8) style->setHeight(p.getUWord());
+            text->records.addElement(style);
+        } else {
+            if (!current) throw QEException("missingDefinition");
+            auto glyphs = std::make_shared<TextRecord>(flags);
+            p.initBits();
+            for (int i = 0; i < flags; ++i) {
+                int index = p.getBits(indexBits);
+                int advance = p.getSBits(advanceBits);
+                glyphs->add(current->getCodeAt(index), index, advance);
+            }
+            text->records.addElement(glyphs);
         }
-    });
+    }
     return text;
 }
 

@@ -20,69 +20,64 @@ std::shared_ptr<Text> Text::newText() { return std::make_shared<Text>(); }
 
 std::shared_ptr<FlashDef> Text::parse(Parser& p, bool withAlpha) {
     if (!p.getFile().isTemplate()) return LazyText::parse(p, withAlpha);
-    // A template text's records are only its look in the authoring tool: the GeneratorText tag
-    // that follows gives the content.
+    // A template text's records are only its look in the authoring tool (dropped here): the
+    // GeneratorText tag that follows gives the content.
     auto text = std::make_shared<Text>();
-    p.withinTag([&](FlashBuffer& b) {
-        text->id = b.getUWord();
-        text->bounds = Rect::parse(b);
-        text->matrix = Matrix::parse(b);
-    });
+    text->id = p.getUWord();
+    text->bounds = Rect::parse(p);
+    text->matrix = Matrix::parse(p);
+    p.skipRest();
     return text;
 }
 
 void Text::parseGenText(Parser& p) {
-    const int start = p.getPos();
-    p.withinTag([&](FlashBuffer& b) {
-        b.setPos(start);
-        genBounds = Rect::parse(b);
-        auto item = std::make_shared<TextItem>();
-        bool hasText = false;
-        for (int k = b.getUByte(); k != 0; k = b.getUByte()) {
-            if ((k & 0x80) == 0) {
-                if (!item->text) item->text.emplace();
-                for (int i = 0; i < k; ++i) {
-                    // Texts hold ISO-8859-1; a code beyond it has no character there.
-                    int code = b.getUWord();
-                    item->text->push_back(static_cast<char>(code <= 0xFF ? code : '?'));
-                }
-                hasText = true;
-                continue;
+    genBounds = Rect::parse(p);
+    auto item = std::make_shared<TextItem>();
+    bool hasText = false;
+    for (int k = p.getUByte(); k != 0; k = p.getUByte()) {
+        if ((k & 0x80) == 0) {
+            if (!item->text) item->text.emplace();
+            for (int i = 0; i < k; ++i) {
+                // Texts hold ISO-8859-1; a code beyond it has no character there.
+                int code = p.getUWord();
+                item->text->push_back(static_cast<char>(code <= 0xFF ? code : '?'));
             }
-            if (hasText) {
-                items.addElement(item);
-                item = item->copy();
-                item->text.reset();
-                hasText = false;
-            }
-            switch (k & 0x7F) {
-                case 0: item->style = b.getUByte(); break;
-                case 1: {
-                    int fontId = b.getUWord();
-                    auto def = p.getDef(fontId);
-                    if (!def) throw QEException("undefinedCharacter", QEException::Parameters{"GeneratorText", std::to_string(fontId)});
-                    auto fd = std::dynamic_pointer_cast<FontDef>(def);
-                    if (!fd) throw QEException("wrongCharacter", QEException::Parameters{"GeneratorText", std::to_string(fontId), "font"});
-                    item->font = fd->getFont();
-                    break;
-                }
-                case 2: item->height = b.getUWord(); break;
-                case 3: item->color = std::make_shared<AlphaColor>(AlphaColor::parseRGBA(b)); break;
-                case 4: item->script = b.getUByte(); break;
-                case 5: item->kerning = b.getWord(); break;
-                case 8: item->align = b.getUByte(); break;
-                case 9: item->indent = b.getUWord(); break;
-                case 10: item->marginleft = b.getUWord(); break;
-                case 11: item->marginright = b.getUWord(); break;
-                case 12: item->linesp = b.getUWord(); break;
-                default:
-                    Log::log("unknownGenText", Util::b2h(k & 0x7F));
-                    b.skip(1);
-                    break;
-            }
+            hasText = true;
+            continue;
         }
-        items.addElement(item);
-    });
+        if (hasText) {
+            items.addElement(item);
+            item = item->copy();
+            item->text.reset();
+            hasText = false;
+        }
+        switch (k & 0x7F) {
+            case 0: item->style = p.getUByte(); break;
+            case 1: {
+                int fontId = p.getUWord();
+                auto def = p.getDef(fontId);
+                if (!def) throw QEException("undefinedCharacter", QEException::Parameters{"GeneratorText", std::to_string(fontId)});
+                auto fd = std::dynamic_pointer_cast<FontDef>(def);
+                if (!fd) throw QEException("wrongCharacter", QEException::Parameters{"GeneratorText", std::to_string(fontId), "font"});
+                item->font = fd->getFont();
+                break;
+            }
+            case 2: item->height = p.getUWord(); break;
+            case 3: item->color = std::make_shared<AlphaColor>(AlphaColor::parseRGBA(p)); break;
+            case 4: item->script = p.getUByte(); break;
+            case 5: item->kerning = p.getWord(); break;
+            case 8: item->align = p.getUByte(); break;
+            case 9: item->indent = p.getUWord(); break;
+            case 10: item->marginleft = p.getUWord(); break;
+            case 11: item->marginright = p.getUWord(); break;
+            case 12: item->linesp = p.getUWord(); break;
+            default:
+                Log::log("unknownGenText", Util::b2h(k & 0x7F));
+                p.skipData(1);
+                break;
+        }
+    }
+    items.addElement(item);
 }
 
 const std::shared_ptr<TextItem>& Text::addTextItem(std::shared_ptr<TextItem> item) {

@@ -38,27 +38,25 @@ TextField::TextField(std::optional<std::string> text, std::string name, std::sha
 
 std::shared_ptr<TextField> TextField::parse(Parser& p) {
     auto field = std::make_shared<TextField>();
-    p.withinTag([&](FlashBuffer& b) {
-        field->id = b.getUWord();
-        field->bounds = Rect::parse(b);
-        b.initBits();
-        field->flags = b.getUWord();
-        if (field->flags & HAS_FONT) {
-            field->font = fontOf(p, b.getUWord());
-            field->height = b.getUWord();
-        }
-        if (field->flags & HAS_COLOR) field->color = AlphaColor::parseRGBA(b);
-        if (field->flags & HAS_MAX_LENGTH) field->maxlength = b.getUWord();
-        if (field->flags & HAS_LAYOUT) {
-            field->align = b.getUByte();
-            field->leftmargin = b.getUWord();
-            field->rightmargin = b.getUWord();
-            field->indent = b.getUWord();
-            field->leading = b.getUWord();
-        }
-        field->varName = b.getString();
-        if (field->flags & HAS_TEXT) field->initText = b.getString();
-    });
+    field->id = p.getUWord();
+    field->bounds = Rect::parse(p);
+    p.initBits();
+    field->flags = p.getUWord();
+    if (field->flags & HAS_FONT) {
+        field->font = fontOf(p, p.getUWord());
+        field->height = p.getUWord();
+    }
+    if (field->flags & HAS_COLOR) field->color = AlphaColor::parseRGBA(p);
+    if (field->flags & HAS_MAX_LENGTH) field->maxlength = p.getUWord();
+    if (field->flags & HAS_LAYOUT) {
+        field->align = p.getUByte();
+        field->leftmargin = p.getUWord();
+        field->rightmargin = p.getUWord();
+        field->indent = p.getUWord();
+        field->leading = p.getUWord();
+    }
+    field->varName = p.getString();
+    if (field->flags & HAS_TEXT) field->initText = p.getString();
     return field;
 }
 

@@ -8,23 +8,17 @@
 #include "flash/api/Instance.h"
 #include "flash/api/Script.h"
 #include "flash/api/text/Font.h"
-#include "flash/parser/KeptTag.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
 #include "support/InstallDir.h"
 #include "support/MovieBuilder.h"
+#include "support/MovieIO.h"
 #include "support/SwfCheck.h"
 
 using namespace flash;
 using namespace velumo_test;
 
 namespace {
-
-std::shared_ptr<FlashFile> read(const Bytes& swf, const std::string& name = "t.swf") {
-    return FlashFile::parse(name, std::make_unique<std::istringstream>(std::string(swf.begin(), swf.end())));
-}
-
-Bytes write(FlashFile& file) { return file.generate()->toBytes(); }
 
 // DefineButton2 with one record (all states) showing the character, no actions.
 TagList& button2(TagList& t, int id, int charId) {
@@ -107,9 +101,9 @@ protected:
 TEST_F(FlashFileTest, RoundTripsAreStable) {
     std::vector<Bytes> firsts;
     for (const auto& [what, swf] : templateLikeMovies()) {
-        Bytes first = write(*read(swf));
-        Bytes second = write(*read(first));
-        Bytes third = write(*read(second));
+        Bytes first = writeMovie(*readMovie(swf));
+        Bytes second = writeMovie(*readMovie(first));
+        Bytes third = writeMovie(*readMovie(second));
         EXPECT_EQ(second, third) << what;
         EXPECT_EQ(first, second) << what;
         firsts.push_back(first);
@@ -128,7 +122,7 @@ TEST_F(FlashFileTest, RoundTripsAreStable) {
 // their new ids.
 TEST_F(FlashFileTest, IdsAreRenumberedEverywhere) {
     auto movies = templateLikeMovies();
-    auto results = SwfCheck::checkMovies({write(*read(movies[0].second)), write(*read(movies[1].second))});
+    auto results = SwfCheck::checkMovies({writeMovie(*readMovie(movies[0].second)), writeMovie(*readMovie(movies[1].second))});
     ASSERT_TRUE(results[0].ok && results[1].ok) << results[0].error << results[1].error;
     auto find = [](const Json& tags, const std::string& type, int nth = 0) -> const Json& {
         for (const auto& t : tags.items()) {
@@ -154,7 +148,7 @@ TEST_F(FlashFileTest, IdsAreRenumberedEverywhere) {
     EXPECT_EQ(find(media, "StartSound")["soundId"].integer(), sound);
     EXPECT_EQ(find(media, "PlaceObject")["characterId"].integer(), button);
 
-    auto bitmaps = SwfCheck::checkMovie(write(*read(movies[2].second)));
+    auto bitmaps = SwfCheck::checkMovie(writeMovie(*readMovie(movies[2].second)));
     ASSERT_TRUE(bitmaps.ok) << bitmaps.error;
     const Json& b = bitmaps.tags();
     std::vector<int> placed;
@@ -165,8 +159,8 @@ TEST_F(FlashFileTest, IdsAreRenumberedEverywhere) {
 }
 
 TEST_F(FlashFileTest, PlaceObjectColourTransformGetsAlphaTerms) {
-    auto file = read(TagList().shape(7).placeWithCXForm(7, 1).showFrame().end().movie(1));
-    auto r = SwfCheck::checkMovie(write(*file));
+    auto file = readMovie(TagList().shape(7).placeWithCXForm(7, 1).showFrame().end().movie(1));
+    auto r = SwfCheck::checkMovie(writeMovie(*file));
     ASSERT_TRUE(r.ok) << r.error;
     const Json& place = r.tags()[1];
     EXPECT_EQ(place["characterId"].integer(), 1) << r.json;
@@ -257,7 +251,7 @@ TEST_F(FlashFileTest, ExternalFontsNamingEachOtherInALoop) {
     int loops = 0;
     for (const auto& l : log->lines) loops += l.find("externalFileLoop") != std::string::npos;
     EXPECT_EQ(loops, 2);
-    auto r = SwfCheck::checkMovie(write(*file));
+    auto r = SwfCheck::checkMovie(writeMovie(*file));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.tags()[0]["type"].str(), "DefineFont");
 }
@@ -285,6 +279,6 @@ TEST(FlashFileWrite, EmptyMovieHasHeaderEndAndItsLength) {
     FlashFile file;
     file.setVersion(6);
     file.setFrameSize(Rect(0, 0, 0, 0));
-    Bytes out = write(file);
+    Bytes out = writeMovie(file);
     EXPECT_EQ(out, (Bytes{'F', 'W', 'S', 6, 16, 0, 0, 0, 0x08, 0x00, 0, 0, 0, 0, 0, 0}));
 }

@@ -4,8 +4,10 @@
 #include <functional>
 #include <sstream>
 
+#include "support/ErrorKey.h"
 #include "support/InstallDir.h"
 #include "support/MovieBuilder.h"
+#include "support/MovieIO.h"
 #include "support/SwfCheck.h"
 #include "flash/api/FlashFile.h"
 #include "flash/cache/CommandCache.h"
@@ -14,7 +16,6 @@
 #include "flash/api/Script.h"
 #include "flash/api/SetBackgroundColor.h"
 #include "flash/api/text/Text.h"
-#include "flash/parser/KeptTag.h"
 #include "flash/parser/Parser.h"
 #include "flash/parser/Tag.h"
 #include "flash/parser/UnparsedTag.h"
@@ -42,25 +43,10 @@ std::string keyMessages() {
     return out;
 }
 
-std::shared_ptr<FlashFile> read(const Bytes& swf, const std::string& name = "t.swf") {
-    return FlashFile::parse(name, std::make_unique<std::istringstream>(std::string(swf.begin(), swf.end())));
-}
-
-Bytes write(FlashFile& file) { return file.generate()->toBytes(); }
-
 class ProbeCommand : public GenericCommand {
 public:
     void doCommand(FlashFile&, Context&, Script&, int) override {}
 };
-
-std::string errorKey(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const QEException& e) {
-        return e.getMessageKey();
-    }
-    return "";
-}
 
 class SwfReaderTest : public ::testing::Test {
 protected:
@@ -83,6 +69,13 @@ Bytes cutShort(Bytes swf, size_t n) {
 
 Bytes header(const char* sig, uint32_t declared) {
     return cat({Bytes(sig, sig + 3), u8(6), u32(declared)});
+}
+
+// Where the tag after `before` starts in a movie made by TagList::movie, as the reader says it.
+std::string offsetAfter(const TagList& before) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%zx", TagList().movie(1).size() + before.bytes().size());
+    return hex;
 }
 
 }  // namespace
@@ -109,10 +102,10 @@ TEST_F(SwfReaderTest, HeaderChecks) {
         {"bytes after the declared end are ignored", cat({good, Bytes(100, 0xEE)}), ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(errorKey([&] { read(c.bytes); }), c.key) << c.what;
+        EXPECT_EQ(errorKey([&] { readMovie(c.bytes); }), c.key) << c.what;
     }
     try {
-        read(compressed, "dir/x.swf");
+        readMovie(compressed, "dir/x.swf");
         FAIL();
     } catch (const QEException& e) {
         ASSERT_TRUE(e.getParameters());
@@ -127,11 +120,11 @@ TEST_F(SwfReaderTest, HeaderChecks) {
 
 TEST_F(SwfReaderTest, HeaderValuesSurviveAWrite) {
     Bytes swf = SwfCheck::wrapBody(cat({u16(0), TagList().end().bytes()}), 12345, 678, 0x1880, 7);
-    auto file = read(swf);
+    auto file = readMovie(swf);
     EXPECT_EQ(file->getVersion(), 7);
     EXPECT_EQ(file->getFrameSize(), Rect(0, 0, 12345, 678));
     EXPECT_EQ(file->getFrameRate(), 0x1880);
-    EXPECT_EQ(write(*file), swf);
+    EXPECT_EQ(writeMovie(*file), swf);
 }
 
 // The reader makes a movie's objects in memory of its own: objects kept after the movie and its
@@ -141,8 +134,8 @@ TEST_F(SwfReaderTest, ObjectsOutliveTheirMovie) {
     inner.place2(1, 1, "shape").tag(12, {0x07, 0x00}).showFrame().end();
     TagList main;
     main.shape(1).sprite(2, 1, inner).place2(2, 1, "clip").showFrame().end();
-    auto file = read(main.movie(1));
-    const Bytes written = write(*file);
+    auto file = readMovie(main.movie(1));
+    const Bytes written = writeMovie(*file);
     std::shared_ptr<Script> script = file->getMainScript();
     file.reset();
     FlashOutput out(64);
@@ -180,12 +173,21 @@ TEST_F(SwfReaderTest, TagTable) {
          {"ShowFrame", "DefineShape", "PlaceObject", "ShowFrame", "PlaceObject", "ShowFrame"}, {}},
         {"placing an undefined character is logged", TagList().place(9, 1).showFrame(), {"PlaceObject", "ShowFrame"},
          {"undefinedCharacter PlaceObject 9"}},
+        {"bytes after a placement's content are logged and dropped",
+         TagList().shape(1).tag(26, cat({u8(0x06), u16(1), u16(1), identityMatrix(), Bytes{9, 9}})).showFrame(),
+         {"DefineShape", "PlaceObject", "ShowFrame"},
+         {"tagBytesLeft PlaceObject2 at " + offsetAfter(TagList().shape(1)) + " in t.swf 2"}},
+        {"bytes after a sprite's End stay in the sprite",
+         TagList().shape(1).tag(39, cat({u16(2), u16(1), TagList().showFrame().end().bytes(), TagList().place(1, 1).bytes()}))
+             .place(2, 1).showFrame(),
+         {"DefineSprite", "PlaceObject", "ShowFrame"},
+         {"tagBytesLeft DefineSprite at " + offsetAfter(TagList().shape(1)) + " in t.swf 7"}},
     };
     std::vector<Bytes> outputs;
     for (Case& c : cases) {
         log->lines.clear();
-        auto file = read(c.tags.end().movie(1));
-        outputs.push_back(write(*file));
+        auto file = readMovie(c.tags.end().movie(1));
+        outputs.push_back(writeMovie(*file));
         EXPECT_EQ(logged(), c.logged) << c.what;
     }
     auto results = SwfCheck::checkMovies(outputs);
@@ -202,8 +204,8 @@ TEST_F(SwfReaderTest, TagTable) {
 
 TEST_F(SwfReaderTest, UnknownTagBytesComeBackVerbatim) {
     Bytes odd = cat({u16(60 << 6 | 0x3F), u32(3), Bytes{1, 2, 3}});  // long form for 3 bytes
-    auto file = read(TagList().append(odd).showFrame().end().movie(1));
-    Bytes out = write(*file);
+    auto file = readMovie(TagList().append(odd).showFrame().end().movie(1));
+    Bytes out = writeMovie(*file);
     EXPECT_NE(std::search(out.begin(), out.end(), odd.begin(), odd.end()), out.end());
 }
 
@@ -266,8 +268,8 @@ TEST_F(SwfReaderTest, HostileInput) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(errorKey([&] {
-                      auto file = read(c.swf);
-                      write(*file);
+                      auto file = readMovie(c.swf);
+                      writeMovie(*file);
                   }),
                   c.key)
             << c.what;
@@ -293,7 +295,7 @@ TEST_F(SwfReaderTest, TemplateTags) {
                     .showFrame()
                     .end()
                     .movie(1);
-    auto file = read(swf);
+    auto file = readMovie(swf);
     EXPECT_TRUE(file->isTemplate());
     auto named = file->getDefFromLibrary("HELLO");
     ASSERT_TRUE(named);
@@ -310,7 +312,7 @@ TEST_F(SwfReaderTest, TemplateTags) {
     ASSERT_TRUE(main->getGlobalCommands());
     ASSERT_EQ(main->getGlobalCommands()->size(), 1);
     EXPECT_EQ(main->getGlobalCommands()->elementAt(0)->getParameter("global"), "yes");
-    auto result = SwfCheck::checkMovie(write(*file));
+    auto result = SwfCheck::checkMovie(writeMovie(*file));
     ASSERT_TRUE(result.ok) << result.error;
     auto types = SwfCheck::tagTypes(result.tags());
     ASSERT_GE(types.size(), 2u);
@@ -337,6 +339,50 @@ TEST(TemplateCommandParameters, Table) {
         {"a=b\\", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(GenericCommand::parseParameters(c.text), c.expected) << c.text;
+}
+
+// A read error keeps its key and says where: the innermost tag, its offset and the file.
+TEST_F(SwfReaderTest, ErrorsSayWhere) {
+    const TagList fontAndShape = TagList().font2(1).shape(2);
+    const Bytes cutText = cat({u16(3), rect20(), identityMatrix(), {8, 8, 0x8C}});
+    const TagList sprite = TagList(fontAndShape).tag(39, cat({u16(3), u16(1)}));
+    struct Case {
+        const char* what;
+        Bytes swf;
+        std::string location;
+    } cases[] = {
+        {"text cut short", TagList(fontAndShape).tag(11, cutText).end().movie(1),
+         "DefineText at " + offsetAfter(fontAndShape) + " in templates/x.swt"},
+        {"placement cut short inside a sprite",
+         TagList(fontAndShape).sprite(3, 1, TagList().tag(26, {0x06, 0x01})).end().movie(1),
+         "PlaceObject2 at " + offsetAfter(TagList(sprite)) + " in templates/x.swt"},
+        {"tag longer than the data", cutShort(TagList(fontAndShape).tag(60, Bytes(10, 0)).end().movie(1), 6),
+         "Unknown at " + offsetAfter(fontAndShape) + " in templates/x.swt"},
+        {"no End tag", TagList(fontAndShape).movie(1), "tag at " + offsetAfter(fontAndShape) + " in templates/x.swt"},
+    };
+    for (const Case& c : cases) {
+        try {
+            readMovie(c.swf, "templates/x.swt");
+            ADD_FAILURE() << c.what;
+        } catch (const QEException& e) {
+            EXPECT_EQ(e.getMessageKey(), "readPastEnd") << c.what;
+            EXPECT_EQ(e.getLocation(), c.location) << c.what;
+            EXPECT_EQ(std::string(e.what()).rfind(c.location + ": readPastEnd ", 0), 0u) << e.what();
+        }
+    }
+}
+
+// The location leads the message text, which then goes on in lower case unless it starts with a name.
+TEST(QEExceptionLocation, LeadsTheMessage) {
+    InstallDir dir{"readPastEnd, 0, Data ends too early: &1 bytes wanted at &0\nwrongCharacter, 0, &0 names &1\n"};
+    dir.init();
+    QEException plain("readPastEnd", QEException::Parameters{"4", "2"});
+    EXPECT_EQ(plain.getMessage(), "Data ends too early: 2 bytes wanted at 4");
+    plain.setLocation("DefineText at 0x1c in templates/x.swt");
+    EXPECT_EQ(plain.getMessage(), "DefineText at 0x1c in templates/x.swt: data ends too early: 2 bytes wanted at 4");
+    QEException named("wrongCharacter", QEException::Parameters{"DefineText", "3"});
+    named.setLocation("DefineText at 0x1c");
+    EXPECT_EQ(named.getMessage(), "DefineText at 0x1c: DefineText names 3");
 }
 
 TEST_F(SwfReaderTest, TagNames) {

@@ -7,12 +7,14 @@
 #include "flash/api/button/Button.h"
 #include "flash/api/button/ButtonCXForm.h"
 #include "flash/api/button/ButtonSound.h"
-#include "flash/parser/KeptTag.h"
+#include "flash/parser/KeptDef.h"
 #include "flash/util/Context.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
+#include "support/ErrorKey.h"
 #include "support/InstallDir.h"
 #include "support/MovieBuilder.h"
+#include "support/MovieIO.h"
 #include "support/SwfCheck.h"
 
 using namespace velumo_test;
@@ -20,22 +22,6 @@ using flash::Button;
 using flash::Button2;
 
 namespace {
-
-std::shared_ptr<flash::FlashFile> read(const Bytes& swf) {
-    return flash::FlashFile::parse("t.swf", std::make_unique<std::istringstream>(std::string(swf.begin(), swf.end())));
-}
-
-Bytes write(flash::FlashFile& file) { return file.generate()->toBytes(); }
-
-std::string errorKey(const Bytes& swf) {
-    try {
-        auto file = read(swf);
-        write(*file);
-    } catch (const flash::QEException& e) {
-        return e.getMessageKey();
-    }
-    return "";
-}
 
 // push "<s>", End: one condition's actions.
 Bytes pushAndEnd(const std::string& s) {
@@ -90,13 +76,13 @@ TEST_F(ButtonTest, Button2WithItsTagsDecodesAndRoundTrips) {
                     .showFrame()
                     .end()
                     .movie(1);
-    auto file = read(swf);
+    auto file = readMovie(swf);
     auto button = std::dynamic_pointer_cast<Button2>(file->getDefsByID().get(2));
     ASSERT_TRUE(button);
     ASSERT_EQ(button->getActionConditions().size(), 2);
     EXPECT_EQ(button->getActionConditions().elementAt(1)->getCondition(), 0x0008);
-    Bytes out = write(*file);
-    EXPECT_EQ(write(*read(out)), out);
+    Bytes out = writeMovie(*file);
+    EXPECT_EQ(writeMovie(*readMovie(out)), out);
 
     auto result = SwfCheck::checkMovie(out);
     ASSERT_TRUE(result.ok) << result.error;
@@ -140,7 +126,7 @@ TEST_F(ButtonTest, ConditionRecordsAreChained) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes swf = TagList().shape(1).tag(34, button2(2, 1, c.conditions)).place(2, 1).showFrame().end().movie(1);
-        Bytes out = write(*read(swf));
+        Bytes out = writeMovie(*readMovie(swf));
         const Bytes header = u16(34 << 6 | 0x3F);
         auto tag = std::search(out.begin(), out.end(), header.begin(), header.end());
         ASSERT_NE(tag, out.end());
@@ -175,15 +161,15 @@ TEST_F(ButtonTest, TemplateButtonBringsItsTextAndSubstitutesItsActions) {
                     .showFrame()
                     .end()
                     .movie(1);
-    auto file = read(swf);
+    auto file = readMovie(swf);
     auto button = std::dynamic_pointer_cast<Button>(file->getDefsByID().get(4));
     ASSERT_TRUE(button);
     EXPECT_FALSE(button->isConstant());
     flash::StandardContext ctx;
     ctx.setValue("v", "hello");
     file->processFile(&ctx);
-    Bytes out = write(*file);
-    EXPECT_EQ(write(*read(out)), out);
+    Bytes out = writeMovie(*file);
+    EXPECT_EQ(writeMovie(*readMovie(out)), out);
     auto result = SwfCheck::checkMovie(out);
     ASSERT_TRUE(result.ok) << result.error;
     auto types = SwfCheck::tagTypes(result.tags());
@@ -199,11 +185,11 @@ TEST_F(ButtonTest, TemplateButtonBringsItsTextAndSubstitutesItsActions) {
 // colour transform still attaches to it.
 TEST_F(ButtonTest, ButtonsOfLaterMoviesAreKeptAsBytes) {
     Bytes body = cat({u16(2), u8(0), u16(0), record2(0x2F, 1, 1), u8(3), u8(0)});
-    auto file = read(TagList().shape(1).tag(34, body).tag(23, cat({u16(2), redAddCXForm()})).place(2, 1).showFrame().end().movie(1));
+    auto file = readMovie(TagList().shape(1).tag(34, body).tag(23, cat({u16(2), redAddCXForm()})).place(2, 1).showFrame().end().movie(1));
     auto kept = std::dynamic_pointer_cast<flash::KeptDef>(file->getDefsByID().get(2));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->getAttached().size(), 1u);
-    Bytes out = write(*file);
+    Bytes out = writeMovie(*file);
     Bytes tag = cat({u16(34 << 6 | static_cast<int>(body.size())), body});
     EXPECT_NE(std::search(out.begin(), out.end(), tag.begin(), tag.end()), out.end());
 }
@@ -243,7 +229,7 @@ TEST_F(ButtonTest, HostileBytesGiveTheLibraryError) {
         {"sound info cut short", movie(TagList().tag(14, sound(3)).tag(34, records).tag(17, cat({u16(2), u16(3), u8(0x08), u8(9)}))),
          "readPastEnd"},
     };
-    for (const Case& c : cases) EXPECT_EQ(errorKey(c.swf), c.key) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(errorKey([&] { rewriteMovie(c.swf); }), c.key) << c.what;
 }
 
 // A button that shows a text field and then the field's font: the font is needed by the field,
@@ -259,9 +245,9 @@ TEST_F(ButtonTest, DefinitionsNamedLaterComeBeforeTheirUsers) {
                     .showFrame()
                     .end()
                     .movie(1);
-    Bytes out = write(*read(swf));
+    Bytes out = writeMovie(*readMovie(swf));
     Bytes again;
-    ASSERT_NO_THROW(again = write(*read(out)));
+    ASSERT_NO_THROW(again = writeMovie(*readMovie(out)));
     EXPECT_EQ(again, out);
     auto result = SwfCheck::checkMovie(out);
     ASSERT_TRUE(result.ok) << result.error;

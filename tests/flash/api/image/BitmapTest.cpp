@@ -18,6 +18,7 @@
 #include "support/InstallDir.h"
 #include "support/JpegMaker.h"
 #include "support/MovieBuilder.h"
+#include "support/MovieIO.h"
 #include "support/SwfCheck.h"
 
 using namespace flash;
@@ -86,12 +87,6 @@ Bytes makeGif(bool transparent) {
     Bytes image{0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
     return transparent ? cat({head, gce, image}) : cat({head, image});
 }
-
-std::shared_ptr<FlashFile> read(const Bytes& swf) {
-    return FlashFile::parse("t.swf", std::make_unique<std::istringstream>(std::string(swf.begin(), swf.end())));
-}
-
-Bytes write(FlashFile& file) { return file.generate()->toBytes(); }
 
 class BitmapTest : public ::testing::Test {
 protected:
@@ -187,7 +182,7 @@ TEST_F(BitmapTest, JPEGFromAFileIsReEncodedWhenWritten) {
 TEST_F(BitmapTest, AskingForTheBoundsOfAReadJPEGMakesItReEncode) {
     Bytes jpeg = makeJpeg(16, 16);
     Bytes swf = TagList().tag(21, cat({u16(1), jpeg})).end().movie(1);
-    auto movie = read(swf);
+    auto movie = readMovie(swf);
     auto bitmap = std::dynamic_pointer_cast<JPEGBitmap>(movie->getDefsByID().get(1));
     ASSERT_TRUE(bitmap);
     EXPECT_TRUE(bitmap->isReadyToGen());
@@ -223,7 +218,7 @@ TEST_F(BitmapTest, ReadBitmapTagsWriteBack) {
                            .showFrame()
                            .end()
                            .movie(1);
-    Bytes out = write(*read(withTables));
+    Bytes out = writeMovie(*readMovie(withTables));
     auto result = SwfCheck::checkMovie(out);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(SwfCheck::tagTypes(result.tags()),
@@ -262,7 +257,7 @@ TEST_F(BitmapTest, ReadBitmapTagsWriteBack) {
         EXPECT_EQ(Bytes(t.body.begin() + 2, t.body.end()), *bodies[i]) << i;
     }
     // The first DefineBits had no tables before it, so it names none.
-    auto movie = read(withTables);
+    auto movie = readMovie(withTables);
     EXPECT_FALSE(std::dynamic_pointer_cast<JPEGBitmap>(movie->getDefsByID().get(3))->getJPEGTables());
     EXPECT_TRUE(std::dynamic_pointer_cast<JPEGBitmap>(movie->getDefsByID().get(4))->getJPEGTables());
 }
@@ -313,7 +308,7 @@ TEST_F(BitmapTest, HeaderScan) {
         EXPECT_EQ(info->num_comps, c.comps) << c.what;
     }
     // A DefineBitsJPEG3 body starts with its alpha offset: no size can be taken from it.
-    auto movie = read(TagList().tag(35, cat({u16(1), u32(4), Bytes{0xFF, 0xD8, 0xFF, 0xD9}})).end().movie(1));
+    auto movie = readMovie(TagList().tag(35, cat({u16(1), u32(4), Bytes{0xFF, 0xD8, 0xFF, 0xD9}})).end().movie(1));
     auto bitmap = std::dynamic_pointer_cast<Bitmap>(movie->getDefsByID().get(1));
     ASSERT_TRUE(bitmap);
     EXPECT_THROW(bitmap->getWidth(), QEException);

@@ -11,6 +11,7 @@
 #include "flash/util/QEException.h"
 #include "support/InstallDir.h"
 #include "support/MovieBuilder.h"
+#include "support/MovieIO.h"
 #include "support/SwfCheck.h"
 
 using namespace flash;
@@ -80,10 +81,6 @@ std::string failureOf(const Bytes& mp3) {
         return e.getMessageKey();
     }
     return "none";
-}
-
-std::shared_ptr<FlashFile> read(const Bytes& swf) {
-    return FlashFile::parse("t.swf", std::make_unique<std::istringstream>(std::string(swf.begin(), swf.end())));
 }
 
 const Json& find(const Json& tags, const std::string& type, int nth = 0) {
@@ -201,7 +198,7 @@ TEST_F(SoundTest, ReadSoundTagsWriteBack) {
                     .tag(19, {1, 2, 3, 4, 5})
                     .showFrame()
                     .end();
-    Bytes out = read(t.movie(1))->generate()->toBytes();
+    Bytes out = readMovie(t.movie(1))->generate()->toBytes();
     auto result = SwfCheck::checkMovie(out);
     ASSERT_TRUE(result.ok) << result.error;
     const Json& tags = result.tags();
@@ -225,7 +222,7 @@ TEST_F(SoundTest, ReadSoundTagsWriteBack) {
     EXPECT_EQ(mp3Head["streamFormat"].integer(), 2) << result.json;
     EXPECT_EQ(mp3Head["latencySeek"].integer(), 0x3412) << result.json;
     // A start without loops or envelope is its id and the flags byte.
-    auto file = read(t.movie(1));
+    auto file = readMovie(t.movie(1));
     auto second = std::dynamic_pointer_cast<StartSound>(file->getMainScript()->getFrameAt(0)->elementAt(1));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->soundInfo.length() + 2, 3);
@@ -252,6 +249,6 @@ TEST_F(SoundTest, CutSoundTagsFailAsLibraryErrors) {
     for (const Bytes& tags : {TagList().tag(14, cat({u16(1), u8(0x2F), u16(0)})).end().bytes(),
                               TagList().tag(18, {0x0A, 0x16}).end().bytes(),
                               TagList().tag(15, cat({u16(1), u8(0x08), u8(3), u32(0)})).end().bytes()}) {
-        EXPECT_THROW(read(SwfCheck::wrapTags(tags)), QEException);
+        EXPECT_THROW(readMovie(SwfCheck::wrapTags(tags)), QEException);
     }
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "FontTestSupport.h"
+#include "support/ErrorKey.h"
 #include "support/SwfCheck.h"
 #include "flash/api/text/FontDef.h"
 #include "flash/api/text/FontsCollector.h"
@@ -16,6 +17,8 @@
 using namespace flash;
 using fonttest::FakeText;
 using fonttest::makeFont;
+
+using velumo_test::errorKey;
 
 namespace {
 
@@ -44,22 +47,15 @@ std::shared_ptr<FontDef> readFonts(const std::vector<uint8_t>& tags) {
     Parser p(withEnd(tags));
     std::shared_ptr<FontDef> last;
     for (int code = p.getTag(); code != 0; code = p.getTag()) {
-        if (code == 10) last = FontDef::parse(p);
-        if (code == 48) last = FontDef::parse2(p);
-        if (code == 10 || code == 48) p.addDef(last);
-        if (code == 13) FontDef::parseInfo(p);
-        p.skipLastTag();
+        p.readTag([&] {
+            if (code == 10) last = FontDef::parse(p);
+            if (code == 48) last = FontDef::parse2(p);
+            if (code == 10 || code == 48) p.addDef(last);
+            if (code == 13) FontDef::parseInfo(p);
+            p.skipRest();
+        });
     }
     return last;
-}
-
-std::string keyOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const QEException& e) {
-        return e.getMessageKey();
-    }
-    return "";
 }
 
 // Keeps fonts in the process-wide cache for one test.
@@ -224,7 +220,7 @@ TEST(FontWriter, MissingAndCutCharactersShowTheSpace) {
     FontsCollector fc3;
     FakeText t3(noSpace, {"AZ"});
     auto def3 = fc3.addFont(noSpace, &t3);
-    EXPECT_EQ(keyOf([&] { writeFont(*def3); }), "fontWithoutSpace");
+    EXPECT_EQ(errorKey([&] { writeFont(*def3); }), "fontWithoutSpace");
 }
 
 // A text field that needs the whole font also gets the texts renumbered into font order.
@@ -320,7 +316,7 @@ TEST(FontReader, DamagedTagsRaiseTheLibraryError) {
     EXPECT_THROW(readFonts(kern), QEException);
     // Font info for a definition that is not there.
     std::vector<uint8_t> info{0x45, 0x03, 9, 0, 0, 0, 0};  // tag 13, length 5
-    EXPECT_EQ(keyOf([&] { readFonts(info); }), "undefinedCharacter");
+    EXPECT_EQ(errorKey([&] { readFonts(info); }), "undefinedCharacter");
 }
 
 TEST(FontMerge, MissingGlyphsJoinTheFontWithLayout) {

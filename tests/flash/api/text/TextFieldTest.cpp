@@ -11,8 +11,10 @@
 #include "flash/util/Context.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
+#include "support/ErrorKey.h"
 #include "support/InstallDir.h"
 #include "support/MovieBuilder.h"
+#include "support/MovieIO.h"
 #include "support/SwfCheck.h"
 
 using namespace velumo_test;
@@ -50,26 +52,10 @@ Bytes fontWithLayout(int id) {
                 rect20(), rect20(), u16(0)});
 }
 
-std::shared_ptr<flash::FlashFile> read(const Bytes& swf) {
-    return flash::FlashFile::parse("t.swf", std::make_unique<std::istringstream>(std::string(swf.begin(), swf.end())));
-}
-
-Bytes write(flash::FlashFile& file) { return file.generate()->toBytes(); }
-
 const Json* findTag(const Json& tags, const std::string& type) {
     for (const Json& t : tags.items())
         if (t["type"].str() == type) return &t;
     return nullptr;
-}
-
-std::string errorKey(const Bytes& swf) {
-    try {
-        auto file = read(swf);
-        write(*file);
-    } catch (const flash::QEException& e) {
-        return e.getMessageKey();
-    }
-    return "";
 }
 
 }  // namespace
@@ -99,13 +85,13 @@ TEST_F(TextFieldTest, FieldsDecodeAsMeantAndRoundTrip) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes swf = TagList().tag(48, fontWithLayout(1)).tag(37, c.field.body(7)).place(7, 1).showFrame().end().movie(1);
-        auto file = read(swf);
+        auto file = readMovie(swf);
         auto field = std::dynamic_pointer_cast<TextField>(file->getDefsByID().get(7));
         ASSERT_TRUE(field);
         EXPECT_EQ(field->getVarName(), c.field.var);
-        Bytes out = write(*file);
-        auto again = read(out);
-        EXPECT_EQ(write(*again), out);
+        Bytes out = writeMovie(*file);
+        auto again = readMovie(out);
+        EXPECT_EQ(writeMovie(*again), out);
         outputs.push_back(out);
     }
     auto results = SwfCheck::checkMovies(outputs);
@@ -158,7 +144,7 @@ TEST_F(TextFieldTest, OutlinesBringTheWholeFont) {
     for (int outlines : {0, TextField::USE_OUTLINES}) {
         EditText e;
         e.flags = TextField::HAS_FONT | TextField::HAS_TEXT | outlines;
-        outputs.push_back(write(*read(TagList().tag(48, fontWithLayout(1)).tag(37, e.body(2)).place(2, 1).showFrame().end().movie(1))));
+        outputs.push_back(writeMovie(*readMovie(TagList().tag(48, fontWithLayout(1)).tag(37, e.body(2)).place(2, 1).showFrame().end().movie(1))));
     }
     auto results = SwfCheck::checkMovies(outputs);
     ASSERT_TRUE(results[0].ok && results[1].ok) << results[0].error << results[1].error;
@@ -226,7 +212,7 @@ TEST_F(TextFieldTest, TemplateVariablesAreSubstituted) {
     e.flags = TextField::HAS_TEXT;
     e.var = "{target}.text";
     e.text = "Hi {who}";
-    auto file = read(TagList().templateMarker().tag(37, e.body(3)).place(3, 1).showFrame().end().movie(1));
+    auto file = readMovie(TagList().templateMarker().tag(37, e.body(3)).place(3, 1).showFrame().end().movie(1));
     auto field = std::dynamic_pointer_cast<TextField>(file->getDefsByID().get(3));
     ASSERT_TRUE(field);
     EXPECT_FALSE(field->isConstant());
@@ -252,5 +238,5 @@ TEST_F(TextFieldTest, HostileBytesGiveTheLibraryError) {
         {"font id names a shape", TagList().shape(1).tag(37, withFont.body(2)).end().movie(1), "wrongCharacter"},
         {"text without its end", TagList().tag(48, fontWithLayout(1)).tag(37, cut).end().movie(1), "readPastEnd"},
     };
-    for (const Case& c : cases) EXPECT_EQ(errorKey(c.swf), c.key) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(errorKey([&] { rewriteMovie(c.swf); }), c.key) << c.what;
 }

@@ -3,22 +3,16 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
-#include "flash/api/FlashFile.h"
-#include "flash/util/FlashOutput.h"
+#include "support/ErrorKey.h"
 #include "support/InstallDir.h"
 #include "support/MovieBuilder.h"
+#include "support/MovieIO.h"
 #include "support/SwfCheck.h"
 
 using namespace velumo_test;
 
 namespace {
-
-Bytes rewrite(const Bytes& swf) {
-    auto file = flash::FlashFile::parse("t.swf", std::make_unique<std::istringstream>(std::string(swf.begin(), swf.end())));
-    return file->generate()->toBytes();
-}
 
 // A template with font 1 and text 2 ("A" in that font), the text reached only through `tail`.
 Bytes templateWith(const TagList& tail) {
@@ -48,17 +42,15 @@ TEST(TextFontsWritten, TextsReachedWithoutPlacement) {
         {"button", templateWith(TagList().tag(7, cat({u16(4), u8(0x0F), u16(2), u16(1), identityMatrix(), u8(0), u8(0)}))
                                     .place(4, 1))},
         {"sound start naming the text", templateWith(TagList().tag(15, cat({u16(2), u8(0)})))},
-        {"fuzz crash", fuzzCrash("crash-text-font-missing.swf")},
-        {"fuzz crash, sound start", fuzzCrash("crash-startsound-names-text.swf")},
     };
     std::vector<Bytes> outputs;
     for (const auto& [name, swf] : cases) {
         SCOPED_TRACE(name);
         ASSERT_GT(swf.size(), 21u);
         Bytes out;
-        ASSERT_NO_THROW(out = rewrite(swf));
+        ASSERT_NO_THROW(out = rewriteMovie(swf));
         Bytes again;
-        ASSERT_NO_THROW(again = rewrite(out));
+        ASSERT_NO_THROW(again = rewriteMovie(out));
         EXPECT_EQ(again, out);
         outputs.push_back(out);
     }
@@ -72,5 +64,11 @@ TEST(TextFontsWritten, TextsReachedWithoutPlacement) {
         auto text = std::find(types.begin(), types.end(), "DefineText");
         EXPECT_NE(text, types.end());
         EXPECT_LT(font, text);
+    }
+    // The fuzzer's movies reached their texts only through tags read beyond their end: a
+    // placement cut short, and the bytes after a sprite's End inside the sprite's tag taken as
+    // the main timeline's. Both now fail there.
+    for (const char* name : {"crash-text-font-missing.swf", "crash-startsound-names-text.swf"}) {
+        EXPECT_EQ(errorKey([&] { rewriteMovie(fuzzCrash(name)); }), "readPastEnd") << name;
     }
 }

@@ -12,27 +12,16 @@
 #include "flash/api/text/Text.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
+#include "support/ErrorKey.h"
 #include "support/InstallDir.h"
 #include "support/MovieBuilder.h"
+#include "support/MovieIO.h"
 #include "support/SwfCheck.h"
 
 using namespace flash;
 using namespace velumo_test;
 
 namespace {
-
-std::shared_ptr<FlashFile> read(const Bytes& swf) {
-    return FlashFile::parse("t.swf", std::make_unique<std::istringstream>(std::string(swf.begin(), swf.end())));
-}
-
-std::string errorKey(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const QEException& e) {
-        return e.getMessageKey();
-    }
-    return "";
-}
 
 // A movie of one frame placing each definition.
 Bytes movieOf(const std::vector<std::shared_ptr<FlashDef>>& defs) {
@@ -99,7 +88,7 @@ TEST_F(TextTagTest, GeneratorTextRuns) {
     for (const Case& c : cases) {
         Bytes swf = TagList().templateMarker().font2(1).text(2, 1).tag(42, cat({u16(2), rect20(), c.entries, u8(0)}))
                         .end().movie(0);
-        auto text = std::dynamic_pointer_cast<Text>(read(swf)->getDefsByID().get(2));
+        auto text = std::dynamic_pointer_cast<Text>(readMovie(swf)->getDefsByID().get(2));
         ASSERT_TRUE(text) << c.what;
         ASSERT_EQ(text->getTextItems().size(), static_cast<int>(c.texts.size())) << c.what;
         for (int i = 0; i < text->getTextItems().size(); ++i) {
@@ -109,7 +98,7 @@ TEST_F(TextTagTest, GeneratorTextRuns) {
     }
     Bytes swf = TagList().templateMarker().font2(1).text(2, 1)
                     .tag(42, cat({u16(2), rect20(), cases[0].entries, u8(0)})).end().movie(0);
-    auto text = std::dynamic_pointer_cast<Text>(read(swf)->getDefsByID().get(2));
+    auto text = std::dynamic_pointer_cast<Text>(readMovie(swf)->getDefsByID().get(2));
     const auto& first = *text->getTextItems().elementAt(0);
     const auto& second = *text->getTextItems().elementAt(1);
     EXPECT_TRUE(first.color->equals(AlphaColor(255, 0, 0, 255)));
@@ -125,11 +114,11 @@ TEST_F(TextTagTest, GeneratorTextFailures) {
     auto withGenText = [](const Bytes& body) {
         return TagList().templateMarker().font2(1).shape(3).text(2, 1).tag(42, body).end().movie(0);
     };
-    EXPECT_EQ(errorKey([&] { read(withGenText(cat({u16(2), rect20(), {0x81}, u16(3), u8(0)}))); }), "wrongCharacter");
-    EXPECT_EQ(errorKey([&] { read(withGenText(cat({u16(3), rect20(), u8(0)}))); }), "wrongCharacter");
-    EXPECT_EQ(errorKey([&] { read(withGenText(cat({u16(2), rect20(), u8(3), u16('A')}))); }), "readPastEnd");
+    EXPECT_EQ(errorKey([&] { readMovie(withGenText(cat({u16(2), rect20(), {0x81}, u16(3), u8(0)}))); }), "wrongCharacter");
+    EXPECT_EQ(errorKey([&] { readMovie(withGenText(cat({u16(3), rect20(), u8(0)}))); }), "wrongCharacter");
+    EXPECT_EQ(errorKey([&] { readMovie(withGenText(cat({u16(2), rect20(), u8(3), u16('A')}))); }), "readPastEnd");
     // A template text whose GeneratorText never comes has no runs, and cannot be written.
-    auto file = read(TagList().templateMarker().font2(1).text(2, 1).place(2, 1).showFrame().end().movie(1));
+    auto file = readMovie(TagList().templateMarker().font2(1).text(2, 1).place(2, 1).showFrame().end().movie(1));
     auto text = std::dynamic_pointer_cast<Text>(file->getDefsByID().get(2));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->getTextItems().size(), 0);
@@ -138,7 +127,7 @@ TEST_F(TextTagTest, GeneratorTextFailures) {
 
 // An ordinary movie's DefineText keeps its tag and records; only ids and glyph indexes change.
 TEST_F(TextTagTest, DefineTextOfAMovieIsWrittenBackAsDefineText) {
-    auto file = read(TagList().font2(7).text(9, 7).place(9, 1).showFrame().end().movie(1));
+    auto file = readMovie(TagList().font2(7).text(9, 7).place(9, 1).showFrame().end().movie(1));
     auto lazy = std::dynamic_pointer_cast<LazyText>(file->getDefsByID().get(9));
     ASSERT_TRUE(lazy);
     EXPECT_EQ(lazy->getTag(), 11);
@@ -151,15 +140,15 @@ TEST_F(TextTagTest, DefineTextOfAMovieIsWrittenBackAsDefineText) {
     EXPECT_EQ(text["records"][0]["fontId"].integer(), 1);
     EXPECT_EQ(decodedChars(text, firstOfType(r.tags(), "DefineFont")), "A");
 
-    EXPECT_EQ(errorKey([&] { read(TagList().shape(7).text(9, 7).end().movie(0)); }), "wrongCharacter");
+    EXPECT_EQ(errorKey([&] { readMovie(TagList().shape(7).text(9, 7).end().movie(0)); }), "wrongCharacter");
     // Glyph index 1 of a one-glyph font.
     EXPECT_EQ(errorKey([&] {
-        read(TagList().font2(7).tag(11, cat({u16(9), rect20(), identityMatrix(), {0x01, 0x08}, {0x88}, u16(7),
+        readMovie(TagList().font2(7).tag(11, cat({u16(9), rect20(), identityMatrix(), {0x01, 0x08}, {0x88}, u16(7),
                                               u16(240), {0x01, 0x80, 0x00}, {0x00}})).end().movie(0));
     }), "indexOutOfRange");
     // Glyphs before any font.
     EXPECT_EQ(errorKey([&] {
-        read(TagList().font2(7).tag(11, cat({u16(9), rect20(), identityMatrix(), {0x01, 0x08}, {0x01, 0x00, 0x00}, {0x00}}))
+        readMovie(TagList().font2(7).tag(11, cat({u16(9), rect20(), identityMatrix(), {0x01, 0x08}, {0x01, 0x00, 0x00}, {0x00}}))
                  .end().movie(0));
     }), "missingDefinition");
 }

@@ -27,7 +27,8 @@ public:
     // quietly; the ids found so far are kept.
     using IdFinder = void (*)(FlashBuffer& body, std::vector<std::pair<int, int>>& ids);
 
-    // The parser's current tag; ids found by `finder` are looked up among its definitions. A tag
+    // The parser's current tag, all of it (the cursor ends at its end); ids found by `finder`
+    // are looked up among its definitions. A tag
     // that completes an earlier definition can name definitions read after it, even the one it
     // completes: it holds them weakly, so no two definitions keep each other alive.
     KeptBody(Parser& p, IdFinder finder, bool completes = false);
@@ -51,43 +52,6 @@ private:
     bool longHeader;
     std::vector<uint8_t> body;
     std::vector<Ref> refs;
-};
-
-// A definition kept as its tag bytes, with the tags that complete it (button sound and colour
-// transform) written right after it.
-class KeptDef : public FlashDef {
-public:
-    KeptDef(Parser& p, KeptBody::IdFinder finder);
-
-    const KeptBody& getBody() const { return body; }
-    const std::vector<KeptBody>& getAttached() const { return attached; }
-    void attach(KeptBody b) { attached.push_back(std::move(b)); }
-
-    int getTag() const override { return body.getCode(); }
-    bool _isConstant() override { return true; }
-    void collectDeps(DepsCollector& dc) override;
-    void collectFonts(FontsCollector& fc) override;
-    void write(FlashOutput& fob) override;
-
-private:
-    KeptBody body;
-    std::vector<KeptBody> attached;
-};
-
-// A frame object kept as its tag bytes (actions, sound stream data, sound starts).
-class KeptObject : public FlashObject {
-public:
-    KeptObject(Parser& p, KeptBody::IdFinder finder) : body(p, finder) {}
-
-    const KeptBody& getBody() const { return body; }
-    int getTag() const override { return body.getCode(); }
-    bool _isConstant() override { return true; }
-    void collectDeps(DepsCollector& dc) override { body.collectDeps(dc); }
-    void collectFonts(FontsCollector& fc) override { body.collectFonts(fc); }
-    void write(FlashOutput& fob) override { body.write(fob, -1); }
-
-private:
-    KeptBody body;
 };
 
 // Where the kept tags name definitions. Each skips the tag's own id (the first word) unless it

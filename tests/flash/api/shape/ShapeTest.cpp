@@ -294,7 +294,7 @@ TEST_F(TemplateShapeTest, TemplateShapesCutShortRaise) {
         cut[2] = length;
         Parser p(cut);
         p.getTag();
-        EXPECT_THROW(LazyShape::parse(p), QEException);
+        EXPECT_THROW(p.readTag([&] { LazyShape::parse(p); }), QEException);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "flash/parser/KeptTag.h"
+#include "flash/parser/KeptBody.h"
 
 #include <algorithm>
 #include <utility>
@@ -15,8 +15,6 @@ namespace flash {
 
 namespace {
 
-int firstWord(const std::vector<uint8_t>& body) { return body.size() < 2 ? 0 : body[0] | (body[1] << 8); }
-
 void putWord(uint8_t* at, int w) {
     at[0] = static_cast<uint8_t>(w);
     at[1] = static_cast<uint8_t>(w >> 8);
@@ -29,11 +27,13 @@ KeptBody::KeptBody(Parser& p, IdFinder finder, bool completes)
       longHeader(p.isLongTag()),
       body(p.getBuf() + p.getTagDataPos(), p.getBuf() + p.getTagEndPos()) {
     std::vector<std::pair<int, int>> ids;
+    p.setPos(p.getTagDataPos());
     try {
-        p.withinTag([&](FlashBuffer& b) { finder(b, ids); });
+        finder(p, ids);
     } catch (const QEException&) {
         // A body cut short names nothing further; its bytes are still written back as read.
     }
+    p.skipRest();
     refs.reserve(ids.size());
     for (auto [offset, id] : ids) {
         Ref r{offset - p.getTagDataPos(), p.getDef(id), {}};
@@ -73,30 +73,6 @@ void KeptBody::collectFonts(FontsCollector& fc) const {
     for (const Ref& r : refs) {
         if (r.def) r.def->collectFonts(fc);
     }
-}
-
-// A definition's first word is its id: a body too short to hold one could not carry the new id
-// the writer gives it, and what names it would name nothing once written.
-KeptDef::KeptDef(Parser& p, KeptBody::IdFinder finder) : body(p, finder) {
-    if (body.getBody().size() < 2) throwReadPastEnd(p.getTagDataPos(), 2, p.getTagEndPos());
-    id = firstWord(body.getBody());
-    p.setHeight(this, body.height(p));
-}
-
-// Once per definition: kept buttons may show the one below twice at every level of nesting.
-void KeptDef::collectFonts(FontsCollector& fc) {
-    if (fc.firstVisit(this)) body.collectFonts(fc);
-}
-
-void KeptDef::collectDeps(DepsCollector& dc) {
-    body.collectDeps(dc);
-    for (const KeptBody& a : attached) a.collectDeps(dc);
-}
-
-void KeptDef::write(FlashOutput& fob) {
-    int own = fob.getObjID(*this);
-    body.write(fob, own);
-    for (const KeptBody& a : attached) a.write(fob, own);
 }
 
 namespace keptids {
