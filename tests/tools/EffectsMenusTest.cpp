@@ -340,8 +340,10 @@ std::vector<Case> parameterCases() {
          colourShows(kOver, 0xFF0000, 15)},
         {"glowmenu", "caption colour when pressed", {{"pressedtextcolor", std::to_string(0xFF0000)}},
          colourShows(kDown, 0xFF0000, 15)},
-        {"glowmenu", "glow colour", {{"glowcolor", std::to_string(0x00FF00)}}, colourShows(kOver, 0x00FF00, 30)},
-        {"glowmenu", "glow colour when pressed", {{"pressedglowcolor", std::to_string(0x00FF00)}},
+        // The halo shows at once here: these rows are about its colour, not how fast it grows.
+        {"glowmenu", "glow colour", {{"glowcolor", std::to_string(0x00FF00)}, {"glowtime", "0"}},
+         colourShows(kOver, 0x00FF00, 30)},
+        {"glowmenu", "glow colour when pressed", {{"pressedglowcolor", std::to_string(0x00FF00)}, {"glowtime", "0"}},
          colourShows(kDown, 0x00FF00, 30)},
         {"glowmenu", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(2, 2), 0x004400u); }},
