@@ -3,8 +3,7 @@
 #include <QPainter>
 #include <QPalette>
 
-void kvdrawShadow(QPainter& g, const QPalette& palette, int x, int y, int w, int h, bool pressed)
-{
+void kvdrawShadow(QPainter& g, const QPalette& palette, int x, int y, int w, int h, bool pressed) {
     // The toolkit's four shadow colours: highlight, light, dark and normal shadow.
     const QColor highlight = palette.color(QPalette::Light);
     const QColor light = palette.color(QPalette::Midlight);

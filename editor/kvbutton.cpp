@@ -7,28 +7,21 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-kvbutton::ContentPlacement kvbutton::placeContent(int width, int imageWidth, int captionWidth)
-{
+kvbutton::ContentPlacement kvbutton::placeContent(int width, int imageWidth, int captionWidth) {
     const int contentWidth = 4 + imageWidth + captionWidth;
     const int left = (width - contentWidth) / 2;  // C++ division truncates toward zero
     return {left, left + imageWidth};
 }
 
-kvbutton::kvbutton(QWidget* parent, int /*style*/, const std::string& text, const QPixmap& image,
-                   const QFont& font)
-    : QWidget(parent), text(text), img(image), font(font),
-      backgroundcolor(palette().color(QPalette::Window))
-{
-}
+kvbutton::kvbutton(QWidget* parent, int /*style*/, const std::string& text, const QPixmap& image, const QFont& font)
+    : QWidget(parent), text(text), img(image), font(font), backgroundcolor(palette().color(QPalette::Window)) {}
 
-void kvbutton::setBackground(const QColor& colour)
-{
+void kvbutton::setBackground(const QColor& colour) {
     backgroundcolor = colour;
     update();
 }
 
-void kvbutton::paintEvent(QPaintEvent*)
-{
+void kvbutton::paintEvent(QPaintEvent*) {
     QPainter g(this);
     const int w = width();
     const int h = height();
@@ -41,8 +34,7 @@ void kvbutton::paintEvent(QPaintEvent*)
     const int captionWidth = caption.isEmpty() ? 0 : metrics.horizontalAdvance(caption);
     const ContentPlacement at = placeContent(w, imageWidth, captionWidth);
 
-    if (!img.isNull())
-        g.drawPixmap(at.imageX, 2, img);
+    if (!img.isNull()) g.drawPixmap(at.imageX, 2, img);
     if (!caption.isEmpty()) {
         // The caption is drawn on the fill colour, top-aligned at y = 2 like the image.
         g.setFont(font);
@@ -53,15 +45,13 @@ void kvbutton::paintEvent(QPaintEvent*)
     }
 }
 
-void kvbutton::mousePressEvent(QMouseEvent*)
-{
+void kvbutton::mousePressEvent(QMouseEvent*) {
     isdown = true;
     update();
     emit mouseDown();
 }
 
-void kvbutton::mouseReleaseEvent(QMouseEvent*)
-{
+void kvbutton::mouseReleaseEvent(QMouseEvent*) {
     isdown = false;
     update();
     emit mouseUp();

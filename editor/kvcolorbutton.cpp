@@ -13,19 +13,15 @@
 
 namespace {
 
-QColor toColor(int rgb)
-{
-    return QColor(kvcolormodel::red(rgb), kvcolormodel::green(rgb), kvcolormodel::blue(rgb));
-}
+QColor toColor(int rgb) { return QColor(kvcolormodel::red(rgb), kvcolormodel::green(rgb), kvcolormodel::blue(rgb)); }
 
 }  // namespace
 
-kvcolorbutton::kvcolorbutton(QWidget* parent, int /*style*/, const QFont& font) : QWidget(parent), font(font)
-{
+kvcolorbutton::kvcolorbutton(QWidget* parent, int /*style*/, const QFont& font) : QWidget(parent), font(font) {
     setGeometry(0, 0, 0, 0);
     // Placed from the initial collapsed height of 30; they stay put when the height changes.
     static const char* const captions[6] = {"R:", "G:", "B:", "R", "G", "B"};
-    static const QRect labelBounds[6] = {{40, 60, 20, 20}, {40, 80, 20, 20}, {40, 100, 20, 20},
+    static const QRect labelBounds[6] = {{40, 60, 20, 20}, {40, 80, 20, 20},  {40, 100, 20, 20},
                                          {9, 127, 10, 20}, {19, 127, 10, 20}, {29, 127, 10, 20}};
     for (int i = 0; i < 6; ++i) {
         QLabel* label = new QLabel(QString::fromLatin1(captions[i]), this);
@@ -49,21 +45,18 @@ kvcolorbutton::kvcolorbutton(QWidget* parent, int /*style*/, const QFont& font) 
     }
 }
 
-void kvcolorbutton::setIntColor(int colour)
-{
+void kvcolorbutton::setIntColor(int colour) {
     model.setIntColor(colour);
     setFields();
     update();
 }
 
-void kvcolorbutton::setBounds(int x, int y, int width, int height)
-{
+void kvcolorbutton::setBounds(int x, int y, int width, int height) {
     model.setBounds({x, y, width, height});
     setGeometry(x, y, width, height);
 }
 
-int kvcolorbutton::dropLimit() const
-{
+int kvcolorbutton::dropLimit() const {
     int limit = model.parentHeight();
     // The editor gives its own height, which is taller than the page that holds the
     // control; the page is what the drop-down must stay inside.
@@ -72,62 +65,49 @@ int kvcolorbutton::dropLimit() const
     return limit;
 }
 
-void kvcolorbutton::collapse(bool open)
-{
+void kvcolorbutton::collapse(bool open) {
     model.collapse(open, dropLimit());
     placeFromModel();
 }
 
-void kvcolorbutton::placeFromModel()
-{
+void kvcolorbutton::placeFromModel() {
     const kvcolormodel::Geometry g = model.geometry(dropLimit());
     setGeometry(g.x, g.y, g.width, g.height);
     const bool open = model.isDown();
-    for (QWidget* w : fields)
-        w->setVisible(open);
-    for (QWidget* w : labels)
-        w->setVisible(open);
-    if (open)
-        raise();
+    for (QWidget* w : fields) w->setVisible(open);
+    for (QWidget* w : labels) w->setVisible(open);
+    if (open) raise();
     update();
 }
 
-void kvcolorbutton::setFields()
-{
+void kvcolorbutton::setFields() {
     const int c = model.getIntColor();
     const int channels[3] = {kvcolormodel::red(c), kvcolormodel::green(c), kvcolormodel::blue(c)};
-    for (std::size_t i = 0; i < 3; ++i)
-        fields[i]->setText(QString::number(channels[i]));
+    for (std::size_t i = 0; i < 3; ++i) fields[i]->setText(QString::number(channels[i]));
 }
 
-void kvcolorbutton::initGraphics()
-{
+void kvcolorbutton::initGraphics() {
     backgroundcolor = palette().color(QPalette::Window);
     model.setLightShadow(static_cast<int>(palette().color(QPalette::Midlight).rgb() & 0xFFFFFF));
     graphicsinitialized = true;
 }
 
-void kvcolorbutton::rebuildPalettes()
-{
+void kvcolorbutton::rebuildPalettes() {
     const int base = model.paletteBase();
-    if (base == palettesFor)
-        return;
+    if (base == palettesFor) return;
     for (int channel = 0; channel < 3; ++channel) {
         QImage image(4, 100, QImage::Format_RGB32);
         for (int row = 0; row < 100; ++row) {
             const QRgb pixel = 0xFF000000u | static_cast<QRgb>(kvcolormodel::paletteColour(channel, row, base));
-            for (int x = 0; x < 4; ++x)
-                image.setPixel(x, row, pixel);
+            for (int x = 0; x < 4; ++x) image.setPixel(x, row, pixel);
         }
         palettes[static_cast<std::size_t>(channel)] = image;
     }
     palettesFor = base;
 }
 
-void kvcolorbutton::paintEvent(QPaintEvent*)
-{
-    if (!graphicsinitialized)
-        initGraphics();
+void kvcolorbutton::paintEvent(QPaintEvent*) {
+    if (!graphicsinitialized) initGraphics();
     QPainter g(this);
     if (model.isDown())
         paint2(g);
@@ -135,8 +115,7 @@ void kvcolorbutton::paintEvent(QPaintEvent*)
         paint1(g);
 }
 
-void kvcolorbutton::paint1(QPainter& g)
-{
+void kvcolorbutton::paint1(QPainter& g) {
     const kvcolormodel::Geometry& c = model.collapsedGeometry();
     g.fillRect(rect(), backgroundcolor);
     kvdrawShadow(g, palette(), 0, 0, width(), height(), false);
@@ -145,8 +124,7 @@ void kvcolorbutton::paint1(QPainter& g)
     g.drawRect(4, 3, c.width - 8, c.height - 8);
 }
 
-void kvcolorbutton::paint2(QPainter& g)
-{
+void kvcolorbutton::paint2(QPainter& g) {
     paint1(g);
     const int w = model.collapsedGeometry().width;
     const int h = model.collapsedGeometry().height;
@@ -180,24 +158,17 @@ void kvcolorbutton::paint2(QPainter& g)
     g.drawText(w / 2 - 9, h + 105 + QFontMetrics(font).ascent(), QStringLiteral("OK"));
 }
 
-void kvcolorbutton::mousePressEvent(QMouseEvent* event)
-{
+void kvcolorbutton::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     const kvcolormodel::Change change = model.mouseDown(p.x(), p.y(), dropLimit());
-    if (change.fields)
-        setFields();
-    if (change.geometry)
-        placeFromModel();
+    if (change.fields) setFields();
+    if (change.geometry) placeFromModel();
     update();
 }
 
-void kvcolorbutton::mouseReleaseEvent(QMouseEvent*)
-{
-    model.mouseUp();
-}
+void kvcolorbutton::mouseReleaseEvent(QMouseEvent*) { model.mouseUp(); }
 
-void kvcolorbutton::mouseMoveEvent(QMouseEvent* event)
-{
+void kvcolorbutton::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (model.mouseDrag(p.x(), p.y())) {
         setFields();

@@ -20,8 +20,7 @@ kvfiledialog::kvfiledialog(QWidget* parent, const std::vector<std::string>& list
       jLabel3(new QLabel(QStringLiteral("font file (.fft file) will be copied to your current work folder."), this)),
       workfolder(workfolder),
       fontfolder(fontfolder),
-      extensions(extensions)
-{
+      extensions(extensions) {
     setWindowTitle(QStringLiteral("Select File"));
     setModal(false);
     setFixedSize(350, 210);
@@ -39,47 +38,37 @@ kvfiledialog::kvfiledialog(QWidget* parent, const std::vector<std::string>& list
     setFileList(list);
 }
 
-void kvfiledialog::setSelectedFile(const std::string& path)
-{
+void kvfiledialog::setSelectedFile(const std::string& path) {
     selectedfile = path;
     filelist->setEditText(qtext(kvfilechoice::baseName(path)));
 }
 
-void kvfiledialog::setFileList(const std::vector<std::string>& list)
-{
+void kvfiledialog::setFileList(const std::vector<std::string>& list) {
     const kvfilechoice::FontListing listing = kvfilechoice::fontDialogList(list, extensions);
     prefilelist = listing.offered;
-    if (!listing.refill)
-        return;
+    if (!listing.refill) return;
     // Refilling would reset the typed text; the shown name stays what it was.
     const QString shown = filelist->currentText();
     filelist->clear();
-    for (const std::string& name : prefilelist)
-        filelist->addItem(qtext(name));
+    for (const std::string& name : prefilelist) filelist->addItem(qtext(name));
     filelist->setEditText(shown);
 }
 
-void kvfiledialog::okbuttonActionPerformed()
-{
+void kvfiledialog::okbuttonActionPerformed() {
     const std::string text = latin1(filelist->currentText());
     selectedfile = text.starts_with('_') ? text : fontfolder + text;
     hide();
     emit okPressed();
 }
 
-void kvfiledialog::cancelbuttonActionPerformed()
-{
+void kvfiledialog::cancelbuttonActionPerformed() {
     hide();
     selectedfile.reset();
 }
 
-void kvfiledialog::reject()
-{
-    hide();
-}
+void kvfiledialog::reject() { hide(); }
 
-void kvfiledialog::closeEvent(QCloseEvent* event)
-{
+void kvfiledialog::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();
 }

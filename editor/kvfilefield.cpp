@@ -15,8 +15,7 @@ namespace {
 
 // File names from the platform's dialog are kept as the file system's own bytes, so the name
 // written into effect data opens the same file again.
-std::string nativeBytes(const QString& path)
-{
+std::string nativeBytes(const QString& path) {
     const QByteArray b = QFile::encodeName(path);
     return std::string(b.constData(), static_cast<std::size_t>(b.size()));
 }
@@ -25,18 +24,11 @@ std::string oldworkfolder;
 
 }  // namespace
 
-const std::string& kvfilefield::lastFolder()
-{
-    return oldworkfolder;
-}
+const std::string& kvfilefield::lastFolder() { return oldworkfolder; }
 
-void kvfilefield::resetLastFolder()
-{
-    oldworkfolder.clear();
-}
+void kvfilefield::resetLastFolder() { oldworkfolder.clear(); }
 
-bool kvfilefield::copyFile(const std::string& source, const std::string& destination)
-{
+bool kvfilefield::copyFile(const std::string& source, const std::string& destination) {
     return kvutil::copyFile(source, destination);
 }
 
@@ -50,16 +42,13 @@ kvfilefield::kvfilefield(QWidget* parent, int /*style*/, const std::string& text
       workfolder(workfolder),
       fontfolder(fontfolder),
       extensions(extensions),
-      filelist(filelist)
-{
+      filelist(filelist) {
     setFont(font);
     connect(button, &QPushButton::clicked, this, &kvfilefield::widgetSelected);
 }
 
-kvfiledialog* kvfilefield::fontDialog()
-{
-    if (filedialog)
-        return filedialog;
+kvfiledialog* kvfilefield::fontDialog() {
+    if (filedialog) return filedialog;
     filedialog = new kvfiledialog(dialogParent, filelist, extensions, workfolder, fontfolder);
     connect(filedialog, &kvfiledialog::okPressed, this, &kvfilefield::fontChosen);
     // The dialog belongs to the window, but the editor rebuilds its fields for every
@@ -68,50 +57,35 @@ kvfiledialog* kvfilefield::fontDialog()
     return filedialog;
 }
 
-void kvfilefield::setText(const std::string& text)
-{
-    inputfield->setText(qtext(text));
-}
+void kvfilefield::setText(const std::string& text) { inputfield->setText(qtext(text)); }
 
-std::string kvfilefield::getText() const
-{
-    return latin1(inputfield->text());
-}
+std::string kvfilefield::getText() const { return latin1(inputfield->text()); }
 
-void kvfilefield::setFileList(const std::vector<std::string>& list)
-{
+void kvfilefield::setFileList(const std::vector<std::string>& list) {
     filelist = list;
-    if (filedialog)
-        filedialog->setFileList(list);
+    if (filedialog) filedialog->setFileList(list);
 }
 
-void kvfilefield::setToolTipText(const std::string& text)
-{
+void kvfilefield::setToolTipText(const std::string& text) {
     const QString tip = qtext(text);
     setToolTip(tip);
     inputfield->setToolTip(tip);
     button->setToolTip(tip);
 }
 
-void kvfilefield::setBounds(int x, int y, int width, int height)
-{
+void kvfilefield::setBounds(int x, int y, int width, int height) {
     setGeometry(x, y, width, height);
     layoutParts();
 }
 
-void kvfilefield::resizeEvent(QResizeEvent*)
-{
-    layoutParts();
-}
+void kvfilefield::resizeEvent(QResizeEvent*) { layoutParts(); }
 
-void kvfilefield::layoutParts()
-{
+void kvfilefield::layoutParts() {
     inputfield->setGeometry(0, 0, width() - 30, height());
     button->setGeometry(width() - 30, 0, 30, height());
 }
 
-void kvfilefield::widgetSelected()
-{
+void kvfilefield::widgetSelected() {
     if (!kvfilechoice::isFontField(extensions)) {
         browseForFile();
         return;
@@ -119,47 +93,37 @@ void kvfilefield::widgetSelected()
     const std::string text = getText();
     kvfiledialog* dialog = fontDialog();
     dialog->setSelectedFile(text);
-    if (!text.starts_with('_'))
-        dialog->setSelectedFile(workfolder + text);
+    if (!text.starts_with('_')) dialog->setSelectedFile(workfolder + text);
     dialog->show();
     dialog->raise();
 }
 
-void kvfilefield::fontChosen()
-{
+void kvfilefield::fontChosen() {
     const std::optional<std::string>& chosen = filedialog->getSelectedFile();
-    if (!chosen)
-        return;
+    if (!chosen) return;
     if (chosen->starts_with('_')) {
         setText(*chosen);
         return;
     }
     const std::string name = kvfilechoice::baseName(*chosen);
-    if (name.empty())
-        return;
-    if (placeInWorkFolder(*chosen, name))
-        setText(name);
+    if (name.empty()) return;
+    if (placeInWorkFolder(*chosen, name)) setText(name);
 }
 
-void kvfilefield::browseForFile()
-{
+void kvfilefield::browseForFile() {
     platform::FileRequest request;
     request.title = QStringLiteral("Open");
     request.folder = QFile::decodeName(QByteArray::fromStdString(oldworkfolder.empty() ? workfolder : oldworkfolder));
-    for (const std::string& pattern : kvfilechoice::filterPatterns(extensions))
-        request.patterns << qtext(pattern);
+    for (const std::string& pattern : kvfilechoice::filterPatterns(extensions)) request.patterns << qtext(pattern);
     const QString chosen = platform::dialogs().openFile(dialogParent, request);
-    if (chosen.isEmpty())
-        return;
+    if (chosen.isEmpty()) return;
     const QFileInfo info(chosen);
     oldworkfolder = nativeBytes(info.absolutePath()) + "/";
     const std::string name = nativeBytes(info.fileName());
-    if (placeInWorkFolder(nativeBytes(info.absoluteFilePath()), name))
-        setText(name);
+    if (placeInWorkFolder(nativeBytes(info.absoluteFilePath()), name)) setText(name);
 }
 
-bool kvfilefield::placeInWorkFolder(const std::string& source, const std::string& name)
-{
+bool kvfilefield::placeInWorkFolder(const std::string& source, const std::string& name) {
     const std::string target = workfolder + name;
     const auto confirm = [&] {
         return platform::dialogs().yesNo(dialogParent, QStringLiteral("Replace File"),
@@ -167,9 +131,9 @@ bool kvfilefield::placeInWorkFolder(const std::string& source, const std::string
                                              qtext(name) + QStringLiteral(". Replace it?"));
     };
     switch (kvfilechoice::place(source, target, confirm)) {
-    case kvfilechoice::Placement::Placed: return true;
-    case kvfilechoice::Placement::Declined: return false;
-    case kvfilechoice::Placement::Failed: break;
+        case kvfilechoice::Placement::Placed: return true;
+        case kvfilechoice::Placement::Declined: return false;
+        case kvfilechoice::Placement::Failed: break;
     }
     platform::dialogs().error(dialogParent, QStringLiteral("Could not copy ") + qtext(source) +
                                                 QStringLiteral(" into the work folder ") + qtext(workfolder) +

@@ -18,7 +18,8 @@ std::optional<kvgenerationanswer> kvgenerationanswer::read(std::string_view answ
     a.ok = a.lines[0] == "0";
     a.message = a.lines[1];
     for (std::size_t i = 3; i < a.lines.size(); ++i)
-        if (flash::latin1LowerCase(a.lines[i].substr(0, 3)) == "log") a.log += a.lines[i].substr(std::min<std::size_t>(4, a.lines[i].size())) + "\r\n";
+        if (flash::latin1LowerCase(a.lines[i].substr(0, 3)) == "log")
+            a.log += a.lines[i].substr(std::min<std::size_t>(4, a.lines[i].size())) + "\r\n";
     return a;
 }
 

@@ -36,9 +36,9 @@ public:
 
 // A driver's answer as the editor reads it.
 struct kvgenerationanswer {
-    bool ok = false;         // line 0 is "0"
-    std::string message;     // line 1
-    std::string log;         // the "log" lines from line 3 on, without "log ", each + CR LF
+    bool ok = false;      // line 0 is "0"
+    std::string message;  // line 1
+    std::string log;      // the "log" lines from line 3 on, without "log ", each + CR LF
     std::vector<std::string> lines;
 
     // Nothing for an answer of fewer than two lines.

@@ -24,8 +24,7 @@ public:
     kvimagetreemodel& model() { return items; }
     const kvimagetreemodel& model() const { return items; }
 
-    kvimagetreeitem* addFolder(const std::string& path, const std::string& comment)
-    {
+    kvimagetreeitem* addFolder(const std::string& path, const std::string& comment) {
         return items.addFolder(path, comment);
     }
     // Rebuilds the rows after items were added, renamed or removed, and redraws.

@@ -15,7 +15,7 @@ public:
     virtual const std::string& getSystemFolder() const = 0;  // ends with a path separator
     virtual const std::string& getWorkFolder() const = 0;
     virtual const std::vector<std::string>& getFontList() const = 0;  // the fonts folder's entries
-    virtual QWidget* getShellWindow() const = 0;  // parent of dialogs and wait windows
+    virtual QWidget* getShellWindow() const = 0;                      // parent of dialogs and wait windows
 
     // Opens an address ("file://..." or a web address) in the browser.
     virtual void executeLocalURL(const std::string& address) = 0;

@@ -25,8 +25,7 @@ constexpr int openColourHeight = 6 * 25;
 // The file sub-parameters' open-file dialog offers every file: menus link to any kind.
 constexpr const char* anyFile = "*";
 
-QPushButton* pushButton(QWidget* parent, const char* text, const char* tip, const QFont& font, QRect bounds)
-{
+QPushButton* pushButton(QWidget* parent, const char* text, const char* tip, const QFont& font, QRect bounds) {
     auto* b = new QPushButton(QString::fromLatin1(text), parent);
     b->setFont(font);
     b->setToolTip(QString::fromLatin1(tip));
@@ -50,8 +49,7 @@ kvtreefield::kvtreefield(QWidget* parent, int /*style*/, QWidget* daddy, const Q
       fontlist(fontlist),
       font1(font1),
       font2(font2),
-      font3(font3)
-{
+      font3(font3) {
     tree->setBounds(0, 0, 200, 160);
     connect(tree, &kvimagetree::pressed, this, &kvtreefield::mouseClicked);
 
@@ -73,41 +71,33 @@ kvtreefield::kvtreefield(QWidget* parent, int /*style*/, QWidget* daddy, const Q
     gridpanel->hide();
 }
 
-void kvtreefield::addText(const std::string& name, const std::string& tag, const std::string& info,
-                          kvtreevalues stored, const std::string& leader, int32_t generator,
-                          const std::string& generatorstring)
-{
+void kvtreefield::addText(const std::string& name, const std::string& tag, const std::string& info, kvtreevalues stored,
+                          const std::string& leader, int32_t generator, const std::string& generatorstring) {
     data.addText(name, tag, info, std::move(stored), leader, generator, generatorstring);
 }
 
-void kvtreefield::addFile(const std::string& name, const std::string& tag, const std::string& info,
-                          kvtreevalues stored, const std::string& leader, int32_t generator,
-                          const std::string& generatorstring)
-{
+void kvtreefield::addFile(const std::string& name, const std::string& tag, const std::string& info, kvtreevalues stored,
+                          const std::string& leader, int32_t generator, const std::string& generatorstring) {
     data.addFile(name, tag, info, std::move(stored), leader, generator, generatorstring);
 }
 
 void kvtreefield::addSelection(const std::string& name, const std::string& tag, const std::string& items,
                                const std::string& type, kvtreevalues stored, int32_t generator,
-                               const std::string& generatorstring)
-{
+                               const std::string& generatorstring) {
     data.addSelection(name, tag, items, type, std::move(stored), generator, generatorstring);
 }
 
 void kvtreefield::addColor(const std::string& name, const std::string& tag, const std::string& info,
-                           kvtreevalues stored, int32_t generator, const std::string& generatorstring)
-{
+                           kvtreevalues stored, int32_t generator, const std::string& generatorstring) {
     data.addColor(name, tag, info, std::move(stored), generator, generatorstring);
 }
 
 void kvtreefield::addCondition(const std::string& name, const std::string& tag, const std::string& info,
-                               kvtreevalues stored, int32_t generator, const std::string& generatorstring)
-{
+                               kvtreevalues stored, int32_t generator, const std::string& generatorstring) {
     data.addCondition(name, tag, info, std::move(stored), generator, generatorstring);
 }
 
-QLabel* kvtreefield::addLabel(const std::string& tag, int y)
-{
+QLabel* kvtreefield::addLabel(const std::string& tag, int y) {
     auto* label = new QLabel(qtext(tag + " :"), innerpanel);
     label->setFont(font1);
     label->setGeometry(0, y, columnWidth, 16);
@@ -116,8 +106,7 @@ QLabel* kvtreefield::addLabel(const std::string& tag, int y)
     return label;
 }
 
-void kvtreefield::buildControls()
-{
+void kvtreefield::buildControls() {
     using K = kvtreefieldmodel;
     int y = 0;
     for (const K::subparameter& s : data.registered(K::text)) {
@@ -144,8 +133,7 @@ void kvtreefield::buildControls()
         field->setInsertPolicy(QComboBox::NoInsert);
         field->setFont(font1);
         field->setGeometry(0, y + 16, columnWidth, 23);
-        for (const std::string& item : s.items())
-            field->addItem(qtext(item));
+        for (const std::string& item : s.items()) field->addItem(qtext(item));
         field->setCurrentIndex(field->count() > 0 ? 0 : -1);
         field->hide();
         selectionfields.push_back(field);
@@ -174,8 +162,7 @@ void kvtreefield::buildControls()
     innerpanel->resize(columnWidth, colours ? std::max(sizey, openColourHeight) : sizey);
 }
 
-bool kvtreefield::eventFilter(QObject* watched, QEvent* event)
-{
+bool kvtreefield::eventFilter(QObject* watched, QEvent* event) {
     // In a column taller than its scrolled area an opening picker may grow past the visible
     // part; it is scrolled into view whole, as far as the area allows.
     if (event->type() == QEvent::Resize) {
@@ -186,42 +173,31 @@ bool kvtreefield::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void kvtreefield::addComplete()
-{
+void kvtreefield::addComplete() {
     buildControls();
     data.addComplete();
     tree->addComplete();
 }
 
-void kvtreefield::setControlsVisible(bool visible)
-{
-    for (QWidget* w : labels)
-        w->setVisible(visible);
-    for (QWidget* w : textfields)
-        w->setVisible(visible);
-    for (QWidget* w : filefields)
-        w->setVisible(visible);
-    for (QWidget* w : selectionfields)
-        w->setVisible(visible);
+void kvtreefield::setControlsVisible(bool visible) {
+    for (QWidget* w : labels) w->setVisible(visible);
+    for (QWidget* w : textfields) w->setVisible(visible);
+    for (QWidget* w : filefields) w->setVisible(visible);
+    for (QWidget* w : selectionfields) w->setVisible(visible);
     for (kvcolorbutton* w : colorfields) {
-        if (!visible)
-            w->collapse(false);
+        if (!visible) w->collapse(false);
         w->setVisible(visible);
     }
-    for (QWidget* w : conditionfields)
-        w->setVisible(visible);
+    for (QWidget* w : conditionfields) w->setVisible(visible);
 }
 
-void kvtreefield::updateDatabase()
-{
-    if (lastselecteditem == nullptr)
-        return;
+void kvtreefield::updateDatabase() {
+    if (lastselecteditem == nullptr) return;
     using K = kvtreefieldmodel;
     kvimagetreeitem& node = *lastselecteditem;
     for (std::size_t i = 0; i < textfields.size(); ++i)
         data.setValue(node, K::text, i, {store(node, K::text, i, textfields[i]->text())});
-    for (std::size_t i = 0; i < filefields.size(); ++i)
-        data.setValue(node, K::file, i, {filefields[i]->getText()});
+    for (std::size_t i = 0; i < filefields.size(); ++i) data.setValue(node, K::file, i, {filefields[i]->getText()});
     for (std::size_t i = 0; i < selectionfields.size(); ++i) {
         const QComboBox* box = selectionfields[i];
         kvtreevalue v;
@@ -243,8 +219,7 @@ void kvtreefield::updateDatabase()
 }
 
 std::string kvtreefield::store(const kvimagetreeitem& node, kvtreefieldmodel::kind k, std::size_t index,
-                               const QString& text)
-{
+                               const QString& text) {
     const auto key = std::make_tuple(&node, k, index);
     if (codepage::firstMissing(text).isEmpty())
         typed.erase(key);
@@ -253,22 +228,18 @@ std::string kvtreefield::store(const kvimagetreeitem& node, kvtreefieldmodel::ki
     return latin1(text);
 }
 
-QString kvtreefield::shown(const kvimagetreeitem& node, kvtreefieldmodel::kind k, std::size_t index) const
-{
+QString kvtreefield::shown(const kvimagetreeitem& node, kvtreefieldmodel::kind k, std::size_t index) const {
     const auto kept = typed.find(std::make_tuple(&node, k, index));
     return kept != typed.end() ? kept->second : qtext(data.value(k, index, node.path).text);
 }
 
-QString kvtreefield::missingCharacter() const
-{
+QString kvtreefield::missingCharacter() const {
     // The shown node counts as its controls have it now, not as it was when last left.
     for (const auto& [key, text] : typed)
-        if (std::get<0>(key) != lastselecteditem)
-            return codepage::firstMissing(text);
+        if (std::get<0>(key) != lastselecteditem) return codepage::firstMissing(text);
     if (lastselecteditem != nullptr) {
         for (const QLineEdit* field : textfields)
-            if (QString missing = codepage::firstMissing(field->text()); !missing.isEmpty())
-                return missing;
+            if (QString missing = codepage::firstMissing(field->text()); !missing.isEmpty()) return missing;
         for (std::size_t i = 0; i < selectionfields.size(); ++i)
             if (data.registered(kvtreefieldmodel::selection)[i].selectiontype != "0")
                 if (QString missing = codepage::firstMissing(selectionfields[i]->currentText()); !missing.isEmpty())
@@ -277,13 +248,10 @@ QString kvtreefield::missingCharacter() const
     return {};
 }
 
-void kvtreefield::loadValues(const kvimagetreeitem& node)
-{
+void kvtreefield::loadValues(const kvimagetreeitem& node) {
     using K = kvtreefieldmodel;
-    for (std::size_t i = 0; i < textfields.size(); ++i)
-        textfields[i]->setText(shown(node, K::text, i));
-    for (std::size_t i = 0; i < filefields.size(); ++i)
-        filefields[i]->setText(data.value(K::file, i, node.path).text);
+    for (std::size_t i = 0; i < textfields.size(); ++i) textfields[i]->setText(shown(node, K::text, i));
+    for (std::size_t i = 0; i < filefields.size(); ++i) filefields[i]->setText(data.value(K::file, i, node.path).text);
     for (std::size_t i = 0; i < selectionfields.size(); ++i) {
         QComboBox* box = selectionfields[i];
         const kvtreevalue v = data.value(K::selection, i, node.path);
@@ -291,8 +259,7 @@ void kvtreefield::loadValues(const kvimagetreeitem& node)
             // An index that names no item clears the box rather than keep the last node's
             // choice, which would then be stored for this node.
             box->setCurrentIndex(v.number >= 0 && v.number < box->count() ? v.number : -1);
-            if (box->currentIndex() < 0)
-                box->setEditText(QString());
+            if (box->currentIndex() < 0) box->setEditText(QString());
         } else {
             box->setEditText(shown(node, K::selection, i));
         }
@@ -303,25 +270,21 @@ void kvtreefield::loadValues(const kvimagetreeitem& node)
         conditionfields[i]->setChecked(data.value(K::condition, i, node.path).checked);
 }
 
-void kvtreefield::mouseClicked()
-{
+void kvtreefield::mouseClicked() {
     kvimagetreemodel& items = tree->model();
-    if (!items.treeselected)
-        return;
+    if (!items.treeselected) return;
     items.treeselected = false;
     tree_selected();
 }
 
-void kvtreefield::tree_selected()
-{
+void kvtreefield::tree_selected() {
     kvimagetreeitem* selected = tree->model().selected;
     if (selected == nullptr) {
         tree->redraw();
         return;
     }
     gridpanel->show();
-    if (selected == lastselecteditem)
-        return;
+    if (selected == lastselecteditem) return;
     if (lastselecteditem != nullptr)
         updateDatabase();
     else
@@ -331,36 +294,28 @@ void kvtreefield::tree_selected()
     tree->redraw();
 }
 
-void kvtreefield::addChild_clicked()
-{
-    if (data.addChild(tree->model().selected) != nullptr)
-        tree->addComplete();
+void kvtreefield::addChild_clicked() {
+    if (data.addChild(tree->model().selected) != nullptr) tree->addComplete();
 }
 
-void kvtreefield::addSibling_clicked()
-{
+void kvtreefield::addSibling_clicked() {
     data.addSibling(tree->model().selected);
     tree->addComplete();
 }
 
-void kvtreefield::delete_clicked()
-{
+void kvtreefield::delete_clicked() {
     const kvimagetreeitem* selected = tree->model().selected;
-    if (selected == nullptr)
-        return;
+    if (selected == nullptr) return;
     setControlsVisible(false);
     // The hidden controls show no node; what they held must not be taken for a value.
-    for (QLineEdit* field : textfields)
-        field->clear();
-    for (QComboBox* box : selectionfields)
-        box->setEditText(QString());
+    for (QLineEdit* field : textfields) field->clear();
+    for (QComboBox* box : selectionfields) box->setEditText(QString());
     lastselecteditem = nullptr;
     tree->model().selected = nullptr;
     // The removed nodes' addresses may be taken by nodes added later.
     std::vector<const kvimagetreeitem*> removed{selected};
     for (std::size_t i = 0; i < removed.size(); ++i)
-        for (const auto& child : removed[i]->subtree)
-            removed.push_back(child.get());
+        for (const auto& child : removed[i]->subtree) removed.push_back(child.get());
     std::erase_if(typed, [&](const auto& entry) {
         return std::find(removed.begin(), removed.end(), std::get<0>(entry.first)) != removed.end();
     });
@@ -368,33 +323,22 @@ void kvtreefield::delete_clicked()
     tree->addComplete();
 }
 
-kvtreeparameters kvtreefield::getParameters()
-{
+kvtreeparameters kvtreefield::getParameters() {
     updateDatabase();
     tree->redraw();
     return data.getParameters();
 }
 
-void kvtreefield::setWorkFolder(const std::string& folder)
-{
+void kvtreefield::setWorkFolder(const std::string& folder) {
     workfolder = folder;
-    for (kvfilefield* f : filefields)
-        f->setWorkFolder(folder);
+    for (kvfilefield* f : filefields) f->setWorkFolder(folder);
 }
 
-void kvtreefield::setFileList(const std::vector<std::string>& list)
-{
+void kvtreefield::setFileList(const std::vector<std::string>& list) {
     fontlist = list;
-    for (kvfilefield* f : filefields)
-        f->setFileList(list);
+    for (kvfilefield* f : filefields) f->setFileList(list);
 }
 
-void kvtreefield::setToolTipText(const std::string& text)
-{
-    setToolTip(qtext(text));
-}
+void kvtreefield::setToolTipText(const std::string& text) { setToolTip(qtext(text)); }
 
-void kvtreefield::setBounds(int x, int y, int width, int height)
-{
-    setGeometry(x, y, width, height);
-}
+void kvtreefield::setBounds(int x, int y, int width, int height) { setGeometry(x, y, width, height); }

@@ -32,10 +32,10 @@ class kvimagetree;
 class kvtreefield : public QWidget {
     Q_OBJECT
 public:
-    kvtreefield(QWidget* parent, int style, QWidget* daddy, const QFont& font, const QFont& font1,
-                const QFont& font2, const QFont& font3, const std::string& workfolder,
-                const std::string& fontfolder, const std::string& imageextensions,
-                const std::vector<std::string>& fontlist, const std::string& separator, int32_t base);
+    kvtreefield(QWidget* parent, int style, QWidget* daddy, const QFont& font, const QFont& font1, const QFont& font2,
+                const QFont& font3, const std::string& workfolder, const std::string& fontfolder,
+                const std::string& imageextensions, const std::vector<std::string>& fontlist,
+                const std::string& separator, int32_t base);
 
     void addText(const std::string& name, const std::string& tag, const std::string& info, kvtreevalues stored,
                  const std::string& leader, int32_t generator, const std::string& generatorstring);
@@ -46,8 +46,8 @@ public:
                       const std::string& generatorstring);
     void addColor(const std::string& name, const std::string& tag, const std::string& info, kvtreevalues stored,
                   int32_t generator, const std::string& generatorstring);
-    void addCondition(const std::string& name, const std::string& tag, const std::string& info,
-                      kvtreevalues stored, int32_t generator, const std::string& generatorstring);
+    void addCondition(const std::string& name, const std::string& tag, const std::string& info, kvtreevalues stored,
+                      int32_t generator, const std::string& generatorstring);
     // Builds the controls and the nodes.
     void addComplete();
 
@@ -119,7 +119,7 @@ private:
     // Texts and typed selections holding characters the code page lacks, as typed; the model
     // holds them with "?".
     std::map<std::tuple<const kvimagetreeitem*, kvtreefieldmodel::kind, std::size_t>, QString> typed;
-        kvimagetreeitem* lastselecteditem = nullptr;
+    kvimagetreeitem* lastselecteditem = nullptr;
     QWidget* daddy;
     std::string workfolder;
     std::string fontfolder;

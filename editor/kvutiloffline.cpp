@@ -38,8 +38,7 @@ private:
 // Starts detached: a browser must outlive its handle and the program's exit.
 class SystemLauncher : public kvlauncher {
 public:
-    std::unique_ptr<kvprocess> start(const std::vector<std::string>& argv, std::string& error) override
-    {
+    std::unique_ptr<kvprocess> start(const std::vector<std::string>& argv, std::string& error) override {
         if (argv.empty()) {
             error = "No program to run";
             return nullptr;
@@ -47,8 +46,7 @@ public:
         QProcess process;
         process.setProgram(qtext(argv[0]));
         QStringList arguments;
-        for (std::size_t i = 1; i < argv.size(); ++i)
-            arguments << qtext(argv[i]);
+        for (std::size_t i = 1; i < argv.size(); ++i) arguments << qtext(argv[i]);
         process.setArguments(arguments);
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
@@ -67,10 +65,8 @@ public:
 class ChildProcess : public kvprocess {
 public:
     ChildProcess(pid_t pid, bool ended) : pid(pid), ended(ended) {}
-    void kill() override
-    {
-        if (!ended)
-            ::kill(pid, SIGKILL);
+    void kill() override {
+        if (!ended) ::kill(pid, SIGKILL);
     }
     long long processId() const override { return pid; }
 
@@ -79,11 +75,9 @@ private:
     bool ended;
 };
 
-std::string commandText(const std::vector<std::string>& argv)
-{
+std::string commandText(const std::vector<std::string>& argv) {
     std::string text;
-    for (const std::string& a : argv)
-        text += (text.empty() ? "" : " ") + a;
+    for (const std::string& a : argv) text += (text.empty() ? "" : " ") + a;
     return text;
 }
 
@@ -94,15 +88,13 @@ class SystemLauncher : public kvlauncher {
 public:
     static constexpr int waitmilliseconds = 1000;
 
-    std::unique_ptr<kvprocess> start(const std::vector<std::string>& argv, std::string& error) override
-    {
+    std::unique_ptr<kvprocess> start(const std::vector<std::string>& argv, std::string& error) override {
         if (argv.empty()) {
             error = "No program to run";
             return nullptr;
         }
         std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         // Nobody reads the child's output, and it must not mix with our own diagnostics.
         posix_spawn_file_actions_t files;
@@ -121,8 +113,7 @@ public:
             int status = 0;
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
             if (done == pid) {
-                if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                    return std::make_unique<ChildProcess>(pid, true);
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::make_unique<ChildProcess>(pid, true);
                 error = "The command \"" + commandText(argv) + "\" failed (" +
                         (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                            : "signal " + std::to_string(WTERMSIG(status))) +
@@ -132,8 +123,7 @@ public:
             if (done < 0 || std::chrono::steady_clock::now() >= deadline)
                 return std::make_unique<ChildProcess>(pid, done < 0);
             // The windows keep being drawn meanwhile; what the user does waits.
-            if (QCoreApplication::instance())
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -145,33 +135,27 @@ kvlauncher* installed = nullptr;
 }  // namespace
 
 std::vector<std::string> kvutiloffline::buildCommand(const std::vector<std::string>& command, bool usedefault,
-                                                     std::string_view osName)
-{
-    if (!usedefault)
-        return command;
+                                                     std::string_view osName) {
+    if (!usedefault) return command;
     const std::string document = command.size() > 1 ? command[1] : std::string();
     if (osName.starts_with("Windows")) {
-        if (osName.find('9') != std::string_view::npos)
-            return {"command.com", "/c", "start", "\"" + document + "\""};
+        if (osName.find('9') != std::string_view::npos) return {"command.com", "/c", "start", "\"" + document + "\""};
         // "start" takes its first quoted element as a window title, hence the empty one.
         return {"cmd.exe", "/c", "start", "\"\"", "\"" + document + "\""};
     }
     return {"xdg-open", document};
 }
 
-std::optional<std::string> kvutiloffline::windowsCommandLine(const std::vector<std::string>& elements)
-{
+std::optional<std::string> kvutiloffline::windowsCommandLine(const std::vector<std::string>& elements) {
     std::string line;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const std::string& e = elements[i];
-        if (i > 0)
-            line += ' ';
+        if (i > 0) line += ' ';
         const bool blank = e.find_first_of(" \t") != std::string::npos;
         if (!blank) {
             line += e;
         } else if (e.front() == '"') {
-            if (e.size() < 2 || e.back() != '"')
-                return std::nullopt;
+            if (e.size() < 2 || e.back() != '"') return std::nullopt;
             line += e;
         } else {
             line += '"' + e + '"';
@@ -180,8 +164,7 @@ std::optional<std::string> kvutiloffline::windowsCommandLine(const std::vector<s
     return line;
 }
 
-std::string kvutiloffline::currentOsName()
-{
+std::string kvutiloffline::currentOsName() {
 #ifdef Q_OS_WIN
     return "Windows " + QSysInfo::productVersion().toStdString();
 #else
@@ -189,25 +172,19 @@ std::string kvutiloffline::currentOsName()
 #endif
 }
 
-kvlauncher& kvutiloffline::launcher()
-{
+kvlauncher& kvutiloffline::launcher() {
     static SystemLauncher real;
     return installed != nullptr ? *installed : real;
 }
 
-void kvutiloffline::setLauncher(kvlauncher* replacement)
-{
-    installed = replacement;
-}
+void kvutiloffline::setLauncher(kvlauncher* replacement) { installed = replacement; }
 
-std::unique_ptr<kvprocess> kvutiloffline::executeApplication(const std::vector<std::string>& command, bool usedefault)
-{
+std::unique_ptr<kvprocess> kvutiloffline::executeApplication(const std::vector<std::string>& command, bool usedefault) {
     return executeApplication(command, usedefault, currentOsName(), launcher());
 }
 
 std::unique_ptr<kvprocess> kvutiloffline::executeApplication(const std::vector<std::string>& command, bool usedefault,
-                                                             std::string_view osName, kvlauncher& starter)
-{
+                                                             std::string_view osName, kvlauncher& starter) {
     const std::vector<std::string> argv = buildCommand(command, usedefault, osName);
     std::string error;
     std::unique_ptr<kvprocess> process;
@@ -222,7 +199,6 @@ std::unique_ptr<kvprocess> kvutiloffline::executeApplication(const std::vector<s
         error = "Malformed argument: an element that begins with a quote must end with one";
     else
         process = starter.start(argv, error);
-    if (!process)
-        std::cout << error << std::endl;
+    if (!process) std::cout << error << std::endl;
     return process;
 }

@@ -49,9 +49,12 @@ QString numberHint(kvcontrolspec::valuekind content) {
                                                   : QStringLiteral("a number (such as 12 or 0.5)");
 }
 
-QString shownLines(const std::string& text) { return qtext(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString shownLines(const std::string& text) {
+    return qtext(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 std::string storedLines(const QString& text) {
-    return latin1(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\n', QStringLiteral("\r\n")));
+    return latin1(
+        QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\n', QStringLiteral("\r\n")));
 }
 
 }  // namespace
@@ -62,9 +65,9 @@ kvvelumoconfiguration::kvvelumoconfiguration(QWidget* parent, int /*style*/, con
                                              kvmainobject* daddy)
     : QWidget(parent), daddy(daddy), parentshell(parentshell), font(font), font1(font1), font2(font2), font3(font3) {
     clock = [] {
-        return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::system_clock::now().time_since_epoch())
-                                        .count());
+        return static_cast<int64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
     };
     resize(editorwidth, editorheight);
     messages = new QLabel(" ", this);
@@ -181,112 +184,111 @@ QWidget* kvvelumoconfiguration::createControl(QWidget* page, const kvcontrolspec
     };
     QWidget* w = nullptr;
     switch (c.kind) {
-    case kvcontrolspec::choice:
-        return label(140);
-    case kvcontrolspec::color: {
-        label(140);
-        auto* b = new kvcolorbutton(page, 0, font2);
-        b->setParentHeight(editorheight);
-        const kvrect r = kvpagegrid::controlBounds(c.cell, 115, 25);
-        b->setBounds(r.x, r.y, r.width, r.height);
-        b->setIntColor(c.number);
-        w = b;
-        break;
-    }
-    case kvcontrolspec::tree: {
-        label(360);
-        auto* t = new kvtreefield(page, 0, parentshell, font, font1, font2, font3, workfolder, fontsfolder(),
-                                  ".jpg;.gif;.jpeg", fontlist, c.separator, c.base);
-        registerSubparameters(*t, c);
-        t->addComplete();
-        const kvrect r = kvpagegrid::controlBounds(c.cell, 360, 180);
-        t->setBounds(r.x, r.y, r.width, r.height);
-        t->setToolTipText(c.info);
-        w = t;
-        break;
-    }
-    case kvcontrolspec::field: {
-        label(140);
-        auto* f = new QLineEdit(qtext(c.text), page);
-        f->setFont(font2);
-        if (c.content != kvcontrolspec::anytext) {
-            f->setValidator(new kvnumbervalidator(c.content, f));
-            const QString said = qtext(c.label) + " takes " + numberHint(c.content) + ".";
-            connect(f, &QLineEdit::inputRejected, this, [this, said] { messages->setText(said); });
+        case kvcontrolspec::choice: return label(140);
+        case kvcontrolspec::color: {
+            label(140);
+            auto* b = new kvcolorbutton(page, 0, font2);
+            b->setParentHeight(editorheight);
+            const kvrect r = kvpagegrid::controlBounds(c.cell, 115, 25);
+            b->setBounds(r.x, r.y, r.width, r.height);
+            b->setIntColor(c.number);
+            w = b;
+            break;
         }
-        place(f, kvpagegrid::controlBounds(c.cell, 140, 25));
-        if (c.isAppletFileName()) appletfilenamefield = f;
-        w = f;
-        break;
-    }
-    case kvcontrolspec::box: {
-        auto* b = new QCheckBox(qtext(c.label), page);
-        b->setFont(font2);
-        b->setChecked(c.checked);
-        place(b, kvpagegrid::controlBounds(c.cell, 140, 25));
-        w = b;
-        break;
-    }
-    case kvcontrolspec::area: {
-        label(280);
-        auto* a = new QPlainTextEdit(shownLines(c.text), page);
-        a->setFont(font2);
-        a->setLineWrapMode(QPlainTextEdit::NoWrap);
-        a->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        a->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        place(a, kvpagegrid::controlBounds(c.cell, 280, 140));
-        w = a;
-        break;
-    }
-    case kvcontrolspec::selection: {
-        label(140);
-        auto* s = new QComboBox(page);
-        s->setFont(font1);
-        s->setEditable(true);
-        s->setInsertPolicy(QComboBox::NoInsert);
-        for (const std::string& item : kvutil::tokenize(c.selectionitems, ";")) s->addItem(qtext(item));
-        if (c.selectiontype == 0) {
-            s->setCurrentIndex(c.number);
-        } else {
-            s->setCurrentIndex(-1);
-            s->setEditText(qtext(c.text));
+        case kvcontrolspec::tree: {
+            label(360);
+            auto* t = new kvtreefield(page, 0, parentshell, font, font1, font2, font3, workfolder, fontsfolder(),
+                                      ".jpg;.gif;.jpeg", fontlist, c.separator, c.base);
+            registerSubparameters(*t, c);
+            t->addComplete();
+            const kvrect r = kvpagegrid::controlBounds(c.cell, 360, 180);
+            t->setBounds(r.x, r.y, r.width, r.height);
+            t->setToolTipText(c.info);
+            w = t;
+            break;
         }
-        place(s, kvpagegrid::controlBounds(c.cell, 140, 25));
-        w = s;
-        break;
-    }
-    case kvcontrolspec::book: {
-        label(280);
-        auto* b = new kvtextbook(page, 0);
-        const kvrect r = kvpagegrid::controlBounds(c.cell, 280, 140);
-        b->setBounds(r.x, r.y, r.width, r.height);
-        for (std::size_t i = 0; i < c.items.size(); ++i) b->setElementAt(c.items[i], i);
-        b->setToolTipText(c.info);
-        w = b;
-        break;
-    }
-    case kvcontrolspec::filelist: {
-        label(280);
-        auto* l = new kvfilelist(page, 0, workfolder, fontsfolder(), daddy ? daddy->getShellWindow() : parentshell,
-                                 c.extensions, fontlist, font1);
-        const kvrect r = kvpagegrid::controlBounds(c.cell, 280, 127);
-        l->setBounds(r.x, r.y, r.width, r.height);
-        for (std::size_t i = 0; i < c.items.size(); ++i) l->setElementAt(c.items[i], i);
-        l->setElementAt("", c.items.size());
-        l->setToolTipText(c.info);
-        w = l;
-        break;
-    }
-    case kvcontrolspec::filefield: {
-        label(140);
-        auto* f = new kvfilefield(page, 0, c.text, workfolder, daddy ? daddy->getShellWindow() : parentshell,
-                                  fontsfolder(), c.extensions, fontlist, font1);
-        const kvrect r = kvpagegrid::controlBounds(c.cell, 140, 25);
-        f->setBounds(r.x, r.y, r.width, r.height);
-        f->setToolTipText(c.info);
-        w = f;
-        break;
-    }
+        case kvcontrolspec::field: {
+            label(140);
+            auto* f = new QLineEdit(qtext(c.text), page);
+            f->setFont(font2);
+            if (c.content != kvcontrolspec::anytext) {
+                f->setValidator(new kvnumbervalidator(c.content, f));
+                const QString said = qtext(c.label) + " takes " + numberHint(c.content) + ".";
+                connect(f, &QLineEdit::inputRejected, this, [this, said] { messages->setText(said); });
+            }
+            place(f, kvpagegrid::controlBounds(c.cell, 140, 25));
+            if (c.isAppletFileName()) appletfilenamefield = f;
+            w = f;
+            break;
+        }
+        case kvcontrolspec::box: {
+            auto* b = new QCheckBox(qtext(c.label), page);
+            b->setFont(font2);
+            b->setChecked(c.checked);
+            place(b, kvpagegrid::controlBounds(c.cell, 140, 25));
+            w = b;
+            break;
+        }
+        case kvcontrolspec::area: {
+            label(280);
+            auto* a = new QPlainTextEdit(shownLines(c.text), page);
+            a->setFont(font2);
+            a->setLineWrapMode(QPlainTextEdit::NoWrap);
+            a->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            a->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            place(a, kvpagegrid::controlBounds(c.cell, 280, 140));
+            w = a;
+            break;
+        }
+        case kvcontrolspec::selection: {
+            label(140);
+            auto* s = new QComboBox(page);
+            s->setFont(font1);
+            s->setEditable(true);
+            s->setInsertPolicy(QComboBox::NoInsert);
+            for (const std::string& item : kvutil::tokenize(c.selectionitems, ";")) s->addItem(qtext(item));
+            if (c.selectiontype == 0) {
+                s->setCurrentIndex(c.number);
+            } else {
+                s->setCurrentIndex(-1);
+                s->setEditText(qtext(c.text));
+            }
+            place(s, kvpagegrid::controlBounds(c.cell, 140, 25));
+            w = s;
+            break;
+        }
+        case kvcontrolspec::book: {
+            label(280);
+            auto* b = new kvtextbook(page, 0);
+            const kvrect r = kvpagegrid::controlBounds(c.cell, 280, 140);
+            b->setBounds(r.x, r.y, r.width, r.height);
+            for (std::size_t i = 0; i < c.items.size(); ++i) b->setElementAt(c.items[i], i);
+            b->setToolTipText(c.info);
+            w = b;
+            break;
+        }
+        case kvcontrolspec::filelist: {
+            label(280);
+            auto* l = new kvfilelist(page, 0, workfolder, fontsfolder(), daddy ? daddy->getShellWindow() : parentshell,
+                                     c.extensions, fontlist, font1);
+            const kvrect r = kvpagegrid::controlBounds(c.cell, 280, 127);
+            l->setBounds(r.x, r.y, r.width, r.height);
+            for (std::size_t i = 0; i < c.items.size(); ++i) l->setElementAt(c.items[i], i);
+            l->setElementAt("", c.items.size());
+            l->setToolTipText(c.info);
+            w = l;
+            break;
+        }
+        case kvcontrolspec::filefield: {
+            label(140);
+            auto* f = new kvfilefield(page, 0, c.text, workfolder, daddy ? daddy->getShellWindow() : parentshell,
+                                      fontsfolder(), c.extensions, fontlist, font1);
+            const kvrect r = kvpagegrid::controlBounds(c.cell, 140, 25);
+            f->setBounds(r.x, r.y, r.width, r.height);
+            f->setToolTipText(c.info);
+            w = f;
+            break;
+        }
     }
     w->setObjectName(qtext(c.name));
     w->setToolTip(tip);
@@ -306,39 +308,24 @@ kvprojectplan kvvelumoconfiguration::currentValues() const {
         kvcontrolspec& c = now.controls[i];
         QWidget* w = controls[i];
         switch (c.kind) {
-        case kvcontrolspec::choice:
-            break;
-        case kvcontrolspec::color:
-            c.number = static_cast<kvcolorbutton*>(w)->getIntColor();
-            break;
-        case kvcontrolspec::tree:
-            c.treevalues = static_cast<kvtreefield*>(w)->getParameters();
-            break;
-        case kvcontrolspec::field:
-            c.text = latin1(static_cast<QLineEdit*>(w)->text());
-            break;
-        case kvcontrolspec::box:
-            c.checked = static_cast<QCheckBox*>(w)->isChecked();
-            break;
-        case kvcontrolspec::area:
-            c.text = storedLines(static_cast<QPlainTextEdit*>(w)->toPlainText());
-            break;
-        case kvcontrolspec::selection: {
-            auto* s = static_cast<QComboBox*>(w);
-            c.text = latin1(s->currentText());
-            // Typed text that is not the chosen item leaves no entry chosen.
-            c.number = s->currentIndex() >= 0 && s->itemText(s->currentIndex()) == s->currentText() ? s->currentIndex() : -1;
-            break;
-        }
-        case kvcontrolspec::book:
-            c.items = static_cast<kvtextbook*>(w)->getAllElements();
-            break;
-        case kvcontrolspec::filelist:
-            c.items = static_cast<kvfilelist*>(w)->texts();
-            break;
-        case kvcontrolspec::filefield:
-            c.text = static_cast<kvfilefield*>(w)->getText();
-            break;
+            case kvcontrolspec::choice: break;
+            case kvcontrolspec::color: c.number = static_cast<kvcolorbutton*>(w)->getIntColor(); break;
+            case kvcontrolspec::tree: c.treevalues = static_cast<kvtreefield*>(w)->getParameters(); break;
+            case kvcontrolspec::field: c.text = latin1(static_cast<QLineEdit*>(w)->text()); break;
+            case kvcontrolspec::box: c.checked = static_cast<QCheckBox*>(w)->isChecked(); break;
+            case kvcontrolspec::area: c.text = storedLines(static_cast<QPlainTextEdit*>(w)->toPlainText()); break;
+            case kvcontrolspec::selection: {
+                auto* s = static_cast<QComboBox*>(w);
+                c.text = latin1(s->currentText());
+                // Typed text that is not the chosen item leaves no entry chosen.
+                c.number = s->currentIndex() >= 0 && s->itemText(s->currentIndex()) == s->currentText()
+                               ? s->currentIndex()
+                               : -1;
+                break;
+            }
+            case kvcontrolspec::book: c.items = static_cast<kvtextbook*>(w)->getAllElements(); break;
+            case kvcontrolspec::filelist: c.items = static_cast<kvfilelist*>(w)->texts(); break;
+            case kvcontrolspec::filefield: c.text = static_cast<kvfilefield*>(w)->getText(); break;
         }
     }
     return now;
@@ -491,4 +478,3 @@ void kvvelumoconfiguration2::finishAppletUpdate(bool ok, const std::vector<std::
     const std::string message = lines.size() > 1 ? lines[1] : std::string();
     showStatus(ok ? message : "Server error : " + message);
 }
-

@@ -11,7 +11,7 @@
 namespace flash {
 class Bitmap;
 class Font;
-}
+}  // namespace flash
 
 // One object descriptor of the generated store: the entry "<object>_GS" whose value tells the
 // generator what to build from the parameter <object>. The value is a ";"-separated list of
@@ -37,9 +37,9 @@ struct kvdescriptor {
 // name and enumerated like every other text-keyed table of the generator.
 struct kvdescriptortables {
     kvtexttable<std::shared_ptr<flash::Font>> fonts;
-    kvtexttable<int> sizes;       // points
-    kvtexttable<int> alignments;  // alignment codes of the text layout
-    kvtexttable<int> qualities;   // JPEG quality 1..99
+    kvtexttable<int> sizes;                              // points
+    kvtexttable<int> alignments;                         // alignment codes of the text layout
+    kvtexttable<int> qualities;                          // JPEG quality 1..99
     kvtexttable<std::shared_ptr<flash::Bitmap>> images;  // keyed by the trimmed file name
     kvtexttable<int> integers;
     kvtexttable<std::string> strings;

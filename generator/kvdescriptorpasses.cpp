@@ -54,7 +54,7 @@ void kvdescriptorpasses::loadSystemFonts(kvgenerate& generator, kvgenerate::obje
 }
 
 std::vector<std::shared_ptr<flash::Font>> kvdescriptorpasses::takeSystemFonts(kvgenerate& generator,
-                                                                           const flash::FlashFile& fontmovie) {
+                                                                              const flash::FlashFile& fontmovie) {
     std::vector<std::shared_ptr<flash::Font>> fonts;
     const std::shared_ptr<flash::Script>& main = fontmovie.getMainScript();
     if (!main || main->getFrameCount() == 0) return fonts;
@@ -123,13 +123,15 @@ const kvdescriptorpasses::descriptortype* kvdescriptorpasses::typeOf(int type) {
         {21, 2, [](P& p, const D& d) { p.sound(d); }},
         {22, 3, [](P& p, const D&) { p.cutFonts(); }},
     };
-    static_assert([] {
-        for (std::size_t i = 0; i < std::size(kTypes); ++i) {
-            const descriptortype& row = kTypes[i];
-            if (row.type != static_cast<int>(i) || (row.pass == 0) != (row.apply == nullptr)) return false;
-        }
-        return true;
-    }(), "each descriptor type sits at its number, and has a handler exactly when a pass applies it");
+    static_assert(
+        [] {
+            for (std::size_t i = 0; i < std::size(kTypes); ++i) {
+                const descriptortype& row = kTypes[i];
+                if (row.type != static_cast<int>(i) || (row.pass == 0) != (row.apply == nullptr)) return false;
+            }
+            return true;
+        }(),
+        "each descriptor type sits at its number, and has a handler exactly when a pass applies it");
     if (type < 0 || static_cast<std::size_t>(type) >= std::size(kTypes)) return nullptr;
     return &kTypes[type];
 }
@@ -140,8 +142,7 @@ int kvdescriptorpasses::passOf(int type) {
 }
 
 void kvdescriptorpasses::apply(int pass, const kvdescriptor& d) {
-    if (pass == 2)
-        std::cout << "Found GS : " << d.entryname << " , " << d.objectname << " , " << d.type << std::endl;
+    if (pass == 2) std::cout << "Found GS : " << d.entryname << " , " << d.objectname << " , " << d.type << std::endl;
     const descriptortype* t = typeOf(d.type);
     if (t && t->pass == pass) t->apply(*this, d);
 }
@@ -259,7 +260,8 @@ void kvdescriptorpasses::alphabetWidths(const kvdescriptor& d) {
     for (int i = 0; i < font->getGlyphCount(); ++i) {
         const std::optional<std::int32_t> width = font->getScaledWidth(i, size);
         if (!width)
-            throw kvgenerateerror("The font " + font->fontName + " has an ascent and descent of 0, so no width can be measured");
+            throw kvgenerateerror("The font " + font->fontName +
+                                  " has an ascent and descent of 0, so no width can be measured");
         widths[font->codeTable[static_cast<std::size_t>(i)]] = *width;
     }
     if (g.fontmeasurebuffer) {
@@ -291,7 +293,8 @@ std::shared_ptr<flash::Font> kvdescriptorpasses::cutFontSize(std::shared_ptr<fla
     for (std::size_t i = 0; i < font->codeTable.size(); ++i) font->optimizedCodeTable[i] = !isUsed(font->codeTable[i]);
 
     // The three kerning tables are read together; a pair is kept only where all three have it.
-    const std::size_t pairs = std::min({font->kernLeftCodes.size(), font->kernRightCodes.size(), font->kernAdjustment.size()});
+    const std::size_t pairs =
+        std::min({font->kernLeftCodes.size(), font->kernRightCodes.size(), font->kernAdjustment.size()});
     std::vector<int> left, right, adjustment;
     for (std::size_t i = 0; i < pairs; ++i) {
         if (!isUsed(font->kernLeftCodes[i]) || !isUsed(font->kernRightCodes[i])) continue;

@@ -134,7 +134,8 @@ private:
     // its instance named.
     // A depth outside what a placement can hold (0 to 65535) is refused: depths are computed from
     // effect data (a base depth plus an index) in 64 bits, so none wraps on its way here.
-    std::shared_ptr<flash::Script> newClip(flash::Frame& frame, std::int64_t depth, bool replace, const std::string& name);
+    std::shared_ptr<flash::Script> newClip(flash::Frame& frame, std::int64_t depth, bool replace,
+                                           const std::string& name);
 
     void log(std::string_view text);
 

@@ -25,10 +25,10 @@
 
 namespace {
 
+using flash::toTwips;
 using flash::wrapAdd;
 using flash::wrapDiv;
 using flash::wrapMul;
-using flash::toTwips;
 
 // Walks the definitions of kind T placed in a frame, counted from 0, and hands the n-th one
 // (every one for n = -1) with its instance to `change`.
@@ -56,8 +56,8 @@ void kvdescriptorpasses::textField(const kvdescriptor& d) {
         return;
     }
     log("log : Found one text field : " + *value);
-    const auto clip = newClip(d.field(4) ? *pathFrame(d, 4) : *c.insertionframe, d.intField(5), d.field(6) == "1",
-                              d.objectname);
+    const auto clip =
+        newClip(d.field(4) ? *pathFrame(d, 4) : *c.insertionframe, d.intField(5), d.field(6) == "1", d.objectname);
     const std::shared_ptr<flash::Font> font = fontFor(d, 1);
     if (!font) log("log : Error! could not find font : " + d.field(1).value_or(""));
     const std::int32_t points = entryFor(tables.sizes, "font size", d, 2);
@@ -75,7 +75,8 @@ void kvdescriptorpasses::textField(const kvdescriptor& d) {
                                                     flash::AlphaColor(0, 0, 0, 255));
     field->setName(d.objectname);
     field->setLayout(alignmentFor(d, 3), 0, 0, 0, 0);
-    field->setBounds(flash::Rect(0, 0, movieWidth(), wrapMul(wrapMul(points, static_cast<std::int32_t>(lines.size())), 25)));
+    field->setBounds(
+        flash::Rect(0, 0, movieWidth(), wrapMul(wrapMul(points, static_cast<std::int32_t>(lines.size())), 25)));
 
     using TF = flash::TextField;
     int flags = TF::HAS_LAYOUT | TF::HAS_TEXT | TF::HAS_FONT;
@@ -98,8 +99,8 @@ void kvdescriptorpasses::textField(const kvdescriptor& d) {
 
 // The frame a changer's path (field 1) names, with the log lines of its search; none when the
 // path is missing or names nothing.
-static std::shared_ptr<flash::Frame> changerFrame(const kvgenerate::objectcreation& c, const kvdescriptor& d, std::string& log,
-                                  const std::string& what) {
+static std::shared_ptr<flash::Frame> changerFrame(const kvgenerate::objectcreation& c, const kvdescriptor& d,
+                                                  std::string& log, const std::string& what) {
     const std::optional<std::string> path = d.field(1);
     const std::shared_ptr<flash::Frame> frame = path ? kvgenerate::getExistingObjectFrame(*c.movie, *path) : nullptr;
     log += (frame ? "log : Found path to " : "log : Warning, did not find path to ") + what + "...\r\n";
@@ -113,7 +114,8 @@ void kvdescriptorpasses::textChanger(const kvdescriptor& d) {
 
 void kvdescriptorpasses::textFieldChanger(const kvdescriptor& d) {
     log("log : Found a changer for a dynamic text field object...");
-    if (auto frame = changerFrame(c, d, g.log, "Text Field")) applyTextFieldObjectChanger(frame.get(), d.intField(2), d);
+    if (auto frame = changerFrame(c, d, g.log, "Text Field"))
+        applyTextFieldObjectChanger(frame.get(), d.intField(2), d);
 }
 
 void kvdescriptorpasses::framesChanger(const kvdescriptor& d) {
@@ -268,11 +270,14 @@ void kvdescriptorpasses::applyTextFieldObjectChanger(flash::Frame* frame, int n,
                 const flash::Rect& r = field->getRect();
                 const std::int32_t q =
                     wrapDiv(wrapMul(wrapAdd(wrapAdd(font->leading, font->ascent), font->descent), *size), font->ascent);
-                field->setBounds(flash::Rect(r.getXMin(), r.getYMin(), r.getXMax(), wrapAdd(r.getYMin(), wrapMul(20, q))));
+                field->setBounds(
+                    flash::Rect(r.getXMin(), r.getYMin(), r.getXMax(), wrapAdd(r.getYMin(), wrapMul(20, q))));
             }
             field->setFont(font, toTwips(*size));
         }
-        if (color) field->setColor(flash::AlphaColor(static_cast<int>(0xFF000000u | (static_cast<std::uint32_t>(*color) & 0xFFFFFFu))));
+        if (color)
+            field->setColor(
+                flash::AlphaColor(static_cast<int>(0xFF000000u | (static_cast<std::uint32_t>(*color) & 0xFFFFFFu))));
         if (text) field->setInitText(c.templateText(*text));
         if (name) field->setVarName(c.templateText(*name));
         if (alignment) {

@@ -19,8 +19,8 @@
 
 namespace {
 
-using flash::wrapMul;
 using flash::toTwips;
+using flash::wrapMul;
 
 constexpr const char* kCrLf = "\r\n";
 
@@ -107,7 +107,8 @@ void kvdescriptorpasses::linesText(flash::Script& clip, const kvdescriptor& d, c
     if (lines.empty()) return;
     const int alignment = alignmentFor(d, alignField);
     auto text = newText(d.objectname);
-    for (const auto& line : lines) text->addTextItem(item(line + std::string(ending), style.font, style.height, alignment));
+    for (const auto& line : lines)
+        text->addTextItem(item(line + std::string(ending), style.font, style.height, alignment));
     log("log : Added text items to " + d.objectname);
     layOut(*text, mm, wrapMul(style.height, static_cast<std::int32_t>(lines.size())));
     place(clip, text);
@@ -174,7 +175,8 @@ void kvdescriptorpasses::textBook(const kvdescriptor& d) {
             log("log : Adding text item...");
         }
         // A page's box is the movie's width whatever the flags say.
-        text->setBounds(flash::Rect(0, 0, movieWidth(), wrapMul(style.height, static_cast<std::int32_t>(lines.size()))));
+        text->setBounds(
+            flash::Rect(0, 0, movieWidth(), wrapMul(style.height, static_cast<std::int32_t>(lines.size()))));
         text->layout();
         place(*clip, text);
     }
@@ -196,7 +198,8 @@ void kvdescriptorpasses::lineClips(const kvdescriptor& d) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!frame) frame = d.field(4) ? pathFrame(d, 4) : c.insertionframe;
         const std::string name = d.objectname + std::to_string(i);
-        const auto clip = newClip(*frame, static_cast<std::int64_t>(base) + static_cast<std::int64_t>(i), replace, name);
+        const auto clip =
+            newClip(*frame, static_cast<std::int64_t>(base) + static_cast<std::int64_t>(i), replace, name);
         log("log : Found multiple text : " + lines[i]);
         auto one = newText(name);
         one->addTextItem(item(lines[i], style.font, style.height, alignmentFor(d, 3)));

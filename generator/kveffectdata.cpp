@@ -16,12 +16,18 @@ struct Marker {
 
 // Tested in this order; "<HTMLGENERATOR>" does not begin with "<HTML>", so the two never clash.
 constexpr Marker markers[] = {
-    {"<APPLETINFO>", AppletInfo, true},     {"</APPLETINFO>", AppletInfo, false},
-    {"<ACTIONSCRIPT>", Script, true},       {"</ACTIONSCRIPT>", Script, false},
-    {"<JAVASCRIPT>", Script, true},         {"</JAVASCRIPT>", Script, false},
-    {"<GENERATED>", Generated, true},       {"</GENERATED>", Generated, false},
-    {"<HTMLGENERATOR>", Generated, true},   {"</HTMLGENERATOR>", Generated, false},
-    {"<HTML>", Html, true},                 {"</HTML>", Html, false},
+    {"<APPLETINFO>", AppletInfo, true},
+    {"</APPLETINFO>", AppletInfo, false},
+    {"<ACTIONSCRIPT>", Script, true},
+    {"</ACTIONSCRIPT>", Script, false},
+    {"<JAVASCRIPT>", Script, true},
+    {"</JAVASCRIPT>", Script, false},
+    {"<GENERATED>", Generated, true},
+    {"</GENERATED>", Generated, false},
+    {"<HTMLGENERATOR>", Generated, true},
+    {"</HTMLGENERATOR>", Generated, false},
+    {"<HTML>", Html, true},
+    {"</HTML>", Html, false},
 };
 
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
@@ -255,7 +261,8 @@ std::optional<std::string> kveffectdata::embeddedBlock(std::string_view text, st
     if (start == std::string_view::npos || endMarker.empty()) return std::nullopt;
     const std::string joined = withoutSeams(text.substr(start));
     for (auto at = joined.find(endMarker); at != std::string::npos; at = joined.find(endMarker, at + 1)) {
-        if (at > 0 && (joined[at - 1] == '\r' || joined[at - 1] == '\n')) return joined.substr(0, at + endMarker.size());
+        if (at > 0 && (joined[at - 1] == '\r' || joined[at - 1] == '\n'))
+            return joined.substr(0, at + endMarker.size());
     }
     return std::nullopt;
 }

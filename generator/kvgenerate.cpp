@@ -269,14 +269,16 @@ void kvgenerate::createObjects(std::shared_ptr<flash::FlashFile> movie, std::sha
         throw kvgenerateerror("The template has no moviearea clip");
     }
     const std::shared_ptr<flash::Script> area = creation.moviearea->getScript();
-    if (!area || area->getFrameCount() == 0) throw kvgenerateerror("The moviearea instance places no clip with a frame");
+    if (!area || area->getFrameCount() == 0)
+        throw kvgenerateerror("The moviearea instance places no clip with a frame");
     creation.insertionframe = area->getFrameAt(0);
 
     if (const auto& main = creation.movie->getMainScript()) {
         for (const auto& frame : main->getTimeline()) {
             if (!frame) continue;
             for (const auto& object : *frame) {
-                if (auto instance = instanceNamed(object, "variableholder")) creation.variableholder = std::move(instance);
+                if (auto instance = instanceNamed(object, "variableholder"))
+                    creation.variableholder = std::move(instance);
             }
         }
     }
@@ -288,7 +290,8 @@ void kvgenerate::createObjects(std::shared_ptr<flash::FlashFile> movie, std::sha
     creation.builder.none();
     if (!creation.variableholder) return;
     auto onLoad = std::make_shared<flash::ClipActions>();
-    onLoad->addAction(std::make_shared<flash::ClipAction>(1, std::make_shared<flash::Program>(creation.builder.bytes())));
+    onLoad->addAction(
+        std::make_shared<flash::ClipAction>(1, std::make_shared<flash::Program>(creation.builder.bytes())));
     onLoad->setMask(1);
     creation.variableholder->actions = std::move(onLoad);
 }

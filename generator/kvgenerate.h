@@ -63,8 +63,7 @@ public:
     // kvgenerateerror when the applet type or file name is missing, or when the applet name or
     // file name is not a bare file name (logged).
     void initGenerator(std::string systemfolder, std::string templatesfolder, std::string resultfolder,
-                       std::string userfolder, std::string datafolder, std::string_view effectdata,
-                       std::string log);
+                       std::string userfolder, std::string datafolder, std::string_view effectdata, std::string log);
 
     // Writes the movie or script and answers its file name ("<appletfilename>.swf" or ".js");
     // any other type writes nothing and answers appletfilename. Throws when the template
@@ -123,5 +122,4 @@ protected:
 private:
     std::string generateMovie();
     void setUpLibrary();
-
 };

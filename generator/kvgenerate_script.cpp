@@ -42,9 +42,8 @@ std::string kvgenerate::generateScript() {
     const std::optional<std::string> storage = embeddedBlock(buffer, "</HTMLGENERATOR>");
     if (!storage) throw kvgenerateerror("The effect data holds no block from <APPLETINFO> to </HTMLGENERATOR>");
     log += "log : Found parameter storage buffer...\r\n";
-    if (!kvutil::saveFile(resultfilepath,
-                          html + "\r\n" + code + "\r\n\r\n//DO NOT MODIFY\r\n/*\r\n" + asCommentText(*storage) +
-                              "\r\n*/")) {
+    if (!kvutil::saveFile(resultfilepath, html + "\r\n" + code + "\r\n\r\n//DO NOT MODIFY\r\n/*\r\n" +
+                                              asCommentText(*storage) + "\r\n*/")) {
         log += "log : Saving js file failed...\r\n";
         throw kvgenerateerror("The script could not be written to " + resultfilepath);
     }

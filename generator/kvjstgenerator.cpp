@@ -36,8 +36,10 @@ codeplace placeOf(std::string_view code, std::size_t at) {
                 }
                 break;
             case codeplace::string:
-                if (c == '\\') ++i;
-                else if (c == quote) place = codeplace::bare;
+                if (c == '\\')
+                    ++i;
+                else if (c == quote)
+                    place = codeplace::bare;
                 break;
             case codeplace::linecomment:
                 if (c == '\r' || c == '\n') place = codeplace::bare;
@@ -116,7 +118,8 @@ std::string scriptValue(std::string_view value, codeplace place) {
     const bool signed_ = number[0] == '+' || number[0] == '-';
     const std::size_t digits = signed_ ? 1 : 0;
     if (number.find_first_of("xX") == std::string::npos)
-        while (number.size() > digits + 1 && number[digits] == '0' && std::isdigit(static_cast<unsigned char>(number[digits + 1])))
+        while (number.size() > digits + 1 && number[digits] == '0' &&
+               std::isdigit(static_cast<unsigned char>(number[digits + 1])))
             number.erase(digits, 1);
     return signed_ ? "(" + number + ")" : number;
 }
@@ -244,12 +247,13 @@ std::string kvjstgenerator::replaceJavaScriptVariables() {
 }
 
 std::vector<kvjstgenerator::piece> kvjstgenerator::prepareForReplacement(std::string_view text,
-                                                                          std::string_view descriptor,
-                                                                          std::string_view objectname) {
+                                                                         std::string_view descriptor,
+                                                                         std::string_view objectname) {
     std::vector<piece> pieces;
     for (std::string& t : kvutil::tokenize(text, "{}")) {
         const bool placeholder = descriptor.find(t) != std::string_view::npos ||
-                                 flash::equalsIgnoreLatin1Case(t, objectname) || flash::equalsIgnoreLatin1Case(t, "_index");
+                                 flash::equalsIgnoreLatin1Case(t, objectname) ||
+                                 flash::equalsIgnoreLatin1Case(t, "_index");
         pieces.push_back({std::move(t), placeholder});
     }
     return pieces;
@@ -316,40 +320,41 @@ std::string kvjstgenerator::createHTMLObjects() {
         const pastenames plain{object, "", ""};
         std::string pasted;
         switch (typeOf(*descriptor)) {
-        case 1:
-            if (own && parts.size() == 1) pasted = paste(parts[0], *descriptor, object, plain);
-            break;
-        case 2:
-            log += "log : Found linear HTML Code duplicator..\r\n";
-            if (!listname || parts.size() != 1) break;
-            for (int k = 0; exists(*listname + std::to_string(k)); ++k) {
-                const std::string index = std::to_string(k);
-                pasted += paste(parts[0], *descriptor, object, {object + index, index, index});
+            case 1:
+                if (own && parts.size() == 1) pasted = paste(parts[0], *descriptor, object, plain);
+                break;
+            case 2:
+                log += "log : Found linear HTML Code duplicator..\r\n";
+                if (!listname || parts.size() != 1) break;
+                for (int k = 0; exists(*listname + std::to_string(k)); ++k) {
+                    const std::string index = std::to_string(k);
+                    pasted += paste(parts[0], *descriptor, object, {object + index, index, index});
+                }
+                break;
+            case 3:
+                log += "log : Found Tree HTML Code duplicator..\r\n";
+                if (parts.size() < 2) throw kvgenerateerror("The tree HTML object " + object + " has only one part");
+                log += "log : Tree HTML Objects found..\r\n";
+                if (listname) pasteTree(pasted, parts, *descriptor, object, *listname, "");
+                break;
+            case 5: {
+                log += "log : Conditional Paste Object..\r\n";
+                if (!own) break;
+                const std::int32_t n = kvutil::getInteger(own);
+                if (parts.size() == 1) {
+                    pasted = paste(parts[0], *descriptor, object, plain);
+                } else {
+                    if (n < 0 || static_cast<std::size_t>(n) >= parts.size())
+                        throw kvgenerateerror("The conditional HTML object " + object + " has no part " +
+                                              std::to_string(n));
+                    pasted = paste(parts[static_cast<std::size_t>(n)], *descriptor, object, plain);
+                }
+                break;
             }
-            break;
-        case 3:
-            log += "log : Found Tree HTML Code duplicator..\r\n";
-            if (parts.size() < 2) throw kvgenerateerror("The tree HTML object " + object + " has only one part");
-            log += "log : Tree HTML Objects found..\r\n";
-            if (listname) pasteTree(pasted, parts, *descriptor, object, *listname, "");
-            break;
-        case 5: {
-            log += "log : Conditional Paste Object..\r\n";
-            if (!own) break;
-            const std::int32_t n = kvutil::getInteger(own);
-            if (parts.size() == 1) {
-                pasted = paste(parts[0], *descriptor, object, plain);
-            } else {
-                if (n < 0 || static_cast<std::size_t>(n) >= parts.size())
-                    throw kvgenerateerror("The conditional HTML object " + object + " has no part " + std::to_string(n));
-                pasted = paste(parts[static_cast<std::size_t>(n)], *descriptor, object, plain);
-            }
-            break;
+            default: break;
         }
-        default:
-            break;
-        }
-        for (const std::string& line : kvutil::tokenize(pasted, "\r\n")) result += "document.writeln('" + line + "');\r\n";
+        for (const std::string& line : kvutil::tokenize(pasted, "\r\n"))
+            result += "document.writeln('" + line + "');\r\n";
     }
     return result;
 }

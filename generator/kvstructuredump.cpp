@@ -65,8 +65,8 @@ void appendElement(std::string& text, const std::shared_ptr<flash::FlashObject>&
         const auto& items = shown->getTextItems();
         if (items.size() == 0 || !items.elementAt(0)) throw std::out_of_range("a text without items");
         const auto& first = items.elementAt(0);
-        text += p + "Text" + " value=" + quoted(first->text) + " font=" + fontName(first->font) + " height=" +
-                quoted(std::to_string(first->height)) + kCrLf;
+        text += p + "Text" + " value=" + quoted(first->text) + " font=" + fontName(first->font) +
+                " height=" + quoted(std::to_string(first->height)) + kCrLf;
         return;
     }
     if (auto field = std::dynamic_pointer_cast<flash::TextField>(def)) {

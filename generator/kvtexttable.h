@@ -69,9 +69,7 @@ public:
         auto it = index_.find(key);
         return it == index_.end() ? nullptr : &entries_[static_cast<std::size_t>(it->second)].value;
     }
-    V* get(std::string_view key) {
-        return const_cast<V*>(static_cast<const kvtexttable&>(*this).get(key));
-    }
+    V* get(std::string_view key) { return const_cast<V*>(static_cast<const kvtexttable&>(*this).get(key)); }
     bool contains(std::string_view key) const { return index_.find(key) != index_.end(); }
 
     std::size_t size() const { return entries_.size(); }
@@ -105,9 +103,7 @@ public:
 
     private:
         friend class kvtexttable;
-        const_iterator(const kvtexttable* table, std::size_t bucket) : table_(table), bucket_(bucket) {
-            settle();
-        }
+        const_iterator(const kvtexttable* table, std::size_t bucket) : table_(table), bucket_(bucket) { settle(); }
         // Moves on to the head of the next non-empty bucket below when the chain has ended.
         void settle() {
             while (entry_ < 0 && bucket_ > 0) entry_ = table_->buckets_[--bucket_];

@@ -160,9 +160,7 @@ std::optional<std::string> kvutil::readFileLocal(const std::string& path) {
     return text;
 }
 
-bool kvutil::saveFile(const std::string& path, std::string_view text) {
-    return replaceFile(localPath(path), text);
-}
+bool kvutil::saveFile(const std::string& path, std::string_view text) { return replaceFile(localPath(path), text); }
 
 bool kvutil::copyFile(const std::string& source, const std::string& target) {
     const std::optional<std::string> bytes = readWhole(localPath(source));
@@ -187,9 +185,7 @@ std::int32_t kvutil::getInteger(const std::optional<std::string>& text, int radi
     return parseStrict<std::int32_t>(text, radix);
 }
 
-std::int64_t kvutil::getLong(const std::optional<std::string>& text) {
-    return parseStrict<std::int64_t>(text, 10);
-}
+std::int64_t kvutil::getLong(const std::optional<std::string>& text) { return parseStrict<std::int64_t>(text, 10); }
 
 std::vector<std::string> kvutil::tokenize(std::string_view text, std::string_view delimiters) {
     std::vector<std::string> pieces;

@@ -36,8 +36,8 @@ FontConverter::Outcome ProcessFontConverter::convert(const std::string& program,
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(QIODevice::NotOpen);
     if (!process.waitForStarted(-1)) {
-        outcome.message = "The font converter " + program + " could not be started: " +
-                          latin1(process.errorString()) + ".";
+        outcome.message =
+            "The font converter " + program + " could not be started: " + latin1(process.errorString()) + ".";
         return outcome;
     }
     outcome.started = true;

@@ -80,11 +80,16 @@ std::string packageBytes(const ScreensaverPackage& p) {
 PackageBuilder::PackageBuilder(std::string stubProgram) : stub(std::move(stubProgram)) {}
 
 void PackageBuilder::setProperty(const std::string& name, const std::string& value) {
-    if (name == "ScreenSaver") ScreenSaver = value;
-    else if (name == "ReadMe") ReadMe = value;
-    else if (name == "About") About = value;
-    else if (name == "Movie") Movie = value;
-    else throw BuilderError("unknown name " + name);
+    if (name == "ScreenSaver")
+        ScreenSaver = value;
+    else if (name == "ReadMe")
+        ReadMe = value;
+    else if (name == "About")
+        About = value;
+    else if (name == "Movie")
+        Movie = value;
+    else
+        throw BuilderError("unknown name " + name);
 }
 
 void PackageBuilder::invoke(const std::string& name) {

@@ -71,7 +71,8 @@ bool uninstall(const std::string& programPath, const Package& package, SaverSyst
     const std::string script = folder + system.uninstallScriptName(package.SaverName);
     {
         std::ofstream out(script, std::ios::binary | std::ios::trunc);
-        out << system.uninstallScript(folder + localpath(program.fileName()), system.desktopFolder(), package.SaverName);
+        out << system.uninstallScript(folder + localpath(program.fileName()), system.desktopFolder(),
+                                      package.SaverName);
     }
     system.runHidden(script);
     return true;
@@ -147,11 +148,8 @@ int runSaverProgram(const std::vector<std::string>& args, const std::string& pro
             about.show();
             return QApplication::exec();
         }
-        case SaverMode::Preview:
-            runPreview(args.size() > 1 ? args[1] : std::string(), package, system);
-            return 0;
-        default:
-            return 0;
+        case SaverMode::Preview: runPreview(args.size() > 1 ? args[1] : std::string(), package, system); return 0;
+        default: return 0;
     }
 }
 

@@ -46,11 +46,16 @@ std::string launcherPath(const std::string& link) {
 std::string entryString(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
     }
     return out;
 }
@@ -70,14 +75,15 @@ std::string execArgument(const std::string& text) {
 
 }  // namespace
 
-std::string windowsUninstallScript(const std::string& program, const std::string& desktop, const std::string& saverName) {
+std::string windowsUninstallScript(const std::string& program, const std::string& desktop,
+                                   const std::string& saverName) {
     const std::string q = "\"";
     const std::string link = desktop + "\\" + saverName + ".lnk";
     std::string s;
-    for (const std::string& line : {std::string("@echo off"), std::string(":L1"), "del " + q + program + q + " > nul",
-                                    "if exist " + q + program + q + " goto L1", std::string(":L2"),
-                                    "del " + q + link + q + " > nul", "if exist " + q + link + q + " goto L2",
-                                    std::string("del %0 > nul")})
+    for (const std::string& line :
+         {std::string("@echo off"), std::string(":L1"), "del " + q + program + q + " > nul",
+          "if exist " + q + program + q + " goto L1", std::string(":L2"), "del " + q + link + q + " > nul",
+          "if exist " + q + link + q + " goto L2", std::string("del %0 > nul")})
         s += line + "\r\n";
     return s;
 }
@@ -172,8 +178,8 @@ bool DesktopSaverSystem::createShortcut(const std::string& target, const std::st
     QFile::remove(file);
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly)) return false;
-    const bool written = out.write(entry.data(), static_cast<qint64>(entry.size())) ==
-                         static_cast<qint64>(entry.size());
+    const bool written =
+        out.write(entry.data(), static_cast<qint64>(entry.size())) == static_cast<qint64>(entry.size());
     out.close();
     return written && out.setPermissions(out.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 }
@@ -228,7 +234,9 @@ QSize DesktopSaverSystem::previewWindowSize(QWindow* host, std::uint64_t handle)
     return size;
 }
 
-std::string DesktopSaverSystem::playerFolder() { return localpath(QCoreApplication::applicationDirPath()) + "/player/"; }
+std::string DesktopSaverSystem::playerFolder() {
+    return localpath(QCoreApplication::applicationDirPath()) + "/player/";
+}
 
 // The guard looks for a window class that no window of this program registers, and this
 // platform gives no look at other programs' window classes: there is never such a window.

@@ -75,7 +75,8 @@ public:
 
 // The Windows form of the uninstall script: CR LF lines that delete the program file until it
 // is gone, then the desktop shortcut, then the script itself.
-std::string windowsUninstallScript(const std::string& program, const std::string& desktop, const std::string& saverName);
+std::string windowsUninstallScript(const std::string& program, const std::string& desktop,
+                                   const std::string& saverName);
 
 // The stand-in for this platform: folders and an INI file of its own under the user's data
 // folder in place of the Windows folder and the registry, desktop launchers as shortcuts, a

@@ -109,7 +109,8 @@ public:
 // Passes the player's word that its first frame is up, and its errors to the error output.
 class PlayerPage : public QWebEnginePage {
 public:
-    PlayerPage(QWebEngineProfile* profile, TSimpleShockwaveFlash* owner) : QWebEnginePage(profile, owner), owner(owner) {}
+    PlayerPage(QWebEngineProfile* profile, TSimpleShockwaveFlash* owner)
+        : QWebEnginePage(profile, owner), owner(owner) {}
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int,
@@ -261,9 +262,7 @@ void TSimpleShockwaveFlash::Rewind() {
     update();
 }
 
-void TSimpleShockwaveFlash::nextFrame() {
-    frame = info.frameCount > 0 ? (frame + 1) % info.frameCount : 0;
-}
+void TSimpleShockwaveFlash::nextFrame() { frame = info.frameCount > 0 ? (frame + 1) % info.frameCount : 0; }
 
 void TSimpleShockwaveFlash::paintEvent(QPaintEvent*) {
     QPainter painter(this);

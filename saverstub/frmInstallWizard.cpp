@@ -43,7 +43,8 @@ std::string installedName(const std::string& programFileName) {
     return (dot == std::string::npos ? programFileName : programFileName.substr(0, dot)) + ".scr";
 }
 
-frmInstallWizard::frmInstallWizard(const Package& package, SaverSystem& system, QWidget* preview, std::string programPath)
+frmInstallWizard::frmInstallWizard(const Package& package, SaverSystem& system, QWidget* preview,
+                                   std::string programPath)
     : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       package(package),
@@ -127,7 +128,8 @@ void frmInstallWizard::btnInstallClick() {
     }
     copyPlayer(source.absolutePath() + "/player", qpath(system.systemFolder()) + "/player");
     const std::string& saver = package.SaverName;
-    system.writeUninstallEntry(saver, {{"DisplayName", saver}, {saver, saver}, {"UninstallString", name + " /UNINSTALL"}});
+    system.writeUninstallEntry(saver,
+                               {{"DisplayName", saver}, {saver, saver}, {"UninstallString", name + " /UNINSTALL"}});
     if (chkCreateDesktopShortcut->isChecked()) {
         const std::string desktop = system.desktopFolder();
         if (desktop.empty() || !system.createShortcut(target, desktop + "/" + saver + ".lnk"))

@@ -105,8 +105,10 @@ void frmOrvellaEngine::FormHide() {
 }
 
 void frmOrvellaEngine::closeEvent(QCloseEvent* event) {
-    if (mainForm && !CheckSaverPassword()) event->ignore();
-    else event->accept();
+    if (mainForm && !CheckSaverPassword())
+        event->ignore();
+    else
+        event->accept();
 }
 
 bool frmOrvellaEngine::eventFilter(QObject* watched, QEvent* event) {
@@ -116,10 +118,8 @@ bool frmOrvellaEngine::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-            break;
-        default:
-            return false;
+        case QEvent::MouseButtonPress: break;
+        default: return false;
     }
     // Found by address among the windows: the web view's own objects come from a library built
     // without type information, so asking the object itself is not done.
@@ -136,16 +136,13 @@ void frmOrvellaEngine::AppMessage(QEvent* event) {
             break;
         }
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            close();
-            break;
+        case QEvent::KeyRelease: close(); break;
         case QEvent::MouseButtonPress: {
             const Qt::MouseButton b = static_cast<QMouseEvent*>(event)->button();
             if (b == Qt::LeftButton || b == Qt::RightButton || b == Qt::MiddleButton) close();
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

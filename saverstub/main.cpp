@@ -63,7 +63,10 @@ void report(const Package& p, const std::vector<std::string>& args, const std::s
     for (int i = 0; i < CaptionCount; ++i) out << "caption" << i << "=" << p.captions[static_cast<size_t>(i)] << "\n";
     out << "WatermarkLeft=" << p.WatermarkLeft << "\nWatermarkTop=" << p.WatermarkTop << "\n";
     out << "ReadMeText=" << oneLine(p.ReadMeText) << "\nAboutText=" << oneLine(p.AboutText) << "\n";
-    out << "picture=" << (p.pictureKind == PictureKind::Bitmap ? "bmp" : p.pictureKind == PictureKind::Jpeg ? "jpeg" : "none")
+    out << "picture="
+        << (p.pictureKind == PictureKind::Bitmap ? "bmp"
+            : p.pictureKind == PictureKind::Jpeg ? "jpeg"
+                                                 : "none")
         << "\n";
     out << "MovieFileName=" << p.MovieFileName << "\n";
     QFile movie(qpath(p.MovieFileName));

@@ -18,7 +18,7 @@ public:
     void showMessage(const QString& text);
     void setVisible(bool visible);
 
-    QWidget* shell;                // the parent window
-    QWidget* JBriefMessageShell;   // the message window itself; callers may hide it directly
+    QWidget* shell;               // the parent window
+    QWidget* JBriefMessageShell;  // the message window itself; callers may hide it directly
     QLabel* messagelabel;
 };

@@ -9,8 +9,8 @@
 
 // A hidden dialog window of the given size.
 inline QWidget* kvdialogwindow(QWidget* parent, const char* name, const QString& title, int width, int height) {
-    auto* d = new QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                      Qt::MSWindowsFixedSizeDialogHint);
+    auto* d = new QWidget(
+        parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     d->setObjectName(name);
     d->setWindowTitle(title);
     d->setFixedSize(width, height);

@@ -87,14 +87,16 @@ private:
             const QByteArray length = QByteArray::number(data->size());
             delete data;
             responder.writeStatusLine(Status::Ok);
-            responder.writeHeaders({{"Content-Type", type}, {"Content-Length", length},
-                                    {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
+            responder.writeHeaders({{"Content-Type", type},
+                                    {"Content-Length", length},
+                                    {"X-Content-Type-Options", "nosniff"},
+                                    {"Cache-Control", "no-store"}});
             responder.writeBody(QByteArray());
             return;
         }
         // The responder owns the file from here and sends it as the socket takes it.
-        responder.write(data, {{"Content-Type", type}, {"X-Content-Type-Options", "nosniff"},
-                               {"Cache-Control", "no-store"}});
+        responder.write(data,
+                        {{"Content-Type", type}, {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
     }
 
     kvhttppageserver& owner;
@@ -107,11 +109,20 @@ kvhttppageserver::~kvhttppageserver() = default;
 const char* kvhttppageserver::contentType(const std::string& path) {
     const std::string suffix = latin1(QFileInfo(qtext(path)).suffix().toLower());
     static const std::pair<const char*, const char*> types[] = {
-        {"html", "text/html"},       {"htm", "text/html"},        {"js", "text/javascript"},
-        {"wasm", "application/wasm"}, {"swf", "application/x-shockwave-flash"},
-        {"css", "text/css"},         {"json", "application/json"}, {"txt", "text/plain"},
-        {"png", "image/png"},        {"gif", "image/gif"},        {"jpg", "image/jpeg"},
-        {"jpeg", "image/jpeg"},      {"svg", "image/svg+xml"},    {"mp3", "audio/mpeg"},
+        {"html", "text/html"},
+        {"htm", "text/html"},
+        {"js", "text/javascript"},
+        {"wasm", "application/wasm"},
+        {"swf", "application/x-shockwave-flash"},
+        {"css", "text/css"},
+        {"json", "application/json"},
+        {"txt", "text/plain"},
+        {"png", "image/png"},
+        {"gif", "image/gif"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"svg", "image/svg+xml"},
+        {"mp3", "audio/mpeg"},
     };
     for (const auto& [extension, type] : types)
         if (suffix == extension) return type;

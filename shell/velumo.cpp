@@ -297,8 +297,8 @@ void velumo::defineAboutVelumoDialog() {
 void velumo::placeAboutWindow() {
     // The constants 546 and 356 are not the window's size; the placement keeps them.
     const QRect outer = shell->frameGeometry();
-    AboutVelumoDialog->setGeometry(outer.x() + (outer.width() - 546) / 2, outer.y() + (outer.height() - 356) / 2,
-                                   540, 350);
+    AboutVelumoDialog->setGeometry(outer.x() + (outer.width() - 546) / 2, outer.y() + (outer.height() - 356) / 2, 540,
+                                   350);
 }
 
 void velumo::centreSplash() {

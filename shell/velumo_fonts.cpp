@@ -144,8 +144,9 @@ void velumo::convertbuttonActionPerformed() {
         updateFontList();
         another = platform::dialogs().okCancel(
             ConvertFontDialog, "Convert another file?",
-            qtext("The file " + t + " was converted successfully and it was copied to your font folder under the name : " +
-                  *converted + ". Do you want to convert another?"));
+            qtext("The file " + t +
+                  " was converted successfully and it was copied to your font folder under the name : " + *converted +
+                  ". Do you want to convert another?"));
     } else {
         another = platform::dialogs().okCancel(
             ConvertFontDialog, "Error!",

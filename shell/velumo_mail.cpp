@@ -39,9 +39,9 @@ namespace {
 // A fresh Message-ID: time, a random number and the sender's domain.
 std::string messageId(const std::string& sender) {
     static std::mt19937_64 random{std::random_device{}()};
-    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return std::to_string(now) + "." + std::to_string(random()) + ".velumo" + sender.substr(sender.rfind('@'));
 }
 
@@ -77,7 +77,8 @@ void velumo::defineSendMailDialog() {
     upperradiobutton = kvplace(new QRadioButton("Upper", d), "upperradiobutton", 410, 310, 130, 24);
     bottomradiobutton = kvplace(new QRadioButton("Bottom", d), "bottomradiobutton", 410, 330, 130, 24);
     auto* group = new QButtonGroup(d);
-    for (QRadioButton* b : {rightradiobutton, leftradiobutton, upperradiobutton, bottomradiobutton}) group->addButton(b);
+    for (QRadioButton* b : {rightradiobutton, leftradiobutton, upperradiobutton, bottomradiobutton})
+        group->addButton(b);
     bottomradiobutton->setChecked(true);
 
     auto* send = kvplace(new QPushButton("Send E-mail", d), "sendemailbutton", 90, 370, 120, 26);

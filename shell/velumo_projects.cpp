@@ -43,9 +43,9 @@ void velumo::openNewFile(const std::string& systemname) {
 
     const std::string asked = systemname + "1" + plan.extension;
     if (QFileInfo::exists(qtext(workfolder + asked)) &&
-        !platform::dialogs().okCancel(shell, "Overwrite file",
-                                      qtext("A file " + asked +
-                                            " already exists in your work folder. Do you want to overwrite it?")))
+        !platform::dialogs().okCancel(
+            shell, "Overwrite file",
+            qtext("A file " + asked + " already exists in your work folder. Do you want to overwrite it?")))
         return;
 
     showBriefMessage(parsingmessage);
@@ -159,9 +159,10 @@ void velumo::saveFileAs(const std::string& folder, const std::string& filename) 
         return;
     }
     if (QFileInfo::exists(qtext(folder + filename)) &&
-        !platform::dialogs().okCancel(shell, "Overwrite file",
-                                      qtext("A file " + filename +
-                                            " already exists in the folder you have chosen. Do you want to overwrite it?")))
+        !platform::dialogs().okCancel(
+            shell, "Overwrite file",
+            qtext("A file " + filename +
+                  " already exists in the folder you have chosen. Do you want to overwrite it?")))
         return;
 
     const std::string applettype = conf->getApplettype();
@@ -193,6 +194,8 @@ void velumo::saveFileAs(const std::string& folder, const std::string& filename) 
     // The copy holds the effect as it was last created, under its old name; generated again in
     // its new place it holds what the form shows and names itself.
     if (!conf->saveApplet())
-        showErrorMessage("Error! The copy " + filename + " holds the effect as it was last created, not as the form "
-                         "shows it: " + latin1(conf->statusLine()->text()));
+        showErrorMessage("Error! The copy " + filename +
+                         " holds the effect as it was last created, not as the form "
+                         "shows it: " +
+                         latin1(conf->statusLine()->text()));
 }

@@ -45,7 +45,7 @@ void velumo::defineScreensaverDialog() {
     ScreensaverDialog = d;
 
     createscreensavercheckbox = kvplace(new QCheckBox("Create Screensaver each time an applet is generated.", d),
-                                      "createscreensavercheckbox", 10, 10, 320, 18);
+                                        "createscreensavercheckbox", 10, 10, 320, 18);
     kvplace(new QLabel("Screensaver Extension :", d), nullptr, 10, 35, 130, 18);
     screensaverextensioncombo = kvplace(new QComboBox(d), "screensaverextensioncombo", 160, 35, 150, 18);
     screensaverextensioncombo->setEditable(true);
@@ -114,7 +114,8 @@ void velumo::createScreenSaver(const std::string& file) {
             throw platform::BuilderError("the movie " + file + " is not in the work folder");
         const std::string extension = screensaverextension.value_or("scr");
         if (!isPlainExtension(extension))
-            throw platform::BuilderError("the screensaver extension " + extension + " holds more than letters and digits");
+            throw platform::BuilderError("the screensaver extension " + extension +
+                                         " holds more than letters and digits");
         const std::string name = screenSaverName(file, extension);
         std::unique_ptr<platform::ScreensaverBuilder> builder =
             platform::createScreensaverBuilder(screensaverframe, platform::builderProgId);

@@ -34,7 +34,7 @@ void velumo::defineSettingsDialog() {
     usedefaultbrowsercheckbox =
         kvplace(new QCheckBox("Use Default Browser", browser), "usedefaultbrowsercheckbox", 10, 50, 320, 18);
     browserkillcheckbox = kvplace(new QCheckBox("Kill browser window each time an applet is created.", browser),
-                                "browserkillcheckbox", 10, 75, 320, 18);
+                                  "browserkillcheckbox", 10, 75, 320, 18);
 
     auto* mail = kvplace(new QGroupBox("Flash E-mail settings", d), "mailgroup", 3, 110, 360, 80);
     kvplace(new QLabel("SMTP server (outgoing e-mail) :", mail), nullptr, 10, 25, 150, 18);

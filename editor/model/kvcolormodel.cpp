@@ -5,23 +5,20 @@
 #include <algorithm>
 #include <cstdint>
 
-int kvcolormodel::paletteColour(int channel, int row, int base)
-{
+int kvcolormodel::paletteColour(int channel, int row, int base) {
     const int v = (99 - row) * 255 / 100;
     switch (channel) {
-    case 0: return rgb(v, green(base), blue(base));
-    case 1: return rgb(red(base), v, blue(base));
-    default: return rgb(red(base), green(base), v);
+        case 0: return rgb(v, green(base), blue(base));
+        case 1: return rgb(red(base), v, blue(base));
+        default: return rgb(red(base), green(base), v);
     }
 }
 
-int kvcolormodel::cellColour(int index) const
-{
+int kvcolormodel::cellColour(int index) const {
     return index == customCell ? customcolorint : cells.at(static_cast<std::size_t>(index));
 }
 
-void kvcolormodel::setIntColor(int colour)
-{
+void kvcolormodel::setIntColor(int colour) {
     colour &= 0xFFFFFF;
     currentcolorint = colour;
     customcolorint = colour;
@@ -30,16 +27,12 @@ void kvcolormodel::setIntColor(int colour)
     pos = {toPos(red(colour)), toPos(green(colour)), toPos(blue(colour))};
 }
 
-void kvcolormodel::setBounds(const Geometry& bounds)
-{
-    if (!isdown)
-        collapsed = bounds;
+void kvcolormodel::setBounds(const Geometry& bounds) {
+    if (!isdown) collapsed = bounds;
 }
 
-kvcolormodel::Geometry kvcolormodel::geometry(int limit) const
-{
-    if (!isdown)
-        return collapsed;
+kvcolormodel::Geometry kvcolormodel::geometry(int limit) const {
+    if (!isdown) return collapsed;
     const int h = collapsed.height;
     const int d = std::max(0, collapsed.y + 6 * h - limit);
     // Moving up never goes past the parent's top edge, or the drop-down would leave its page.
@@ -47,14 +40,12 @@ kvcolormodel::Geometry kvcolormodel::geometry(int limit) const
     return {collapsed.x, std::min(collapsed.y, top), collapsed.width, 6 * h};
 }
 
-kvcolormodel::Geometry kvcolormodel::collapse(bool open, int limit)
-{
+kvcolormodel::Geometry kvcolormodel::collapse(bool open, int limit) {
     isdown = open;
     return geometry(limit);
 }
 
-kvcolormodel::Change kvcolormodel::mouseDown(int x, int y, int limit)
-{
+kvcolormodel::Change kvcolormodel::mouseDown(int x, int y, int limit) {
     const int w = collapsed.width;
     const int h = collapsed.height;
     Change change;
@@ -85,13 +76,10 @@ kvcolormodel::Change kvcolormodel::mouseDown(int x, int y, int limit)
     return change;
 }
 
-bool kvcolormodel::mouseDrag(int x, int y)
-{
-    if (!dragging)
-        return false;
+bool kvcolormodel::mouseDrag(int x, int y) {
+    if (!dragging) return false;
     const int h = collapsed.height;
-    if (y < h || y >= h + 100)
-        return false;
+    if (y < h || y >= h + 100) return false;
     int channel;
     if (8 < x && x < 15)
         channel = 0;
@@ -107,8 +95,7 @@ bool kvcolormodel::mouseDrag(int x, int y)
     return true;
 }
 
-void kvcolormodel::setColorFromPos(int r, int g, int b)
-{
+void kvcolormodel::setColorFromPos(int r, int g, int b) {
     selpos = customCell;
     pos = {r, g, b};
     customcolorint = colourFromPos(r, g, b);
@@ -116,17 +103,14 @@ void kvcolormodel::setColorFromPos(int r, int g, int b)
     currentcolorint = customcolorint;
 }
 
-void kvcolormodel::updateFromField(int channel, const std::string& text)
-{
+void kvcolormodel::updateFromField(int channel, const std::string& text) {
     // 64-bit so that any value the field can hold maps to a position without wrapping;
     // anything outside 0..255 lands outside 0..100 and reads as 0.
     const std::int64_t value = kvutil::getInteger(text);
     std::int64_t p = value * 100 / 255;
-    if (p < 0 || p > 100)
-        p = 0;
+    if (p < 0 || p > 100) p = 0;
     pos.at(static_cast<std::size_t>(channel)) = static_cast<int>(p);
     customcolorint = colourFromPos(pos[0], pos[1], pos[2]);
     palettecolor = customcolorint;
-    if (selpos == customCell)
-        currentcolorint = customcolorint;
+    if (selpos == customCell) currentcolorint = customcolorint;
 }

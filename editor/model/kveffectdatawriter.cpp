@@ -70,7 +70,8 @@ public:
                 const std::string tag = tags.getTagName(number, k).value_or("");
                 if (!written.insert(tag).second) continue;
                 auto it = output.find(tag);
-                out += "<" + tag + ">" + crlf + (it == output.end() ? std::string() : it->second) + "</" + tag + ">" + crlf;
+                out += "<" + tag + ">" + crlf + (it == output.end() ? std::string() : it->second) + "</" + tag + ">" +
+                       crlf;
             }
         }
         return out;
@@ -113,7 +114,9 @@ std::string treeBase(const std::string& fullname, const kvcontrolspec& tree) {
 
 }  // namespace
 
-std::string kveffectdatawriter::lineSafe(std::string_view value) { return replaced(value, std::string_view("\r\n\0", 3), ' '); }
+std::string kveffectdatawriter::lineSafe(std::string_view value) {
+    return replaced(value, std::string_view("\r\n\0", 3), ' ');
+}
 
 std::string kveffectdatawriter::colorText(int32_t color, bool hex) {
     const unsigned c = static_cast<unsigned>(color) & 0xFFFFFFu;
@@ -132,16 +135,16 @@ std::string kveffectdatawriter::write(const kvvelumoparser& tags, const kvprojec
     };
     const auto simple = [&out](const std::string& name, const std::string& value, int32_t number,
                                const std::optional<std::string>& gs) {
-        out.perTag(number, [&](int32_t k) {
-            return name + "=" + lineSafe(value) + crlf + out.gsLine(name, gs, number, k);
-        });
+        out.perTag(number,
+                   [&](int32_t k) { return name + "=" + lineSafe(value) + crlf + out.gsLine(name, gs, number, k); });
     };
 
     out.addToOutput("appletname=" + lineSafe(plan.appletname) + crlf + "applettype=" + lineSafe(tags.applettype) +
                         crlf + "created=" + std::to_string(created) + crlf,
                     -1, 0);
 
-    for (const kvcontrolspec* c : family(kvcontrolspec::field)) simple(c->name, c->text, c->generator, c->generatorstring);
+    for (const kvcontrolspec* c : family(kvcontrolspec::field))
+        simple(c->name, c->text, c->generator, c->generatorstring);
     for (const auto& c : plan.constants) simple(c.name, c.value, c.generator, c.generatorstring);
     for (const kvcontrolspec* c : family(kvcontrolspec::filefield))
         simple(c->name, c->text, c->generator, c->generatorstring);
@@ -154,9 +157,9 @@ std::string kveffectdatawriter::write(const kvvelumoparser& tags, const kvprojec
     for (const kvcontrolspec* c : family(kvcontrolspec::filelist))
         if (c->leader)
             out.group(c->group, c->name) =
-                static_cast<int32_t>(std::count_if(c->items.begin(), c->items.end(), [](const std::string& r) {
-                    return !r.empty();
-                })) - 1;
+                static_cast<int32_t>(
+                    std::count_if(c->items.begin(), c->items.end(), [](const std::string& r) { return !r.empty(); })) -
+                1;
     if (plan.maxitemsname) {
         const int32_t m = std::max(0, *std::max_element(out.groups.begin(), out.groups.end()));
         for (int32_t number : out.singleTagConfigurations(&kvvelumoparser::useMaxitems))
@@ -214,7 +217,8 @@ std::string kveffectdatawriter::write(const kvvelumoparser& tags, const kvprojec
     for (const kvcontrolspec* c : family(kvcontrolspec::selection)) {
         const int32_t g = c->generator;
         const std::string value = c->selectiontype != 0 ? lineSafe(c->text) : std::to_string(c->number);
-        out.perTag(g, [&](int32_t k) { return c->name + "=" + value + crlf + out.gsLine(c->name, c->generatorstring, g, k); });
+        out.perTag(
+            g, [&](int32_t k) { return c->name + "=" + value + crlf + out.gsLine(c->name, c->generatorstring, g, k); });
     }
 
     for (const kvcontrolspec* c : family(kvcontrolspec::color)) {

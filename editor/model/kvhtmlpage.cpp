@@ -65,8 +65,9 @@ std::string kvhtmlpage::embeddingTags(const std::string& applettype, const std::
 }
 
 std::string kvhtmlpage::playerScripts() {
-    return std::string("<SCRIPT>window.RufflePlayer=window.RufflePlayer||{};"
-                       "window.RufflePlayer.config={autoplay:\"on\",splashScreen:false};</SCRIPT>") +
+    return std::string(
+               "<SCRIPT>window.RufflePlayer=window.RufflePlayer||{};"
+               "window.RufflePlayer.config={autoplay:\"on\",splashScreen:false};</SCRIPT>") +
            "<SCRIPT src=\"" + kvplayerfolder::script + "\"></SCRIPT>";
 }
 
@@ -80,12 +81,12 @@ std::string kvhtmlpage::page(const std::string& applettype, const std::string& n
     p += tags;
     p += std::string("</P><BR><BR><BR>") + crlf;
     p += "<table width=\"600\" border=\"0\" align=\"center\"><tr><td>";
-    p += std::string("<P align>Please copy and paste the HTML tags below to your HTML editor or to your web page. It "
-                     "is important that you copy it completely without leaving out any HTML code.</P>") +
+    p += std::string(
+             "<P align>Please copy and paste the HTML tags below to your HTML editor or to your web page. It "
+             "is important that you copy it completely without leaving out any HTML code.</P>") +
          crlf;
     p += std::string("<P align><form name=\"form1\" method=\"post\" action=\"\">") + crlf;
-    p += "<textarea name=\"textarea\" cols=\"60\" rows=\"7\">" + replaceCharacters(tags) +
-         "</textarea>" + crlf;
+    p += "<textarea name=\"textarea\" cols=\"60\" rows=\"7\">" + replaceCharacters(tags) + "</textarea>" + crlf;
     p += std::string("</form></p>") + crlf;
     p += "<P align>Don't forget to copy include the file " + file +
          " in your web server so that the effect works properly. It should be placed in the exact same location as "

@@ -4,7 +4,8 @@
 
 kvpagegrid::kvpagegrid(int editorwidth, int editorheight)
     : maxpagex(std::max(0, (editorwidth - 2) / cellwidth)), maxpagey(std::max(0, (editorheight - 30) / cellheight)) {
-    for (auto& page : pages) page.assign(static_cast<size_t>(maxpagex), std::vector<bool>(static_cast<size_t>(maxpagey)));
+    for (auto& page : pages)
+        page.assign(static_cast<size_t>(maxpagex), std::vector<bool>(static_cast<size_t>(maxpagey)));
     for (auto& classes : rowpage) classes.assign(static_cast<size_t>(maxpagey), 0);
 }
 

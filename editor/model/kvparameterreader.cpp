@@ -63,8 +63,8 @@ std::optional<std::string> kvparameterreader::getStringParameter(std::string_vie
     return std::nullopt;
 }
 
-std::optional<std::string> kvparameterreader::getStringParameter(const kvvelumoparser& tags, int32_t number,
-                                                                 int32_t k, std::string_view name) const {
+std::optional<std::string> kvparameterreader::getStringParameter(const kvvelumoparser& tags, int32_t number, int32_t k,
+                                                                 std::string_view name) const {
     const std::optional<std::string> tag = tags.getTagName(number, k);
     if (!tag) return std::nullopt;
     const section* table = allparameters.get(*tag);

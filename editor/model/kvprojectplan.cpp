@@ -49,7 +49,8 @@ public:
     void colors() {
         for (std::size_t i = 0; i < o.colors.size(); ++i) {
             if (o.severalitemscolor[i]) continue;
-            kvcontrolspec c = labelled(kvcontrolspec::color, o.colors[i], o.colortexts[i], o.colorsinfo[i], o.colorsections[i]);
+            kvcontrolspec c =
+                labelled(kvcontrolspec::color, o.colors[i], o.colortexts[i], o.colorsinfo[i], o.colorsections[i]);
             c.generator = o.colorgenerators[i];
             c.generatorstring = o.colorgeneratorstrings[i];
             c.number = storedColor(values.getStringParameter(tags, c.generator, 0, c.name),
@@ -60,7 +61,8 @@ public:
 
     void trees() {
         for (std::size_t i = 0; i < o.trees.size(); ++i) {
-            kvcontrolspec c = labelled(kvcontrolspec::tree, o.trees[i], o.treetexts[i], o.treeinfo[i], o.treesections[i]);
+            kvcontrolspec c =
+                labelled(kvcontrolspec::tree, o.trees[i], o.treetexts[i], o.treeinfo[i], o.treesections[i]);
             c.separator = o.treeseparators[i];
             c.base = o.treebases[i];
             for (const kvdefinition& d : o.treesubtypes[i]) {
@@ -94,9 +96,9 @@ public:
 
     void numbers(const std::vector<std::string>& names, const std::vector<std::string>& sections,
                  const std::vector<std::string>& labels, const std::vector<std::string>& infos,
-                 const std::vector<bool>& several, const std::vector<int32_t>& groups,
-                 const std::vector<bool>& leaders, const std::vector<int32_t>& generators,
-                 const std::vector<std::string>& generatorstrings, kvcontrolspec::valuekind content) {
+                 const std::vector<bool>& several, const std::vector<int32_t>& groups, const std::vector<bool>& leaders,
+                 const std::vector<int32_t>& generators, const std::vector<std::string>& generatorstrings,
+                 kvcontrolspec::valuekind content) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             const bool isArea = several[i];
             kvcontrolspec c = labelled(isArea ? kvcontrolspec::area : kvcontrolspec::field, names[i], labels[i],
@@ -147,7 +149,8 @@ public:
             const std::optional<std::string> v = values.getStringParameter(c.name);
             if (c.selectiontype == 0) {
                 c.number = kvutil::getInteger(v);
-                if (c.number < 0 || static_cast<std::size_t>(c.number) >= kvutil::tokenize(c.selectionitems, ";").size())
+                if (c.number < 0 ||
+                    static_cast<std::size_t>(c.number) >= kvutil::tokenize(c.selectionitems, ";").size())
                     c.number = -1;
             } else {
                 c.text = v.value_or("");
@@ -176,7 +179,8 @@ public:
                 for (int p = 0; values.getStringParameter(c.name + std::to_string(p) + ",0"); ++p) {
                     std::string page;
                     for (int l = 0;; ++l) {
-                        const auto line = values.getStringParameter(c.name + std::to_string(p) + "," + std::to_string(l));
+                        const auto line =
+                            values.getStringParameter(c.name + std::to_string(p) + "," + std::to_string(l));
                         if (!line) break;
                         page += *line + "\r\n";
                     }
@@ -289,7 +293,9 @@ bool kvcontrolspec::accepts(valuekind content, std::string_view text) {
     return text.find_first_not_of("-0") == std::string_view::npos || kvutil::getInteger(std::string(text)) != 0;
 }
 
-bool kvcontrolspec::isAppletFileName() const { return kind == field && flash::equalsIgnoreLatin1Case(name, "appletfilename"); }
+bool kvcontrolspec::isAppletFileName() const {
+    return kind == field && flash::equalsIgnoreLatin1Case(name, "appletfilename");
+}
 
 int kvprojectplan::getIntSection(const std::string& name) const {
     for (std::size_t i = 0; i < sectionnames.size(); ++i)
@@ -297,8 +303,8 @@ int kvprojectplan::getIntSection(const std::string& name) const {
     return 0;
 }
 
-kvprojectplan kvprojectplan::build(const kvvelumoobject& o, const kvparameterreader& values,
-                                   const kvvelumoparser& tags, int editorwidth, int editorheight) {
+kvprojectplan kvprojectplan::build(const kvvelumoobject& o, const kvparameterreader& values, const kvvelumoparser& tags,
+                                   int editorwidth, int editorheight) {
     kvprojectplan plan;
     if (!o.configurable) return plan;
     plan.appletname = values.getStringParameter("appletname").value_or("");
@@ -317,9 +323,9 @@ kvprojectplan kvprojectplan::build(const kvvelumoobject& o, const kvparameterrea
     p.fonts();
     p.numbers(o.intparams, o.intparamsections, o.intparamtexts, o.intparamsinfo, o.severalitemsintparam, o.intgroups,
               o.intleaders, o.intgenerators, o.intgeneratorstrings, kvcontrolspec::wholenumbers);
-    p.numbers(o.doubleparams, o.doubleparamsections, o.doubleparamtexts, o.doubleparamsinfo,
-              o.severalitemsdoubleparam, o.doublegroups, o.doubleleaders, o.doublegenerators,
-              o.doublegeneratorstrings, kvcontrolspec::decimalnumbers);
+    p.numbers(o.doubleparams, o.doubleparamsections, o.doubleparamtexts, o.doubleparamsinfo, o.severalitemsdoubleparam,
+              o.doublegroups, o.doubleleaders, o.doublegenerators, o.doublegeneratorstrings,
+              kvcontrolspec::decimalnumbers);
     p.conditions();
     p.numbers(o.texts, o.textsections, o.texttexts, o.textsinfo, o.severalitemstext, o.textgroups, o.textleaders,
               o.textgenerators, o.textgeneratorstrings, kvcontrolspec::anytext);

@@ -29,8 +29,8 @@ public:
 struct kvtreesubparameter {
     kvtreefieldmodel::kind kind = kvtreefieldmodel::text;
     std::string name, tag, info;
-    std::string leader;                 // texts and files
-    std::string items, selectiontype;   // selections
+    std::string leader;                // texts and files
+    std::string items, selectiontype;  // selections
     int32_t generator = 0;
     std::string generatorstring;
     kvtreevalues stored;
@@ -64,7 +64,7 @@ struct kvcontrolspec {
 
     std::string selectionitems;  // ";"-separated
     int32_t selectiontype = 0;
-    std::string extensions;      // file fields and lists
+    std::string extensions;  // file fields and lists
 
     // Trees: how the field is set up, and what it answers when the data is written.
     std::string separator;
@@ -109,21 +109,21 @@ template <class Registrar>
 void registerSubparameters(Registrar& model, const kvcontrolspec& tree) {
     for (const kvtreesubparameter& s : tree.subparameters) {
         switch (s.kind) {
-        case kvtreefieldmodel::text:
-            model.addText(s.name, s.tag, s.info, s.stored, s.leader, s.generator, s.generatorstring);
-            break;
-        case kvtreefieldmodel::file:
-            model.addFile(s.name, s.tag, s.info, s.stored, s.leader, s.generator, s.generatorstring);
-            break;
-        case kvtreefieldmodel::selection:
-            model.addSelection(s.name, s.tag, s.items, s.selectiontype, s.stored, s.generator, s.generatorstring);
-            break;
-        case kvtreefieldmodel::color:
-            model.addColor(s.name, s.tag, s.info, s.stored, s.generator, s.generatorstring);
-            break;
-        case kvtreefieldmodel::condition:
-            model.addCondition(s.name, s.tag, s.info, s.stored, s.generator, s.generatorstring);
-            break;
+            case kvtreefieldmodel::text:
+                model.addText(s.name, s.tag, s.info, s.stored, s.leader, s.generator, s.generatorstring);
+                break;
+            case kvtreefieldmodel::file:
+                model.addFile(s.name, s.tag, s.info, s.stored, s.leader, s.generator, s.generatorstring);
+                break;
+            case kvtreefieldmodel::selection:
+                model.addSelection(s.name, s.tag, s.items, s.selectiontype, s.stored, s.generator, s.generatorstring);
+                break;
+            case kvtreefieldmodel::color:
+                model.addColor(s.name, s.tag, s.info, s.stored, s.generator, s.generatorstring);
+                break;
+            case kvtreefieldmodel::condition:
+                model.addCondition(s.name, s.tag, s.info, s.stored, s.generator, s.generatorstring);
+                break;
         }
     }
 }

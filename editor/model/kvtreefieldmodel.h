@@ -88,8 +88,8 @@ public:
                       const std::string& generatorstring);
     void addColor(const std::string& name, const std::string& tag, const std::string& info, kvtreevalues stored,
                   int32_t generator, const std::string& generatorstring);
-    void addCondition(const std::string& name, const std::string& tag, const std::string& info,
-                      kvtreevalues stored, int32_t generator, const std::string& generatorstring);
+    void addCondition(const std::string& name, const std::string& tag, const std::string& info, kvtreevalues stored,
+                      int32_t generator, const std::string& generatorstring);
 
     const std::vector<subparameter>& registered(kind k) const { return registry[k]; }
     std::size_t registeredCount() const;

@@ -12,14 +12,13 @@ using kvdefinition = std::vector<std::string>;
 
 struct kvvelumoobject {
     std::optional<std::string> appletfilename, applettype;  // set by the editor's construction
-    bool configurable = false;                               // true once the fill pass has run
-    std::optional<std::string> sections;                     // ";"-separated section names
+    bool configurable = false;                              // true once the fill pass has run
+    std::optional<std::string> sections;                    // ";"-separated section names
     std::optional<std::string> dependencies;
     std::optional<std::string> maxitems, maxiteminfo;
 
-    int32_t ncolors = 0, ntexts = 0, nintparams = 0, ndoubleparams = 0, nfiles = 0,
-            ntextcoordinates = 0, nconditions = 0, nfonts = 0, ntextgrids = 0, ntextbooks = 0,
-            ntrees = 0, nselections = 0, nconstants = 0;
+    int32_t ncolors = 0, ntexts = 0, nintparams = 0, ndoubleparams = 0, nfiles = 0, ntextcoordinates = 0,
+            nconditions = 0, nfonts = 0, ntextgrids = 0, ntextbooks = 0, ntrees = 0, nselections = 0, nconstants = 0;
 
     std::vector<std::string> colors, colorsections, colortexts, colorsinfo;
     std::vector<bool> severalitemscolor, colorleaders;
@@ -51,11 +50,11 @@ struct kvvelumoobject {
     std::vector<std::string> ditems, ditemsections;
 
     std::vector<std::string> conditions, conditionsections, conditiontexts, conditionsinfo;
-    std::vector<int32_t> conditiongenerators;                          // stay 0
+    std::vector<int32_t> conditiongenerators;                           // stay 0
     std::vector<std::optional<std::string>> conditiongeneratorstrings;  // stay unset
 
     std::vector<std::string> fonts, fontsections, fonttexts, fontsinfo;
-    std::vector<int32_t> fontgenerators;                          // stay 0
+    std::vector<int32_t> fontgenerators;                           // stay 0
     std::vector<std::optional<std::string>> fontgeneratorstrings;  // stay unset
 
     std::vector<std::string> textgrids, textgridsections, textgridtexts, textgridsinfo;

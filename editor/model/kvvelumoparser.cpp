@@ -67,11 +67,13 @@ void sized(std::vector<T>& v, int32_t n) {
 }
 
 void allocate(kvvelumoobject& o) {
-    for (auto* v : {&o.colors, &o.colorsections, &o.colortexts, &o.colorsinfo, &o.colorgeneratorstrings}) sized(*v, o.ncolors);
+    for (auto* v : {&o.colors, &o.colorsections, &o.colortexts, &o.colorsinfo, &o.colorgeneratorstrings})
+        sized(*v, o.ncolors);
     sized(o.severalitemscolor, o.ncolors), sized(o.colorleaders, o.ncolors);
     sized(o.colorgroups, o.ncolors), sized(o.colorgenerators, o.ncolors);
 
-    for (auto* v : {&o.texts, &o.textsections, &o.texttexts, &o.textsinfo, &o.textgeneratorstrings}) sized(*v, o.ntexts);
+    for (auto* v : {&o.texts, &o.textsections, &o.texttexts, &o.textsinfo, &o.textgeneratorstrings})
+        sized(*v, o.ntexts);
     sized(o.severalitemstext, o.ntexts), sized(o.textleaders, o.ntexts);
     sized(o.textgroups, o.ntexts), sized(o.textgenerators, o.ntexts);
 
@@ -80,8 +82,8 @@ void allocate(kvvelumoobject& o) {
     sized(o.severalitemsintparam, o.nintparams), sized(o.intleaders, o.nintparams);
     sized(o.intgroups, o.nintparams), sized(o.intgenerators, o.nintparams);
 
-    for (auto* v : {&o.doubleparams, &o.doubleparamsections, &o.doubleparamtexts, &o.doubleparamsinfo,
-                    &o.doublegeneratorstrings})
+    for (auto* v :
+         {&o.doubleparams, &o.doubleparamsections, &o.doubleparamtexts, &o.doubleparamsinfo, &o.doublegeneratorstrings})
         sized(*v, o.ndoubleparams);
     sized(o.severalitemsdoubleparam, o.ndoubleparams), sized(o.doubleleaders, o.ndoubleparams);
     sized(o.doublegroups, o.ndoubleparams), sized(o.doublegenerators, o.ndoubleparams);
@@ -93,7 +95,8 @@ void allocate(kvvelumoobject& o) {
 
     sized(o.ditems, o.ntextcoordinates), sized(o.ditemsections, o.ntextcoordinates);
 
-    for (auto* v : {&o.conditions, &o.conditionsections, &o.conditiontexts, &o.conditionsinfo}) sized(*v, o.nconditions);
+    for (auto* v : {&o.conditions, &o.conditionsections, &o.conditiontexts, &o.conditionsinfo})
+        sized(*v, o.nconditions);
     sized(o.conditiongenerators, o.nconditions), sized(o.conditiongeneratorstrings, o.nconditions);
 
     for (auto* v : {&o.fonts, &o.fontsections, &o.fonttexts, &o.fontsinfo}) sized(*v, o.nfonts);
@@ -211,8 +214,7 @@ void fill(kvvelumoobject& o, const std::vector<kvdefinition>& defs) {
         if (kind == "textcoordinate" && coordinate.take(i)) o.ditems[i] = f.text(1), o.ditemsections[i] = f.text(2);
         if (kind == "condition" && condition.take(i))
             f.labelled(i, o.conditions, o.conditionsections, o.conditiontexts, o.conditionsinfo);
-        if (kind == "font" && font.take(i))
-            f.labelled(i, o.fonts, o.fontsections, o.fonttexts, o.fontsinfo);
+        if (kind == "font" && font.take(i)) f.labelled(i, o.fonts, o.fontsections, o.fonttexts, o.fontsinfo);
         if (kind == "grid" && grid.take(i))
             f.labelled(i, o.textgrids, o.textgridsections, o.textgridtexts, o.textgridsinfo);
         if (kind == "book" && book.take(i)) {
@@ -292,8 +294,8 @@ void kvvelumoparser::parseAppletConfiguration(kvapplettypetable& table) {
         for (const std::string& line : type.tagconfiguration) {
             const std::vector<std::string> fields = kvutil::tokenize(line, ",");
             if (fields.size() < 7)
-                throw kvdefinitionerror("Malformed tag configuration line \"" + line + "\": it needs 7 fields, it has " +
-                                        std::to_string(fields.size()));
+                throw kvdefinitionerror("Malformed tag configuration line \"" + line +
+                                        "\": it needs 7 fields, it has " + std::to_string(fields.size()));
             tagsusedinthisapplet.push_back(getInteger(fields[1]));
             const std::vector<std::string> tags = kvutil::tokenize(fields[0], ";");
             std::array<std::vector<std::string>, 5> flags;

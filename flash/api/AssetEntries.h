@@ -15,7 +15,8 @@ namespace flash {
 template <class Def>
 void writeAssetEntries(FlashOutput& fob, const std::optional<QEVector<std::shared_ptr<Def>>>& defs,
                        const std::optional<QEVector<std::string>>& names, const char* what) {
-    if (!defs || !names || defs->size() != names->size() || defs->size() > 0xFFFF) throw QEException("invalidAssets", what);
+    if (!defs || !names || defs->size() != names->size() || defs->size() > 0xFFFF)
+        throw QEException("invalidAssets", what);
     fob.writeWord(defs->size());
     for (int i = 0; i < defs->size(); ++i) {
         fob.writeDefID(defs->elementAt(i));

@@ -33,27 +33,32 @@ void Frame::writeLabel(FlashOutput& fob) const {
 
 void Frame::write(FlashOutput& fob) {
     writeLabel(fob);
-    for (auto& o : objects) if (o) o->write(fob);
+    for (auto& o : objects)
+        if (o) o->write(fob);
     fob.writeTag(TAG_SHOW_FRAME, 0);
 }
 
 void Frame::generate(FlashOutput& fob, DepsCollector& dc) {
     writeLabel(fob);
-    for (auto& o : objects) if (o) o->generate(fob, dc);
+    for (auto& o : objects)
+        if (o) o->generate(fob, dc);
     fob.writeTag(TAG_SHOW_FRAME, 0);
 }
 
 void Frame::collectDeps(DepsCollector& dc) {
-    for (auto& o : objects) if (o) o->collectDeps(dc);
+    for (auto& o : objects)
+        if (o) o->collectDeps(dc);
 }
 
 void Frame::collectFonts(FontsCollector& fc) {
-    for (auto& o : objects) if (o) o->collectFonts(fc);
+    for (auto& o : objects)
+        if (o) o->collectFonts(fc);
 }
 
 void Frame::apply(Context& c) {
     if (name) name = c.apply(*name);
-    for (auto& o : objects) if (o) o->apply(c);
+    for (auto& o : objects)
+        if (o) o->apply(c);
 }
 
 // A label with a variable counts too: otherwise it would be substituted only when some other

@@ -18,6 +18,8 @@ void FreeCharacter::write(FlashOutput& fob) {
     fob.writeDefID(def);
 }
 
-std::shared_ptr<FreeCharacter> FreeCharacter::parse(Parser& p) { return std::make_shared<FreeCharacter>(p.getDef(p.getUWord())); }
+std::shared_ptr<FreeCharacter> FreeCharacter::parse(Parser& p) {
+    return std::make_shared<FreeCharacter>(p.getDef(p.getUWord()));
+}
 
 }  // namespace flash

@@ -41,8 +41,8 @@ public:
     void printContent(std::ostream& out, const std::string& indent) const override;
 
     bool operator==(const Matrix& o) const {
-        return translateX == o.translateX && scaleX == o.scaleX && scaleY == o.scaleY &&
-               rotateSkew0 == o.rotateSkew0 && rotateSkew1 == o.rotateSkew1 && translateY == o.translateY;
+        return translateX == o.translateX && scaleX == o.scaleX && scaleY == o.scaleY && rotateSkew0 == o.rotateSkew0 &&
+               rotateSkew1 == o.rotateSkew1 && translateY == o.translateY;
     }
 
 private:

@@ -14,7 +14,6 @@ class Font;
 // expire; the budget alone decides what stays.
 class FontCache : public ProcessWideCache<FontCache> {
 public:
-
     // The cached font, or null.
     static std::shared_ptr<const Font> getFont(const std::string& key);
     // Offers the font with its share of the budget (the font's own size measure); false when

@@ -23,8 +23,8 @@ std::shared_ptr<const FlashFile> MediaCache::getMedia(const std::string& key) {
     return item ? std::static_pointer_cast<const FlashFile>(item->object) : nullptr;
 }
 
-bool MediaCache::addMedia(const std::shared_ptr<QEUrl>& url, std::shared_ptr<const FlashFile> media,
-                          std::int32_t size, bool cache) {
+bool MediaCache::addMedia(const std::shared_ptr<QEUrl>& url, std::shared_ptr<const FlashFile> media, std::int32_t size,
+                          bool cache) {
     if (!url) return false;
     CacheSettings& s = getSettings();
     std::int64_t expire = s.getDefaultExpire();

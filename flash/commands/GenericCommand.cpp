@@ -75,7 +75,8 @@ std::shared_ptr<GenericCommand> GenericCommand::parse(Parser& p) {
         Log::log("cmdNotFound", className);
         return nullptr;
     }
-    auto parameters = parseParameters(space == std::string::npos ? std::string_view() : std::string_view(s).substr(space + 1));
+    auto parameters =
+        parseParameters(space == std::string::npos ? std::string_view() : std::string_view(s).substr(space + 1));
     if (!parameters) {
         Log::log("cmdNotCreated", Log::Parameters{"malformed parameters: " + s, className});
         return nullptr;

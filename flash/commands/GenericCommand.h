@@ -47,7 +47,9 @@ public:
 
     int getType() const { return type; }
     void setType(int t) { type = t; }
-    void addParameter(std::string name, std::string value) { parameters.emplace_back(std::move(name), std::move(value)); }
+    void addParameter(std::string name, std::string value) {
+        parameters.emplace_back(std::move(name), std::move(value));
+    }
     // The value of the first parameter of exactly that name; nullopt when none.
     std::optional<std::string> getParameter(std::string_view name) const;
     // The same after substitution of its template variables with the context; the context's

@@ -106,8 +106,7 @@ void loadMessages(MessageTable& t) {
             return;
         }
         std::string key(Util::trim(line.substr(0, first)));
-        t.messages.insert_or_assign(
-            key, Log::Message{key, *level, std::string(Util::trim(line.substr(second + 1)))});
+        t.messages.insert_or_assign(key, Log::Message{key, *level, std::string(Util::trim(line.substr(second + 1)))});
     }
 }
 
@@ -128,8 +127,8 @@ MessageTable& loadedTable() {
 void Log::setLogToConsole() { setLogger(std::make_shared<ConsoleLogger>()); }
 
 void Log::setLogToFile(bool commit) {
-    setLogger(std::make_shared<FileLogger>(
-        PropertyManager::getProperty("com.qe.flash.logFile", "logs/generator.log"), commit));
+    setLogger(std::make_shared<FileLogger>(PropertyManager::getProperty("com.qe.flash.logFile", "logs/generator.log"),
+                                           commit));
 }
 
 void Log::setLogger(std::shared_ptr<Logger> logger) {

@@ -89,23 +89,22 @@ void attachToKept(TimelineReader& r, const char* kind, int refCode = -1, const c
     auto def = namedDef<codes...>(r, kind);
     auto kept = std::dynamic_pointer_cast<KeptDef>(def);
     if (!kept) {
-        throw QEException("wrongCharacter",
-                          QEException::Parameters{std::string(Tag::tagName(r.p.getTagCode())),
-                                                  std::to_string(def->getID()), kind});
+        throw QEException("wrongCharacter", QEException::Parameters{std::string(Tag::tagName(r.p.getTagCode())),
+                                                                    std::to_string(def->getID()), kind});
     }
     KeptBody body(r.p, finder, refCode < 0);
     for (const KeptBody::Ref& ref : body.getRefs()) {
         auto named = ref.get();
         if (refCode >= 0 && !named) {
-            throw QEException("undefinedCharacter",
-                              QEException::Parameters{std::string(Tag::tagName(r.p.getTagCode())),
-                                                      std::to_string(body.getBody()[static_cast<size_t>(ref.offset)] |
-                                                                     body.getBody()[static_cast<size_t>(ref.offset) + 1] << 8)});
+            throw QEException(
+                "undefinedCharacter",
+                QEException::Parameters{std::string(Tag::tagName(r.p.getTagCode())),
+                                        std::to_string(body.getBody()[static_cast<size_t>(ref.offset)] |
+                                                       body.getBody()[static_cast<size_t>(ref.offset) + 1] << 8)});
         }
         if (refCode >= 0 && named->getTag() != refCode) {
-            throw QEException("wrongCharacter",
-                              QEException::Parameters{std::string(Tag::tagName(r.p.getTagCode())),
-                                                      std::to_string(named->getID()), refKind});
+            throw QEException("wrongCharacter", QEException::Parameters{std::string(Tag::tagName(r.p.getTagCode())),
+                                                                        std::to_string(named->getID()), refKind});
         }
     }
     kept->attach(std::move(body));
@@ -194,7 +193,8 @@ void readGeneratorText(TimelineReader& r) {
     auto def = namedDef<TAG_DEFINE_TEXT, TAG_DEFINE_TEXT2>(r, "template text");
     auto text = std::dynamic_pointer_cast<Text>(def);
     if (!text) {
-        throw QEException("wrongCharacter", QEException::Parameters{"GeneratorText", std::to_string(def->getID()), "template text"});
+        throw QEException("wrongCharacter",
+                          QEException::Parameters{"GeneratorText", std::to_string(def->getID()), "template text"});
     }
     text->parseGenText(r.p);
 }
@@ -217,7 +217,8 @@ void readTemplateCommand(TimelineReader& r) {
         return;
     }
     auto& objects = r.objects();
-    auto inst = objects.size() > 0 ? std::dynamic_pointer_cast<Instance>(objects.elementAt(objects.size() - 1)) : nullptr;
+    auto inst =
+        objects.size() > 0 ? std::dynamic_pointer_cast<Instance>(objects.elementAt(objects.size() - 1)) : nullptr;
     if (!inst) {
         Log::log("genCmd1", cmd->getCommandName());
         return;

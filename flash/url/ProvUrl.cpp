@@ -23,8 +23,8 @@ ProvUrl::ProvUrl(std::string_view text) {
 std::optional<QEUrl::Parameters> ProvUrl::parse(std::string_view text) {
     std::size_t q = text.find('?');
     if (q != std::string_view::npos && q < kPrefixLength) return std::nullopt;
-    std::string_view name = text.size() > kPrefixLength ? text.substr(kPrefixLength, q - kPrefixLength)
-                                                         : std::string_view();
+    std::string_view name =
+        text.size() > kPrefixLength ? text.substr(kPrefixLength, q - kPrefixLength) : std::string_view();
     auto factory = providers().find(name);
     if (!factory) return std::nullopt;
     name_ = std::string(name);

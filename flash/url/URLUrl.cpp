@@ -22,9 +22,7 @@ std::int64_t now() {
 
 URLUrl::URLUrl(std::string url) : url_(std::move(url)), path_(pathOf(url_)) {}
 
-bool URLUrl::isSupported(std::string_view text) {
-    return startsWithIgnoreAsciiCase(text, "file:");
-}
+bool URLUrl::isSupported(std::string_view text) { return startsWithIgnoreAsciiCase(text, "file:"); }
 
 std::string URLUrl::pathOf(std::string_view url) {
     std::string_view rest = url.substr(std::min<std::size_t>(5, url.size()));

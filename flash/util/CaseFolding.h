@@ -39,8 +39,12 @@ inline bool startsWithIgnoreAsciiCase(std::string_view text, std::string_view pr
 // (not 0xF7). The sharp s (0xDF) and y with diaeresis (0xFF) have no capital in the set and
 // stay as they are.
 
-constexpr bool isLatin1Upper(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7); }
-constexpr bool isLatin1Lower(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7); }
+constexpr bool isLatin1Upper(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+}
+constexpr bool isLatin1Lower(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
+}
 constexpr char latin1Lower(char c) {
     return isLatin1Upper(static_cast<unsigned char>(c)) ? static_cast<char>(static_cast<unsigned char>(c) + 0x20) : c;
 }

@@ -19,7 +19,8 @@ void QEMap::put(int key, Value value) {
 }
 
 QEMap::Value QEMap::get(int key) const {
-    for (int n = buckets[static_cast<size_t>(bucketOf(key, buckets.size()))]; n >= 0; n = nodes[static_cast<size_t>(n)].next) {
+    for (int n = buckets[static_cast<size_t>(bucketOf(key, buckets.size()))]; n >= 0;
+         n = nodes[static_cast<size_t>(n)].next) {
         if (nodes[static_cast<size_t>(n)].key == key) return nodes[static_cast<size_t>(n)].value;
     }
     return nullptr;
@@ -31,7 +32,8 @@ std::vector<QEMap::Value> QEMap::values() const {
     std::vector<Value> out;
     out.reserve(static_cast<size_t>(count));
     for (int head : buckets) {
-        for (int n = head; n >= 0; n = nodes[static_cast<size_t>(n)].next) out.push_back(nodes[static_cast<size_t>(n)].value);
+        for (int n = head; n >= 0; n = nodes[static_cast<size_t>(n)].next)
+            out.push_back(nodes[static_cast<size_t>(n)].value);
     }
     return out;
 }

@@ -55,7 +55,7 @@ public:
 
     // Writes every element in order; for lists of writable items only.
     virtual void write(FlashOutput& fob) {
-        if constexpr (requires(T& t, FlashOutput& f) { t->write(f); }) {
+        if constexpr (requires(T & t, FlashOutput & f) { t->write(f); }) {
             for (auto& o : objects) {
                 if (o) o->write(fob);
             }
@@ -75,10 +75,12 @@ protected:
 
 private:
     void checkIndex(int i) const {
-        if (i < 0 || i >= size()) throw QEException("indexOutOfRange", std::to_string(i) + " >= " + std::to_string(size()));
+        if (i < 0 || i >= size())
+            throw QEException("indexOutOfRange", std::to_string(i) + " >= " + std::to_string(size()));
     }
     void growFor(int n) {
-        if (static_cast<size_t>(n) >= objects.capacity()) objects.reserve(std::max<size_t>(2 * static_cast<size_t>(n), 1));
+        if (static_cast<size_t>(n) >= objects.capacity())
+            objects.reserve(std::max<size_t>(2 * static_cast<size_t>(n), 1));
     }
 };
 

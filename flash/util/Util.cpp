@@ -232,7 +232,8 @@ double Util::toDouble(Text text, double def) {
         s.remove_prefix(1);
     }
     if (s == "NaN") return std::numeric_limits<double>::quiet_NaN();
-    if (s == "Infinity") return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (s == "Infinity")
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     if (!s.empty() && (s.back() == 'f' || s.back() == 'F' || s.back() == 'd' || s.back() == 'D')) s.remove_suffix(1);
     DecimalShape shape = inspectDecimal(s);
     if (!shape.valid) return def;

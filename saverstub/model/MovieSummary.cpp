@@ -46,8 +46,10 @@ MovieSummary readMovieSummary(std::string_view swf) {
     if (!r.bits(5, nbits)) return m;
     for (std::uint32_t& x : v)
         if (!r.bits(static_cast<int>(nbits), x)) return m;
-    const std::int64_t xmin = signExtend(v[0], static_cast<int>(nbits)), xmax = signExtend(v[1], static_cast<int>(nbits));
-    const std::int64_t ymin = signExtend(v[2], static_cast<int>(nbits)), ymax = signExtend(v[3], static_cast<int>(nbits));
+    const std::int64_t xmin = signExtend(v[0], static_cast<int>(nbits)),
+                       xmax = signExtend(v[1], static_cast<int>(nbits));
+    const std::int64_t ymin = signExtend(v[2], static_cast<int>(nbits)),
+                       ymax = signExtend(v[3], static_cast<int>(nbits));
     size_t at = r.nextByte();
     if (at + 4 > swf.size()) return m;
     m.width = static_cast<int>((xmax - xmin) / 20);

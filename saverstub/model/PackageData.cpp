@@ -4,9 +4,15 @@
 
 namespace saverstub {
 
-const std::array<const char*, CaptionCount> captionDefaults = {
-    "Installation", "Create Desktop shortcut", "Preview", "Install", "Cancel", "Uninstall",
-    "Are you sure you want to uninstall this screen saver?", "About", "OK"};
+const std::array<const char*, CaptionCount> captionDefaults = {"Installation",
+                                                               "Create Desktop shortcut",
+                                                               "Preview",
+                                                               "Install",
+                                                               "Cancel",
+                                                               "Uninstall",
+                                                               "Are you sure you want to uninstall this screen saver?",
+                                                               "About",
+                                                               "OK"};
 
 namespace {
 
@@ -121,14 +127,17 @@ private:
 };
 
 const std::array<const char*, CaptionCount> captionNames = {
-    "wizard caption", "shortcut caption", "preview caption", "install caption", "cancel caption",
-    "uninstall caption", "uninstall question", "about caption", "OK caption"};
+    "wizard caption",    "shortcut caption",   "preview caption", "install caption", "cancel caption",
+    "uninstall caption", "uninstall question", "about caption",   "OK caption"};
 
 }  // namespace
 
 std::uint64_t GetExeSize(std::string_view file) {
     if (file.substr(0, 2) == "MZ") return windowsImageEnd(Bytes(file));
-    if (file.substr(0, 4) == "\x7F" "ELF") return elfImageEnd(file);
+    if (file.substr(0, 4) ==
+        "\x7F"
+        "ELF")
+        return elfImageEnd(file);
     return 0;
 }
 
@@ -148,8 +157,10 @@ PackageContents readPackage(std::string_view file, std::uint64_t offset) {
         p.ReadMeText = r.string("read-me text");
         p.AboutText = r.string("about text");
         const std::string_view picture = r.blob("picture");
-        if (picture.substr(0, 2) == "BM") p.pictureKind = PictureKind::Bitmap;
-        else if (picture.substr(0, 2) == "\xFF\xD8") p.pictureKind = PictureKind::Jpeg;
+        if (picture.substr(0, 2) == "BM")
+            p.pictureKind = PictureKind::Bitmap;
+        else if (picture.substr(0, 2) == "\xFF\xD8")
+            p.pictureKind = PictureKind::Jpeg;
         if (p.pictureKind != PictureKind::None) p.pictureBytes = std::string(picture);
         p.movieFieldReached = true;
         p.movie = r.blob("movie");

@@ -44,7 +44,7 @@ struct PackageContents {
     std::string ReadMeText;
     std::string AboutText;
     PictureKind pictureKind = PictureKind::None;
-    std::string pictureBytes;  // the whole picture file when pictureKind is not None
+    std::string pictureBytes;        // the whole picture file when pictureKind is not None
     bool movieFieldReached = false;  // the read got as far as field 16
     std::string_view movie;          // the movie's bytes inside the input; empty: no movie
     // Empty when the package was read whole; otherwise says which field ran past the end of

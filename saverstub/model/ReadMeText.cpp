@@ -22,8 +22,8 @@ int hexValue(char c) {
 
 // Destinations whose content is not part of the document's text.
 bool isHiddenDestination(std::string_view word) {
-    static const std::string_view hidden[] = {"fonttbl", "colortbl", "stylesheet", "info",   "pict",
-                                              "header",  "footer",   "headerl",    "headerr", "footerl",
+    static const std::string_view hidden[] = {"fonttbl", "colortbl", "stylesheet", "info",      "pict",
+                                              "header",  "footer",   "headerl",    "headerr",   "footerl",
                                               "footerr", "object",   "listtable",  "themedata", "xmlnstbl"};
     for (std::string_view h : hidden)
         if (word == h) return true;
@@ -82,7 +82,7 @@ std::string rtfToText(std::string_view rtf) {
             ++i;
         } else if (const char n = rtf[i + 1]; !isLetter(n)) {
             i += 2;
-            if (n == '\'' ) {
+            if (n == '\'') {
                 const int hi = i < rtf.size() ? hexValue(rtf[i]) : -1;
                 const int lo = i + 1 < rtf.size() ? hexValue(rtf[i + 1]) : -1;
                 if (hi >= 0 && lo >= 0) {
@@ -113,9 +113,12 @@ std::string rtfToText(std::string_view rtf) {
             }
             if (j < rtf.size() && rtf[j] == ' ') ++j;  // the delimiting space belongs to the word
             i = j;
-            if (word == "par" || word == "line" || word == "sect" || word == "page") emit('\n');
-            else if (word == "tab") emit('\t');
-            else if (word == "uc" && hasNumber) skipAfterUnicode = number < 0 ? 0 : number > 8 ? 8 : number;
+            if (word == "par" || word == "line" || word == "sect" || word == "page")
+                emit('\n');
+            else if (word == "tab")
+                emit('\t');
+            else if (word == "uc" && hasNumber)
+                skipAfterUnicode = number < 0 ? 0 : number > 8 ? 8 : number;
             else if (word == "u" && hasNumber) {
                 const int code = number < 0 ? number + 65536 : number;
                 emit(code >= 0 && code < 256 ? static_cast<char>(code) : '?');
@@ -134,11 +137,12 @@ std::string textBoxHtml(std::string_view text) {
     size_t i = 0;
     size_t textStart = 0;
     while (i < plain.size()) {
-        const bool wordStart = i == 0 || std::isspace(static_cast<unsigned char>(plain[i - 1])) || plain[i - 1] == '(' ||
-                               plain[i - 1] == '<' || plain[i - 1] == '"';
+        const bool wordStart = i == 0 || std::isspace(static_cast<unsigned char>(plain[i - 1])) ||
+                               plain[i - 1] == '(' || plain[i - 1] == '<' || plain[i - 1] == '"';
         bool isLink = false;
         if (wordStart)
-            for (std::string_view s : linkStarts) isLink = isLink || flash::startsWithIgnoreAsciiCase(std::string_view(plain).substr(i), s);
+            for (std::string_view s : linkStarts)
+                isLink = isLink || flash::startsWithIgnoreAsciiCase(std::string_view(plain).substr(i), s);
         if (!isLink) {
             ++i;
             continue;

@@ -104,8 +104,9 @@ std::string moviePage(const commentlayout& layout, const movievalues& values) {
     const std::string cid = "cid:" + std::string(movieContentId);
     std::string t = "<HTML>\r\n<BODY>\r\n" + layout.prefix + "<TD width=\"" + v.width + "\">" + std::string(crlf);
     t += "<OBJECT classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" codebase=\"" +
-         std::string(kvhtmlpage::playerdownloadsite) + "/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\" WIDTH=\"" +
-         v.width + "\" HEIGHT=\"" + v.height + "\">" + std::string(crlf);
+         std::string(kvhtmlpage::playerdownloadsite) +
+         "/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\" WIDTH=\"" + v.width + "\" HEIGHT=\"" + v.height +
+         "\">" + std::string(crlf);
     t += "<PARAM NAME=movie VALUE=\"" + cid + "\">" + std::string(crlf);
     t += "<PARAM NAME=quality VALUE=\"" + v.quality + "\">" + std::string(crlf);
     t += "<PARAM NAME=wmode VALUE=\"" + v.mode + "\">" + std::string(crlf);
@@ -132,8 +133,7 @@ std::string base64(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
         const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
         std::uint32_t v = 0;
-        for (std::size_t k = 0; k < 3; ++k)
-            v = (v << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 3; ++k) v = (v << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
         out += digits[(v >> 18) & 63];
         out += digits[(v >> 12) & 63];
         out += n > 1 ? digits[(v >> 6) & 63] : '=';
@@ -218,10 +218,12 @@ std::string headerParameter(std::string_view name, std::string_view value) {
 std::string rfc5322Date(std::time_t t) {
     static constexpr std::array<const char*, 7> days = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr std::array<const char*, 12> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::tm tm{};
     gmtime_r(&t, &tm);
-    const auto two = [](int n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); };
+    const auto two = [](int n) {
+        return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+    };
     return std::string(days[static_cast<std::size_t>(tm.tm_wday)]) + ", " + std::to_string(tm.tm_mday) + " " +
            months[static_cast<std::size_t>(tm.tm_mon)] + " " + std::to_string(tm.tm_year + 1900) + " " +
            two(tm.tm_hour) + ":" + two(tm.tm_min) + ":" + two(tm.tm_sec) + " +0000";
@@ -242,8 +244,8 @@ std::string compose(const message& m) {
     t += "Subject: " + m.subject + std::string(crlf);
     t += "Message-ID: <" + m.messageid + ">" + std::string(crlf);
     t += "MIME-Version: 1.0\r\n";
-    t += "Content-Type: multipart/related; type=\"text/html\"; start=\"<" + pageid + ">\";\r\n boundary=\"" +
-         boundary + "\"\r\n\r\n";
+    t += "Content-Type: multipart/related; type=\"text/html\"; start=\"<" + pageid + ">\";\r\n boundary=\"" + boundary +
+         "\"\r\n\r\n";
     t += "This is a multi-part message in MIME format.\r\n";
 
     t += "\r\n--" + boundary + std::string(crlf);

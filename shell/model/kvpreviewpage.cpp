@@ -50,7 +50,6 @@ std::optional<std::string> kvpreviewpage::build(const std::string& templatesfold
     }
 
     return "<HTML><HEAD><TITLE>Applet : " + displayname + "</TITLE>" + kvhtmlpage::playerScripts() +
-           "</HEAD><BODY>\r\n" +
-           "<P align=\"CENTER\"><BR>\r\n" + kvhtmlpage::embeddingTags(type, demo, values) +
+           "</HEAD><BODY>\r\n" + "<P align=\"CENTER\"><BR>\r\n" + kvhtmlpage::embeddingTags(type, demo, values) +
            "</p></BODY></HTML>\r\n";
 }

@@ -26,7 +26,8 @@ bool isOwnRegularFile(const std::string& folder, const std::string& name) {
     if (!fs::is_regular_file(fs::symlink_status(path, error))) return false;
     const fs::path real = fs::canonical(path, error);
     if (error) return false;
-    const fs::path expected = fs::canonical(fs::path(kvutil::localPath(folder)), error) / fs::path(kvutil::localPath(name));
+    const fs::path expected =
+        fs::canonical(fs::path(kvutil::localPath(folder)), error) / fs::path(kvutil::localPath(name));
     return !error && real == expected.lexically_normal();
 }
 

@@ -52,9 +52,9 @@ inline Rgb photo() {
 
 // Large areas of one colour (a chart or a logo): rectangles and bands from a 12-colour set.
 inline Rgb flat() {
-    static const uint8_t colours[12][3] = {{255, 255, 255}, {0, 0, 0},     {200, 30, 40},  {20, 120, 200},
-                                           {250, 200, 0},   {40, 160, 60}, {90, 90, 90},   {240, 240, 230},
-                                           {120, 40, 160},  {0, 180, 180}, {255, 140, 0},  {30, 30, 80}};
+    static const uint8_t colours[12][3] = {{255, 255, 255}, {0, 0, 0},     {200, 30, 40}, {20, 120, 200},
+                                           {250, 200, 0},   {40, 160, 60}, {90, 90, 90},  {240, 240, 230},
+                                           {120, 40, 160},  {0, 180, 180}, {255, 140, 0}, {30, 30, 80}};
     Rgb img;
     img.bytes.resize(static_cast<size_t>(kWidth) * kHeight * 3);
     for (int y = 0; y < kHeight; ++y) {

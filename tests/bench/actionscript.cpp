@@ -36,7 +36,8 @@ BENCHMARK(BM_CompileSnippetsFiftyTimes)->Unit(benchmark::kMillisecond);
 void BM_CompileEffectSources(benchmark::State& state) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(std::filesystem::path(VELUMO_SOURCE_DIR) / "effects", ec);
+    for (auto it =
+             std::filesystem::recursive_directory_iterator(std::filesystem::path(VELUMO_SOURCE_DIR) / "effects", ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
         if (it->path().extension() == ".as") files.push_back(it->path());
     if (files.empty()) {

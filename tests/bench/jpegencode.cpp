@@ -44,7 +44,8 @@ void LibjpegTurbo(benchmark::State& state) {
         jpeg_set_quality(&c, 75, TRUE);
         jpeg_start_compress(&c, TRUE);
         while (c.next_scanline < c.image_height) {
-            JSAMPROW row = const_cast<JSAMPROW>(img.bytes.data() + static_cast<size_t>(c.next_scanline) * img.width * 3);
+            JSAMPROW row =
+                const_cast<JSAMPROW>(img.bytes.data() + static_cast<size_t>(c.next_scanline) * img.width * 3);
             jpeg_write_scanlines(&c, &row, 1);
         }
         jpeg_finish_compress(&c);
@@ -84,8 +85,8 @@ void Velumo(benchmark::State& state) {
     }
     // The same figure from two builds shows they wrote the same bytes.
     char crc[32];
-    std::snprintf(crc, sizeof crc, "crc32 %08lx", crc32(0, reinterpret_cast<const Bytef*>(bytes.data()),
-                                                        static_cast<uInt>(bytes.size())));
+    std::snprintf(crc, sizeof crc, "crc32 %08lx",
+                  crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
     state.SetLabel(crc);
     t.finish(state, {std::string("libjpeg/") + kindName(kind), std::string("stb/") + kindName(kind)});
 }

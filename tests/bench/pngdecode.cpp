@@ -43,22 +43,26 @@ File makeFile(int kind, int picture) {
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &f.bytes, appendData, nullptr);
     const int type = kind == PALETTE ? PNG_COLOR_TYPE_PALETTE : kind == RGBA ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
-    png_set_IHDR(png, info, img.width, img.height, 8, type, kind == INTERLACED ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, img.width, img.height, 8, type,
+                 kind == INTERLACED ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     std::vector<uint8_t> pixels;
     if (kind == PALETTE) {
         // Red 3 bits, green 3 bits, blue 2 bits: 256 different colours.
         std::vector<png_color> colours(256);
         for (int i = 0; i < 256; ++i)
-            colours[static_cast<size_t>(i)] = {static_cast<png_byte>((i >> 5) * 255 / 7), static_cast<png_byte>(((i >> 2) & 7) * 255 / 7),
+            colours[static_cast<size_t>(i)] = {static_cast<png_byte>((i >> 5) * 255 / 7),
+                                               static_cast<png_byte>(((i >> 2) & 7) * 255 / 7),
                                                static_cast<png_byte>((i & 3) * 255 / 3)};
         png_set_PLTE(png, info, colours.data(), 256);
         for (size_t i = 0; i < img.bytes.size(); i += 3)
-            pixels.push_back(static_cast<uint8_t>((img.bytes[i] >> 5) << 5 | (img.bytes[i + 1] >> 5) << 2 | img.bytes[i + 2] >> 6));
+            pixels.push_back(
+                static_cast<uint8_t>((img.bytes[i] >> 5) << 5 | (img.bytes[i + 1] >> 5) << 2 | img.bytes[i + 2] >> 6));
         f.channels = 1;
     } else if (kind == RGBA) {
         for (size_t i = 0, p = 0; i < img.bytes.size(); i += 3, ++p) {
-            pixels.insert(pixels.end(), img.bytes.begin() + static_cast<long>(i), img.bytes.begin() + static_cast<long>(i + 3));
+            pixels.insert(pixels.end(), img.bytes.begin() + static_cast<long>(i),
+                          img.bytes.begin() + static_cast<long>(i + 3));
             pixels.push_back(static_cast<uint8_t>(picture == 0 ? 128 + (p % 1920) / 16 : ((p / 1920) < 540 ? 255 : 0)));
         }
         f.channels = 4;
@@ -67,7 +71,8 @@ File makeFile(int kind, int picture) {
         f.channels = 3;
     }
     std::vector<png_bytep> rows(static_cast<size_t>(img.height));
-    for (int y = 0; y < img.height; ++y) rows[static_cast<size_t>(y)] = pixels.data() + static_cast<size_t>(y) * img.width * f.channels;
+    for (int y = 0; y < img.height; ++y)
+        rows[static_cast<size_t>(y)] = pixels.data() + static_cast<size_t>(y) * img.width * f.channels;
     png_set_rows(png, info, rows.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);

@@ -30,8 +30,8 @@ Bytes shapeBody(int id, int edges) {
     b.writeByte(0);
     b.writeByte(0);
     b.writeByte(0);
-    b.writeBits(1, 4);  // fill bits
-    b.writeBits(1, 4);  // line bits
+    b.writeBits(1, 4);         // fill bits
+    b.writeBits(1, 4);         // line bits
     b.writeBits(0b001101, 6);  // style change: line style, fill style 1, move to
     b.writeBits(8, 5);
     b.writeBits(id % 100, 8);
@@ -39,9 +39,9 @@ Bytes shapeBody(int id, int edges) {
     b.writeBits(1, 1);
     b.writeBits(1, 1);
     for (int e = 0; e < edges; ++e) {
-        b.writeBits(0b11, 2);   // straight edge
-        b.writeBits(10 - 2, 4); // 10 bits per delta
-        b.writeBits(1, 1);      // general line
+        b.writeBits(0b11, 2);    // straight edge
+        b.writeBits(10 - 2, 4);  // 10 bits per delta
+        b.writeBits(1, 1);       // general line
         b.writeBits((e * 37) % 400 - 200, 10);
         b.writeBits((e * 53) % 400 - 200, 10);
     }

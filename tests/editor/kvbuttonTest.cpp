@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(kvbutton, PlacesImageAndCaptionSideBySideCentred)
-{
+TEST(kvbutton, PlacesImageAndCaptionSideBySideCentred) {
     struct Case {
         int width, imageWidth, captionWidth, imageX, captionX;
     };
@@ -25,8 +24,7 @@ TEST(kvbutton, PlacesImageAndCaptionSideBySideCentred)
     }
 }
 
-TEST(kvbutton, DrawsRaisedBevelAndSinksWhileHeld)
-{
+TEST(kvbutton, DrawsRaisedBevelAndSinksWhileHeld) {
     QPixmap red(16, 16);
     red.fill(Qt::red);
     kvbutton button(nullptr, 0, "", red, QFont());

@@ -12,8 +12,7 @@ int rgb(int r, int g, int b) { return kvcolormodel::rgb(r, g, b); }
 
 }  // namespace
 
-TEST(kvcolormodel, LoadedColourIsKeptExactlyAndMarkersFollowIt)
-{
+TEST(kvcolormodel, LoadedColourIsKeptExactlyAndMarkersFollowIt) {
     kvcolormodel m;
     m.setIntColor(rgb(51, 102, 153));
     EXPECT_EQ(m.getIntColor(), rgb(51, 102, 153));
@@ -25,13 +24,12 @@ TEST(kvcolormodel, LoadedColourIsKeptExactlyAndMarkersFollowIt)
     EXPECT_EQ(m.getIntColor(), rgb(200, 1, 254));  // no quantising until the user changes a channel
 }
 
-TEST(kvcolormodel, TypedChannelQuantisesAllThreeThroughPercentSteps)
-{
+TEST(kvcolormodel, TypedChannelQuantisesAllThreeThroughPercentSteps) {
     struct Case {
         const char* typed;
         int red;
     };
-    const Case cases[] = {{"200", 198}, {"255", 255}, {"0", 0}, {"300", 0}, {"-5", 0},
+    const Case cases[] = {{"200", 198}, {"255", 255}, {"0", 0},   {"300", 0},        {"-5", 0},
                           {"abc", 0},   {"", 0},      {"12 ", 0}, {"99999999999", 0}};
     for (const Case& c : cases) {
         kvcolormodel m;
@@ -42,25 +40,23 @@ TEST(kvcolormodel, TypedChannelQuantisesAllThreeThroughPercentSteps)
     }
 }
 
-TEST(kvcolormodel, TypingAfterAGridPickChangesOnlyTheCustomCell)
-{
+TEST(kvcolormodel, TypingAfterAGridPickChangesOnlyTheCustomCell) {
     kvcolormodel m;
     m.setBounds({0, 0, 115, 25});
     m.setIntColor(rgb(10, 100, 50));
-    m.mouseDown(5, 5, 460);   // drops down
-    m.mouseDown(45, 30, 460); // cell 0, black
+    m.mouseDown(5, 5, 460);    // drops down
+    m.mouseDown(45, 30, 460);  // cell 0, black
     EXPECT_EQ(m.selected(), 0);
     EXPECT_EQ(m.getIntColor(), 0);
     m.updateFromField(2, "255");
     EXPECT_EQ(m.getIntColor(), 0);
     EXPECT_EQ(m.customColour(), rgb(0, 0, 255));  // positions came from black
-    m.mouseDown(105, 40, 460);  // cell 13: the custom colour
+    m.mouseDown(105, 40, 460);                    // cell 13: the custom colour
     EXPECT_EQ(m.selected(), 13);
     EXPECT_EQ(m.getIntColor(), rgb(0, 0, 255));
 }
 
-TEST(kvcolormodel, DraggingAMarkerReachesPositionsZeroTo99)
-{
+TEST(kvcolormodel, DraggingAMarkerReachesPositionsZeroTo99) {
     struct Case {
         int x, y, channel, position;
     };
@@ -85,8 +81,7 @@ TEST(kvcolormodel, DraggingAMarkerReachesPositionsZeroTo99)
     EXPECT_FALSE(m.mouseDrag(9, h + 10));
 }
 
-TEST(kvcolormodel, DropDownMovesUpToStayInsideItsPage)
-{
+TEST(kvcolormodel, DropDownMovesUpToStayInsideItsPage) {
     struct Case {
         int y, height, limit, droppedY;
     };
@@ -106,8 +101,7 @@ TEST(kvcolormodel, DropDownMovesUpToStayInsideItsPage)
     }
 }
 
-TEST(kvcolormodel, PalettesRunFromTopValue252DownTo0)
-{
+TEST(kvcolormodel, PalettesRunFromTopValue252DownTo0) {
     const int base = rgb(1, 2, 3);
     EXPECT_EQ(kvcolormodel::paletteColour(0, 0, base), rgb(252, 2, 3));
     EXPECT_EQ(kvcolormodel::paletteColour(1, 99, base), rgb(1, 0, 3));
@@ -116,8 +110,7 @@ TEST(kvcolormodel, PalettesRunFromTopValue252DownTo0)
 
 class kvcolorbuttonWidget : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         page.resize(630, 345);
         button = new kvcolorbutton(&page, 0, QFont());
         button->setParentHeight(460);
@@ -129,8 +122,7 @@ protected:
     kvcolorbutton* button = nullptr;
 };
 
-TEST_F(kvcolorbuttonWidget, FocusMovingThroughTheFieldsKeepsTheColourExact)
-{
+TEST_F(kvcolorbuttonWidget, FocusMovingThroughTheFieldsKeepsTheColourExact) {
     EXPECT_EQ(button->field(0)->text(), QStringLiteral("51"));
     EXPECT_EQ(button->field(1)->text(), QStringLiteral("102"));
     EXPECT_EQ(button->field(2)->text(), QStringLiteral("153"));
@@ -148,8 +140,7 @@ TEST_F(kvcolorbuttonWidget, FocusMovingThroughTheFieldsKeepsTheColourExact)
     EXPECT_EQ(button->field(0)->text(), QStringLiteral("200"));  // the fields are not rewritten
 }
 
-TEST_F(kvcolorbuttonWidget, DropsDownInsideThePageAndPicksAtPixelPositions)
-{
+TEST_F(kvcolorbuttonWidget, DropsDownInsideThePageAndPicksAtPixelPositions) {
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(button->geometry(), QRect(2, 345 - 150, 115, 150));
     EXPECT_TRUE(button->field(0)->isVisible());

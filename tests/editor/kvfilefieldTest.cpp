@@ -20,15 +20,13 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
@@ -38,13 +36,11 @@ std::string folder(const QString& path) { return QDir(path).absolutePath().toStd
 
 class FileFieldFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(work.isValid() && fonts.isValid() && elsewhere.isValid());
         kvfilefield::resetLastFolder();
     }
-    kvfilefield* field(const std::string& extensions, const std::string& text = "")
-    {
+    kvfilefield* field(const std::string& extensions, const std::string& text = "") {
         auto* f = new kvfilefield(&window, 0, text, folder(work.path()), &window, folder(fonts.path()), extensions,
                                   {"myfont.fft", "notes.txt"}, QFont());
         f->setBounds(0, 0, 140, 25);
@@ -57,8 +53,7 @@ protected:
 
 }  // namespace
 
-TEST(kvfilechoice, FontDialogOffersMatchingNamesAndBuiltInFonts)
-{
+TEST(kvfilechoice, FontDialogOffersMatchingNamesAndBuiltInFonts) {
     const Names listing{"a.fft", "b.txt", "c.FFT.bak"};
     struct Case {
         const char* extensions;
@@ -84,14 +79,18 @@ TEST(kvfilechoice, FontDialogOffersMatchingNamesAndBuiltInFonts)
     EXPECT_EQ(kvfilechoice::baseName("_arial"), "_arial");
 }
 
-TEST(kvfilechoice, PlacingNeverOverwritesADifferentFileUnasked)
-{
+TEST(kvfilechoice, PlacingNeverOverwritesADifferentFileUnasked) {
     QTemporaryDir dir;
     const QString a = dir.filePath("a.gif"), b = dir.filePath("b.gif"), same = dir.filePath("same.gif");
     writeFile(a, "new");
     writeFile(same, "new");
     int asked = 0;
-    auto answer = [&](bool yes) { return [&asked, yes] { ++asked; return yes; }; };
+    auto answer = [&](bool yes) {
+        return [&asked, yes] {
+            ++asked;
+            return yes;
+        };
+    };
     using P = kvfilechoice::Placement;
 
     EXPECT_EQ(kvfilechoice::place(a.toStdString(), a.toStdString(), answer(false)), P::Placed);  // onto itself
@@ -114,8 +113,7 @@ TEST(kvfilechoice, PlacingNeverOverwritesADifferentFileUnasked)
     EXPECT_EQ(asked, 2);
 }
 
-TEST_F(FileFieldFixture, FontFieldOffersBuiltInFontsAndCopiesNothingForThem)
-{
+TEST_F(FileFieldFixture, FontFieldOffersBuiltInFontsAndCopiesNothingForThem) {
     kvfilefield* f = field("fft", "_courier");
     QTest::mouseClick(f->browseButton(), Qt::LeftButton);
     kvfiledialog* dlg = f->fontDialog();
@@ -132,8 +130,7 @@ TEST_F(FileFieldFixture, FontFieldOffersBuiltInFontsAndCopiesNothingForThem)
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
-TEST_F(FileFieldFixture, FontFieldCopiesTheChosenFontIntoTheWorkFolder)
-{
+TEST_F(FileFieldFixture, FontFieldCopiesTheChosenFontIntoTheWorkFolder) {
     writeFile(fonts.filePath("myfont.fft"), "FWS font");
     kvfilefield* f = field("fft", "old.fft");
     QTest::mouseClick(f->browseButton(), Qt::LeftButton);
@@ -156,8 +153,7 @@ TEST_F(FileFieldFixture, FontFieldCopiesTheChosenFontIntoTheWorkFolder)
     EXPECT_EQ(f->getText(), "myfont.fft");
 }
 
-TEST_F(FileFieldFixture, OpenDialogOffersTheExtensionsAndRemembersTheLastFolder)
-{
+TEST_F(FileFieldFixture, OpenDialogOffersTheExtensionsAndRemembersTheLastFolder) {
     writeFile(elsewhere.filePath("pic 1.jpg"), "JFIF");
     kvfilefield* first = field("jpg;gif");
     kvfilefield* second = field("gif");
@@ -177,8 +173,7 @@ TEST_F(FileFieldFixture, OpenDialogOffersTheExtensionsAndRemembersTheLastFolder)
     EXPECT_EQ(second->getText(), "");
 }
 
-TEST_F(FileFieldFixture, ACollidingOrFailedCopyIsReportedAndLeavesTheField)
-{
+TEST_F(FileFieldFixture, ACollidingOrFailedCopyIsReportedAndLeavesTheField) {
     writeFile(elsewhere.filePath("a.gif"), "GIF89a new");
     writeFile(work.filePath("a.gif"), "GIF89a old");
     kvfilefield* f = field("gif", "before.gif");
@@ -203,8 +198,7 @@ TEST_F(FileFieldFixture, ACollidingOrFailedCopyIsReportedAndLeavesTheField)
     EXPECT_EQ(f->getText(), "a.gif");
 }
 
-TEST(kvfilelist, RowsComeAtLeastSixAtATimeAndNumberedFromZero)
-{
+TEST(kvfilelist, RowsComeAtLeastSixAtATimeAndNumberedFromZero) {
     kvfilelist list(nullptr, 0, "/w/", "/f/", nullptr, "gif", {}, QFont());
     list.setBounds(0, 0, 280, 127);
     list.setElementAt("x.gif", 8);
@@ -220,8 +214,7 @@ TEST(kvfilelist, RowsComeAtLeastSixAtATimeAndNumberedFromZero)
     EXPECT_EQ(small.rowCount(), 6u);
 }
 
-TEST(kvfilelist, DownArrowAtTheBottomAddsExactlyOneRow)
-{
+TEST(kvfilelist, DownArrowAtTheBottomAddsExactlyOneRow) {
     kvfilelist list(nullptr, 0, "/w/", "/f/", nullptr, "gif", {}, QFont());
     list.setBounds(0, 0, 280, 127);
     list.setElementAt("", 0);
@@ -246,16 +239,13 @@ TEST(kvfilelist, DownArrowAtTheBottomAddsExactlyOneRow)
 // A project listing ten thousand files: only the rows in view get widgets and no row builds its
 // font dialog until asked; every text is still there, typed changes included, and scrolling
 // builds the rows that come into view.
-TEST(kvfilelist, TenThousandRowsBuildOnlyWhatIsInView)
-{
+TEST(kvfilelist, TenThousandRowsBuildOnlyWhatIsInView) {
     QWidget window;
     kvfilelist list(nullptr, 0, "/w/", "/f/", &window, "fft", {}, QFont());
     list.setBounds(0, 0, 280, 127);
     std::vector<std::string> names;
-    for (int i = 0; i < 10000; ++i)
-        names.push_back("f" + std::to_string(i) + ".fft");
-    for (std::size_t i = 0; i < names.size(); ++i)
-        list.setElementAt(names[i], i);
+    for (int i = 0; i < 10000; ++i) names.push_back("f" + std::to_string(i) + ".fft");
+    for (std::size_t i = 0; i < names.size(); ++i) list.setElementAt(names[i], i);
     list.show();
     EXPECT_EQ(list.rowCount(), 10000u);
     EXPECT_LE(list.builtRows(), 50u);

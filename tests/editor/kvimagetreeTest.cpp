@@ -7,8 +7,7 @@
 
 namespace {
 
-std::vector<std::string> rowPaths(const kvimagetreemodel& m)
-{
+std::vector<std::string> rowPaths(const kvimagetreemodel& m) {
     std::vector<std::string> out;
     for (const kvimagetreeitem* item : m.rows())
         out.push_back(item->path + "=" + item->text + (item->opened ? "+" : ""));
@@ -17,8 +16,7 @@ std::vector<std::string> rowPaths(const kvimagetreemodel& m)
 
 }  // namespace
 
-TEST(kvimagetreemodel, PathTokens)
-{
+TEST(kvimagetreemodel, PathTokens) {
     struct Case {
         const char* path;
         int32_t deep;
@@ -30,8 +28,7 @@ TEST(kvimagetreemodel, PathTokens)
     }
 }
 
-TEST(kvimagetreemodel, MissingParentBecomesAClosedFolderUnlessForcedOpen)
-{
+TEST(kvimagetreemodel, MissingParentBecomesAClosedFolderUnlessForcedOpen) {
     kvimagetreemodel m;
     kvimagetreeitem* two = m.addFolder("1/2", " : b");
     m.initHelpVector();
@@ -58,8 +55,7 @@ TEST(kvimagetreemodel, MissingParentBecomesAClosedFolderUnlessForcedOpen)
     EXPECT_EQ(open.maxHeight(), 60);
 }
 
-TEST(kvimagetreemodel, SamePathReplacesTheItemAndKeepsItsChildren)
-{
+TEST(kvimagetreemodel, SamePathReplacesTheItemAndKeepsItsChildren) {
     kvimagetreemodel m;
     m.forceopen = true;
     m.addFolder("1", " : old");
@@ -73,8 +69,7 @@ TEST(kvimagetreemodel, SamePathReplacesTheItemAndKeepsItsChildren)
     EXPECT_EQ(fresh->subtree[0]->parent, fresh);
 }
 
-TEST(kvimagetreemodel, PressesSelectRowsAndFoldFolders)
-{
+TEST(kvimagetreemodel, PressesSelectRowsAndFoldFolders) {
     kvimagetreemodel m;
     m.addFolder("1", "");
     m.addFolder("1/1", "");
@@ -106,8 +101,7 @@ TEST(kvimagetreemodel, PressesSelectRowsAndFoldFolders)
     EXPECT_FALSE(m.topItems()[0]->opened);
 }
 
-TEST(kvimagetreemodel, RemovingAnItemDropsASelectionInsideIt)
-{
+TEST(kvimagetreemodel, RemovingAnItemDropsASelectionInsideIt) {
     kvimagetreemodel m;
     m.forceopen = true;
     kvimagetreeitem* one = m.addFolder("1", "");
@@ -122,8 +116,7 @@ TEST(kvimagetreemodel, RemovingAnItemDropsASelectionInsideIt)
     EXPECT_EQ(m.remove(one), nullptr);
 }
 
-TEST(kvimagetree, DrawsTheSelectedRowAndSelectsByPixel)
-{
+TEST(kvimagetree, DrawsTheSelectedRowAndSelectsByPixel) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);
     kvimagetree tree(nullptr, 0, false, font);

@@ -9,8 +9,7 @@
 
 using Pages = std::vector<std::string>;
 
-TEST(kvtextbook, PlacedBookHoldsOneEmptyPage)
-{
+TEST(kvtextbook, PlacedBookHoldsOneEmptyPage) {
     kvtextbook book(nullptr, 0);
     EXPECT_EQ(book.pageCountLabel()->text(), QStringLiteral("User name : "));
     book.setBounds(10, 20, 280, 140);
@@ -21,8 +20,7 @@ TEST(kvtextbook, PlacedBookHoldsOneEmptyPage)
     EXPECT_EQ(book.pageCountLabel()->geometry(), QRect(2, 2, 276, 20));
 }
 
-TEST(kvtextbook, SetElementBeyondTheEndGrowsTheBook)
-{
+TEST(kvtextbook, SetElementBeyondTheEndGrowsTheBook) {
     kvtextbook book(nullptr, 0);
     book.setBounds(0, 0, 280, 140);
     book.setElementAt("third", 3);
@@ -32,8 +30,7 @@ TEST(kvtextbook, SetElementBeyondTheEndGrowsTheBook)
     EXPECT_EQ(book.textArea()->toPlainText(), QStringLiteral("first\nline two"));
 }
 
-TEST(kvtextbook, TurningPagesKeepsTypedTextAndAddsAPageAtTheEnd)
-{
+TEST(kvtextbook, TurningPagesKeepsTypedTextAndAddsAPageAtTheEnd) {
     kvtextbook book(nullptr, 0);
     book.setBounds(0, 0, 280, 140);
     book.show();
@@ -46,17 +43,19 @@ TEST(kvtextbook, TurningPagesKeepsTypedTextAndAddsAPageAtTheEnd)
     QTest::mouseClick(book.nextButton(), Qt::LeftButton);
     EXPECT_EQ(book.pageCountLabel()->text(), QStringLiteral("Page : 1"));
     EXPECT_TRUE(book.textArea()->toPlainText().isEmpty());
-    QTest::keyClicks(book.textArea(), QString::fromLatin1("page\xA0" "1"));
+    QTest::keyClicks(book.textArea(), QString::fromLatin1("page\xA0"
+                                                          "1"));
     // Typed text is returned without turning the page; edited lines end in CR LF.
-    EXPECT_EQ(book.getAllElements(), (Pages{"one\r\ntwo", "page\xA0" "1"}));
+    EXPECT_EQ(book.getAllElements(), (Pages{"one\r\ntwo",
+                                            "page\xA0"
+                                            "1"}));
 
     QTest::mouseClick(book.previousButton(), Qt::LeftButton);
     EXPECT_EQ(book.pageCountLabel()->text(), QStringLiteral("Page : 0"));
     EXPECT_EQ(book.textArea()->toPlainText(), QStringLiteral("one\ntwo"));
 }
 
-TEST(kvtextbook, UntouchedPagesComeBackByteForByte)
-{
+TEST(kvtextbook, UntouchedPagesComeBackByteForByte) {
     kvtextbook book(nullptr, 0);
     book.setElementAt("lf only\nthen cr lf\r\nend\xE9", 0);
     book.setElementAt("x\ny", 1);

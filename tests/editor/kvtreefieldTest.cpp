@@ -25,8 +25,7 @@ using Values = std::map<std::string, std::string>;
 // target (by index), style (by text), colour and a check box.
 class TreeFieldFixture : public ::testing::Test {
 protected:
-    void build(const kvtreevalues& captions, const kvtreevalues& others = {})
-    {
+    void build(const kvtreevalues& captions, const kvtreevalues& others = {}) {
         field = new kvtreefield(&window, 0, &window, QFont(), QFont(), QFont(), QFont(), "/tmp/work/", "/tmp/fonts/",
                                 ".jpg;.gif;.jpeg", {}, "_", 1);
         field->setBounds(2, 20, 360, 180);
@@ -42,8 +41,7 @@ protected:
         window.show();
     }
 
-    static kvtreevalues pick(const kvtreevalues& all, const std::string& prefix)
-    {
+    static kvtreevalues pick(const kvtreevalues& all, const std::string& prefix) {
         kvtreevalues out;
         for (std::size_t i = 0; i < all.names.size(); ++i) {
             if (all.names[i].rfind(prefix, 0) == 0) {
@@ -55,27 +53,25 @@ protected:
     }
 
     // Presses a row of the tree where it is drawn (20 pixels a row).
-    void pressRow(int row) { QTest::mouseClick(field->imageTree()->innerControl(), Qt::LeftButton, {}, {40, 20 * row + 5}); }
+    void pressRow(int row) {
+        QTest::mouseClick(field->imageTree()->innerControl(), Qt::LeftButton, {}, {40, 20 * row + 5});
+    }
 
     // Clicks whatever child of the field stands at a point given in the field's coordinates.
-    void clickAt(QPoint p)
-    {
+    void clickAt(QPoint p) {
         QWidget* target = field->childAt(p);
         ASSERT_NE(target, nullptr) << p.x() << "," << p.y();
         QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(field, p));
     }
 
-    Values written()
-    {
+    Values written() {
         const kvtreeparameters p = field->getParameters();
         Values out;
-        for (std::size_t i = 0; i < p.names.size(); ++i)
-            out[p.names[i]] = p.values[i];
+        for (std::size_t i = 0; i < p.names.size(); ++i) out[p.names[i]] = p.values[i];
         return out;
     }
 
-    std::vector<std::string> rows() const
-    {
+    std::vector<std::string> rows() const {
         std::vector<std::string> out;
         for (const kvimagetreeitem* item : field->imageTree()->model().rows())
             out.push_back(item->path + item->comment);
@@ -91,8 +87,7 @@ const kvtreevalues threeNodes{{"caption_1", "caption_1_1", "caption_2"}, {"Home"
 
 }  // namespace
 
-TEST_F(TreeFieldFixture, ControlsStandWhereTheColumnPutsThem)
-{
+TEST_F(TreeFieldFixture, ControlsStandWhereTheColumnPutsThem) {
     build(threeNodes);
     EXPECT_EQ(field->imageTree()->geometry(), QRect(0, 0, 200, 160));
     EXPECT_EQ(field->addChildButton()->geometry(), QRect(0, 160, 66, 19));
@@ -116,8 +111,7 @@ TEST_F(TreeFieldFixture, ControlsStandWhereTheColumnPutsThem)
     EXPECT_EQ(rows(), (std::vector<std::string>{"1 : Home", "1/1 : News", "2 : Shop"}));
 }
 
-TEST_F(TreeFieldFixture, ASmallColumnLeavesRoomForAnOpenColourPicker)
-{
+TEST_F(TreeFieldFixture, ASmallColumnLeavesRoomForAnOpenColourPicker) {
     field = new kvtreefield(&window, 0, &window, QFont(), QFont(), QFont(), QFont(), "", "", "", {}, "_", 1);
     field->addText("caption", "Caption", "", {}, "1", 1, "");
     field->addColor("color", "Colour", "", {}, 1, "");
@@ -131,8 +125,7 @@ TEST_F(TreeFieldFixture, ASmallColumnLeavesRoomForAnOpenColourPicker)
     EXPECT_LE(open.bottom(), field->innerPanel()->height() - 1);
 }
 
-TEST_F(TreeFieldFixture, AnOpenColourPickerInATallColumnIsScrolledIntoView)
-{
+TEST_F(TreeFieldFixture, AnOpenColourPickerInATallColumnIsScrolledIntoView) {
     build(threeNodes);  // seven sub-parameters: the colour is the sixth, below the visible part
     pressRow(0);
     QScrollArea* column = field->gridPanel();
@@ -146,8 +139,7 @@ TEST_F(TreeFieldFixture, AnOpenColourPickerInATallColumnIsScrolledIntoView)
     EXPECT_LE(open.bottom() + column->verticalScrollBar()->value(), field->innerPanel()->height() - 1);
 }
 
-TEST_F(TreeFieldFixture, SelectingANodeShowsItsValuesAndStoresTheShownOnes)
-{
+TEST_F(TreeFieldFixture, SelectingANodeShowsItsValuesAndStoresTheShownOnes) {
     build(threeNodes, {{"link_1_1", "color_1_1", "target_1_1", "style_1_1", "open_1_1", "icon_1_1"},
                        {"news.html", "ff00", "1", "plain", "1", "news.gif"}});
     pressRow(1);
@@ -186,8 +178,7 @@ TEST_F(TreeFieldFixture, SelectingANodeShowsItsValuesAndStoresTheShownOnes)
     EXPECT_EQ(out.at("target_2"), "0");
 }
 
-TEST_F(TreeFieldFixture, TypedTextThatIsNoItemIsStoredAsNoChoice)
-{
+TEST_F(TreeFieldFixture, TypedTextThatIsNoItemIsStoredAsNoChoice) {
     build(threeNodes, {{"target_1"}, {"7"}});
     pressRow(0);
     // A stored index beyond the items shows no choice instead of the previous one.
@@ -200,14 +191,13 @@ TEST_F(TreeFieldFixture, TypedTextThatIsNoItemIsStoredAsNoChoice)
     EXPECT_EQ(written().at("target_1"), "-1");
 }
 
-TEST_F(TreeFieldFixture, ButtonsAddAndDeleteNodesAtTheirPixels)
-{
+TEST_F(TreeFieldFixture, ButtonsAddAndDeleteNodesAtTheirPixels) {
     build(threeNodes, {{"link_2"}, {"shop.html"}});
     clickAt({30, 170});  // AddChild with nothing selected: nothing
     EXPECT_EQ(rows().size(), 3u);
 
     pressRow(0);
-    clickAt({30, 170});  // AddChild under 1
+    clickAt({30, 170});   // AddChild under 1
     clickAt({100, 170});  // AddSibl. of 1: a new top-level node
     EXPECT_EQ(rows(), (std::vector<std::string>{"1 : Home", "1/1 : News", "1/2 : ", "2 : Shop", "3 : "}));
 
@@ -232,8 +222,7 @@ TEST_F(TreeFieldFixture, ButtonsAddAndDeleteNodesAtTheirPixels)
     EXPECT_EQ(out.at("style_3"), "bold");
 }
 
-TEST_F(TreeFieldFixture, WrittenValuesBuildTheSameFieldAgain)
-{
+TEST_F(TreeFieldFixture, WrittenValuesBuildTheSameFieldAgain) {
     build(threeNodes, {{"color_2", "open_1", "style_1_1"}, {"abcdef", "Y", "free text"}});
     pressRow(0);
     EXPECT_TRUE(field->conditionField(0)->isChecked());

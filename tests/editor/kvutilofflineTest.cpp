@@ -17,8 +17,7 @@ public:
         void kill() override {}
         long long processId() const override { return 42; }
     };
-    std::unique_ptr<kvprocess> start(const Argv& argv, std::string& error) override
-    {
+    std::unique_ptr<kvprocess> start(const Argv& argv, std::string& error) override {
         started.push_back(argv);
         if (fail) {
             error = "scripted failure";
@@ -32,8 +31,7 @@ public:
 
 }  // namespace
 
-TEST(kvutiloffline, BuildsTheCommandForEachSystem)
-{
+TEST(kvutiloffline, BuildsTheCommandForEachSystem) {
     struct Case {
         const char* os;
         bool usedefault;
@@ -51,8 +49,7 @@ TEST(kvutiloffline, BuildsTheCommandForEachSystem)
         EXPECT_EQ(kvutiloffline::buildCommand(given, c.usedefault, c.os), c.expected) << c.os << c.usedefault;
 }
 
-TEST(kvutiloffline, WindowsCommandLineQuotesElementsWithBlanks)
-{
+TEST(kvutiloffline, WindowsCommandLineQuotesElementsWithBlanks) {
     struct Case {
         Argv elements;
         std::optional<std::string> line;
@@ -65,12 +62,10 @@ TEST(kvutiloffline, WindowsCommandLineQuotesElementsWithBlanks)
         {{"b.exe", "\"a b"}, std::nullopt},  // pre-quoted but not closed
         {{"b.exe", "\" "}, std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(kvutiloffline::windowsCommandLine(c.elements), c.line) << c.elements.back();
+    for (const Case& c : cases) EXPECT_EQ(kvutiloffline::windowsCommandLine(c.elements), c.line) << c.elements.back();
 }
 
-TEST(kvutiloffline, DocumentReachesTheDefaultProgramUnchanged)
-{
+TEST(kvutiloffline, DocumentReachesTheDefaultProgramUnchanged) {
     ScriptedLauncher launcher;
     const std::string document = "file:///tmp/my \"best\" page & more;$(x).html";
     auto process = kvutiloffline::executeApplication({"", document}, true, "Linux", launcher);
@@ -79,8 +74,7 @@ TEST(kvutiloffline, DocumentReachesTheDefaultProgramUnchanged)
     EXPECT_EQ(launcher.started[0], (Argv{"xdg-open", document}));
 }
 
-TEST(kvutiloffline, StartFailuresPrintOneLineAndGiveNoProcess)
-{
+TEST(kvutiloffline, StartFailuresPrintOneLineAndGiveNoProcess) {
     ScriptedLauncher launcher;
     launcher.fail = true;
     testing::internal::CaptureStdout();
@@ -110,8 +104,7 @@ TEST(kvutiloffline, StartFailuresPrintOneLineAndGiveNoProcess)
 
 // An opener that cannot hand the document on (xdg-open without a browser it may start) ends at
 // once with a failure: that is reported like a program that does not start.
-TEST(kvutiloffline, RealStartReportsAnOpenerThatFailsAtOnce)
-{
+TEST(kvutiloffline, RealStartReportsAnOpenerThatFailsAtOnce) {
     struct Case {
         std::vector<std::string> command;
         bool started;
@@ -144,8 +137,7 @@ TEST(kvutiloffline, RealStartReportsAnOpenerThatFailsAtOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return state() == "Z"; }, 5000));
 }
 
-TEST(kvutiloffline, RealStartPassesTheArgumentVectorWithoutAShell)
-{
+TEST(kvutiloffline, RealStartPassesTheArgumentVectorWithoutAShell) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString script = dir.filePath("show.sh");
@@ -153,8 +145,10 @@ TEST(kvutiloffline, RealStartPassesTheArgumentVectorWithoutAShell)
     {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/arg.tmp\" && mv \"$(dirname \"$0\")/arg.tmp\" \"$(dirname "
-                "\"$0\")/arg.txt\"\n");
+        f.write(
+            "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/arg.tmp\" && mv \"$(dirname \"$0\")/arg.tmp\" "
+            "\"$(dirname "
+            "\"$0\")/arg.txt\"\n");
     }
     QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const std::string document = "file:///a b/\"q\" & 'x' `y`.html";

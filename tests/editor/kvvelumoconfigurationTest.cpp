@@ -51,8 +51,8 @@ public:
 struct editorwindow {
     kvapplettypetable types = editortest::builtinTypes();
     scripteddriver driver;
-    kvvelumoconfiguration2 editor{nullptr, 0, QFont(), QFont(), QFont(), QFont(), QPixmap(), QPixmap(), QPixmap(),
-                                  nullptr, nullptr};
+    kvvelumoconfiguration2 editor{nullptr,   0,         QFont(),   QFont(), QFont(), QFont(),
+                                  QPixmap(), QPixmap(), QPixmap(), nullptr, nullptr};
 
     editorwindow() {
         editor.setGenerationDriver(&driver);
@@ -120,11 +120,11 @@ TEST(kvvelumoconfiguration, unusableProjectsLeaveTheShownOneAlone) {
     const struct {
         std::string peq, data, type;
     } refused[] = {
-        {peq, readData("everykind.prm"), "JAVASCRIPT"},   // FLASH data has no </HTMLGENERATOR>
-        {peq, js, "JAVASCRIPT"},                          // nor this
+        {peq, readData("everykind.prm"), "JAVASCRIPT"},     // FLASH data has no </HTMLGENERATOR>
+        {peq, js, "JAVASCRIPT"},                            // nor this
         {peq, "<GENERATED>\r\n</GENERATED>\r\n", "FLASH"},  // no <APPLETINFO>
         {peq, "<APPLETINFO>\r\n</APPLETINFO>\r\n</X>\r\n</GENERATED>\r\n", "FLASH"},
-        {"{integer,a,General,A,.}", readData("everykind.prm"), "FLASH"},  // no sections
+        {"{integer,a,General,A,.}", readData("everykind.prm"), "FLASH"},     // no sections
         {"{sections,A}{book,b,A,B,.}", readData("everykind.prm"), "FLASH"},  // a book needs its switch
         {peq, crlf("<APPLETINFO>\n</APPLETINFO>\n<ACTIONSCRIPT>\ncaption=caption_1|\n</ACTIONSCRIPT>\n</GENERATED>\n"),
          "FLASH"},
@@ -151,7 +151,8 @@ TEST(kvvelumoconfiguration, aSecondProjectReplacesTheFirst) {
     ASSERT_TRUE(w.open(readData("everykind.peq"), readData("everykind.prm")));
     ASSERT_NE(w.editor.controlOf("title"), nullptr);
     ASSERT_TRUE(w.open("{sections,General}",
-                       "<APPLETINFO>\r\nappletname=clock\r\n</APPLETINFO>\r\n<HTMLGENERATOR>\r\n</HTMLGENERATOR>\r\n", "JAVASCRIPT"));
+                       "<APPLETINFO>\r\nappletname=clock\r\n</APPLETINFO>\r\n<HTMLGENERATOR>\r\n</HTMLGENERATOR>\r\n",
+                       "JAVASCRIPT"));
     EXPECT_EQ(w.editor.controlOf("title"), nullptr);
     EXPECT_EQ(w.editor.findChild<QLineEdit*>("title"), nullptr);
     EXPECT_EQ(w.control<QLineEdit>("appletfilename")->geometry(), QRect(2, 20, 140, 25));
@@ -324,7 +325,8 @@ TEST(kvvelumoconfiguration, numberFieldsTakeOnlyNumbers) {
     // A refused key says why in the status line.
     auto* delay = w.control<QLineEdit>("delay");
     QTest::keyClicks(delay, "x");
-    EXPECT_TRUE(w.editor.statusLine()->text().contains("Delay takes a whole number")) << w.editor.statusLine()->text().toStdString();
+    EXPECT_TRUE(w.editor.statusLine()->text().contains("Delay takes a whole number"))
+        << w.editor.statusLine()->text().toStdString();
 
     w.createApplet();
     ASSERT_EQ(w.driver.requests.size(), 1u);
@@ -376,8 +378,8 @@ TEST(kvvelumoconfiguration, aCharacterTheCodePageLacksOutOfSightIsKeptAndNamed) 
              row(c, 25);  // node 1/1
              return static_cast<kvtreefield*>(c)->textField(0);
          },
-         [&](QWidget* c, bool back) { row(c, back ? 25 : 5); },
-         "caption", "caption_1|Home|caption_1_1|ok \x80|caption_2|Products|"},
+         [&](QWidget* c, bool back) { row(c, back ? 25 : 5); }, "caption",
+         "caption_1|Home|caption_1_1|ok \x80|caption_2|Products|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
@@ -429,7 +431,9 @@ TEST(kvvelumoconfiguration, aDeletedNodesCharacterTheCodePageLacksStopsNothing) 
     auto* menu = w.control<kvtreefield>("menu");
     ASSERT_NE(menu, nullptr);
     w.editor.sectionsFolder()->setCurrentWidget(menu->parentWidget());
-    const auto row = [&](int y) { QTest::mouseClick(menu->imageTree()->innerControl(), Qt::LeftButton, {}, QPoint(40, y)); };
+    const auto row = [&](int y) {
+        QTest::mouseClick(menu->imageTree()->innerControl(), Qt::LeftButton, {}, QPoint(40, y));
+    };
 
     row(25);  // node 1/1, left and shown again
     QTest::sendKeyEvent(QTest::Click, menu->textField(0), Qt::Key_unknown, QString::fromUtf8("\u2713"), Qt::NoModifier);
@@ -476,9 +480,9 @@ TEST(kvvelumoconfiguration, helpOpensTheEffectsPageAndFoldersReachTheFileFields)
     struct Case {
         std::string appletname, opened;
     };
-    for (const Case& c : {Case{"everykind", documentation + "applets/everykindhelp.html"},
-                          Case{"ticker", documentation + "index.html"},
-                          Case{"../secret", documentation + "index.html"}}) {
+    for (const Case& c :
+         {Case{"everykind", documentation + "applets/everykindhelp.html"}, Case{"ticker", documentation + "index.html"},
+          Case{"../secret", documentation + "index.html"}}) {
         std::string data = readData("everykind.prm");
         data.replace(data.find("appletname=everykind"), 20, "appletname=" + c.appletname);
         ASSERT_TRUE(editor.setProject({}, readData("everykind.peq"), data, "FLASH", types, "/sys/", "/work/", "/t/"));

@@ -40,12 +40,18 @@ std::string decodeBase64(const std::string& text) {
     int count = 0;
     for (char c : text) {
         int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '+') v = 62;
-        else if (c == '/') v = 63;
-        else continue;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else
+            continue;
         bits = (bits << 6) | static_cast<std::uint32_t>(v);
         count += 6;
         if (count >= 8) {
@@ -79,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         values.setBuffer(bytes);
     } catch (const kveffectdataerror&) {
     }
-    const std::string page = kvmail::moviePage(kvmail::layoutComment(bytes, kvmail::placement::upper),
-                                               kvmail::movieValues(values));
+    const std::string page =
+        kvmail::moviePage(kvmail::layoutComment(bytes, kvmail::placement::upper), kvmail::movieValues(values));
 
     const std::string qp = kvmail::quotedPrintable(page);
     checkLines(qp, 76);

@@ -35,13 +35,18 @@ struct codepiece {
     place where = place::text;
 };
 constexpr codepiece kCode[] = {
-    {"\r\nvar n = ", "n", place::bare},  {";\r\nvar s1 = '", "s1"},    {"';\r\nvar s2 = \"", "s2"},
-    {"\";\r\n// note ", "c1"},           {"\r\n/* note ", "c2"},       {"*/\r\nvar g = ", "g", place::bare},
+    {"\r\nvar n = ", "n", place::bare},
+    {";\r\nvar s1 = '", "s1"},
+    {"';\r\nvar s2 = \"", "s2"},
+    {"\";\r\n// note ", "c1"},
+    {"\r\n/* note ", "c2"},
+    {"*/\r\nvar g = ", "g", place::bare},
     {";\r\n", ""},
 };
 constexpr std::string_view kValueTemplate =
     "<SCRIPT>\r\nvar n = {n};\r\nvar s1 = '{s1}';\r\nvar s2 = \"{s2}\";\r\n// note {c1}\r\n/* note {c2}*/\r\n"
-    "var g = {g};\r\n</SCRIPT>\r\n<HTML>\r\n<!-- o START -->\r\n<p title=\"{o}\">{v}|{s1}</p>\r\n<!-- END -->\r\n</HTML>\r\n";
+    "var g = {g};\r\n</SCRIPT>\r\n<HTML>\r\n<!-- o START -->\r\n<p title=\"{o}\">{v}|{s1}</p>\r\n<!-- END "
+    "-->\r\n</HTML>\r\n";
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -96,7 +101,8 @@ void checkValuePaths(std::string_view input) {
     std::string data = "<APPLETINFO>\r\n</APPLETINFO>\r\n<JAVASCRIPT>\r\n";
     const char* names[] = {"n", "s1", "s2", "c1", "c2", "v"};
     for (int k = 0; k < 6; ++k) data += std::string(names[k]) + "=" + values[static_cast<std::size_t>(k)] + "\r\n";
-    data += "o=shown\r\n</JAVASCRIPT>\r\n<HTMLGENERATOR>\r\no_GS=1;v\r\ng_GS=0\r\ng=" + values[0] + "\r\n</HTMLGENERATOR>\r\n";
+    data += "o=shown\r\n</JAVASCRIPT>\r\n<HTMLGENERATOR>\r\no_GS=1;v\r\ng_GS=0\r\ng=" + values[0] +
+            "\r\n</HTMLGENERATOR>\r\n";
 
     kveffectdata store;
     try {
@@ -132,7 +138,8 @@ void checkValuePaths(std::string_view input) {
     for (std::size_t line = 0; line < html.size();) {
         const std::size_t end = html.find("\r\n", line);
         if (end == std::string::npos || html.compare(line, head.size(), head) != 0) std::abort();
-        const std::string_view body = std::string_view(html).substr(line + head.size(), end + 2 - line - head.size() - tail.size());
+        const std::string_view body =
+            std::string_view(html).substr(line + head.size(), end + 2 - line - head.size() - tail.size());
         if (html.compare(end - 3, tail.size(), tail) != 0) std::abort();
         if (body.find_first_of("'\\\r\n") != std::string_view::npos) std::abort();
         if (body.find('<', 1) != body.find("</p>")) std::abort();

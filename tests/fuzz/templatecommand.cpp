@@ -53,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 4; ++i) movie[4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
 
     try {
-        auto file = flash::FlashFile::parse("/nonexistent-velumo-fuzz/command.swt",
-                                            std::make_unique<std::istringstream>(std::string(movie.begin(), movie.end())));
+        auto file =
+            flash::FlashFile::parse("/nonexistent-velumo-fuzz/command.swt",
+                                    std::make_unique<std::istringstream>(std::string(movie.begin(), movie.end())));
         flash::StandardContext context;
         context.setValue("rate", "24");
         context.setValue("open", "{");

@@ -90,7 +90,9 @@ protected:
         system.write("templates/fontfile.swt", systemFontMovie());
         useTemplate(templateMovie());
     }
-    void useTemplate(const velumo_test::Bytes& t) const { system.write("templates/demo.swt", std::string(t.begin(), t.end())); }
+    void useTemplate(const velumo_test::Bytes& t) const {
+        system.write("templates/demo.swt", std::string(t.begin(), t.end()));
+    }
     // A file of the project folder, where the effect data's media lie.
     void media(const std::string& name, const std::string& bytes) const { system.write("projects/" + name, bytes); }
     std::string folder() const { return system.file("projects") + "/"; }
@@ -100,7 +102,8 @@ protected:
     SwfCheck::Result generate(kvgenerate& g, const std::string& generated) const {
         const std::string data =
             "<APPLETINFO>\r\nappletname=demo\r\napplettype=FLASH\r\nappletfilename=out\r\n</APPLETINFO>\r\n"
-            "<GENERATED>\r\nwidth=550\r\nheight=400\r\n" + generated + "</GENERATED>\r\n";
+            "<GENERATED>\r\nwidth=550\r\nheight=400\r\n" +
+            generated + "</GENERATED>\r\n";
         g.initGenerator(system.path().string(), system.file("templates"), folder(), folder(), folder(), data, "");
         EXPECT_EQ(g.generateFile(), "out.swf");
         const std::string swf = system.read("projects/out.swf");

@@ -109,7 +109,9 @@ struct movieview {
         }
         return out;
     }
-    std::string fontName(const Json& text) const { return (*defs.at(text["records"][0]["fontId"].integer()))["fontName"].str(); }
+    std::string fontName(const Json& text) const {
+        return (*defs.at(text["records"][0]["fontId"].integer()))["fontName"].str();
+    }
     static long long width(const Json& record) {
         long long w = 0;
         for (const Json& e : record["entries"].items()) w += e["advance"].integer();

@@ -183,8 +183,9 @@ struct passrun {
 };
 
 TEST(kvdescriptorTest, FirstPassFillsTheTables) {
-    passrun r("size=12\r\nsize_GS=4\r\nalign=2\r\nalign_GS=5\r\nlow=0\r\nlow_GS=12\r\nhigh=150\r\nhigh_GS=12\r\n"
-              "count=-7\r\ncount_GS=15\r\nname=Hello World\r\nname_GS=16\r\nodd=x1\r\nodd_GS=4\r\n");
+    passrun r(
+        "size=12\r\nsize_GS=4\r\nalign=2\r\nalign_GS=5\r\nlow=0\r\nlow_GS=12\r\nhigh=150\r\nhigh_GS=12\r\n"
+        "count=-7\r\ncount_GS=15\r\nname=Hello World\r\nname_GS=16\r\nodd=x1\r\nodd_GS=4\r\n");
     EXPECT_EQ(r.failure, "");
     const auto& t = r.passes->tables;
     EXPECT_EQ(*t.sizes.get("size"), 12);
@@ -194,10 +195,10 @@ TEST(kvdescriptorTest, FirstPassFillsTheTables) {
     EXPECT_EQ(*t.qualities.get("high"), 1);
     EXPECT_EQ(*t.integers.get("count"), -7);
     EXPECT_EQ(*t.strings.get("name"), "Hello World");
-    for (const char* line : {"log : Found font size : 12\r\n", "log : Found font size : 0\r\n",
-                             "log : Found text alignment : 2\r\n", "log : Found compression ratio : 1\r\n",
-                             "log : Found compression ratio : 99\r\n", "log : Found integer variable : -7\r\n",
-                             "log : Found string variable : name = Hello World\r\n"})
+    for (const char* line :
+         {"log : Found font size : 12\r\n", "log : Found font size : 0\r\n", "log : Found text alignment : 2\r\n",
+          "log : Found compression ratio : 1\r\n", "log : Found compression ratio : 99\r\n",
+          "log : Found integer variable : -7\r\n", "log : Found string variable : name = Hello World\r\n"})
         EXPECT_NE(r.g.log.find(line), std::string::npos) << line << r.g.log;
 }
 
@@ -240,7 +241,7 @@ TEST(kvdescriptorTest, FontFileNamesMustBePlain) {
 TEST(kvdescriptorTest, FailuresEndTheObjectCreation) {
     const char* cases[] = {
         "s_GS=16\r\nafter=1\r\nafter_GS=15\r\n",  // a string variable without value
-        "w=1\r\nw_GS=14;nofont;size\r\n",        // no font entry
+        "w=1\r\nw_GS=14;nofont;size\r\n",         // no font entry
     };
     for (const char* generated : cases) {
         passrun r(generated);

@@ -15,11 +15,11 @@
 
 namespace {
 
-using velumo_test::Bytes;
-using velumo_test::TagList;
-using velumo_test::cat;
-using velumo_test::u16;
 using generatortest::contains;
+using velumo_test::Bytes;
+using velumo_test::cat;
+using velumo_test::TagList;
+using velumo_test::u16;
 
 // A 1 x 1 GIF, optionally with a transparent colour.
 std::string gif(bool transparent = false) {
@@ -116,7 +116,8 @@ TEST_F(MediaObjectsTest, OneFileUsedTwiceIsOneBitmap) {
         EXPECT_EQ((*place)["depth"].integer(), 1);
         const Json* shape = byId(tags, (*place)["characterId"].integer());
         ASSERT_TRUE(shape);
-        EXPECT_EQ((*shape)["shape"]["initialStyles"]["fill"][0]["bitmapId"].integer(), (*bitmap)["id"].integer()) << r.json;
+        EXPECT_EQ((*shape)["shape"]["initialStyles"]["fill"][0]["bitmapId"].integer(), (*bitmap)["id"].integer())
+            << r.json;
     }
     const Json& centred = (*find((*one)["tags"], "PlaceObject"))["matrix"];
     EXPECT_EQ(centred["translateX"].integer(), -10) << r.json;
@@ -137,7 +138,8 @@ TEST_F(MediaObjectsTest, NumberedImagesStopAtTheFirstGap) {
     for (const Json& t : (*pages)["tags"].items()) {
         if (t["type"].str() == "ShowFrame") break;
         if (t["type"].str() == "RemoveObject") order.push_back("remove " + std::to_string(t["depth"].integer()));
-        if (t["type"].str() == "PlaceObject") order.push_back(t["name"].str() + " " + std::to_string(t["depth"].integer()));
+        if (t["type"].str() == "PlaceObject")
+            order.push_back(t["name"].str() + " " + std::to_string(t["depth"].integer()));
     }
     EXPECT_EQ(order, (std::vector<std::string>{"remove 10", "pic0 10", "remove 11", "pic1 11"})) << r.json;
     EXPECT_EQ(count(tags, "DefineBitmap"), 2);
@@ -167,9 +169,11 @@ TEST_F(MediaObjectsTest, DepthsOutsideWhatAPlacementHoldsAreRefused) {
         SCOPED_TRACE(c.generated);
         std::filesystem::remove(folder() + "out.swf");
         kvgenerate g;
-        const std::string data = "<APPLETINFO>\r\nappletname=demo\r\napplettype=FLASH\r\nappletfilename=out\r\n"
-                                 "</APPLETINFO>\r\n<GENERATED>\r\nwidth=5\r\nheight=5\r\nf=_arial\r\nf_GS=3\r\n"
-                                 "s=12\r\ns_GS=4\r\n" + std::string(c.generated) + "</GENERATED>\r\n";
+        const std::string data =
+            "<APPLETINFO>\r\nappletname=demo\r\napplettype=FLASH\r\nappletfilename=out\r\n"
+            "</APPLETINFO>\r\n<GENERATED>\r\nwidth=5\r\nheight=5\r\nf=_arial\r\nf_GS=3\r\n"
+            "s=12\r\ns_GS=4\r\n" +
+            std::string(c.generated) + "</GENERATED>\r\n";
         const std::string work = folder();
         g.initGenerator(system.path().string(), system.file("templates"), work, work, work, data, "");
         if (c.placed) {
@@ -188,12 +192,15 @@ TEST_F(MediaObjectsTest, MediaFailuresAreLoggedPerObject) {
     media("p.jpg", jpeg());
     media("not.gif", "BM not an image");
     kvgenerate g;
-    auto r = generate(g, "gone=missing.gif\r\ngone_GS=7;q\r\nout=../p.jpg\r\nout_GS=7;q\r\nbmp=not.gif\r\nbmp_GS=7;q\r\n"
-                         "raw=p.jpg\r\nraw_GS=7;nothing\r\nempty=\r\nempty_GS=7;q\r\n");
+    auto r = generate(g,
+                      "gone=missing.gif\r\ngone_GS=7;q\r\nout=../p.jpg\r\nout_GS=7;q\r\nbmp=not.gif\r\nbmp_GS=7;q\r\n"
+                      "raw=p.jpg\r\nraw_GS=7;nothing\r\nempty=\r\nempty_GS=7;q\r\n");
     const std::string f = folder();
     EXPECT_NE(g.log.find("log : Error loading image : " + f + "missing.gif, Exception "), std::string::npos) << g.log;
     EXPECT_NE(g.log.find("log : Error loading image : " + f + "../p.jpg, Exception "), std::string::npos) << g.log;
-    EXPECT_NE(g.log.find("log : Error loading image : " + f + "not.gif, Exception Unsupported media file"), std::string::npos) << g.log;
+    EXPECT_NE(g.log.find("log : Error loading image : " + f + "not.gif, Exception Unsupported media file"),
+              std::string::npos)
+        << g.log;
     EXPECT_NE(g.log.find("log : Error loading image : " + f + "p.jpg, Exception "), std::string::npos) << g.log;
     EXPECT_TRUE(contains(g.log, "log : Found one image but it was empty...")) << g.log;
     // The JPEG without quality is still shown, and it decodes.
@@ -221,9 +228,11 @@ TEST_F(MediaObjectsTest, SoundsAreExportedFromFrameZero) {
         const Json* first = byId(tags, assets[base]["id"].integer());
         ASSERT_TRUE(first);
         EXPECT_EQ((*first)["type"].str(), "DefineSound");
-        EXPECT_EQ((*first)["sampleCount"].integer() + (*byId(tags, assets[base + 1]["id"].integer()))["sampleCount"].integer(),
+        EXPECT_EQ((*first)["sampleCount"].integer() +
+                      (*byId(tags, assets[base + 1]["id"].integer()))["sampleCount"].integer(),
                   5 * 1152);
         EXPECT_TRUE(contains(g.log, "log : Found one sound to add to library : b.mp3")) << g.log;
-        EXPECT_NE(g.log.find("log : Error loading sound : " + folder() + "bad.mp3, Exception "), std::string::npos) << g.log;
+        EXPECT_NE(g.log.find("log : Error loading sound : " + folder() + "bad.mp3, Exception "), std::string::npos)
+            << g.log;
     }
 }

@@ -75,9 +75,10 @@ protected:
 // the flag word of field 7.
 TEST_F(TextFieldsTest, NewTextFields) {
     kvgenerate g;
-    movieview m(generate(g, "field=Line1|Line2\r\nfield_GS=13;f0;s;a2\r\n"
-                            "ro=x{y}\r\nro_GS=13;f0;s;a0;designed;9;0;w\r\n"
-                            "rw=z\r\nrw_GS=13;f0;s;a0;designed;8;1;RMSPOV;name\r\nempty_GS=13;f0;s;a0\r\n"));
+    movieview m(generate(g,
+                         "field=Line1|Line2\r\nfield_GS=13;f0;s;a2\r\n"
+                         "ro=x{y}\r\nro_GS=13;f0;s;a0;designed;9;0;w\r\n"
+                         "rw=z\r\nrw_GS=13;f0;s;a0;designed;8;1;RMSPOV;name\r\nempty_GS=13;f0;s;a0\r\n"));
     ASSERT_TRUE(m.result.ok);
     const Json& area = m.placedIn(m.result.tags(), "moviearea");
     const Json& field = *m.placedDefs(m.placedIn(area["tags"], "field"), 0).at(0);
@@ -110,17 +111,19 @@ TEST_F(TextFieldsTest, NewTextFields) {
     // Outlines bring the whole font.
     EXPECT_GT((*m.defs.at(rw["fontId"].integer()))["glyphs"].size(), 26u);
 
-    for (const char* line : {"log : Found one text field : Line1|Line2", "log : Text field : Line1|Line2 added correctly.",
-                             "log : Found one text field, but it was empty..."})
+    for (const char* line :
+         {"log : Found one text field : Line1|Line2", "log : Text field : Line1|Line2 added correctly.",
+          "log : Found one text field, but it was empty..."})
         EXPECT_TRUE(contains(g.log, line)) << line << g.log;
 }
 
 // Types 17 and 18 change the template's fields; 11 the second static text only.
 TEST_F(TextFieldsTest, ChangersOfFieldsAndTexts) {
     kvgenerate g;
-    movieview m(generate(g, "fc_GS=17;designed;0;FCVAT;f1;big;red;newvar;a1;hello\r\n"
-                            "tc_GS=11;designed;1;SC;big;red\r\n"
-                            "other=second\r\nother_GS=16\r\nmf_GS=18;designed:1;-1;IOV;other\r\n"));
+    movieview m(generate(g,
+                         "fc_GS=17;designed;0;FCVAT;f1;big;red;newvar;a1;hello\r\n"
+                         "tc_GS=11;designed;1;SC;big;red\r\n"
+                         "other=second\r\nother_GS=16\r\nmf_GS=18;designed:1;-1;IOV;other\r\n"));
     ASSERT_TRUE(m.result.ok);
     const Json& designed = m.placedIn(m.result.tags(), "designed");
     const auto frame0 = m.placedDefs(designed, 0);
@@ -149,11 +152,12 @@ TEST_F(TextFieldsTest, ChangersOfFieldsAndTexts) {
     const auto frame1 = m.placedDefs(designed, 1);
     ASSERT_EQ(frame1.size(), 1u);
     EXPECT_EQ((*frame1[0])["variableName"].str(), "second");
-    for (const char* line : {"log : Found a changer for a dynamic text field object...", "log : Found path to Text Field...",
-                             "log : Text Field changed properly...", "log : Found a changer for a text object...",
-                             "log : Found path to Text Object...", "log : Text changed properly...",
-                             "log : Found a multiple frames dynamic text field or text object changer...",
-                             "log : Found path to Text Field or Text...", "log : Found 2 frames for modification..."})
+    for (const char* line :
+         {"log : Found a changer for a dynamic text field object...", "log : Found path to Text Field...",
+          "log : Text Field changed properly...", "log : Found a changer for a text object...",
+          "log : Found path to Text Object...", "log : Text changed properly...",
+          "log : Found a multiple frames dynamic text field or text object changer...",
+          "log : Found path to Text Field or Text...", "log : Found 2 frames for modification..."})
         EXPECT_TRUE(contains(g.log, line)) << line << g.log;
 }
 
@@ -161,16 +165,18 @@ TEST_F(TextFieldsTest, ChangersOfFieldsAndTexts) {
 // Paths that name nothing and frames without texts are warnings only.
 TEST_F(TextFieldsTest, ChangerErrorsAndMisses) {
     kvgenerate g;
-    movieview m(generate(g, "fc_GS=17;designed;0;CT;hello\r\nnone_GS=17;nowhere;0;T;hello\r\n"
-                            "miss_GS=17;designed:1;3;T;hello\r\nclip_GS=18;nowhere;0;IO\r\nt_GS=11;nowhere;0;S;big\r\n"));
+    movieview m(generate(g,
+                         "fc_GS=17;designed;0;CT;hello\r\nnone_GS=17;nowhere;0;T;hello\r\n"
+                         "miss_GS=17;designed:1;3;T;hello\r\nclip_GS=18;nowhere;0;IO\r\nt_GS=11;nowhere;0;S;big\r\n"));
     ASSERT_TRUE(m.result.ok);
     const Json& first = *m.placedDefs(m.placedIn(m.result.tags(), "designed"), 0).at(4);
     EXPECT_EQ(first["text"].str(), "Hi there");
     EXPECT_FALSE(first.has("color"));
-    for (const char* line : {"log : Error when parsing generator string for dynamic text field changer at : C",
-                             "log : Warning, did not find path to Text Field...", "log : Warning, did not find Text field...",
-                             "log : Warning, did not find path to Text Field or Text...",
-                             "log : Warning, did not find path to Text Object..."})
+    for (const char* line :
+         {"log : Error when parsing generator string for dynamic text field changer at : C",
+          "log : Warning, did not find path to Text Field...", "log : Warning, did not find Text field...",
+          "log : Warning, did not find path to Text Field or Text...",
+          "log : Warning, did not find path to Text Object..."})
         EXPECT_TRUE(contains(g.log, line)) << line << g.log;
 }
 
@@ -181,16 +187,25 @@ TEST_F(TextFieldsTest, StructureDumpIsWrittenOnce) {
     movieview m(generate(g, "dump_GS=19\r\nagain_GS=19\r\n"));
     ASSERT_TRUE(m.result.ok);
     size_t pairs = 0;
-    for (size_t at = 0; (at = g.log.find("log : Creating structure file at personal folder...\r\nlog : Structure file created...\r\n", at)) != std::string::npos; ++at)
+    for (size_t at = 0;
+         (at = g.log.find("log : Creating structure file at personal folder...\r\nlog : Structure file created...\r\n",
+                          at)) != std::string::npos;
+         ++at)
         ++pairs;
     EXPECT_EQ(pairs, 2u) << g.log;
     const std::string dump = system.read("projects/demo_struct.txt");
-    EXPECT_EQ(dump.rfind("**** FLASH FILE STRUCTURE FOR demo****\r\nMain Scene : Frame 0\r\n Instance \"moviearea\" of MovieClip "
-                         "numberofframes=1 inframe=0 frameposition=0\r\n", 0), 0u) << dump;
-    for (const char* line : {" Instance \"designed\" of MovieClip numberofframes=2 inframe=0 frameposition=2\r\n"
-                             "  Instance \"t0\" of Text value=\"A\" font=\"Arial\" height=\"240\"\r\n"
-                             "  Instance of Text value=\"AA\" font=\"Arial\" height=\"240\"\r\n",
-                             "  Instance \"first\" of TextField value=\"old\" varname=\"oldvar\" font=\"Arial\" height=\"240\"\r\n"})
+    EXPECT_EQ(
+        dump.rfind(
+            "**** FLASH FILE STRUCTURE FOR demo****\r\nMain Scene : Frame 0\r\n Instance \"moviearea\" of MovieClip "
+            "numberofframes=1 inframe=0 frameposition=0\r\n",
+            0),
+        0u)
+        << dump;
+    for (const char* line :
+         {" Instance \"designed\" of MovieClip numberofframes=2 inframe=0 frameposition=2\r\n"
+          "  Instance \"t0\" of Text value=\"A\" font=\"Arial\" height=\"240\"\r\n"
+          "  Instance of Text value=\"AA\" font=\"Arial\" height=\"240\"\r\n",
+          "  Instance \"first\" of TextField value=\"old\" varname=\"oldvar\" font=\"Arial\" height=\"240\"\r\n"})
         EXPECT_NE(dump.find(line), std::string::npos) << line << dump;
     EXPECT_EQ(dump.substr(dump.size() - 36), "\r\n**** FLASH FILE STRUCTURE END ****");
 }

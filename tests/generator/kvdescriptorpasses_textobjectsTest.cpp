@@ -30,7 +30,8 @@ protected:
 };
 
 const std::string kFontsAndSizes =
-    "f0=_arial\r\nf0_GS=3\r\nf1=_TimesRoman\r\nf1_GS=3\r\nf2= _courier\r\nf2_GS=3\r\ns=12\r\ns_GS=4\r\nbig=20\r\nbig_GS=4\r\n"
+    "f0=_arial\r\nf0_GS=3\r\nf1=_TimesRoman\r\nf1_GS=3\r\nf2= "
+    "_courier\r\nf2_GS=3\r\ns=12\r\ns_GS=4\r\nbig=20\r\nbig_GS=4\r\n"
     "a0=0\r\na0_GS=5\r\na1=1\r\na1_GS=5\r\na2=2\r\na2_GS=5\r\n";
 
 // One text in each system font and alignment, the no-line-ending field, and the flags M and A.
@@ -88,24 +89,27 @@ TEST_F(TextObjectsTest, TextsInEverySystemFontAlignmentAndFlag) {
     const Json& arrayClip = m.clipIn(m.area(), "array");
     EXPECT_EQ(arrayClip["type"].str(), "DefineSprite");
     EXPECT_EQ(movieview::frame(arrayClip["tags"], 0).size(), 0u);
-    EXPECT_EQ(m.arrays(), (std::vector<std::string>{"array", "Array", "array", "x", "array", "y", "array", " ", "array", "z"}));
+    EXPECT_EQ(m.arrays(),
+              (std::vector<std::string>{"array", "Array", "array", "x", "array", "y", "array", " ", "array", "z"}));
 
-    for (const char* line : {"log : Found one text : Hello|World", "log : Added text items to left", "log : Replaced double pipes...",
-                             "log : Found array texts...", "log : Text created correctly...", "log : boundswidth : 11000"})
+    for (const char* line :
+         {"log : Found one text : Hello|World", "log : Added text items to left", "log : Replaced double pipes...",
+          "log : Found array texts...", "log : Text created correctly...", "log : boundswidth : 11000"})
         EXPECT_TRUE(contains(g.log, line)) << line << g.log;
 }
 
 TEST_F(TextObjectsTest, BooksLineClipsTreesPathsWidthsAndCutting) {
     kvgenerate g;
-    movieview m(generate(g, kFontsAndSizes +
-                                "book=Hello{World}|Bye\r\nbook_GS=6;pages:1;-;f0;s;a0\r\n"
-                                "news=Hello{World}|Bye\r\nnews_GS=6;pages;A;f0;s;a0\r\n"
-                                "row=One|Two|Three\r\nrow_GS=8;f0;s;a0;pages;5;1;M\r\nwide=Wide\r\nwide_GS=8;f0;s;a0;pages;9;0;MA\r\n"
-                                "menu_1=Find\r\nmenu_1/2=Open\r\nmenu_GS=9;f0;s;a0\r\n"
-                                "tree_1=Alpha\r\ntree_1/2=Beta\r\ntree_GS=10;f0;s;a0;f\r\n"
-                                "list_1=Gamma\r\nlist_GS=10;f0;s;a0;A\r\n"
-                                "at=Top|Bottom\r\nat_GS=20;pages:1;7;1;s;f0;s;a0\r\n"
-                                "widths_GS=14;f0;s\r\ncut_GS=22\r\n"));
+    movieview m(generate(
+        g, kFontsAndSizes +
+               "book=Hello{World}|Bye\r\nbook_GS=6;pages:1;-;f0;s;a0\r\n"
+               "news=Hello{World}|Bye\r\nnews_GS=6;pages;A;f0;s;a0\r\n"
+               "row=One|Two|Three\r\nrow_GS=8;f0;s;a0;pages;5;1;M\r\nwide=Wide\r\nwide_GS=8;f0;s;a0;pages;9;0;MA\r\n"
+               "menu_1=Find\r\nmenu_1/2=Open\r\nmenu_GS=9;f0;s;a0\r\n"
+               "tree_1=Alpha\r\ntree_1/2=Beta\r\ntree_GS=10;f0;s;a0;f\r\n"
+               "list_1=Gamma\r\nlist_GS=10;f0;s;a0;A\r\n"
+               "at=Top|Bottom\r\nat_GS=20;pages:1;7;1;s;f0;s;a0\r\n"
+               "widths_GS=14;f0;s\r\ncut_GS=22\r\n"));
     ASSERT_TRUE(m.result.ok) << m.result.error;
     EXPECT_FALSE(contains(g.log, "log : Had an exception on creation of objects")) << g.log;
     const Json& pages = m.clip("pages");
@@ -113,9 +117,11 @@ TEST_F(TextObjectsTest, BooksLineClipsTreesPathsWidthsAndCutting) {
     // Type 6 in frame 1 of "pages", type 20 there too after it was removed from depth 7.
     const auto frame1 = movieview::frame(pages["tags"], 1);
     std::vector<std::string> placed;
-    for (const Json* t : frame1) placed.push_back((*t)["type"].str() + ":" + (*t)["name"].str() + ":" + std::to_string((*t)["depth"].integer()));
+    for (const Json* t : frame1)
+        placed.push_back((*t)["type"].str() + ":" + (*t)["name"].str() + ":" + std::to_string((*t)["depth"].integer()));
     // In the table's order: "at" is visited before "book".
-    EXPECT_EQ(placed, (std::vector<std::string>{"RemoveObject::7", "PlaceObject:at:7", "PlaceObject:book0:0", "PlaceObject:book1:0"}));
+    EXPECT_EQ(placed, (std::vector<std::string>{"RemoveObject::7", "PlaceObject:at:7", "PlaceObject:book0:0",
+                                                "PlaceObject:book1:0"}));
     EXPECT_EQ(m.lines(m.textOf(m.clipIn(pages, "book0"))), (std::vector<std::string>{"Hello", "World"}));
     EXPECT_EQ(m.lines(m.textOf(m.clipIn(pages, "book1"))), std::vector<std::string>{"Bye"});
     // S: no line endings, so one line.
@@ -123,9 +129,11 @@ TEST_F(TextObjectsTest, BooksLineClipsTreesPathsWidthsAndCutting) {
 
     // Type 8 in frame 0: each line replaces its depth when asked.
     placed.clear();
-    for (const Json* t : movieview::frame(pages["tags"], 0)) placed.push_back((*t)["type"].str() + ":" + (*t)["name"].str() + ":" + std::to_string((*t)["depth"].integer()));
-    EXPECT_EQ(placed, (std::vector<std::string>{"RemoveObject::5", "PlaceObject:row0:5", "RemoveObject::6", "PlaceObject:row1:6",
-                                                "RemoveObject::7", "PlaceObject:row2:7", "PlaceObject:wide0:9"}));
+    for (const Json* t : movieview::frame(pages["tags"], 0))
+        placed.push_back((*t)["type"].str() + ":" + (*t)["name"].str() + ":" + std::to_string((*t)["depth"].integer()));
+    EXPECT_EQ(placed, (std::vector<std::string>{"RemoveObject::5", "PlaceObject:row0:5", "RemoveObject::6",
+                                                "PlaceObject:row1:6", "RemoveObject::7", "PlaceObject:row2:7",
+                                                "PlaceObject:wide0:9"}));
     const Json& row = m.textOf(m.clipIn(pages, "row2"));
     EXPECT_EQ(m.lines(row), std::vector<std::string>{"Three"});
     // Only the exact "M" fits the box to the text.
@@ -161,9 +169,10 @@ TEST_F(TextObjectsTest, BooksLineClipsTreesPathsWidthsAndCutting) {
     EXPECT_EQ(glyphOf('F')["records"].size(), 0u);
     EXPECT_GT(glyphOf('O')["records"].size(), 0u);
 
-    for (const char* line : {"log : Found 2 textbook text...", "log : Adding text item...", "log : Textbook text added correctly...",
-                             "log : Found multiple text : Two", "log : Found tree texts : Gamma", "log : Found tree texts : Beta",
-                             "log : Creating alphabet finished...", "log : Cutting font size for f0..."})
+    for (const char* line :
+         {"log : Found 2 textbook text...", "log : Adding text item...", "log : Textbook text added correctly...",
+          "log : Found multiple text : Two", "log : Found tree texts : Gamma", "log : Found tree texts : Beta",
+          "log : Creating alphabet finished...", "log : Cutting font size for f0..."})
         EXPECT_TRUE(contains(g.log, line)) << line << g.log;
 }
 
@@ -200,8 +209,10 @@ TEST_F(TextObjectsTest, MissingFontsSizesAndPathsAndCharactersTheFontLacks) {
         // Code 7 has no glyph: the written font carries it with the space's outline, and every
         // glyph index stays inside the font's table.
         kvgenerate g;
-        movieview m(generate(g, kFontsAndSizes + "a=A\x07" "B\r\na_GS=2;f0;s;a0\r\n"));
-        EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.area(), "a"))), std::vector<std::string>{"A\x07" "B"});
+        movieview m(generate(g, kFontsAndSizes + "a=A\x07"
+                                                 "B\r\na_GS=2;f0;s;a0\r\n"));
+        EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.area(), "a"))), std::vector<std::string>{"A\x07"
+                                                                                       "B"});
     }
 }
 
@@ -220,11 +231,12 @@ TEST_F(TextObjectsTest, TemplateProcessingKeepsUserTexts) {
 TEST_F(TextObjectsTest, DataFolderFontsValuesAndTypesNotBuiltHere) {
     system.write("projects/DejaVuSans.fft", readFile(std::string(VELUMO_BUILD_DIR) + "/system/fonts/DejaVuSans.fft"));
     kvgenerate g;
-    movieview m(generate(g, kFontsAndSizes +
-                                "ext= DejaVuSans.fft\r\next_GS=3\r\nq=150\r\nq_GS=12\r\nn=5\r\nn_GS=15\r\n"
-                                "v=hello\r\nv_GS=16\r\npic=x.jpg\r\npic_GS=7;q\r\nfield=x\r\nfield_GS=13;ext;s;a0\r\n"
-                                "t=Hi\r\nt_GS=2;ext;s;a0\r\nnone=\r\nnone_GS=2;f0;s;a0\r\nbars=||\r\nbars_GS=20;pages;1;0;-;f0;s;a0\r\n"
-                                "book={}|x\r\nbook_GS=6;pages;-;f0;s;a0\r\n"));
+    movieview m(generate(
+        g, kFontsAndSizes +
+               "ext= DejaVuSans.fft\r\next_GS=3\r\nq=150\r\nq_GS=12\r\nn=5\r\nn_GS=15\r\n"
+               "v=hello\r\nv_GS=16\r\npic=x.jpg\r\npic_GS=7;q\r\nfield=x\r\nfield_GS=13;ext;s;a0\r\n"
+               "t=Hi\r\nt_GS=2;ext;s;a0\r\nnone=\r\nnone_GS=2;f0;s;a0\r\nbars=||\r\nbars_GS=20;pages;1;0;-;f0;s;a0\r\n"
+               "book={}|x\r\nbook_GS=6;pages;-;f0;s;a0\r\n"));
     ASSERT_TRUE(m.result.ok);
     EXPECT_EQ(m.fontName(m.textOf(m.clipIn(m.area(), "t"))), "DejaVu Sans");
     // Values without lines leave their clips empty and end nothing.
@@ -233,8 +245,7 @@ TEST_F(TextObjectsTest, DataFolderFontsValuesAndTypesNotBuiltHere) {
     EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.clip("pages"), "book1"))), std::vector<std::string>{"x"});
     for (const char* line : {"log : Loading font DejaVuSans.fft", "log : Loading font DejaVuSans.fft successful...",
                              "log : Found compression ratio : 99", "log : Found integer variable : 5",
-                             "log : Found string variable : v = hello",
-                             "log : Found one image : x.jpg",
+                             "log : Found string variable : v = hello", "log : Found one image : x.jpg",
                              "log : Text field : x added correctly.", "log : Text created correctly..."})
         EXPECT_TRUE(contains(g.log, line)) << line << g.log;
 }

@@ -24,18 +24,30 @@ struct ParseCase {
 
 const ParseCase parseCases[] = {
     {"every section kind",
-     "<APPLETINFO>\nappletname=scroller\napplettype=FLASH\nappletfilename=Welcome\ncreated=1608000000000\n</APPLETINFO>\n"
+     "<APPLETINFO>\nappletname=scroller\napplettype=FLASH\nappletfilename=Welcome\ncreated=1608000000000\n</"
+     "APPLETINFO>\n"
      "<ACTIONSCRIPT>\nspeed=5\n</ACTIONSCRIPT>\n<JAVASCRIPT>\ndelay=20\n</JAVASCRIPT>\n"
      "<GENERATED>\nwidth=550\ntext1_GS=2;;Arial\n</GENERATED>\n<HTMLGENERATOR>\nheight=400\n</HTMLGENERATOR>\n"
      "<HTML>\nbackgroundcolor=FF8800\n</HTML>\n",
      {{"speed", "5"}, {"delay", "20"}},
      {{"width", "550"}, {"text1_GS", "2;;Arial"}, {"height", "400"}},
      {{"backgroundcolor", "FF8800"}},
-     {{"appletname", "scroller"}, {"applettype", "FLASH"}, {"appletfilename", "Welcome"}, {"created", "1608000000000"}}},
+     {{"appletname", "scroller"},
+      {"applettype", "FLASH"},
+      {"appletfilename", "Welcome"},
+      {"created", "1608000000000"}}},
     {"text after a marker is ignored; <HTMLGENERATOR> is not <HTML>",
-     "<HTML>width=5\nw=1\n</HTML>\n<HTMLGENERATOR>x\ng=2\n</HTMLGENERATOR>", {}, {{"g", "2"}}, {{"w", "1"}}, {}},
+     "<HTML>width=5\nw=1\n</HTML>\n<HTMLGENERATOR>x\ng=2\n</HTMLGENERATOR>",
+     {},
+     {{"g", "2"}},
+     {{"w", "1"}},
+     {}},
     {"outside any section, blank lines, no '=' and an indented marker leave no trace",
-     "lost=1\n\n\n<GENERATED>\n\nno equals sign\n</GENERATED>\n <HTML>\nlost=2\n", {}, {}, {}, {}},
+     "lost=1\n\n\n<GENERATED>\n\nno equals sign\n</GENERATED>\n <HTML>\nlost=2\n",
+     {},
+     {},
+     {},
+     {}},
     {"duplicates kept in file order", "<ACTIONSCRIPT>\na=1\na=2\n", {{"a", "1"}, {"a", "2"}}, {}, {}, {}},
     {"quotes vanish, one trailing ';' goes, the first '=' splits",
      "<GENERATED>\nt=\"Hello\";\nq=say \"hi\" twice\nname=a=b\ns=x;;\ne=\n=v\n",
@@ -47,20 +59,37 @@ const ParseCase parseCases[] = {
     {"script statements: var, index, new Array",
      "<ACTIONSCRIPT>\nvar speed = 5;\nVAR\tname=\"x\"\nlist[3] = 7\nvar names = new Array();\n"
      "other = new  array (3);\nempty=new Array\n",
-     {{"speed ", " 5"}, {"name", "x"}, {"list3 ", " 7"}}, {}, {}, {}},
+     {{"speed ", " 5"}, {"name", "x"}, {"list3 ", " 7"}},
+     {},
+     {},
+     {}},
     // Only syntax is undone: words that contain "var", "new" or "array", and brackets in a value, stay.
     {"script values are kept as written",
      "<ACTIONSCRIPT>\nmessage=various\nstreet=Boulevard\noffers=a new array of offers\n"
      "variable=1\nnews=new arrays\nt=a]b[c\nu=[1]\n",
-     {{"message", "various"}, {"street", "Boulevard"}, {"offers", "a new array of offers"}, {"variable", "1"},
-      {"news", "new arrays"}, {"t", "a]b[c"}, {"u", "[1]"}},
-     {}, {}, {}},
+     {{"message", "various"},
+      {"street", "Boulevard"},
+      {"offers", "a new array of offers"},
+      {"variable", "1"},
+      {"news", "new arrays"},
+      {"t", "a]b[c"},
+      {"u", "[1]"}},
+     {},
+     {},
+     {}},
     {"the var cut and bracket rule belong to script lines only",
-     "<HTML>\nvar x=1\nl[2]=3\nn=new Array()\n", {}, {}, {{"var x", "1"}, {"l[2]", "3"}, {"n", "new Array()"}}, {}},
+     "<HTML>\nvar x=1\nl[2]=3\nn=new Array()\n",
+     {},
+     {},
+     {{"var x", "1"}, {"l[2]", "3"}, {"n", "new Array()"}},
+     {}},
     {"a line goes to the first open section: script, HTML, generated, APPLETINFO",
      "<APPLETINFO>\na=1\n<GENERATED>\ng=1\n<HTML>\nh=1\n<ACTIONSCRIPT>\ns=1\n</HTML>\ns=2\n</ACTIONSCRIPT>\ng=2\n"
      "</GENERATED>\na=2\n",
-     {{"s", "1"}, {"s", "2"}}, {{"g", "1"}, {"g", "2"}}, {{"h", "1"}}, {{"a", "1"}, {"a", "2"}}},
+     {{"s", "1"}, {"s", "2"}},
+     {{"g", "1"}, {"g", "2"}},
+     {{"h", "1"}},
+     {{"a", "1"}, {"a", "2"}}},
     {"NUL becomes blank", std::string("<HTML>\na\0b=1\n", 13), {}, {}, {{"a b", "1"}}, {}},
 };
 
@@ -70,11 +99,10 @@ void expectStores(const kveffectdata& d, const ParseCase& c) {
     EXPECT_EQ(d.htmlparameters_asvector, c.html);
     EXPECT_EQ(d.appletinfoparameters_asvector, c.appletinfo);
     // Each table answers the last value of every name in its list.
-    const std::pair<const kveffectdata::table*, const params*> stores[] = {
-        {&d.actionscriptparameters, &c.script},
-        {&d.generatedparameters, &c.generated},
-        {&d.htmlparameters, &c.html},
-        {&d.appletinfoparameters, &c.appletinfo}};
+    const std::pair<const kveffectdata::table*, const params*> stores[] = {{&d.actionscriptparameters, &c.script},
+                                                                           {&d.generatedparameters, &c.generated},
+                                                                           {&d.htmlparameters, &c.html},
+                                                                           {&d.appletinfoparameters, &c.appletinfo}};
     for (const auto& [table, list] : stores)
         for (const kvparameter& p : *list) {
             const std::string* last = nullptr;
@@ -110,8 +138,9 @@ TEST(kveffectdata, LogsEveryLineAndReparsesFromEmpty) {
 
 TEST(kveffectdata, LookupsSearchTheStoresInOrder) {
     kveffectdata d;
-    d.setBuffer("<HTML>\nn=html\nh=html\n</HTML>\n<APPLETINFO>\nn=info\ni=info\nh=info\n</APPLETINFO>\n"
-                "<GENERATED>\nn=gen\ng=gen\ni=gen\n</GENERATED>\n<ACTIONSCRIPT>\nn=script\n</ACTIONSCRIPT>\n");
+    d.setBuffer(
+        "<HTML>\nn=html\nh=html\n</HTML>\n<APPLETINFO>\nn=info\ni=info\nh=info\n</APPLETINFO>\n"
+        "<GENERATED>\nn=gen\ng=gen\ni=gen\n</GENERATED>\n<ACTIONSCRIPT>\nn=script\n</ACTIONSCRIPT>\n");
     EXPECT_EQ(d.getStringParameter("n"), "script");
     EXPECT_EQ(d.getStringParameter("i"), "gen");
     EXPECT_EQ(d.getStringParameter("h"), "info");
@@ -135,9 +164,13 @@ TEST(kveffectdata, FontMeasureBufferCollectsPlainScriptValues) {
     d.setBuffer("<ACTIONSCRIPT>\nx[2]=9\nx=abca\ny=\"b\xe9\"\n</ACTIONSCRIPT>\n<HTML>\nz=Q\n");
     EXPECT_EQ(d.fontmeasurebuffer, "abc\xe9");
     d.setBuffer("<ACTIONSCRIPT>\nw=dz\n");  // a new parse adds to what is there
-    EXPECT_EQ(d.fontmeasurebuffer, "abc\xe9" "dz");
+    EXPECT_EQ(d.fontmeasurebuffer,
+              "abc\xe9"
+              "dz");
     d.addToFontMeasureBuffer("zzy");
-    EXPECT_EQ(d.fontmeasurebuffer, "abc\xe9" "dzy");
+    EXPECT_EQ(d.fontmeasurebuffer,
+              "abc\xe9"
+              "dzy");
 }
 
 TEST(kveffectdata, MisplacedBracketInAScriptNameStopsTheParse) {
@@ -164,8 +197,14 @@ TEST(kveffectdata, GeneratorParameterFields) {
         int k;
         std::optional<std::string> field;
     } cases[] = {
-        {"5;;M", 1, "M"},  {"5", 1, std::nullopt}, {"2;;Arial", 0, "2"}, {";a;", 0, "a"},
-        {";a;", 1, std::nullopt}, {" a ; b", 1, " b"}, {std::nullopt, 0, std::nullopt}, {"", 0, std::nullopt},
+        {"5;;M", 1, "M"},
+        {"5", 1, std::nullopt},
+        {"2;;Arial", 0, "2"},
+        {";a;", 0, "a"},
+        {";a;", 1, std::nullopt},
+        {" a ; b", 1, " b"},
+        {std::nullopt, 0, std::nullopt},
+        {"", 0, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kveffectdata::getGeneratorParameter(c.text, c.k), c.field) << c.text.value_or("(none)") << " " << c.k;
@@ -173,8 +212,9 @@ TEST(kveffectdata, GeneratorParameterFields) {
 
 TEST(kveffectdata, TreeParametersFromScriptElseGenerated) {
     kveffectdata d;
-    d.setBuffer("<ACTIONSCRIPT>\nmenu_0=Home\nmenu_gs=1;x\nMenu_1=no\nmenu_1=News\nmenu_0=Again\n</ACTIONSCRIPT>\n"
-                "<GENERATED>\nmenu_0=gen\n");
+    d.setBuffer(
+        "<ACTIONSCRIPT>\nmenu_0=Home\nmenu_gs=1;x\nMenu_1=no\nmenu_1=News\nmenu_0=Again\n</ACTIONSCRIPT>\n"
+        "<GENERATED>\nmenu_0=gen\n");
     auto found = d.getStringParameterForTrees("menu");
     EXPECT_EQ(found.names, (std::vector<std::string>{"menu_0", "menu_1", "menu_0"}));
     EXPECT_EQ(found.values, (std::vector<std::string>{"Home", "News", "Again"}));
@@ -194,8 +234,7 @@ TEST(kveffectdata, EmbeddedBlockEndsAtTheMarkerLine) {
         const char* endMarker;
         std::optional<std::string> block;
     } cases[] = {
-        {head + "w=1\r\n</GENERATED>\r\n<HTML>\r\n", "</GENERATED>",
-         head.substr(4) + "w=1\r\n</GENERATED>"},
+        {head + "w=1\r\n</GENERATED>\r\n<HTML>\r\n", "</GENERATED>", head.substr(4) + "w=1\r\n</GENERATED>"},
         // A value holding the marker's text is neither the end nor a reason to stop early.
         {head + "t=see </GENERATED> here\r\n</GENERATED>tail\r\n", "</GENERATED>",
          head.substr(4) + "t=see </GENERATED> here\r\n</GENERATED>"},

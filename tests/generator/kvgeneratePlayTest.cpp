@@ -19,16 +19,20 @@ using velumo_test::TagList;
 // A template of the given version: the movie area, and a two-frame variableholder clip whose
 // second frame traces the first element of the array the generator defines when it loads.
 Bytes templateMovie(int version) {
-    const Bytes traceFirstText = {0x96, 0x07, 0x00, 0x00, 't', 'e', 'x', 't', 's', 0x00,  // push "texts"
-                                  0x1C,                                                    // get variable
-                                  0x96, 0x05, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00,          // push 0
-                                  0x4E, 0x26, 0x07, 0x00};                                 // member, trace, stop
+    const Bytes traceFirstText = {0x96, 0x07, 0x00, 0x00, 't',  'e',  'x',  't',  's', 0x00,  // push "texts"
+                                  0x1C,                                                       // get variable
+                                  0x96, 0x05, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00,             // push 0
+                                  0x4E, 0x26, 0x07, 0x00};                                    // member, trace, stop
     TagList area;
     area.showFrame().end();
     TagList holder;
     holder.showFrame().tag(12, traceFirstText).showFrame().end();
     TagList tags;
-    tags.templateMarker().sprite(1, 1, area).sprite(2, 2, holder).place2(1, 1, "moviearea").place2(2, 2, "variableholder");
+    tags.templateMarker()
+        .sprite(1, 1, area)
+        .sprite(2, 2, holder)
+        .place2(1, 1, "moviearea")
+        .place2(2, 2, "variableholder");
     tags.showFrame().end();
     return tags.movie(1, version);
 }

@@ -25,10 +25,10 @@
 
 namespace {
 
-using velumo_test::Bytes;
-using velumo_test::TagList;
 using generatortest::fromHex;
 using generatortest::pushedStrings;
+using velumo_test::Bytes;
+using velumo_test::TagList;
 
 // DoAction body: for each pair, push name, push value, SetVariable; then End.
 Bytes setVariables(const std::vector<std::pair<std::string, std::string>>& pairs) {
@@ -45,8 +45,11 @@ Bytes setVariables(const std::vector<std::pair<std::string, std::string>>& pairs
 }
 
 // What the template's own script reads from the template variables.
-const std::vector<std::pair<std::string, std::string>> kTemplateVariables = {
-    {"storage", "{parameterstorage}"}, {"title", "{title}"}, {"brace", "{brace}"}, {"open", "{open}"}, {"tail", "{tail}"}};
+const std::vector<std::pair<std::string, std::string>> kTemplateVariables = {{"storage", "{parameterstorage}"},
+                                                                             {"title", "{title}"},
+                                                                             {"brace", "{brace}"},
+                                                                             {"open", "{open}"},
+                                                                             {"tail", "{tail}"}};
 
 struct templateparts {
     bool marker = true;  // tag 51: the movie is processed as a template
@@ -164,8 +167,8 @@ TEST_F(GeneratorTest, MovieCarriesDataVariablesArraysBackgroundAndSize) {
     auto script = SwfCheck::checkActions(fromHex((*frameScript)["actions"].str()));
     ASSERT_TRUE(script.ok) << script.error;
     const std::string block = kEffectData.substr(0, kEffectData.size() - 2);
-    EXPECT_EQ(pushedStrings(script),
-              (std::vector<std::string>{"storage", block, "title", "Hello", "brace", "{x}", "open", "a{b", "tail", "end{"}));
+    EXPECT_EQ(pushedStrings(script), (std::vector<std::string>{"storage", block, "title", "Hello", "brace", "{x}",
+                                                               "open", "a{b", "tail", "end{"}));
 
     // Reopening: the block cut out of the written bytes gives back every store.
     const auto cut = kveffectdata::embeddedBlock(std::string(swf.begin(), swf.end()), "</GENERATED>");
@@ -211,8 +214,10 @@ TEST_F(GeneratorTest, MovieAreaAndVariableHolderLookups) {
         EXPECT_EQ(generate(g, kEffectData), "Welcome.swf");
         ASSERT_TRUE(g.moviearea);
         EXPECT_EQ(g.moviearea->name, "MovieArea");
-        EXPECT_NE(road(g).find("OK...\r\nlog : Found moviearea clip...\r\nlog : Found moviearea clip...\r\nlog : Creating context"),
-                  std::string::npos)
+        EXPECT_NE(
+            road(g).find(
+                "OK...\r\nlog : Found moviearea clip...\r\nlog : Found moviearea clip...\r\nlog : Creating context"),
+            std::string::npos)
             << road(g);
         auto checked = SwfCheck::checkMovie(movieBytes("Welcome.swf"));
         ASSERT_TRUE(checked.ok) << checked.error;
@@ -223,9 +228,10 @@ TEST_F(GeneratorTest, MovieAreaAndVariableHolderLookups) {
         arraygenerator g;
         EXPECT_EQ(generate(g, kEffectData), "Welcome.swf");
         EXPECT_FALSE(g.ranPasses);
-        EXPECT_NE(road(g).find("OK...\r\nlog : Warning, could not find moviearea clip...\r\n"
-                               "log : Error, movie area frame not found...log : Had an exception on creation of objects : "),
-                  std::string::npos)
+        EXPECT_NE(
+            road(g).find("OK...\r\nlog : Warning, could not find moviearea clip...\r\n"
+                         "log : Error, movie area frame not found...log : Had an exception on creation of objects : "),
+            std::string::npos)
             << road(g);
         EXPECT_NE(road(g).find("log : Generating SWF file...\r\n"), std::string::npos);
         auto checked = SwfCheck::checkMovie(movieBytes("Welcome.swf"));
@@ -313,9 +319,12 @@ TEST_F(GeneratorTest, AFailedGenerationLeavesTheOldFileAlone) {
         const char* logLine;
     };
     const Case cases[] = {
-        {"template text ending in a single brace", {{"storage", "{parameterstorage}"}, {"broken", "x{"}}, "",
+        {"template text ending in a single brace",
+         {{"storage", "{parameterstorage}"}, {"broken", "x{"}},
+         "",
          "log : Setting actionscript variables failed...\r\n"},
-        {"a font file that does not exist", {{"storage", "{parameterstorage}"}},
+        {"a font file that does not exist",
+         {{"storage", "{parameterstorage}"}},
          "<GENERATED>\r\nfont_GS=3\r\n</GENERATED>\r\n<ACTIONSCRIPT>\r\nfont=missing.fft\r\n</ACTIONSCRIPT>\r\n",
          "log : Had an exception on creation of objects : "},
     };
@@ -324,7 +333,12 @@ TEST_F(GeneratorTest, AFailedGenerationLeavesTheOldFileAlone) {
         TagList clip;
         clip.showFrame().end();
         TagList tags;
-        tags.templateMarker().sprite(1, 1, clip).place2(1, 1, "moviearea").tag(12, setVariables(c.variables)).showFrame().end();
+        tags.templateMarker()
+            .sprite(1, 1, clip)
+            .place2(1, 1, "moviearea")
+            .tag(12, setVariables(c.variables))
+            .showFrame()
+            .end();
         writeTemplate("demo.swt", tags.movie(1, 5));
         system.write("projects/Welcome.swf", "the project as saved before");
         std::string data = kEffectData;
@@ -339,22 +353,23 @@ TEST_F(GeneratorTest, AFailedGenerationLeavesTheOldFileAlone) {
 
 struct SetUpCase {
     const char* title;
-    std::string info;  // the APPLETINFO lines
+    std::string info;                                      // the APPLETINFO lines
     std::string type, filename, templatePath, resultPath;  // folders as in the fixture
     std::string logLine = {};
 };
 
 const SetUpCase kSetUp[] = {
     {"FLASH in any case, the file name trimmed and cut before .swf",
-     "appletname=demo\r\napplettype=Flash\r\nappletfilename= Welcome.SWF \r\n", "FLASH", "Welcome", "templates/demo.swt",
-     "projects/Welcome.swf"},
-    {"JAVASCRIPT in any case, cut before .js", "appletname=demo\r\napplettype=javascript\r\nappletfilename=page.JS.old\r\n",
-     "JAVASCRIPT", "page", "templates/demo.jst", "projects/page.js"},
-    {"another type keeps the file name and the folders", "appletname=demo\r\napplettype=JAVA\r\nappletfilename=x.swf\r\n",
-     "JAVA", "x.swf", "templates/", "projects/"},
+     "appletname=demo\r\napplettype=Flash\r\nappletfilename= Welcome.SWF \r\n", "FLASH", "Welcome",
+     "templates/demo.swt", "projects/Welcome.swf"},
+    {"JAVASCRIPT in any case, cut before .js",
+     "appletname=demo\r\napplettype=javascript\r\nappletfilename=page.JS.old\r\n", "JAVASCRIPT", "page",
+     "templates/demo.jst", "projects/page.js"},
+    {"another type keeps the file name and the folders",
+     "appletname=demo\r\napplettype=JAVA\r\nappletfilename=x.swf\r\n", "JAVA", "x.swf", "templates/", "projects/"},
     {"a script line with ']' before '[' is logged and the set-up goes on",
-     "appletname=demo\r\napplettype=FLASH\r\nappletfilename=W\r\n</APPLETINFO>\r\n<ACTIONSCRIPT>\r\nx]y[=1\r\n", "FLASH",
-     "W", "templates/demo.swt", "projects/W.swf", "log : Parsing parameter lines failed...\r\n"},
+     "appletname=demo\r\napplettype=FLASH\r\nappletfilename=W\r\n</APPLETINFO>\r\n<ACTIONSCRIPT>\r\nx]y[=1\r\n",
+     "FLASH", "W", "templates/demo.swt", "projects/W.swf", "log : Parsing parameter lines failed...\r\n"},
 };
 
 struct RefusedCase {
@@ -399,7 +414,8 @@ TEST_F(GeneratorTest, SetUpPreparesTypeNameAndPaths) {
         // A FLASH set-up points the library at the system folder and its console for the rest of
         // the process; the other types leave the library alone.
         const bool isFlash = c.type == "FLASH";
-        EXPECT_EQ(flash::SystemProperties::get("com.qe.flash.installDir"), isFlash ? system.path().string() + "/" : "/elsewhere");
+        EXPECT_EQ(flash::SystemProperties::get("com.qe.flash.installDir"),
+                  isFlash ? system.path().string() + "/" : "/elsewhere");
         EXPECT_EQ(std::dynamic_pointer_cast<flash::ConsoleLogger>(flash::Log::getLogger()) != nullptr, isFlash);
     }
 }
@@ -456,7 +472,8 @@ TEST_F(GeneratorTest, FailedGenerationsThrowAndWriteNothing) {
     {
         arraygenerator g;
         EXPECT_THROW(generate(g, huge), kvgenerateerror);
-        EXPECT_TRUE(g.log.ends_with("log : Generating SWF file...\r\nlog : SWF file generation failed...\r\n")) << g.log;
+        EXPECT_TRUE(g.log.ends_with("log : Generating SWF file...\r\nlog : SWF file generation failed...\r\n"))
+            << g.log;
         EXPECT_EQ(system.read("projects/Welcome.swf"), "old");
     }
     std::filesystem::remove(work() + "Welcome.swf");
@@ -478,9 +495,10 @@ TEST_F(GeneratorTest, MediaNamesResolveOnlyInTheDataFolder) {
     EXPECT_EQ(g.datafilepath("font", "arial.fft"), work() + "arial.fft");
     EXPECT_EQ(g.datafilepath("image", "../secret.jpg"), std::nullopt);
     EXPECT_EQ(g.datafilepath("image", "C:\\pics\\a.jpg"), std::nullopt);
-    EXPECT_TRUE(g.log.ends_with("</APPLETINFO>\r\n"
-                                "log : Error, image is not a plain file name : ../secret.jpg\r\n"
-                                "log : Error, image is not a plain file name : C:\\pics\\a.jpg\r\n"))
+    EXPECT_TRUE(
+        g.log.ends_with("</APPLETINFO>\r\n"
+                        "log : Error, image is not a plain file name : ../secret.jpg\r\n"
+                        "log : Error, image is not a plain file name : C:\\pics\\a.jpg\r\n"))
         << g.log;
 }
 

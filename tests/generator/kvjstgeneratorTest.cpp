@@ -68,12 +68,13 @@ TEST_F(ScriptGenerationTest, writesTheObjectsTheCodeAndTheEffectData) {
               html + "\r\n" + code + "\r\n\r\n//DO NOT MODIFY\r\n/*\r\n" + block + "\r\n*/");
     // A script engine of its own takes the file (the apostrophe in a value stays inside its string).
     EXPECT_EQ(std::system(("node --check " + work() + "menu.js").c_str()), 0);
-    EXPECT_EQ(g.log.substr(g.log.find("log : Parsing template file...")),
-              "log : Parsing template file...\r\nlog : Parsing JST file...\r\nlog : Replacing JavaScript Variables...\r\n"
-              "log : Creating HTML Output...\r\nlog : Found file object : logo..\r\n"
-              "log : Found linear HTML Code duplicator..\r\nlog : Found Tree HTML Code duplicator..\r\n"
-              "log : Tree HTML Objects found..\r\nlog : Conditional Paste Object..\r\nlog : Saving js file...\r\n"
-              "log : Found parameter storage buffer...\r\n");
+    EXPECT_EQ(
+        g.log.substr(g.log.find("log : Parsing template file...")),
+        "log : Parsing template file...\r\nlog : Parsing JST file...\r\nlog : Replacing JavaScript Variables...\r\n"
+        "log : Creating HTML Output...\r\nlog : Found file object : logo..\r\n"
+        "log : Found linear HTML Code duplicator..\r\nlog : Found Tree HTML Code duplicator..\r\n"
+        "log : Tree HTML Objects found..\r\nlog : Conditional Paste Object..\r\nlog : Saving js file...\r\n"
+        "log : Found parameter storage buffer...\r\n");
 }
 
 // Hostile values in every place a template puts one: bare in the code, in both kinds of string
@@ -91,28 +92,27 @@ TEST_F(ScriptGenerationTest, noValueCanLeaveItsPlaceInTheScript) {
         std::string n;
         std::string expected;  // n as the engine reads it, as JSON
     } cases[] = {
-        {"30, x: alert(1)", "\"30, x: alert(1)\""},
-        {"-5", "-5"},
-        {"1.5e3", "1500"},
-        {"007", "7"},
-        {"0x1F", "31"},
+        {"30, x: alert(1)", "\"30, x: alert(1)\""}, {"-5", "-5"}, {"1.5e3", "1500"}, {"007", "7"}, {"0x1F", "31"},
         {"*/alert(6)/*", "\"*/alert(6)/*\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
-        const std::string data = "<APPLETINFO>\r\nappletname=demo\r\napplettype=JAVASCRIPT\r\nappletfilename=h\r\n"
-                                 "</APPLETINFO>\r\n<JAVASCRIPT>\r\nn=" + c.n + "\r\ns1=" + s1 + "\r\ns2=" + s2 +
-                                 "\r\nc1=x</script>\r\nc2=*/alert(3);/*\r\nv=" + v + "\r\no=shown\r\n</JAVASCRIPT>\r\n"
-                                 "<HTMLGENERATOR>\r\no_GS=1;v\r\nkeep=*/alert(7);/*</script>\r\n</HTMLGENERATOR>\r\n";
+        const std::string data =
+            "<APPLETINFO>\r\nappletname=demo\r\napplettype=JAVASCRIPT\r\nappletfilename=h\r\n"
+            "</APPLETINFO>\r\n<JAVASCRIPT>\r\nn=" +
+            c.n + "\r\ns1=" + s1 + "\r\ns2=" + s2 + "\r\nc1=x</script>\r\nc2=*/alert(3);/*\r\nv=" + v +
+            "\r\no=shown\r\n</JAVASCRIPT>\r\n"
+            "<HTMLGENERATOR>\r\no_GS=1;v\r\nkeep=*/alert(7);/*</script>\r\n</HTMLGENERATOR>\r\n";
         kvgenerate g;
         generate(g, jst, data);
         const std::string script = work() + "h.js";
         const std::string runner = work() + "run.js";
-        std::ofstream(runner) << "const vm = require('vm'); const out = []; let alerted = false;\n"
-                                 "const ctx = {document: {writeln: (s) => out.push(s)}, alert: () => { alerted = true; }};\n"
-                                 "vm.runInNewContext(require('fs').readFileSync(process.argv[2], 'latin1'), ctx);\n"
-                                 "process.stdout.write(JSON.stringify({alerted, n: ctx.n, s1: ctx.s1, s2: ctx.s2, "
-                                 "done: ctx.done, html: out.join('')}));\n";
+        std::ofstream(runner)
+            << "const vm = require('vm'); const out = []; let alerted = false;\n"
+               "const ctx = {document: {writeln: (s) => out.push(s)}, alert: () => { alerted = true; }};\n"
+               "vm.runInNewContext(require('fs').readFileSync(process.argv[2], 'latin1'), ctx);\n"
+               "process.stdout.write(JSON.stringify({alerted, n: ctx.n, s1: ctx.s1, s2: ctx.s2, "
+               "done: ctx.done, html: out.join('')}));\n";
         const std::string result = work() + "result.json";
         ASSERT_EQ(std::system(("node " + runner + " " + script + " > " + result).c_str()), 0);
         const Json r = Json::parse(system.read("projects/result.json"));
@@ -121,7 +121,8 @@ TEST_F(ScriptGenerationTest, noValueCanLeaveItsPlaceInTheScript) {
         ASSERT_FALSE(r["html"].str().empty());
         EXPECT_EQ(r["s1"].str(), s1);
         EXPECT_EQ(r["s2"].str(), s2);
-        const std::string shownN = r["n"].type() == Json::Type::String ? "\"" + r["n"].str() + "\"" : std::to_string(r["n"].integer());
+        const std::string shownN =
+            r["n"].type() == Json::Type::String ? "\"" + r["n"].str() + "\"" : std::to_string(r["n"].integer());
         EXPECT_EQ(shownN, c.expected);
         const std::string html = r["html"].str();
         EXPECT_EQ(html.find('<', 1), html.find("<i>")) << html;  // the values open no element
@@ -182,12 +183,14 @@ TEST_F(ScriptGenerationTest, malformedTemplatesAndDataEndTheGenerationWithoutAFi
 // that part whatever the value.
 TEST(kvjstgenerator, pasteRules) {
     kveffectdata data;
-    data.setBuffer("<APPLETINFO>\r\n</APPLETINFO>\r\n<JAVASCRIPT>\r\nv=1\r\nc=7\r\nw0=a'b\r\n</JAVASCRIPT>\r\n"
-                   "<HTMLGENERATOR>\r\nc_GS=5;c\r\nl_GS=2;w\r\n</HTMLGENERATOR>\r\n");
+    data.setBuffer(
+        "<APPLETINFO>\r\n</APPLETINFO>\r\n<JAVASCRIPT>\r\nv=1\r\nc=7\r\nw0=a'b\r\n</JAVASCRIPT>\r\n"
+        "<HTMLGENERATOR>\r\nc_GS=5;c\r\nl_GS=2;w\r\n</HTMLGENERATOR>\r\n");
     std::string log;
     kvjstgenerator jst(data, log);
-    jst.parseJSTBuffer("<SCRIPT>{v}{v}{c}</SCRIPT><HTML>\r\n<!-- c START -->\r\n{C}{v}{v}{unknown}{_INDEX}\r\n<!-- END -->\r\n"
-                       "<!-- l START -->\r\n{L}:{w}:{_index}:{v}\r\n<!-- END -->\r\n</HTML>");
+    jst.parseJSTBuffer(
+        "<SCRIPT>{v}{v}{c}</SCRIPT><HTML>\r\n<!-- c START -->\r\n{C}{v}{v}{unknown}{_INDEX}\r\n<!-- END -->\r\n"
+        "<!-- l START -->\r\n{L}:{w}:{_index}:{v}\r\n<!-- END -->\r\n</HTML>");
     EXPECT_EQ(jst.replaceJavaScriptVariables(), "1{v}7");
     EXPECT_EQ(jst.createHTMLObjects(), "document.writeln('c1vunknown');\r\ndocument.writeln('l0:a&#39;b:0:1');\r\n");
     EXPECT_EQ(kvjstgenerator::compensateForCharacter(std::nullopt, '\''), std::nullopt);

@@ -90,8 +90,9 @@ TEST(StructureDumpTest, FailureEndsTheListingWithTheError) {
     movie.setMainScript(main);
 
     const std::string dump = kvstructuredump::structureText(movie, "x");
-    const std::string listed = "Main Scene : Frame 0\r\n Instance of Text value=\"ok\" font=\"Arial\" height=\"240\"\r\n"
-                               "Main Scene : Frame 0\r\nERROR CREATING STRUCTURE : ";
+    const std::string listed =
+        "Main Scene : Frame 0\r\n Instance of Text value=\"ok\" font=\"Arial\" height=\"240\"\r\n"
+        "Main Scene : Frame 0\r\nERROR CREATING STRUCTURE : ";
     EXPECT_NE(dump.find(listed), std::string::npos) << dump;
     EXPECT_EQ(dump.find("never"), std::string::npos) << dump;
     EXPECT_EQ(dump.substr(dump.size() - 36), "\r\n**** FLASH FILE STRUCTURE END ****");

@@ -33,11 +33,30 @@ const OrderCase orderCases[] = {
     {"-", "a|l|w", "w|l|a"},
     {"-", "Aa|BB|C#", "C#|BB|Aa"},
     {"-", "\351|\374|\377|\306|a|\351t\351", "\374|\351t\351|a|\377|\351|\306"},
-    {"-", "polygenelubricants|backgroundcolor|parameterstorage|menuitem_GS|scrollerfonttext_GS|width|height", "height|scrollerfonttext_GS|menuitem_GS|parameterstorage|width|backgroundcolor|polygenelubricants"},
+    {"-", "polygenelubricants|backgroundcolor|parameterstorage|menuitem_GS|scrollerfonttext_GS|width|height",
+     "height|scrollerfonttext_GS|menuitem_GS|parameterstorage|width|backgroundcolor|polygenelubricants"},
     {"-", "a||b|", "b|a|"},
-    {"-", "item0|item1|item2|item3|item4|item5|item6|item7|item8|item9|item10|item11|item12|item13|item14|item15|item16|item17|item18|item19|item20|item21|item22|item23|item24|item25|item26|item27|item28|item29|item30|item31|item32|item33|item34|item35|item36|item37|item38|item39", "item9|item8|item39|item7|item38|item6|item37|item5|item36|item4|item35|item3|item2|item34|item1|item33|item32|item0|item31|item30|item29|item28|item27|item26|item25|item24|item23|item22|item21|item20|item19|item18|item17|item16|item15|item14|item13|item12|item11|item10"},
-    {"-", "k0|k1|k2|k3|k4|k5|k6|k7|k8|k9|k10|k11|k12|k13|k14|k15|k16|k17|k18|k19|k20|k21|k22|k23|k24|k25|k26|k27|k28|k29|k30|k31|k32|k33|k34|k35|k36|k37|k38|k39|k40|k41|k42|k43|k44|k45|k46|k47|k48|k49|k50|k51|k52|k53|k54|k55|k56|k57|k58|k59|k60|k61|k62|k63|k64|k65|k66|k67|k68|k69|k70|k71|k72|k73|k74|k75|k76|k77|k78|k79|k80|k81|k82|k83|k84|k85|k86|k87|k88|k89|k90|k91|k92|k93|k94|k95|k96|k97|k98|k99", "k39|k38|k37|k36|k35|k99|k34|k98|k33|k97|k32|k96|k31|k95|k30|k94|k93|k92|k91|k90|k29|k28|k27|k26|k25|k89|k24|k88|k23|k87|k22|k86|k21|k85|k20|k84|k83|k82|k81|k80|k9|k8|k7|k6|k5|k4|k3|k2|k1|k0|k19|k18|k17|k16|k15|k79|k14|k78|k13|k77|k12|k76|k11|k75|k10|k74|k73|k72|k71|k70|k69|k68|k67|k66|k65|k64|k63|k62|k61|k60|k59|k58|k57|k56|k55|k54|k53|k52|k51|k50|k49|k48|k47|k46|k45|k44|k43|k42|k41|k40"},
-    {"-", "width|height|quality|mode|backgroundcolor|text1|text1_GS|font1|font1_GS|image|image_GS|speed|delay|textcolor|menu|menu_GS|menu_0|menu_1|menu_0_0|sound|sound_GS|x|y|alpha", "menu_GS|menu|menu_1|menu_0|menu_0_0|alpha|image_GS|sound_GS|y|x|text1|quality|sound|mode|font1_GS|height|image|width|font1|speed|delay|textcolor|backgroundcolor|text1_GS"},
+    {"-",
+     "item0|item1|item2|item3|item4|item5|item6|item7|item8|item9|item10|item11|item12|item13|item14|item15|item16|"
+     "item17|item18|item19|item20|item21|item22|item23|item24|item25|item26|item27|item28|item29|item30|item31|item32|"
+     "item33|item34|item35|item36|item37|item38|item39",
+     "item9|item8|item39|item7|item38|item6|item37|item5|item36|item4|item35|item3|item2|item34|item1|item33|item32|"
+     "item0|item31|item30|item29|item28|item27|item26|item25|item24|item23|item22|item21|item20|item19|item18|item17|"
+     "item16|item15|item14|item13|item12|item11|item10"},
+    {"-",
+     "k0|k1|k2|k3|k4|k5|k6|k7|k8|k9|k10|k11|k12|k13|k14|k15|k16|k17|k18|k19|k20|k21|k22|k23|k24|k25|k26|k27|k28|k29|"
+     "k30|k31|k32|k33|k34|k35|k36|k37|k38|k39|k40|k41|k42|k43|k44|k45|k46|k47|k48|k49|k50|k51|k52|k53|k54|k55|k56|k57|"
+     "k58|k59|k60|k61|k62|k63|k64|k65|k66|k67|k68|k69|k70|k71|k72|k73|k74|k75|k76|k77|k78|k79|k80|k81|k82|k83|k84|k85|"
+     "k86|k87|k88|k89|k90|k91|k92|k93|k94|k95|k96|k97|k98|k99",
+     "k39|k38|k37|k36|k35|k99|k34|k98|k33|k97|k32|k96|k31|k95|k30|k94|k93|k92|k91|k90|k29|k28|k27|k26|k25|k89|k24|k88|"
+     "k23|k87|k22|k86|k21|k85|k20|k84|k83|k82|k81|k80|k9|k8|k7|k6|k5|k4|k3|k2|k1|k0|k19|k18|k17|k16|k15|k79|k14|k78|"
+     "k13|k77|k12|k76|k11|k75|k10|k74|k73|k72|k71|k70|k69|k68|k67|k66|k65|k64|k63|k62|k61|k60|k59|k58|k57|k56|k55|k54|"
+     "k53|k52|k51|k50|k49|k48|k47|k46|k45|k44|k43|k42|k41|k40"},
+    {"-",
+     "width|height|quality|mode|backgroundcolor|text1|text1_GS|font1|font1_GS|image|image_GS|speed|delay|textcolor|"
+     "menu|menu_GS|menu_0|menu_1|menu_0_0|sound|sound_GS|x|y|alpha",
+     "menu_GS|menu|menu_1|menu_0|menu_0_0|alpha|image_GS|sound_GS|y|x|text1|quality|sound|mode|font1_GS|height|image|"
+     "width|font1|speed|delay|textcolor|backgroundcolor|text1_GS"},
     {"0", "a|b|c", "a|c|b"},
     {"1", "q|r|s|t", "t|s|r|q"},
     {"5", "one|two|three|four|five|six", "five|six|two|one|three|four"},
@@ -56,7 +75,8 @@ std::vector<std::string> pieces(const std::string& text) {
 }
 
 kvtexttable<int> build(const OrderCase& c) {
-    kvtexttable<int> table = std::string(c.capacity) == "-" ? kvtexttable<int>() : kvtexttable<int>(std::atoi(c.capacity));
+    kvtexttable<int> table =
+        std::string(c.capacity) == "-" ? kvtexttable<int>() : kvtexttable<int>(std::atoi(c.capacity));
     int n = 0;
     for (const std::string& key : pieces(c.keys)) table.put(key, n++);
     return table;
@@ -134,7 +154,8 @@ TEST(kvtexttable, CollidingKeysStayFast) {
 // expectations cannot drift from what the reference says.
 TEST(kvtexttable, TableMatchesTheLiveReference) {
     if (std::system("javac -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no JDK";
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kvtexttable-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kvtexttable-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string cases;
     for (const OrderCase& c : orderCases) cases += std::string(c.capacity) + "\t" + c.keys + "\n";

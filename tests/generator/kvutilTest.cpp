@@ -73,10 +73,9 @@ TEST_F(kvutilFiles, ReadReportsOnStandardOutput) {
     EXPECT_TRUE(kvutil::readFileLocal(path("there.txt")));
     EXPECT_FALSE(kvutil::readFileLocal(path("missing.txt")));
     EXPECT_FALSE(kvutil::readFileLocal(dir.string()));  // a folder is not a file
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "loaded file : " + path("there.txt") + "\n" +
-              "Error loading file!" + path("missing.txt") + "\n" +
-              "Error loading file!" + dir.string() + "\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "loaded file : " + path("there.txt") + "\n" +
+                                                            "Error loading file!" + path("missing.txt") + "\n" +
+                                                            "Error loading file!" + dir.string() + "\n");
 }
 
 TEST_F(kvutilFiles, EitherSeparatorNamesTheSameFile) {
@@ -94,7 +93,8 @@ TEST_F(kvutilFiles, SaveReplacesWholeAndKeepsPermissions) {
     fs::permissions(path("a.txt"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(kvutil::saveFile(path("a.txt"), "short"));
     EXPECT_EQ(bytesOf("a.txt"), "short");
-    EXPECT_EQ(fs::status(path("a.txt")).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(path("a.txt")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(kvutil::saveFile(path("empty.txt"), ""));
     EXPECT_EQ(bytesOf("empty.txt"), "");
     EXPECT_EQ(folderListing(), (std::vector<std::string>{"a.txt", "empty.txt"}));  // no temporary left
@@ -158,7 +158,7 @@ TEST(kvutil, ChecksumUsesCharacterCodes0To255) {
         {"", 0},
         {"abc", 29108},
         {"Welcome.swf", 114642},
-        {"\xe9", 233 * 233 + 233},             // a signed char would give -23*-23-23 = 506
+        {"\xe9", 233 * 233 + 233},                // a signed char would give -23*-23-23 = 506
         {std::string(40000, '\xff'), 463716352},  // 40000 * 65280 taken modulo 2^31
     };
     for (const Case& c : cases) EXPECT_EQ(kvutil::getChecksum(c.text), c.checksum) << c.text.substr(0, 20);
@@ -170,15 +170,38 @@ TEST(kvutil, IntegersAreStrict) {
         int radix;
         std::int32_t value;
     } cases[] = {
-        {std::nullopt, 10, 0}, {"", 10, 0},      {"0", 10, 0},       {"-7", 10, -7},       {"00012", 10, 12},
-        {"+7", 10, 0},         {"12 ", 10, 0},   {" 12", 10, 0},     {"1 2", 10, 0},       {"-", 10, 0},
-        {"--1", 10, 0},        {"1-", 10, 0},    {"1.5", 10, 0},     {"12a", 10, 0},       {"\xb2", 10, 0},
-        {"2147483647", 10, INT32_MAX},           {"2147483648", 10, 0},
-        {"-2147483648", 10, INT32_MIN},          {"-2147483649", 10, 0},
+        {std::nullopt, 10, 0},
+        {"", 10, 0},
+        {"0", 10, 0},
+        {"-7", 10, -7},
+        {"00012", 10, 12},
+        {"+7", 10, 0},
+        {"12 ", 10, 0},
+        {" 12", 10, 0},
+        {"1 2", 10, 0},
+        {"-", 10, 0},
+        {"--1", 10, 0},
+        {"1-", 10, 0},
+        {"1.5", 10, 0},
+        {"12a", 10, 0},
+        {"\xb2", 10, 0},
+        {"2147483647", 10, INT32_MAX},
+        {"2147483648", 10, 0},
+        {"-2147483648", 10, INT32_MIN},
+        {"-2147483649", 10, 0},
         {"99999999999999999999", 10, 0},
-        {"ff", 16, 255},       {"FF", 16, 255},  {"0x1f", 16, 0},    {"#ff", 16, 0},       {"g", 16, 0},
-        {"7fffffff", 16, INT32_MAX},             {"80000000", 16, 0}, {"-80000000", 16, INT32_MIN},
-        {"ffffff", 16, 0xFFFFFF},                {"z", 36, 35},      {"1", 1, 0},          {"1", 37, 0},
+        {"ff", 16, 255},
+        {"FF", 16, 255},
+        {"0x1f", 16, 0},
+        {"#ff", 16, 0},
+        {"g", 16, 0},
+        {"7fffffff", 16, INT32_MAX},
+        {"80000000", 16, 0},
+        {"-80000000", 16, INT32_MIN},
+        {"ffffff", 16, 0xFFFFFF},
+        {"z", 36, 35},
+        {"1", 1, 0},
+        {"1", 37, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kvutil::getInteger(c.text, c.radix), c.value) << c.text.value_or("(none)") << " radix " << c.radix;
@@ -223,8 +246,8 @@ TEST(kvutil, TokenizeDropsEmptyPiecesAndKeepsBlanks) {
 TEST(kvutil, BareFileNames) {
     for (const char* good : {"Welcome", "my effect 1", "caf\xe9", "a..b", ".hidden", "", "x.swf"})
         EXPECT_TRUE(kvutil::isBareFileName(good)) << good;
-    for (const char* bad : {"..", ".", "...", "../x", "a/b", "a\\b", "/etc/passwd", "\\\\server\\share", "C:x",
-                            "C:\\x", "a\tb", "a\nb", "a\rb", "\x7f", "x\x85"})
+    for (const char* bad : {"..", ".", "...", "../x", "a/b", "a\\b", "/etc/passwd", "\\\\server\\share", "C:x", "C:\\x",
+                            "a\tb", "a\nb", "a\rb", "\x7f", "x\x85"})
         EXPECT_FALSE(kvutil::isBareFileName(bad)) << bad;
 }
 

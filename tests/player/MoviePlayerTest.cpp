@@ -96,7 +96,8 @@ TEST(MoviePlayer, ShowsShapesAndBackgroundAndReportsTrace) {
     EXPECT_EQ(shot.width, 200);
     EXPECT_EQ(shot.height, 100);
     // Inside the rectangle, near its corners, and around it.
-    for (auto [x, y] : {std::pair{40, 30}, {21, 11}, {58, 48}}) EXPECT_LE(shot.distance(x, y, kRed), 8) << x << "," << y;
+    for (auto [x, y] : {std::pair{40, 30}, {21, 11}, {58, 48}})
+        EXPECT_LE(shot.distance(x, y, kRed), 8) << x << "," << y;
     for (auto [x, y] : {std::pair{150, 80}, {18, 30}, {62, 30}, {40, 8}, {40, 52}, {0, 0}, {199, 99}})
         EXPECT_LE(shot.distance(x, y, kBlue), 8) << x << "," << y;
     EXPECT_EQ(r.trace, (std::vector<std::string>{"hello", "caf\xE9"}));
@@ -114,13 +115,13 @@ TEST(MoviePlayer, ShowsShapesAndBackgroundAndReportsTrace) {
 TEST(MoviePlayer, ReportsAddressesTheMovieOpens) {
     // The page itself ("" is the movie's own window) is reported as "_self" and stays, so the
     // movie goes on running: "after" is traced.
-    Bytes swf = movie({std::make_shared<DoAction>(program(
-        {getURL("http://www.example.com/a?b=1", "_blank"), getURL("http://www.example.com/c", "frameName"),
-         getURL("http://www.example.com/self", ""), trace("after")}))});
+    Bytes swf = movie({std::make_shared<DoAction>(
+        program({getURL("http://www.example.com/a?b=1", "_blank"), getURL("http://www.example.com/c", "frameName"),
+                 getURL("http://www.example.com/self", ""), trace("after")}))});
     auto r = MoviePlayer::instance().play(swf, {PlayStep::wait(300)});
     EXPECT_EQ(r.opened, (std::vector<OpenedUrl>{{"http://www.example.com/a?b=1", "_blank"},
-                                                 {"http://www.example.com/c", "frameName"},
-                                                 {"http://www.example.com/self", "_self"}}))
+                                                {"http://www.example.com/c", "frameName"},
+                                                {"http://www.example.com/self", "_self"}}))
         << r.describe();
     EXPECT_EQ(r.trace, std::vector<std::string>{"after"}) << r.describe();
     EXPECT_TRUE(r.errors.empty()) << r.describe();
@@ -158,9 +159,9 @@ TEST(MoviePlayer, MouseAndKeyStepsReachTheMovie) {
     clip->actions->addAction(std::make_shared<ClipAction>(kKeyDown, program({trace("key")})));
     Bytes swf = movie({clip});
 
-    auto r = MoviePlayer::instance().play(swf, {PlayStep::wait(100), PlayStep::mouseMove(150, 50), PlayStep::mouseDown(),
-                                                PlayStep::wait(100), PlayStep::mouseUp(), PlayStep::wait(100),
-                                                PlayStep::keyPress("a"), PlayStep::wait(200)});
+    auto r = MoviePlayer::instance().play(
+        swf, {PlayStep::wait(100), PlayStep::mouseMove(150, 50), PlayStep::mouseDown(), PlayStep::wait(100),
+              PlayStep::mouseUp(), PlayStep::wait(100), PlayStep::keyPress("a"), PlayStep::wait(200)});
     EXPECT_EQ(r.trace, (std::vector<std::string>{"down", "up", "key"})) << r.describe();
     EXPECT_TRUE(r.errors.empty()) << r.describe();
 }
@@ -193,19 +194,21 @@ TEST(MoviePlayer, ClipActionsOfLaterMoviesRun) {
     shortForm[3] = 6;
     auto r = player.play(shortForm, {PlayStep::wait(300)});
     EXPECT_TRUE(r.trace.empty()) << r.describe();
-    EXPECT_TRUE(std::any_of(r.errors.begin(), r.errors.end(),
-                            [](const std::string& e) { return e.find("PlaceObject2") != std::string::npos; }))
-        << r.describe();
+    EXPECT_TRUE(std::any_of(r.errors.begin(), r.errors.end(), [](const std::string& e) {
+        return e.find("PlaceObject2") != std::string::npos;
+    })) << r.describe();
 }
 
 TEST(MoviePlayer, ReportsAMovieThePlayerCannotRead) {
     Bytes garbage = {'F', 'W', 'S', 5, 30, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     auto r = MoviePlayer::instance().play(garbage, {PlayStep::wait(300), PlayStep::shot()}, 100, 100);
     // The player's error panel comes up and its own log says why.
-    EXPECT_TRUE(std::any_of(r.errors.begin(), r.errors.end(), [](const std::string& e) { return e.starts_with("panic: "); }))
-        << r.describe();
-    EXPECT_TRUE(std::any_of(r.errors.begin(), r.errors.end(), [](const std::string& e) { return e.starts_with("player: "); }))
-        << r.describe();
+    EXPECT_TRUE(std::any_of(r.errors.begin(), r.errors.end(), [](const std::string& e) {
+        return e.starts_with("panic: ");
+    })) << r.describe();
+    EXPECT_TRUE(std::any_of(r.errors.begin(), r.errors.end(), [](const std::string& e) {
+        return e.starts_with("player: ");
+    })) << r.describe();
     // The player stays usable for the next movie.
     auto next = MoviePlayer::instance().play(movie({std::make_shared<DoAction>(program({trace("next")}))}),
                                              {PlayStep::wait(100)});
@@ -221,13 +224,14 @@ TEST(MoviePlayer, OpensPagesAndReportsTheirLinksAndErrors) {
         "style='position:absolute;left:0;top:100px;width:100px;height:50px'>b</a>"
         "<script>console.error('broken page')</script></body>";
     auto r = MoviePlayer::instance().openPage(
-        page, {PlayStep::shot(), PlayStep::click(20, 20), PlayStep::wait(100), PlayStep::click(20, 120), PlayStep::wait(300)},
+        page,
+        {PlayStep::shot(), PlayStep::click(20, 20), PlayStep::wait(100), PlayStep::click(20, 120), PlayStep::wait(300)},
         300, 200);
     ASSERT_EQ(r.shots.size(), 1u) << r.describe();
     EXPECT_EQ(r.shots[0].width, 300);
     EXPECT_LE(r.shots[0].distance(250, 150, 0x00FF00), 8);
     EXPECT_EQ(r.opened, (std::vector<OpenedUrl>{{"http://www.example.com/same", "_self"},
-                                                 {"http://www.example.com/new", "_blank"}}))
+                                                {"http://www.example.com/new", "_blank"}}))
         << r.describe();
     EXPECT_EQ(r.errors, std::vector<std::string>{"console: broken page"}) << r.describe();
 }

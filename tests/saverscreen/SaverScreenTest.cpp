@@ -126,7 +126,8 @@ protected:
         fs::create_directories(root + "tmp");
         fs::copy(std::string(VELUMO_BUILD_DIR) + "/system/player", system + "player");
         fs::copy_file(std::string(VELUMO_SOURCE_DIR) + "/system/bin/messages.txt", system + "bin/messages.txt");
-        fs::copy_file(std::string(VELUMO_BUILD_DIR) + "/system/templates/fontfile.swt", system + "templates/fontfile.swt");
+        fs::copy_file(std::string(VELUMO_BUILD_DIR) + "/system/templates/fontfile.swt",
+                      system + "templates/fontfile.swt");
         const Bytes swt = boxEffectTemplate();
         std::ofstream(system + "templates/effect.swt", std::ios::binary)
             .write(reinterpret_cast<const char*>(swt.data()), static_cast<std::streamsize>(swt.size()));
@@ -160,12 +161,15 @@ protected:
         QImage image;
         if (!xcb_connection_has_error(c)) {
             const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-            xcb_get_image_reply_t* reply = xcb_get_image_reply(
-                c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, 0, 0, s->width_in_pixels, s->height_in_pixels, ~0u),
-                nullptr);
+            xcb_get_image_reply_t* reply =
+                xcb_get_image_reply(c,
+                                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, 0, 0, s->width_in_pixels,
+                                                  s->height_in_pixels, ~0u),
+                                    nullptr);
             if (reply && reply->depth == 24 &&
                 xcb_get_image_data_length(reply) == s->width_in_pixels * s->height_in_pixels * 4)
-                image = QImage(xcb_get_image_data(reply), s->width_in_pixels, s->height_in_pixels, QImage::Format_RGB32).copy();
+                image = QImage(xcb_get_image_data(reply), s->width_in_pixels, s->height_in_pixels, QImage::Format_RGB32)
+                            .copy();
             std::free(reply);
         }
         xcb_disconnect(c);
@@ -176,7 +180,8 @@ protected:
     }
     static bool near(uint32_t a, uint32_t b) {
         for (int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8) return false;
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
+                return false;
         return true;
     }
     // Waits until the screen shows what `shows` wants; the time it took, or -1.
@@ -186,8 +191,7 @@ protected:
         while (Clock::now() - begin < std::chrono::milliseconds(limitMs)) {
             if (saver.state() == QProcess::NotRunning) return -1;
             last = screen();
-            if (shows(last))
-                return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
+            if (shows(last)) return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return -1;
@@ -228,9 +232,9 @@ protected:
     // The movie full screen: the stage (320 by 200) scaled by 2.5 to the screen's width,
     // centred; the red box lies at (100..220, 50..150) of the stage.
     static bool showsMovieFullScreen(const QImage& s) {
-        return near(rgb(s, 400, 300), kBox) && near(rgb(s, 260, 190), kBox) &&
-               near(rgb(s, 50, 100), kBackground) && near(rgb(s, 750, 500), kBackground) &&
-               near(rgb(s, 230, 300), kBackground) && near(rgb(s, 570, 300), kBackground);
+        return near(rgb(s, 400, 300), kBox) && near(rgb(s, 260, 190), kBox) && near(rgb(s, 50, 100), kBackground) &&
+               near(rgb(s, 750, 500), kBackground) && near(rgb(s, 230, 300), kBackground) &&
+               near(rgb(s, 570, 300), kBackground);
     }
 
     // What the screen showed last while waiting, for failure messages.
@@ -265,7 +269,8 @@ TEST_F(SaverScreen, saverShowsTheMovieFullScreenKeepsItThroughJitterAndEndsOnInp
         const auto begin = Clock::now();
         startSaver({"/s"});
         const long long shown = waitFor(showsMovieFullScreen, 60000);
-        ASSERT_GE(shown, 0) << "the movie never showed: " << seen({{400, 300}, {260, 190}, {50, 100}, {750, 500}, {230, 300}});
+        ASSERT_GE(shown, 0) << "the movie never showed: "
+                            << seen({{400, 300}, {260, 190}, {50, 100}, {750, 500}, {230, 300}});
         const auto firstFrame = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
         std::cout << "[ saver ] start to first frame " << firstFrame << " ms, resident "
                   << residentKb(static_cast<pid_t>(saver.processId())) / 1024 << " MB while playing" << std::endl;
@@ -276,8 +281,10 @@ TEST_F(SaverScreen, saverShowsTheMovieFullScreenKeepsItThroughJitterAndEndsOnInp
         EXPECT_TRUE(showsMovieFullScreen(screen()));
 
         // Ten pixels from the start, or a key.
-        if (std::string(ending) == "move") ASSERT_EQ(xdotool({"mousemove_relative", "--", "7", "0"}), 0);
-        else ASSERT_EQ(xdotool({"key", "a"}), 0);
+        if (std::string(ending) == "move")
+            ASSERT_EQ(xdotool({"mousemove_relative", "--", "7", "0"}), 0);
+        else
+            ASSERT_EQ(xdotool({"key", "a"}), 0);
         ASSERT_TRUE(ended(20000));
         EXPECT_EQ(saver.exitCode(), 0);
         EXPECT_TRUE(tempFolderEmpty());
@@ -314,11 +321,11 @@ TEST_F(SaverScreen, settingsPreviewPlaysInsideTheGivenWindowUntilItGoes) {
     startSaver({"/p", QString::number(host.id)});
     // The stage fits the window exactly; outside it the screen stays black.
     const auto inside = [](const QImage& s) {
-        return near(rgb(s, 160, 100), kBox) && near(rgb(s, 20, 20), kBackground) && near(rgb(s, 300, 180), kBackground) &&
-               near(rgb(s, 400, 300), 0x000000);
+        return near(rgb(s, 160, 100), kBox) && near(rgb(s, 20, 20), kBackground) &&
+               near(rgb(s, 300, 180), kBackground) && near(rgb(s, 400, 300), 0x000000);
     };
     ASSERT_GE(waitFor(inside, 60000), 0) << "the movie never showed in the window: "
-                                          << seen({{160, 100}, {20, 20}, {300, 180}, {400, 300}});
+                                         << seen({{160, 100}, {20, 20}, {300, 180}, {400, 300}});
     EXPECT_FALSE(ended(500));
     host.destroy();
     ASSERT_TRUE(ended(20000));

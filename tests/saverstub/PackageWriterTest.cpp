@@ -26,17 +26,23 @@ TEST(PackageData, writerLaysOutEveryFieldAsSaverstubReadsIt) {
     p.readMe = "Read";
     p.picture = "BMxy";
     p.movie = "FWS";
-    const Bytes expected = cat({u32(0), text("Setup"), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0),
-                                text("Fine"), u32(0xFFFF8000), u32(0xFFFFFFFF), text("Read"), u32(0),
-                                text("BMxy"), text("FWS")});
+    const Bytes expected =
+        cat({u32(0), text("Setup"), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0), text("Fine"),
+             u32(0xFFFF8000), u32(0xFFFFFFFF), text("Read"), u32(0), text("BMxy"), text("FWS")});
     EXPECT_EQ(platform::packageBytes(p), str(expected));
 
     const std::string file = "prefix" + str(expected);  // the movie is read in place
     const PackageContents c = readPackage(file, 6);
     EXPECT_EQ(c.damage, "");
-    const std::array<std::string, 9> captions = {"Setup", "Create Desktop shortcut", "Preview", "Install", "Cancel",
-                                                 "Uninstall", "Are you sure you want to uninstall this screen saver?",
-                                                 "About", "Fine"};
+    const std::array<std::string, 9> captions = {"Setup",
+                                                 "Create Desktop shortcut",
+                                                 "Preview",
+                                                 "Install",
+                                                 "Cancel",
+                                                 "Uninstall",
+                                                 "Are you sure you want to uninstall this screen saver?",
+                                                 "About",
+                                                 "Fine"};
     EXPECT_EQ(c.captions, captions);
     EXPECT_EQ(c.WatermarkLeft, -32768);
     EXPECT_EQ(c.WatermarkTop, -1);

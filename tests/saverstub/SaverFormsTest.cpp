@@ -46,8 +46,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         root = latin1(folder.path());
-        for (const char* sub : {"SYSTEM32", "Desktop", "tmp", "programs"}) std::filesystem::create_directories(root + "/" + sub);
-        for (int i = 0; i < CaptionCount; ++i) package.captions[static_cast<size_t>(i)] = captionDefaults[static_cast<size_t>(i)];
+        for (const char* sub : {"SYSTEM32", "Desktop", "tmp", "programs"})
+            std::filesystem::create_directories(root + "/" + sub);
+        for (int i = 0; i < CaptionCount; ++i)
+            package.captions[static_cast<size_t>(i)] = captionDefaults[static_cast<size_t>(i)];
         package.SaverName = "Stars";
     }
     // A movie with a blue background, written where the package reader would put it.
@@ -56,8 +58,8 @@ protected:
         tags.tag(9, {0x00, 0x00, 0xFF}).showFrame().end();
         const velumo_test::Bytes swf = tags.movie(1);  // 550 x 400, 12 frames per second
         package.MovieFileName = root + "/tmp/Stars.tmp";
-        std::ofstream(package.MovieFileName, std::ios::binary).write(reinterpret_cast<const char*>(swf.data()),
-                                                                      static_cast<std::streamsize>(swf.size()));
+        std::ofstream(package.MovieFileName, std::ios::binary)
+            .write(reinterpret_cast<const char*>(swf.data()), static_cast<std::streamsize>(swf.size()));
     }
     void withPicture(int w, int h, int left, int top) {
         QImage image(w, h, QImage::Format_RGB32);
@@ -127,8 +129,9 @@ TEST(SaverTexts, rtfAndLinksBecomeTheTextBoxContent) {
     struct Link {
         const char* address;
         bool opens;
-    } links[] = {{"http://x.org", true},    {"HTTPS://x.org", true},          {"mailto:a@b", true},
-                 {"ftp://x.org/f", true},   {"file:///etc/passwd", false},    {"javascript:alert(1)", false},
+    } links[] = {{"http://x.org", true},        {"HTTPS://x.org", true},
+                 {"mailto:a@b", true},          {"ftp://x.org/f", true},
+                 {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
                  {"C:\\Windows\\x.exe", false}, {"/bin/sh", false}};
     for (const Link& l : links) EXPECT_EQ(isOpenableLink(l.address), l.opens) << l.address;
 }
@@ -136,9 +139,9 @@ TEST(SaverTexts, rtfAndLinksBecomeTheTextBoxContent) {
 TEST(SaverOverlay, placementCodesPerAxis) {
     struct Case {
         int code, form, picture, at;
-    } cases[] = {{-32768, 1024, 100, 462}, {-32768, 101, 100, 0}, {-32768, 100, 103, -1}, {-1, 1024, 100, 924},
-                 {-11, 1024, 100, 914},    {-32767, 1024, 100, -31842}, {0, 1024, 100, 0},  {10, 1024, 100, 10},
-                 {-32769, 1024, 100, -32769}};
+    } cases[] = {{-32768, 1024, 100, 462}, {-32768, 101, 100, 0}, {-32768, 100, 103, -1},
+                 {-1, 1024, 100, 924},     {-11, 1024, 100, 914}, {-32767, 1024, 100, -31842},
+                 {0, 1024, 100, 0},        {10, 1024, 100, 10},   {-32769, 1024, 100, -32769}};
     for (const Case& c : cases) EXPECT_EQ(watermarkPosition(c.code, c.form, c.picture), c.at) << c.code;
 }
 
@@ -425,7 +428,10 @@ TEST_F(SaverForms, desktopStandInUsesTheDesktopsOwnFolder) {
     DesktopSaverSystem desktop(root + "/data");
     const std::string folder = desktop.desktopFolder();
     qputenv("HOME", home);
-    if (config.isNull()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", config);
+    if (config.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
     EXPECT_EQ(folder, root + "/Schreibtisch");
 }
 
@@ -464,12 +470,20 @@ TEST_F(SaverForms, eachModeEndsWhenItsMainFormCloses) {
         std::string program;
         std::function<void()> close;
     } cases[] = {
-        {"install", {}, program,
-         [&] { QTest::mouseClick(visible("frmInstallWizard")->findChild<QPushButton*>("btnInstall"), Qt::LeftButton); }},
-        {"cancel", {}, program,
+        {"install",
+         {},
+         program,
+         [&] {
+             QTest::mouseClick(visible("frmInstallWizard")->findChild<QPushButton*>("btnInstall"), Qt::LeftButton);
+         }},
+        {"cancel",
+         {},
+         program,
          [&] { QTest::mouseClick(visible("frmInstallWizard")->findChild<QPushButton*>("btnCancel"), Qt::LeftButton); }},
         {"about", {"/c"}, root + "/programs/Stars.scr", [&] { QTest::keyClick(visible("frmConfig"), Qt::Key_Return); }},
-        {"saver", {"/s"}, root + "/programs/Stars.scr",
+        {"saver",
+         {"/s"},
+         root + "/programs/Stars.scr",
          [&] { QTest::keyClick(visible("frmOrvellaEngine")->windowHandle(), Qt::Key_Space); }},
     };
     for (const Case& c : cases) {

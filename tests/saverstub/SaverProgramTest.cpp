@@ -77,7 +77,8 @@ protected:
     }
 
     // Runs a mode that ends by itself; answers the report as name -> value.
-    std::map<std::string, std::string> run(const std::string& program, const QStringList& args, std::string* errors = nullptr) {
+    std::map<std::string, std::string> run(const std::string& program, const QStringList& args,
+                                           std::string* errors = nullptr) {
         QProcess p;
         p.setProcessEnvironment(environment());
         p.start(qpath(program), args);

@@ -46,7 +46,11 @@ TEST(QtDialogs, boxesShowTheirTitleTextAndButtons) {
         QString title;
         QMessageBox::StandardButtons buttons;
     } cases[] = {
-        {[&] { dialogs.error(nullptr, "Bad file"); return true; }, QMessageBox::Ok, true, "Error!", QMessageBox::Ok},
+        {[&] {
+             dialogs.error(nullptr, "Bad file");
+             return true;
+         },
+         QMessageBox::Ok, true, "Error!", QMessageBox::Ok},
         {[&] { return dialogs.okCancel(nullptr, "Convert another file?", "Bad file"); }, QMessageBox::Ok, true,
          "Convert another file?", QMessageBox::Ok | QMessageBox::Cancel},
         {[&] { return dialogs.okCancel(nullptr, "Q", "Bad file"); }, QMessageBox::Cancel, false, "Q",
@@ -55,8 +59,11 @@ TEST(QtDialogs, boxesShowTheirTitleTextAndButtons) {
          QMessageBox::Yes | QMessageBox::No},
         {[&] { return dialogs.yesNo(nullptr, "Q", "Bad file"); }, QMessageBox::No, false, "Q",
          QMessageBox::Yes | QMessageBox::No},
-        {[&] { dialogs.information(nullptr, "Note", "Bad file"); return true; }, QMessageBox::Ok, true, "Note",
-         QMessageBox::Ok},
+        {[&] {
+             dialogs.information(nullptr, "Note", "Bad file");
+             return true;
+         },
+         QMessageBox::Ok, true, "Note", QMessageBox::Ok},
     };
     for (const auto& c : cases) {
         BoxAnswer answer{c.press, {}, {}, {}};

@@ -60,7 +60,8 @@ std::string exchange(const std::string& host, unsigned short port, const std::st
 }
 
 std::string get(unsigned short port, const std::string& target, const std::string& method = "GET") {
-    return exchange("127.0.0.1", port, method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    return exchange("127.0.0.1", port,
+                    method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
 }
 
 int status(const std::string& answer) {
@@ -141,18 +142,18 @@ TEST_F(kvpageserverTest, nothingOutsideItsFoldersNorWithoutTheTokenNorOtherMetho
         {"GET", t + "/0/..%2Fsecret.txt"},
         {"GET", t + "/0/..%5csecret.txt"},
         {"GET", t + "/0/%2e%2e%2fsecret.txt"},
-        {"GET", t + "/0/out.txt"},           // a link that leads out
-        {"GET", t + "/0/up/secret.txt"},     // through a linked folder
-        {"GET", t + "/0/" + secretpath},     // an absolute path after the folder
+        {"GET", t + "/0/out.txt"},        // a link that leads out
+        {"GET", t + "/0/up/secret.txt"},  // through a linked folder
+        {"GET", t + "/0/" + secretpath},  // an absolute path after the folder
         {"GET", t + "/0//" + secretpath.substr(1)},
         {"GET", t + "/0/%2F" + secretpath.substr(1)},
-        {"GET", secretpath},                  // no token at all
-        {"GET", "/0/index.html"},             // no token, the rest right
+        {"GET", secretpath},       // no token at all
+        {"GET", "/0/index.html"},  // no token, the rest right
         {"GET", "/" + std::string(32, '0') + "/0/index.html"},
-        {"GET", t + "/1/index.html"},         // a folder it was not given
+        {"GET", t + "/1/index.html"},  // a folder it was not given
         {"GET", t + "/00/index.html"},
         {"GET", t + "/-0/index.html"},
-        {"GET", t + "/0/"},                   // no listing
+        {"GET", t + "/0/"},  // no listing
         {"GET", t + "/0/sub"},
         {"GET", t + "/0/index.html%00.txt"},
         {"POST", t + "/0/index.html"},

@@ -34,7 +34,8 @@ protected:
         fs::create_directories(work);
         fs::copy(std::string(VELUMO_BUILD_DIR) + "/system/player", system + "player");
         fs::copy_file(std::string(VELUMO_SOURCE_DIR) + "/system/bin/messages.txt", system + "bin/messages.txt");
-        fs::copy_file(std::string(VELUMO_BUILD_DIR) + "/system/templates/fontfile.swt", system + "templates/fontfile.swt");
+        fs::copy_file(std::string(VELUMO_BUILD_DIR) + "/system/templates/fontfile.swt",
+                      system + "templates/fontfile.swt");
     }
 
     // "Create Applet" without the window: the movie, its page and the player beside them.
@@ -100,7 +101,8 @@ TEST_F(pagesPlayTest, generatedPageAndPreviewShowTheMovieThroughTheServer) {
 TEST_F(pagesPlayTest, shippedNewsTickerMovesOnItsPage) {
     for (const char* file : {"newsticker.swt"})
         fs::copy_file(std::string(VELUMO_BUILD_DIR) + "/system/templates/" + file, system + "templates/" + file);
-    const std::optional<std::string> sample = kvutil::readFileLocal(std::string(VELUMO_BUILD_DIR) + "/system/templates/newsticker.prm");
+    const std::optional<std::string> sample =
+        kvutil::readFileLocal(std::string(VELUMO_BUILD_DIR) + "/system/templates/newsticker.prm");
     ASSERT_TRUE(sample);
     generate(*sample);
     const std::optional<std::string> page = server.address(work, "newsticker1.html");

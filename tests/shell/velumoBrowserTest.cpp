@@ -62,13 +62,19 @@ TEST_F(velumoBrowserTest, settingsDecideTheProgramAndWhetherThePreviousBrowserEn
     const Case cases[] = {
         // The default browser ignores a configured path, and runs even without one.
         {"usedefaultbrowser=true\r\nbrowserpath=/opt/browser\r\nbrowserkill=true\r\n",
-         {"xdg-open", a}, {"xdg-open", b}, {1}},
+         {"xdg-open", a},
+         {"xdg-open", b},
+         {1}},
         {"usedefaultbrowser=true\r\nbrowserpath=\r\nbrowserkill=false\r\n", {"xdg-open", a}, {"xdg-open", b}, {}},
         {"usedefaultbrowser=false\r\nbrowserpath=/opt/my browser\r\nbrowserkill=true\r\n",
-         {"/opt/my browser", a}, {"/opt/my browser", b}, {1}},
+         {"/opt/my browser", a},
+         {"/opt/my browser", b},
+         {1}},
         // Kept open: two pages, two browsers.
         {"usedefaultbrowser=false\r\nbrowserpath=/opt/browser\r\nbrowserkill=false\r\n",
-         {"/opt/browser", a}, {"/opt/browser", b}, {}},
+         {"/opt/browser", a},
+         {"/opt/browser", b},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -203,7 +209,8 @@ protected:
         QTreeWidgetItemIterator it(find<QTreeWidget>("applettree"), QTreeWidgetItemIterator::NoChildren);
         ASSERT_TRUE(*it);
         item = *it;
-        const kvappletinfo* info = kvappletcatalog::findByDisplayName(main->getAppletDefinitions(), latin1(item->text(0)));
+        const kvappletinfo* info =
+            kvappletcatalog::findByDisplayName(main->getAppletDefinitions(), latin1(item->text(0)));
         ASSERT_TRUE(info);
         displayname = info->appletname;
         systemname = info->systemappletname;
@@ -237,10 +244,11 @@ protected:
 TEST_F(velumoPreviewTest, movieDemoShowsWithItsOwnValuesAndTheDefaults) {
     // The demo movie: bytes around the effect data, whose HTML store lacks quality, mode and
     // colour; the colour comes from the generated store.
-    const std::string demo = std::string("FWS\x06junk", 8) +
-                             "<APPLETINFO>\r\nappletname=x\r\n</APPLETINFO>\r\n<HTML>\r\nwidth=320\r\nheight=240\r\n"
-                             "quality=null\r\nmode=\r\n</HTML>\r\n<GENERATED>\r\nbackgroundcolor=FF8000\r\n</GENERATED>\r\n"
-                             "<HTML>\r\nwidth=1\r\n</HTML>\r\n";
+    const std::string demo =
+        std::string("FWS\x06junk", 8) +
+        "<APPLETINFO>\r\nappletname=x\r\n</APPLETINFO>\r\n<HTML>\r\nwidth=320\r\nheight=240\r\n"
+        "quality=null\r\nmode=\r\n</HTML>\r\n<GENERATED>\r\nbackgroundcolor=FF8000\r\n</GENERATED>\r\n"
+        "<HTML>\r\nwidth=1\r\n</HTML>\r\n";
     ASSERT_TRUE(kvutil::saveFile(templates() + systemname + ".swf", demo));
     preview();
     expectOpened();
@@ -252,13 +260,18 @@ TEST_F(velumoPreviewTest, movieDemoShowsWithItsOwnValuesAndTheDefaults) {
                          kvhtmlpage::playerdownloadsite +
                          "/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\"\r\n"
                          "WIDTH=\"320\" HEIGHT=\"240\">\r\n"
-                         "<PARAM NAME=movie VALUE=\"" + d + "\"> \r\n"
+                         "<PARAM NAME=movie VALUE=\"" +
+                         d +
+                         "\"> \r\n"
                          "<PARAM NAME=quality VALUE=\"high\"> \r\n"
                          "<PARAM NAME=wmode VALUE=\"opaque\"> \r\n"
                          "<PARAM NAME=bgcolor VALUE=\"#FF8000\">\r\n"
-                         "<EMBED src=\"" + d + "\" quality=\"high\" wmode=\"opaque\" bgcolor=\"#FF8000\"\r\n"
+                         "<EMBED src=\"" +
+                         d +
+                         "\" quality=\"high\" wmode=\"opaque\" bgcolor=\"#FF8000\"\r\n"
                          "WIDTH=\"320\" \r\nHEIGHT=\"240\" \r\nTYPE=\"application/x-shockwave-flash\" \r\n"
-                         "PLUGINSPAGE=\"" + kvhtmlpage::playerpagesite +
+                         "PLUGINSPAGE=\"" +
+                         kvhtmlpage::playerpagesite +
                          "/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash\">\r\n"
                          "</EMBED>\r\n</OBJECT>\r\n</p></BODY></HTML>\r\n");
     EXPECT_TRUE(dialogs.calls.empty());
@@ -267,8 +280,9 @@ TEST_F(velumoPreviewTest, movieDemoShowsWithItsOwnValuesAndTheDefaults) {
 TEST_F(velumoPreviewTest, scriptDemoLosesTheServerPrefixOnceAndIsNotRewrittenAgain) {
     const std::string path = templates() + systemname + ".js";
     // The second prefix is only whole once the first is cut out of the middle of it.
-    ASSERT_TRUE(kvutil::saveFile(path, "a=\"../filehandling/readfile.jsp?fn=x.txt\";\r\n"
-                                       "b=\"../filehandling/../filehandling/readfile.jsp?fn=readfile.jsp?fn=y.gif\";\r\n"));
+    ASSERT_TRUE(kvutil::saveFile(path,
+                                 "a=\"../filehandling/readfile.jsp?fn=x.txt\";\r\n"
+                                 "b=\"../filehandling/../filehandling/readfile.jsp?fn=readfile.jsp?fn=y.gif\";\r\n"));
     preview();
     expectOpened();
     EXPECT_EQ(kvutil::readFileLocal(path), "a=\"x.txt\";\r\nb=\"y.gif\";\r\n");

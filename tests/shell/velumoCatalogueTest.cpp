@@ -22,7 +22,8 @@ class velumoCatalogueTest : public CatalogueFixture {
 protected:
     void prepare() override {
         // Tree icons of one colour each, so a test can tell them apart.
-        for (const auto& [name, colour] : {std::pair{"menuiconclosed.gif", Qt::red}, {"menuiconopen.gif", Qt::blue},
+        for (const auto& [name, colour] : {std::pair{"menuiconclosed.gif", Qt::red},
+                                           {"menuiconopen.gif", Qt::blue},
                                            {"menuiconapple.gif", Qt::green}}) {
             QImage icon(8, 8, QImage::Format_RGB32);
             icon.fill(colour);
@@ -57,8 +58,8 @@ protected:
 
 TEST_F(velumoCatalogueTest, treeShowsTheCategoriesClosedWithTheirIcons) {
     ASSERT_EQ(tree->topLevelItemCount(), 7);
-    const char* names[] = {"Messengers", "Menus", "Scrollers", "Slide Shows", "Miscellaneous", "Animations",
-                           "JavaScript"};
+    const char* names[] = {"Messengers",    "Menus",      "Scrollers", "Slide Shows",
+                           "Miscellaneous", "Animations", "JavaScript"};
     for (int i = 0; i < 7; ++i) {
         QTreeWidgetItem* item = tree->topLevelItem(i);
         EXPECT_EQ(item->text(0), names[i]);

@@ -76,7 +76,9 @@ protected:
     }
     void convert() { QTest::mouseClick(find<QPushButton>("convertbutton"), Qt::LeftButton); }
     bool inSystemFolder(const char* name) const { return QFileInfo::exists(folder.path() + "/" + name); }
-    std::optional<std::string> font(const char* name) const { return kvutil::readFileLocal(systemfolder + "fonts/" + name); }
+    std::optional<std::string> font(const char* name) const {
+        return kvutil::readFileLocal(systemfolder + "fonts/" + name);
+    }
 
     QTemporaryDir elsewhere;
 };
@@ -175,8 +177,14 @@ TEST_F(velumoFontsTest, failedConversionsAreReportedAsFailedAndInstallNothing) {
     };
     const Case cases[] = {
         {"no output", {true, true, {}}, {}, {}},
-        {"a converter that failed leaves a partial file", {true, false, "exit code 1"}, {{"Some Font.fft", "half"}}, {}},
-        {"a converter that cannot start", {false, false, "The font converter could not be started."}, {}, "The font converter could not be started."},
+        {"a converter that failed leaves a partial file",
+         {true, false, "exit code 1"},
+         {{"Some Font.fft", "half"}},
+         {}},
+        {"a converter that cannot start",
+         {false, false, "The font converter could not be started."},
+         {},
+         "The font converter could not be started."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,7 +226,8 @@ TEST_F(velumoFontsTest, declinedReplacementKeepsTheOldFont) {
 // itself stays where it is, wherever that is.
 TEST_F(velumoFontsTest, aTypedPathIsConvertedFromACopy) {
     const QString victim = someFont("victim.ttf");
-    for (const std::string& typed : {latin1(victim), "../" + latin1(QFileInfo(elsewhere.path()).fileName()) + "/victim.ttf"}) {
+    for (const std::string& typed :
+         {latin1(victim), "../" + latin1(QFileInfo(elsewhere.path()).fileName()) + "/victim.ttf"}) {
         SCOPED_TRACE(typed);
         ScriptedConverter converter;
         converter.writes = {{"victim.fft", "font"}};
@@ -253,7 +262,8 @@ TEST_F(velumoFontsTest, realConverterFailuresInstallNothing) {
     const std::string program = platform::FontConverter::programName();
     choose(someFont());
     convert();
-    EXPECT_TRUE(dialogs.lastError().startsWith(qtext("The font converter " + systemfolder + program + " could not be started")))
+    EXPECT_TRUE(
+        dialogs.lastError().startsWith(qtext("The font converter " + systemfolder + program + " could not be started")))
         << dialogs.lastError().toStdString();
     EXPECT_EQ(dialogs.calls.back().title, "Error!");
 

@@ -157,9 +157,10 @@ const std::string kFlashData =
 TEST_F(velumoGenerationTest, createAppletWritesTheMovieAndItsPageAndOpensThePage) {
     const Bytes swt = effectTemplate();
     write("templates/effect.swt", std::string(swt.begin(), swt.end()));
-    ASSERT_TRUE(open("{sections,General}\r\n{text,title,General,Title,The title.,0,0;-}\r\n"
-                     "{color,backgroundcolor,General,Background,The background.,255,0;-}\r\n",
-                     kFlashData, "FLASH"));
+    ASSERT_TRUE(
+        open("{sections,General}\r\n{text,title,General,Title,The title.,0,0;-}\r\n"
+             "{color,backgroundcolor,General,Background,The background.,255,0;-}\r\n",
+             kFlashData, "FLASH"));
     createApplet();
 
     EXPECT_EQ(status(), "Applet was generated correctly...");
@@ -177,36 +178,39 @@ TEST_F(velumoGenerationTest, createAppletWritesTheMovieAndItsPageAndOpensThePage
     EXPECT_EQ(header["frameSize"]["xMax"].integer(), 320 * 20);
     EXPECT_EQ(header["frameSize"]["yMax"].integer(), 200 * 20);
 
-    EXPECT_EQ(readFile(work() + "effect1.html"),
-              page("effect1.swf",
-                   "<OBJECT classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" "
-                   "codebase=\"https://download.velumo.example/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\"\r\n"
-                   "WIDTH=\"320\" HEIGHT=\"200\">\r\n"
-                   "<PARAM NAME=movie VALUE=\"effect1.swf\"> \r\n"
-                   "<PARAM NAME=quality VALUE=\"Medium\"> \r\n"
-                   "<PARAM NAME=wmode VALUE=\"transparent\"> \r\n"
-                   "<PARAM NAME=bgcolor VALUE=\"#336699\">\r\n"
-                   "<EMBED src=\"effect1.swf\" quality=\"Medium\" wmode=\"transparent\" bgcolor=\"#336699\"\r\n"
-                   "WIDTH=\"320\" \r\n"
-                   "HEIGHT=\"200\" \r\n"
-                   "TYPE=\"application/x-shockwave-flash\" \r\n"
-                   "PLUGINSPAGE=\"https://www.velumo.example/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash\">\r\n"
-                   "</EMBED>\r\n"
-                   "</OBJECT>\r\n",
-                   "&lt;OBJECT classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" "
-                   "codebase=\"https://download.velumo.example/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\"\r\n"
-                   "WIDTH=\"320\" HEIGHT=\"200\"&gt;\r\n"
-                   "&lt;PARAM NAME=movie VALUE=\"effect1.swf\"&gt; \r\n"
-                   "&lt;PARAM NAME=quality VALUE=\"Medium\"&gt; \r\n"
-                   "&lt;PARAM NAME=wmode VALUE=\"transparent\"&gt; \r\n"
-                   "&lt;PARAM NAME=bgcolor VALUE=\"#336699\"&gt;\r\n"
-                   "&lt;EMBED src=\"effect1.swf\" quality=\"Medium\" wmode=\"transparent\" bgcolor=\"#336699\"\r\n"
-                   "WIDTH=\"320\" \r\n"
-                   "HEIGHT=\"200\" \r\n"
-                   "TYPE=\"application/x-shockwave-flash\" \r\n"
-                   "PLUGINSPAGE=\"https://www.velumo.example/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash\"&gt;\r\n"
-                   "&lt;/EMBED&gt;\r\n"
-                   "&lt;/OBJECT&gt;\r\n"));
+    EXPECT_EQ(
+        readFile(work() + "effect1.html"),
+        page("effect1.swf",
+             "<OBJECT classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" "
+             "codebase=\"https://download.velumo.example/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\"\r\n"
+             "WIDTH=\"320\" HEIGHT=\"200\">\r\n"
+             "<PARAM NAME=movie VALUE=\"effect1.swf\"> \r\n"
+             "<PARAM NAME=quality VALUE=\"Medium\"> \r\n"
+             "<PARAM NAME=wmode VALUE=\"transparent\"> \r\n"
+             "<PARAM NAME=bgcolor VALUE=\"#336699\">\r\n"
+             "<EMBED src=\"effect1.swf\" quality=\"Medium\" wmode=\"transparent\" bgcolor=\"#336699\"\r\n"
+             "WIDTH=\"320\" \r\n"
+             "HEIGHT=\"200\" \r\n"
+             "TYPE=\"application/x-shockwave-flash\" \r\n"
+             "PLUGINSPAGE=\"https://www.velumo.example/shockwave/download/"
+             "index.cgi?P1_Prod_Version=ShockwaveFlash\">\r\n"
+             "</EMBED>\r\n"
+             "</OBJECT>\r\n",
+             "&lt;OBJECT classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" "
+             "codebase=\"https://download.velumo.example/pub/shockwave/cabs/flash/swflash.cab#version=5,0,0,0\"\r\n"
+             "WIDTH=\"320\" HEIGHT=\"200\"&gt;\r\n"
+             "&lt;PARAM NAME=movie VALUE=\"effect1.swf\"&gt; \r\n"
+             "&lt;PARAM NAME=quality VALUE=\"Medium\"&gt; \r\n"
+             "&lt;PARAM NAME=wmode VALUE=\"transparent\"&gt; \r\n"
+             "&lt;PARAM NAME=bgcolor VALUE=\"#336699\"&gt;\r\n"
+             "&lt;EMBED src=\"effect1.swf\" quality=\"Medium\" wmode=\"transparent\" bgcolor=\"#336699\"\r\n"
+             "WIDTH=\"320\" \r\n"
+             "HEIGHT=\"200\" \r\n"
+             "TYPE=\"application/x-shockwave-flash\" \r\n"
+             "PLUGINSPAGE=\"https://www.velumo.example/shockwave/download/"
+             "index.cgi?P1_Prod_Version=ShockwaveFlash\"&gt;\r\n"
+             "&lt;/EMBED&gt;\r\n"
+             "&lt;/OBJECT&gt;\r\n"));
 }
 
 // Movies of version 5 carry their texts in the Windows-1252 code page: the euro sign, typographic
@@ -229,7 +233,9 @@ TEST_F(velumoGenerationTest, typedTextReachesTheMovieInItsCodePage) {
     std::string scripts;
     for (const Json& tag : checked.tags().items())
         if (tag["type"].str() == "DoAction") scripts += tag["actions"].str();
-    const std::string expected = "Caf\xe9 \x80" "5 \x96 \x93ok\x94 \x85";
+    const std::string expected =
+        "Caf\xe9 \x80"
+        "5 \x96 \x93ok\x94 \x85";
     std::string hex;
     for (unsigned char c : expected) hex += QString::asprintf("%02x", c).toStdString();
     EXPECT_NE(scripts.find(hex), std::string::npos) << scripts;
@@ -237,7 +243,8 @@ TEST_F(velumoGenerationTest, typedTextReachesTheMovieInItsCodePage) {
     EXPECT_EQ(qtext(expected), typed);
     const auto played = MoviePlayer::instance().play(Bytes(movie.begin(), movie.end()), {PlayStep::wait(300)});
     std::string shown;  // as the harness hands texts over: Latin-1 characters as a byte, others as UTF-8
-    for (QChar c : typed) shown += c.unicode() < 0x100 ? std::string(1, static_cast<char>(c.unicode())) : QString(c).toStdString();
+    for (QChar c : typed)
+        shown += c.unicode() < 0x100 ? std::string(1, static_cast<char>(c.unicode())) : QString(c).toStdString();
     EXPECT_EQ(played.trace, std::vector<std::string>{shown}) << played.describe();
     EXPECT_TRUE(played.errors.empty()) << played.describe();
 
@@ -303,8 +310,7 @@ TEST_F(velumoGenerationTest, scriptEffectsGetTheirScriptAndAPageThatLoadsIt) {
         << script;
     EXPECT_TRUE(script.ends_with("\r\n</HTMLGENERATOR>\r\n*/")) << script;
     EXPECT_EQ(readFile(work() + "scroller1.html"),
-              page("scroller1.js",
-                   "<SCRIPT language=\"JavaScript\" src=\"scroller1.js\">\r\n</SCRIPT>",
+              page("scroller1.js", "<SCRIPT language=\"JavaScript\" src=\"scroller1.js\">\r\n</SCRIPT>",
                    "&lt;SCRIPT language=\"JavaScript\" src=\"scroller1.js\"&gt;\r\n&lt;/SCRIPT&gt;"));
 }
 
@@ -322,8 +328,8 @@ TEST_F(velumoGenerationTest, aFailedGenerationShowsTheServerErrorAndItsCauseInTh
     const std::string missing = "File not found: " + main.getSystemFolder() + "templates/effect.swt";
     const std::string log = editor->logWindow()->getLog();
     EXPECT_EQ(log.rfind(": Parsing line : <APPLETINFO>\n", 0), 0u) << log;
-    EXPECT_TRUE(log.ends_with(": Parsing template file...\n: Had an exception while parsing template file : " + missing +
-                              "\n: Exception : " + missing + "\n"))
+    EXPECT_TRUE(log.ends_with(": Parsing template file...\n: Had an exception while parsing template file : " +
+                              missing + "\n: Exception : " + missing + "\n"))
         << log;
 }
 

@@ -132,21 +132,22 @@ TEST_F(velumoMailTest, eachRecipientGetsItsOwnMessageAndARefusalIsReported) {
     chooseMovie("my movie.swf", movie);
     fill(" sender@example.org", "first@example.org; second@example.org third@example.org");
     // Latin-1, a long line, "=", a blank before a line end and a line that is just a dot.
-    const std::string comment =
-        "H\xE9llo = 1 \n" + std::string(100, 'x') + "\n.\n<B>bold</B>";
+    const std::string comment = "H\xE9llo = 1 \n" + std::string(100, 'x') + "\n.\n<B>bold</B>";
     find<QTextEdit>("commentsfield")->setPlainText(qtext(comment));
     find<QRadioButton>("leftradiobutton")->click();
     // Seen from inside the send: the wait window is up while the messages go out.
     bool waitShownWhileSending = false;
     QTimer::singleShot(0, main->getShell(), [&] {
         for (QLabel* label : main->getShell()->findChildren<QLabel*>("messagelabel"))
-            if (label->text() == "E-mailing... Please wait." && label->window()->isVisible()) waitShownWhileSending = true;
+            if (label->text() == "E-mailing... Please wait." && label->window()->isVisible())
+                waitShownWhileSending = true;
     });
     send();
     EXPECT_TRUE(waitShownWhileSending);
 
     ASSERT_EQ(errors().size(), 1) << errors().join("\n").toStdString();
-    EXPECT_TRUE(errors()[0].startsWith("Error! An error occurred when sending e-mail to first@example.org. Error type : "))
+    EXPECT_TRUE(
+        errors()[0].startsWith("Error! An error occurred when sending e-mail to first@example.org. Error type : "))
         << errors()[0].toStdString();
     EXPECT_TRUE(errors()[0].contains("550")) << errors()[0].toStdString();
     EXPECT_TRUE(waitWindowHidden());
@@ -186,9 +187,11 @@ TEST_F(velumoMailTest, eachRecipientGetsItsOwnMessageAndARefusalIsReported) {
         EXPECT_TRUE(html.starts_with("<HTML>\r\n<BODY>\r\n<TABLE border=\"0\"><TR><TD width=\"200\">" + shownComment +
                                      "</TD><TD width=\"320\">\r\n<OBJECT "))
             << html;
-        EXPECT_NE(html.find("<EMBED src=\"cid:velumomovie\" quality=\"high\" wmode=\"opaque\" bgcolor=\"#336699\" WIDTH=\"320\" "
-                            "HEIGHT=\"240\" "),
-                  std::string::npos)
+        EXPECT_NE(
+            html.find(
+                "<EMBED src=\"cid:velumomovie\" quality=\"high\" wmode=\"opaque\" bgcolor=\"#336699\" WIDTH=\"320\" "
+                "HEIGHT=\"240\" "),
+            std::string::npos)
             << html;
         EXPECT_TRUE(html.ends_with("</EMBED>\r\n</OBJECT>\r\n</TD></TR></TABLE>\r\n</BODY></HTML>")) << html;
     }
@@ -249,8 +252,9 @@ TEST_F(velumoMailTest, aPasswordIsNeverSentToAServerWithoutTls) {
     fill("a@example.org", "b@example.org");
     send();
     ASSERT_EQ(errors().size(), 1);
-    EXPECT_EQ(errors()[0], "Error! An error occurred when sending e-mail to b@example.org. Error type : the server "
-                           "offers no encrypted connection, so the password was not sent");
+    EXPECT_EQ(errors()[0],
+              "Error! An error occurred when sending e-mail to b@example.org. Error type : the server "
+              "offers no encrypted connection, so the password was not sent");
     EXPECT_TRUE(waitWindowHidden());
     EXPECT_TRUE(server.finish().empty());
     EXPECT_TRUE(server.authentications.empty());

@@ -144,8 +144,9 @@ TEST_F(velumoProjectsTest, openingAFileMakesItsFolderTheWorkFolder) {
     EXPECT_TRUE(dialogs.calls[0].request.names.isEmpty());
 
     const std::string path =
-        writeProject("fader.js", "var a;\r\n/*<APPLETINFO>\r\nappletname=pagefader\r\napplettype=JAVASCRIPT\r\n"
-                                 "appletfilename=fader.js\r\n</APPLETINFO>\r\n<HTMLGENERATOR>\r\n</HTMLGENERATOR>*/");
+        writeProject("fader.js",
+                     "var a;\r\n/*<APPLETINFO>\r\nappletname=pagefader\r\napplettype=JAVASCRIPT\r\n"
+                     "appletfilename=fader.js\r\n</APPLETINFO>\r\n<HTMLGENERATOR>\r\n</HTMLGENERATOR>*/");
     dialogs.answerFile(qtext(path));
     main->getShell()->findChild<QAction*>("openexistingfileitem")->trigger();
     EXPECT_EQ(dialogs.count(Kind::Error), 0) << dialogs.lastError().toStdString();
@@ -288,7 +289,8 @@ TEST(velumoShippedEffects, eachShippedEffectOpensFromTheCatalogue) {
     const std::string systemfolder = latin1(folder.path()) + "/";
     // What the build makes (the system font movie among it), then what is shipped as it is.
     for (const fs::path from : {fs::path(VELUMO_BUILD_DIR) / "system", fs::path(VELUMO_SOURCE_DIR) / "system"})
-        if (fs::exists(from)) fs::copy(from, systemfolder, fs::copy_options::recursive | fs::copy_options::skip_existing);
+        if (fs::exists(from))
+            fs::copy(from, systemfolder, fs::copy_options::recursive | fs::copy_options::skip_existing);
     ScriptedDialogs dialogs;
     velumo main(systemfolder);
     main.open();
@@ -305,7 +307,8 @@ TEST(velumoShippedEffects, eachShippedEffectOpensFromTheCatalogue) {
         EXPECT_TRUE(dialogs.calls.empty()) << name << ": " << dialogs.lastError().toStdString();
         dialogs.calls.clear();
         const kvprojectfiles::newproject plan = kvprojectfiles::planNewProject(systemfolder + "templates/", name);
-        const std::optional<std::string> sample = kvutil::readFileLocal(main.getWorkFolder() + name + "1" + plan.sampleextension);
+        const std::optional<std::string> sample =
+            kvutil::readFileLocal(main.getWorkFolder() + name + "1" + plan.sampleextension);
         ASSERT_TRUE(sample) << name;
         EXPECT_EQ(kveffectdata::embeddedBlock(*sample, kvprojectfiles::endMarker(plan.applettype)),
                   kveffectdata::embeddedBlock(editor->collectEffectData(), kvprojectfiles::endMarker(plan.applettype)))
@@ -317,7 +320,8 @@ TEST(velumoShippedEffects, eachShippedEffectOpensFromTheCatalogue) {
         const std::string data =
             kveffectdata::embeddedBlock(*sample, kvprojectfiles::endMarker(plan.applettype)).value_or(*sample);
         // The sample's media lie beside it in the templates folder (as for the demo maker).
-        generator.initGenerator(systemfolder, systemfolder + "templates/", out, out, systemfolder + "templates/", data, "");
+        generator.initGenerator(systemfolder, systemfolder + "templates/", out, out, systemfolder + "templates/", data,
+                                "");
         const std::string file = generator.generateFile();
         const std::optional<std::string> generated = kvutil::readFileLocal(out + file);
         ASSERT_TRUE(generated) << name << "\n" << generator.log;

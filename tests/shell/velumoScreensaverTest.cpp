@@ -156,12 +156,9 @@ TEST_F(velumoScreensaverTest, everyGeneratedMovieIsHandedToTheBuilder) {
             continue;
         }
         const std::string work = v.getWorkFolder();
-        const std::vector<std::string> expected = {"create Orvella.OrvellaX",
-                                                   "ScreenSaver=" + work + c.saver,
-                                                   "ReadMe=/r/readme.txt",
-                                                   "About=/r/about.rtf",
-                                                   "Movie=" + work + c.file,
-                                                   "Build()"};
+        const std::vector<std::string> expected = {"create Orvella.OrvellaX", "ScreenSaver=" + work + c.saver,
+                                                   "ReadMe=/r/readme.txt",    "About=/r/about.rtf",
+                                                   "Movie=" + work + c.file,  "Build()"};
         EXPECT_EQ(log, expected);
         EXPECT_EQ(hosts.back(), find<QWidget>("screensaverframe"));
         EXPECT_EQ(out, "");
@@ -191,7 +188,7 @@ TEST(PackageBuilderTest, appendsThePackageToACopyOfTheProgram) {
     platform::PackageBuilder builder(root + "stub");
     builder.setProperty("ScreenSaver", root + "Out.scr");
     builder.setProperty("About", root + "about.txt");
-    builder.setProperty("ReadMe", root + "missing.txt");  // unreadable: an empty text
+    builder.setProperty("ReadMe", root + "missing.txt");            // unreadable: an empty text
     EXPECT_THROW(builder.invoke("Build"), platform::BuilderError);  // no movie yet
     EXPECT_FALSE(kvutil::readFileLocal(root + "Out.scr"));
     builder.setProperty("Movie", root + "movie.swf");

@@ -86,8 +86,9 @@ TEST_F(velumoSettingsTest, theFileDecidesWhetherTheBrowserPathCanBeEdited) {
 }
 
 TEST_F(velumoSettingsTest, dialogShowsTheSettingsOkSavesThemAndCancelKeepsThem) {
-    start("usedefaultbrowser=false\r\nbrowserpath=/usr/bin/b\r\nbrowserkill=false\r\nsmtpserver=mail.example.org\r\n"
-          "smtpusername=ann\r\ncreatescreensaver=true\r\n");
+    start(
+        "usedefaultbrowser=false\r\nbrowserpath=/usr/bin/b\r\nbrowserkill=false\r\nsmtpserver=mail.example.org\r\n"
+        "smtpusername=ann\r\ncreatescreensaver=true\r\n");
     openSettings();
     QWidget* d = find<QWidget>("SettingsDialog");
     ASSERT_TRUE(d);
@@ -114,7 +115,9 @@ TEST_F(velumoSettingsTest, dialogShowsTheSettingsOkSavesThemAndCancelKeepsThem) 
     field("smtpserverfield")->setText(" smtp.example.org:587 ");
     field("browserpathfield")->setText("");
     find<QCheckBox>("browserkillcheckbox")->click();
-    field("smtppasswordfield")->setText(qtext("s\xE9" "cret"));
+    field("smtppasswordfield")
+        ->setText(qtext("s\xE9"
+                        "cret"));
     press("okbutton");
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(fileText(),
@@ -123,7 +126,9 @@ TEST_F(velumoSettingsTest, dialogShowsTheSettingsOkSavesThemAndCancelKeepsThem) 
               "screensaverextension=scr\r\nscreensaverreadmepath=" +
                   systemfolder + "screensaverreadme.txt\r\nscreensaveraboutpath=" + systemfolder +
                   "screensaverabout.txt\r\n");
-    EXPECT_EQ(store.entries.at("smtppassword"), "s\xE9" "cret");
+    EXPECT_EQ(store.entries.at("smtppassword"),
+              "s\xE9"
+              "cret");
     EXPECT_TRUE(dialogs.calls.empty());
 
     // A cleared password leaves protected storage as well.

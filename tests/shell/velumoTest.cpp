@@ -233,8 +233,9 @@ TEST_F(velumoTest, dialogsComeUpOverTheMainWindow) {
             EXPECT_EQ(dialog->windowType(), Qt::Dialog) << name;
             const QRect placed = dialog->frameGeometry();
             EXPECT_TRUE(screen.contains(placed)) << name;
-            if (screen.contains(QRect(QPoint(), placed.size()).translated(shell->frameGeometry().center() -
-                                                                           QRect(QPoint(), placed.size()).center())))
+            if (screen.contains(
+                    QRect(QPoint(), placed.size())
+                        .translated(shell->frameGeometry().center() - QRect(QPoint(), placed.size()).center())))
                 EXPECT_LE((placed.center() - shell->frameGeometry().center()).manhattanLength(), 2) << name;
         }
     }
@@ -340,8 +341,8 @@ TEST(velumoWithoutArgument, takesTheExecutablesFolder) {
     velumo v;
     v.open();
     EXPECT_EQ(v.getSystemFolder(), exe + "/");
-    EXPECT_EQ(out.text(), "getting system folder\n" + exe + "\nloaded file : " + exe + "/settings.dat\nsystem folder : " +
-                              exe + "/\n");
+    EXPECT_EQ(out.text(), "getting system folder\n" + exe + "\nloaded file : " + exe +
+                              "/settings.dat\nsystem folder : " + exe + "/\n");
 }
 
 }  // namespace

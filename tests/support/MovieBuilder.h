@@ -31,9 +31,9 @@ inline Bytes strz(const std::string& s) {
 }
 
 // Records with fixed encodings.
-inline Bytes identityMatrix() { return {0x00}; }                   // no scale, no rotate, 0 translate bits
-inline Bytes rect20() { return {0x30, 0x0A, 0x00, 0xA0}; }         // 6 bits: 0, 20, 0, 20
-inline Bytes redAddCXForm() { return {0x89, 0x00}; }               // add terms only, 2 bits: +1, 0, 0
+inline Bytes identityMatrix() { return {0x00}; }            // no scale, no rotate, 0 translate bits
+inline Bytes rect20() { return {0x30, 0x0A, 0x00, 0xA0}; }  // 6 bits: 0, 20, 0, 20
+inline Bytes redAddCXForm() { return {0x89, 0x00}; }        // add terms only, 2 bits: +1, 0, 0
 
 class TagList {
 public:
@@ -53,16 +53,33 @@ public:
 
     // --- common tags
     // DefineShape: one solid red fill, no edges.
-    TagList& shape(int id) { return tag(2, cat({u16(id), rect20(), {0x01, 0x00, 0xFF, 0x00, 0x00}, {0x00, 0x10, 0x00}})); }
+    TagList& shape(int id) {
+        return tag(2, cat({u16(id), rect20(), {0x01, 0x00, 0xFF, 0x00, 0x00}, {0x00, 0x10, 0x00}}));
+    }
     // DefineFont2 "Arial" with one empty glyph for "A", no layout.
     TagList& font2(int id) {
-        return tag(48, cat({u16(id), {0x00, 0x00}, u8(5), Bytes{'A', 'r', 'i', 'a', 'l'}, u16(1), u16(4), u16(6),
-                            {0x10, 0x00}, {'A'}}));
+        return tag(48, cat({u16(id),
+                            {0x00, 0x00},
+                            u8(5),
+                            Bytes{'A', 'r', 'i', 'a', 'l'},
+                            u16(1),
+                            u16(4),
+                            u16(6),
+                            {0x10, 0x00},
+                            {'A'}}));
     }
     // DefineText with one "A" in the font.
     TagList& text(int id, int fontId) {
-        return tag(11, cat({u16(id), rect20(), identityMatrix(), {0x01, 0x08}, {0x8C}, u16(fontId),
-                            {0x00, 0x00, 0x00}, u16(240), {0x01, 0x00, 0x00}, {0x00}}));
+        return tag(11, cat({u16(id),
+                            rect20(),
+                            identityMatrix(),
+                            {0x01, 0x08},
+                            {0x8C},
+                            u16(fontId),
+                            {0x00, 0x00, 0x00},
+                            u16(240),
+                            {0x01, 0x00, 0x00},
+                            {0x00}}));
     }
     // GeneratorText completing template text `id`: font and height 240, then one run.
     TagList& genText(int id, int fontId, const std::string& run) {
@@ -86,8 +103,12 @@ public:
     // push "x", play, end
     TagList& doAction() { return tag(12, {0x96, 0x03, 0x00, 0x00, 'x', 0x00, 0x06, 0x00}); }
     TagList& label(const std::string& name) { return tag(43, strz(name)); }
-    TagList& background(int r, int g, int b) { return tag(9, {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)}); }
-    TagList& sprite(int id, int frames, const TagList& inner) { return tag(39, cat({u16(id), u16(frames), inner.bytes()})); }
+    TagList& background(int r, int g, int b) {
+        return tag(9, {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
+    }
+    TagList& sprite(int id, int frames, const TagList& inner) {
+        return tag(39, cat({u16(id), u16(frames), inner.bytes()}));
+    }
     TagList& nameCharacter(int id, const std::string& name) { return tag(40, cat({u16(id), strz(name)})); }
     TagList& templateMarker() { return tag(51, {}); }
     TagList& exportAsset(int id, const std::string& name) { return tag(56, cat({u16(1), u16(id), strz(name)})); }

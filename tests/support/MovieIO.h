@@ -18,6 +18,8 @@ inline std::shared_ptr<flash::FlashFile> readMovie(const Bytes& swf, const std::
 inline Bytes writeMovie(flash::FlashFile& file) { return file.generate()->toBytes(); }
 
 // Read, then written again.
-inline Bytes rewriteMovie(const Bytes& swf, const std::string& name = "t.swf") { return writeMovie(*readMovie(swf, name)); }
+inline Bytes rewriteMovie(const Bytes& swf, const std::string& name = "t.swf") {
+    return writeMovie(*readMovie(swf, name));
+}
 
 }  // namespace velumo_test

@@ -25,7 +25,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kStartTimeoutMs = 60000;  // node, the browser and the server
+constexpr int kStartTimeoutMs = 60000;   // node, the browser and the server
 constexpr int kLoadAllowanceMs = 75000;  // page, player and movie start (the driver gives up first)
 constexpr int kStepAllowanceMs = 12000;  // each step beyond its own wait
 
@@ -274,8 +274,10 @@ void MoviePlayer::stop() {
         int status = 0;
         bool gone = false;
         for (int i = 0; i < 100 && !gone; ++i) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) gone = true;
-            else usleep(50000);
+            if (waitpid(pid_, &status, WNOHANG) == pid_)
+                gone = true;
+            else
+                usleep(50000);
         }
         kill(-pid_, SIGKILL);
         if (!gone) waitpid(pid_, &status, 0);
@@ -312,7 +314,8 @@ std::string MoviePlayer::request(const std::string& line, int timeoutMs) {
             pending_.erase(0, nl + 1);
             return answer;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) return fail("no answer within " + std::to_string(timeoutMs) + " ms");
         pollfd p{fromChild_, POLLIN, 0};
         int r = poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
@@ -349,8 +352,9 @@ PlayResult MoviePlayer::play(std::span<const uint8_t> swf, const std::vector<Pla
                              const std::string& clock) {
     int waitMs = 0;
     std::string s = stepsJson(steps, waitMs);
-    std::string line = "{\"cmd\":\"play\",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
-                       ",\"clock\":" + quote(clock) + ",\"steps\":" + s + ",\"swf\":\"" + base64(swf) + "\"}";
+    std::string line = "{\"cmd\":\"play\",\"width\":" + std::to_string(width) +
+                       ",\"height\":" + std::to_string(height) + ",\"clock\":" + quote(clock) + ",\"steps\":" + s +
+                       ",\"swf\":\"" + base64(swf) + "\"}";
     return run(line, kLoadAllowanceMs + waitMs + kStepAllowanceMs * static_cast<int>(steps.size()));
 }
 

@@ -85,14 +85,14 @@ struct OpenedUrl {
 };
 
 struct PlayResult {
-    std::vector<Image> shots;         // one per Shot step, in order
-    std::vector<std::string> trace;   // trace() output of the movie, one entry per call
+    std::vector<Image> shots;        // one per Shot step, in order
+    std::vector<std::string> trace;  // trace() output of the movie, one entry per call
     // What went wrong: "player: ..." (the player's own error log), "console: ..." (other console
     // errors), "page: ..." (uncaught script errors), "panic: ..." (the player's error panel).
     std::vector<std::string> errors;
     std::vector<std::string> warnings;  // the player's warnings ("player: ..."), other console warnings
-    std::vector<OpenedUrl> opened;    // addresses the movie asked to open, in order
-    int width = 0, height = 0;        // the player's size on the page
+    std::vector<OpenedUrl> opened;      // addresses the movie asked to open, in order
+    int width = 0, height = 0;          // the player's size on the page
 
     // Trace, errors, warnings and opened addresses as text, for failure messages.
     std::string describe() const;
@@ -115,8 +115,7 @@ public:
                     const std::string& clock = {});
     // Opens any http page at the given viewport size and runs the steps from its load event.
     // Coordinates are page pixels; trace output is not collected there.
-    PlayResult openPage(const std::string& url, const std::vector<PlayStep>& steps, int width = 1024,
-                        int height = 768);
+    PlayResult openPage(const std::string& url, const std::vector<PlayStep>& steps, int width = 1024, int height = 768);
 
     MoviePlayer(const MoviePlayer&) = delete;
     MoviePlayer& operator=(const MoviePlayer&) = delete;
@@ -128,8 +127,8 @@ private:
     PlayResult run(const std::string& line, int timeoutMs);
 
     pid_t pid_ = -1;
-    int toChild_ = -1;    // the driver's stdin
-    int fromChild_ = -1;  // its stdout
+    int toChild_ = -1;     // the driver's stdin
+    int fromChild_ = -1;   // its stdout
     std::string errFile_;  // its stderr, quoted in failures
     std::string pending_;  // read but not yet answered
 };

@@ -85,7 +85,9 @@ std::vector<SwfCheck::Result> SwfCheck::run(
         r.error = r.value["error"].str();
         results.push_back(std::move(r));
     }
-    if (results.size() != requests.size()) throw std::runtime_error("checker answered " + std::to_string(results.size()) + " of " + std::to_string(requests.size()));
+    if (results.size() != requests.size())
+        throw std::runtime_error("checker answered " + std::to_string(results.size()) + " of " +
+                                 std::to_string(requests.size()));
     return results;
 }
 

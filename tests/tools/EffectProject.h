@@ -94,10 +94,12 @@ public:
     std::vector<uint8_t> generate(const std::string& data, LogCheck check = LogCheck::noErrors) const {
         kvgenerate generator;
         const std::string system = root_.string() + "/";
-        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data, "");
+        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data,
+                                "");
         const std::string name = generator.generateFile();
         EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
-        if (check == LogCheck::noErrorsOrWarnings) EXPECT_EQ(generator.log.find("arning"), std::string::npos) << generator.log;
+        if (check == LogCheck::noErrorsOrWarnings)
+            EXPECT_EQ(generator.log.find("arning"), std::string::npos) << generator.log;
         return readAll(dataFolder() / name);
     }
 

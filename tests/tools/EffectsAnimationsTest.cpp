@@ -39,8 +39,8 @@ void saveSolidPicture(const fs::path& file, int width, int height, uint32_t c) {
     picture.width = width;
     picture.height = height;
     for (int i = 0; i < width * height; ++i)
-        picture.rgba.insert(picture.rgba.end(),
-                            {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), 0xFF});
+        picture.rgba.insert(picture.rgba.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                                 static_cast<uint8_t>(c), 0xFF});
     picture.savePng(file.string());
 }
 
@@ -52,8 +52,8 @@ void saveTwoColourPicture(const fs::path& file, int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const uint32_t c = y < height / 2 ? kTop : kBottom;
-            picture.rgba.insert(picture.rgba.end(),
-                                {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), 0xFF});
+            picture.rgba.insert(picture.rgba.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                                     static_cast<uint8_t>(c), 0xFF});
         }
     picture.savePng(file.string());
 }
@@ -86,7 +86,8 @@ protected:
         const std::string data = effecttest::changedProject(effect, values, kDropLine);
         kvgenerate generator;
         const std::string system = root.string() + "/";
-        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data, "");
+        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data,
+                                "");
         const std::string name = generator.generateFile();
         EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
         EXPECT_EQ(generator.log.find("arning"), std::string::npos) << generator.log;
@@ -274,11 +275,20 @@ void AnimationEffects::everyParameterChangesWhatIsShown(const std::string& effec
     // Water ripple: the base stands still (speed 0), so movies of the same values match.
     std::vector<Case> cases = {
         // The picture covers the land above the water line (223 of 360) and stands mirrored below it.
-        {"waterripple", "picture", mirror, {400},
+        {"waterripple",
+         "picture",
+         mirror,
+         {400},
          colours({{200, 50, kTop}, {200, 200, kBottom}, {200, 240, kBottom}, {200, 340, kTop}, {10, 300, kBottom}})},
-        {"waterripple", "water line", with(mirror, {{"waterline", "40"}}), {400},
+        {"waterripple",
+         "water line",
+         with(mirror, {{"waterline", "40"}}),
+         {400},
          colours({{200, 20, kTop}, {200, 100, kBottom}, {200, 150, kBottom}, {200, 300, kTop}})},
-        {"waterripple", "size", with(mirror, {{"width", "300"}, {"height", "200"}}), {400},
+        {"waterripple",
+         "size",
+         with(mirror, {{"width", "300"}, {"height", "200"}}),
+         {400},
          [](const PlayResult& r, const PlayResult&) {
              EXPECT_EQ(r.width, 300);
              EXPECT_EQ(r.height, 200);
@@ -289,16 +299,25 @@ void AnimationEffects::everyParameterChangesWhatIsShown(const std::string& effec
         {"waterripple", "wave height", {{"waveheight", "12"}}, {400}, differsBelow(223)},
         {"waterripple", "wave length", {{"wavelength", "90"}}, {400}, differsBelow(223)},
         {"waterripple", "still water", {{"waveheight", "0"}, {"wavespeed", "5"}}, {300, 700}, stands},
-        {"waterripple", "wave speed", {{"wavespeed", "5"}}, {300, 700},
+        {"waterripple",
+         "wave speed",
+         {{"wavespeed", "5"}},
+         {300, 700},
          [](const PlayResult& r, const PlayResult&) {
              EXPECT_GT(changedRows(r.shots[0], r.shots[1], 223, 360), 500);
              EXPECT_LT(changedRows(r.shots[0], r.shots[1], 0, 219), 20);
          }},
-        {"waterripple", "water colour", {{"watercolor", colour(0xFF0000)}, {"watertint", "100"}}, {400},
+        {"waterripple",
+         "water colour",
+         {{"watercolor", colour(0xFF0000)}, {"watertint", "100"}},
+         {400},
          [](const PlayResult& r, const PlayResult&) { EXPECT_GT(countColour(r.shots[0], 0xFF0000, 60, 300), 5000); }},
         {"waterripple", "water tint", {{"watertint", "0"}}, {400}, differsBelow(223)},
-        {"waterripple", "background", {{"image", ""}, {"backgroundcolor", colour(0x004400)}, {"backgroundcolor@html", "004400"}},
-         {400}, [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[0].pixel(1, 1), 0x004400u); }},
+        {"waterripple",
+         "background",
+         {{"image", ""}, {"backgroundcolor", colour(0x004400)}, {"backgroundcolor@html", "004400"}},
+         {400},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[0].pixel(1, 1), 0x004400u); }},
     };
     // Lens flare: the base's light follows the mouse, which stands at (120, 80).
     const auto lightNear = [](double x, double y) -> Check {
@@ -322,10 +341,16 @@ void AnimationEffects::everyParameterChangesWhatIsShown(const std::string& effec
     const std::vector<Case> flare = {
         {"lensflare", "light follows the mouse", {}, {800}, lightNear(120, 80)},
         // The picture covers the stage (scaled 3.2 times, cut at the sides).
-        {"lensflare", "picture", {{"image", "user.png"}, {"brightness", "0"}}, {800},
+        {"lensflare",
+         "picture",
+         {{"image", "user.png"}, {"brightness", "0"}},
+         {800},
          colours({{20, 20, kTop}, {240, 150, kTop}, {240, 170, kBottom}, {460, 300, kBottom}})},
         // The timed cases hold on a busy machine, whose player may run at a fraction of the rate.
-        {"lensflare", "sweep", {{"path", "sweep"}}, {1000, 2500},
+        {"lensflare",
+         "sweep",
+         {{"path", "sweep"}},
+         {1000, 2500},
          [](const PlayResult& r, const PlayResult&) {
              const Light a = light(r.shots[0]), b = light(r.shots[1]);
              EXPECT_GT(b.x - a.x, 4);
@@ -338,7 +363,10 @@ void AnimationEffects::everyParameterChangesWhatIsShown(const std::string& effec
              EXPECT_GT(d.x - c.x, 4);
          }},
         // Against a slow crossing played as long: the light has come further.
-        {"lensflare", "crossing time", {{"path", "sweep"}, {"crossing", "4"}}, {2000},
+        {"lensflare",
+         "crossing time",
+         {{"path", "sweep"}, {"crossing", "4"}},
+         {2000},
          [&](const PlayResult& r, const PlayResult&) {
              const PlayResult slow = playShots(generate("lensflare", {{"path", "sweep"}, {"crossing", "16"}}), {2000});
              EXPECT_GT(light(r.shots[0]).x, light(slow.shots[0]).x + 15);
@@ -346,25 +374,39 @@ void AnimationEffects::everyParameterChangesWhatIsShown(const std::string& effec
         {"lensflare", "flare size", {{"flaresize", "250"}}, {800}, more(whiteCount, 2.5)},
         {"lensflare", "brightness", {{"brightness", "30"}}, {800}, more(whiteCount, 0.3)},
         // Without rings the picture beyond the light's glow is untouched.
-        {"lensflare", "rings", with(black, {{"rings", "0"}}), {800},
+        {"lensflare",
+         "rings",
+         with(black, {{"rings", "0"}}),
+         {800},
          [](const PlayResult& r, const PlayResult&) {
              long long lit = 0;
              for (int y = 140; y < 320; ++y)
                  for (int x = 200; x < 480; ++x) lit += r.shots[0].distance(x, y, 0) > 8;
              EXPECT_EQ(lit, 0);
          }},
-        {"lensflare", "light colour", with(black, {{"glowcolor", colour(0xFF0000)}}), {800},
+        {"lensflare",
+         "light colour",
+         with(black, {{"glowcolor", colour(0xFF0000)}}),
+         {800},
          [](const PlayResult& r, const PlayResult&) { EXPECT_GT(tinted(r.shots[0], 0xFF0000), 3000); }},
         // Each ring colour on rings of its own: all three at once.
-        {"lensflare", "ring colours",
-         with(black, {{"ringcolor1", colour(0x00FF00)}, {"ringcolor2", colour(0x0000FF)}, {"ringcolor3", colour(0xFF00FF)}}),
+        {"lensflare",
+         "ring colours",
+         with(black,
+              {{"ringcolor1", colour(0x00FF00)}, {"ringcolor2", colour(0x0000FF)}, {"ringcolor3", colour(0xFF00FF)}}),
          {800},
          [](const PlayResult& r, const PlayResult&) {
              for (uint32_t rgb : {0x00FF00u, 0x0000FFu, 0xFF00FFu}) EXPECT_GT(tinted(r.shots[0], rgb), 150) << rgb;
          }},
-        {"lensflare", "background", black, {800},
+        {"lensflare",
+         "background",
+         black,
+         {800},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[0].pixel(470, 5), 0x000000u); }},
-        {"lensflare", "size", {{"width", "300"}, {"height", "200"}}, {800},
+        {"lensflare",
+         "size",
+         {{"width", "300"}, {"height", "200"}},
+         {800},
          [&](const PlayResult& r, const PlayResult& base) {
              EXPECT_EQ(r.width, 300);
              EXPECT_EQ(r.height, 200);
@@ -382,57 +424,101 @@ void AnimationEffects::everyParameterChangesWhatIsShown(const std::string& effec
         };
     };
     const std::vector<Case> scroller = {
-        {"imagescroller", "pictures and captions", {}, {400},
+        {"imagescroller",
+         "pictures and captions",
+         {},
+         {400},
          [&](const PlayResult& r, const PlayResult& base) {
-             scrollerShows({{90, 12, kGreen}, {90, 172, kGreen}, {350, 90, kBlue}, {600, 90, kYellow}, {181, 90, 0x202428},
+             scrollerShows({{90, 12, kGreen},
+                            {90, 172, kGreen},
+                            {350, 90, kBlue},
+                            {600, 90, kYellow},
+                            {181, 90, 0x202428},
                             {150, 185, 0x131618 /* black at 40 % */}})(r, base);
-             for (int centre : {90, 356, 621}) EXPECT_GT(captionInk(r.shots[0], centre - 40, centre + 40), 15) << centre;
+             for (int centre : {90, 356, 621})
+                 EXPECT_GT(captionInk(r.shots[0], centre - 40, centre + 40), 15) << centre;
          }},
         // Fast enough to wrap round within the shots: never a gap wider than the pictures' gap.
-        {"imagescroller", "speed", {{"speed", "600"}}, {300, 700, 1100, 1500},
+        {"imagescroller",
+         "speed",
+         {{"speed", "600"}},
+         {300, 700, 1100, 1500},
          [](const PlayResult& r, const PlayResult&) {
              for (const Image& shot : r.shots) EXPECT_LE(longestRun(shot, 90, 0x202428), 14);
-             for (std::size_t i = 1; i < r.shots.size(); ++i) EXPECT_GT(r.shots[i].countDifferent(r.shots[i - 1], 30), 3000);
+             for (std::size_t i = 1; i < r.shots.size(); ++i)
+                 EXPECT_GT(r.shots[i].countDifferent(r.shots[i - 1], 30), 3000);
          }},
-        {"imagescroller", "direction", {{"speed", "60"}, {"direction", "right"}}, {500, 1500},
+        {"imagescroller",
+         "direction",
+         {{"speed", "60"}, {"direction", "right"}},
+         {500, 1500},
          [](const PlayResult& r, const PlayResult&) {
              EXPECT_GT(firstOf(r.shots[1], 90, kBlue) - firstOf(r.shots[0], 90, kBlue), 8);
          }},
-        {"imagescroller", "gap", {{"gap", "40"}}, {400},
+        {"imagescroller",
+         "gap",
+         {{"gap", "40"}},
+         {400},
          [](const PlayResult& r, const PlayResult&) { EXPECT_NEAR(longestRun(r.shots[0], 90, 0x202428), 40, 2); }},
-        {"imagescroller", "captions", {{"captions", "|B|C|"}}, {400},
+        {"imagescroller",
+         "captions",
+         {{"captions", "|B|C|"}},
+         {400},
          [](const PlayResult& r, const PlayResult&) {
              EXPECT_EQ(captionInk(r.shots[0], 6, 175), 0);
              EXPECT_GT(captionInk(r.shots[0], 316, 396), 15);
          }},
         // Without captions the pictures take the whole height but for the margins.
-        {"imagescroller", "no captions", {{"captions", "|||"}}, {400}, scrollerShows({{90, 188, kGreen}, {90, 196, 0x202428}})},
-        {"imagescroller", "font size", {{"fontsize", "24"}}, {400},
+        {"imagescroller",
+         "no captions",
+         {{"captions", "|||"}},
+         {400},
+         scrollerShows({{90, 188, kGreen}, {90, 196, 0x202428}})},
+        {"imagescroller",
+         "font size",
+         {{"fontsize", "24"}},
+         {400},
          [](const PlayResult& r, const PlayResult& base) {
              EXPECT_GT(r.shots[0].distance(90, 165, kGreen), 60);
              EXPECT_GT(captionInk(r.shots[0], 0, 640), captionInk(base.shots[0], 0, 640) * 3 / 2);
          }},
-        {"imagescroller", "font", {{"font", "_courier"}}, {400},
-         [](const PlayResult& r, const PlayResult& base) { EXPECT_GT(changedRows(r.shots[0], base.shots[0], 177, 200), 30); }},
+        {"imagescroller",
+         "font",
+         {{"font", "_courier"}},
+         {400},
+         [](const PlayResult& r, const PlayResult& base) {
+             EXPECT_GT(changedRows(r.shots[0], base.shots[0], 177, 200), 30);
+         }},
         // Colours seen apart from each other: one movie.
-        {"imagescroller", "colours",
-         {{"captioncolor", colour(0xFF3300)}, {"bandcolor", colour(0x00FF00)}, {"bandopacity", "100"},
-          {"backgroundcolor", colour(0x004400)}, {"backgroundcolor@html", "004400"}},
+        {"imagescroller",
+         "colours",
+         {{"captioncolor", colour(0xFF3300)},
+          {"bandcolor", colour(0x00FF00)},
+          {"bandopacity", "100"},
+          {"backgroundcolor", colour(0x004400)},
+          {"backgroundcolor@html", "004400"}},
          {400},
          [&](const PlayResult& r, const PlayResult& base) {
              EXPECT_GT(captionInk(r.shots[0], 0, 640, 0xFF3300), 15);
              scrollerShows({{181, 190, 0x00FF00}, {630, 180, 0x00FF00}, {181, 90, 0x004400}})(r, base);
          }},
         {"imagescroller", "no band", {{"bandopacity", "0"}}, {400}, scrollerShows({{181, 190, 0x202428}})},
-        {"imagescroller", "size", {{"width", "400"}, {"height", "120"}}, {400},
+        {"imagescroller",
+         "size",
+         {{"width", "400"}, {"height", "120"}},
+         {400},
          [&](const PlayResult& r, const PlayResult& base) {
              EXPECT_EQ(r.width, 400);
              EXPECT_EQ(r.height, 120);
              scrollerShows({{50, 50, kGreen}, {50, 94, kGreen}, {200, 50, kBlue}, {101, 50, 0x202428}})(r, base);
          }},
         // One small picture: the row is repeated across the stage.
-        {"imagescroller", "short row", {{"images1", kDropLine}, {"images2", kDropLine}}, {400},
-         scrollerShows({{90, 90, kGreen}, {271, 90, kGreen}, {452, 90, kGreen}, {633, 90, kGreen}, {181, 90, 0x202428}})},
+        {"imagescroller",
+         "short row",
+         {{"images1", kDropLine}, {"images2", kDropLine}},
+         {400},
+         scrollerShows(
+             {{90, 90, kGreen}, {271, 90, kGreen}, {452, 90, kGreen}, {633, 90, kGreen}, {181, 90, 0x202428}})},
     };
     cases.insert(cases.end(), scroller.begin(), scroller.end());
 
@@ -460,9 +546,13 @@ void AnimationEffects::everyParameterChangesWhatIsShown(const std::string& effec
     EXPECT_GT(played, 5);
 }
 
-TEST_F(AnimationEffects, EveryWaterRippleParameterChangesWhatIsShown) { everyParameterChangesWhatIsShown("waterripple"); }
+TEST_F(AnimationEffects, EveryWaterRippleParameterChangesWhatIsShown) {
+    everyParameterChangesWhatIsShown("waterripple");
+}
 TEST_F(AnimationEffects, EveryLensFlareParameterChangesWhatIsShown) { everyParameterChangesWhatIsShown("lensflare"); }
-TEST_F(AnimationEffects, EveryImageScrollerParameterChangesWhatIsShown) { everyParameterChangesWhatIsShown("imagescroller"); }
+TEST_F(AnimationEffects, EveryImageScrollerParameterChangesWhatIsShown) {
+    everyParameterChangesWhatIsShown("imagescroller");
+}
 
 // A click on the movie opens the link in the chosen window; without a link a click opens nothing.
 TEST_F(AnimationEffects, AClickOpensTheLink) {
@@ -481,14 +571,15 @@ TEST_F(AnimationEffects, AClickOpensTheLink) {
 // The scroller slows to its hover speed under the mouse (0: it stops) and moves on when the mouse
 // leaves; a click on a picture opens that picture's link, a picture without one opens nothing.
 TEST_F(AnimationEffects, TheScrollerStopsUnderTheMouseAndOpensAPicturesLink) {
-    const auto swf = generate("imagescroller", scrollerPictures({{"speed", "60"},
-                                                                 {"hoverspeed", "0"},
-                                                                 {"links", " |http://example.com/b.html| |"},
-                                                                 {"target", "_self"}}));
+    const auto swf = generate(
+        "imagescroller",
+        scrollerPictures(
+            {{"speed", "60"}, {"hoverspeed", "0"}, {"links", " |http://example.com/b.html| |"}, {"target", "_self"}}));
     const PlayResult r = MoviePlayer::instance().play(
-        swf, {PlayStep::wait(300), PlayStep::shot(), PlayStep::mouseMove(350, 90), PlayStep::wait(1500), PlayStep::shot(),
-              PlayStep::wait(500), PlayStep::shot(), PlayStep::click(350, 90), PlayStep::wait(200), PlayStep::click(60, 90),
-              PlayStep::wait(200), PlayStep::mouseMove(350, 190), PlayStep::wait(800), PlayStep::shot()});
+        swf,
+        {PlayStep::wait(300), PlayStep::shot(), PlayStep::mouseMove(350, 90), PlayStep::wait(1500), PlayStep::shot(),
+         PlayStep::wait(500), PlayStep::shot(), PlayStep::click(350, 90), PlayStep::wait(200), PlayStep::click(60, 90),
+         PlayStep::wait(200), PlayStep::mouseMove(350, 190), PlayStep::wait(800), PlayStep::shot()});
     EXPECT_TRUE(r.errors.empty()) << r.describe();
     ASSERT_EQ(r.shots.size(), 4u);
     EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 30), 1000);

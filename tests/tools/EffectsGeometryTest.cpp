@@ -42,7 +42,8 @@ protected:
             int width;
         };
         // A narrow picture stands in the middle of the stage, the background beside it.
-        for (const Picture& p : {Picture{"red.png", kRed, 240}, Picture{"blue.png", kBlue, 240}, Picture{"narrow.png", kBlue, 80}}) {
+        for (const Picture& p :
+             {Picture{"red.png", kRed, 240}, Picture{"blue.png", kBlue, 240}, Picture{"narrow.png", kBlue, 80}}) {
             const uint32_t rgb = p.rgb;
             Image image;
             image.width = p.width;
@@ -68,15 +69,16 @@ protected:
         const std::string data = effecttest::changedProject(effect, values, kDropLine);
         kvgenerate generator;
         const std::string system = root.string() + "/";
-        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data, "");
+        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data,
+                                "");
         const std::string name = generator.generateFile();
         EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
         const std::vector<uint8_t> swf = effecttest::readAll(root / "out" / name);
         // Reopening the movie reads back the data it was made from.
         const std::string text(swf.begin(), swf.end());
         EXPECT_EQ(kveffectdata::embeddedBlock(text, "</GENERATED>"), kveffectdata::embeddedBlock(data, "</GENERATED>"));
-        PlayResult r = MoviePlayer::instance().play(
-            swf, {PlayStep::wait(2000), PlayStep::shot(), PlayStep::wait(2000), PlayStep::shot(), PlayStep::wait(2000), PlayStep::shot()});
+        PlayResult r = MoviePlayer::instance().play(swf, {PlayStep::wait(2000), PlayStep::shot(), PlayStep::wait(2000),
+                                                          PlayStep::shot(), PlayStep::wait(2000), PlayStep::shot()});
         EXPECT_TRUE(r.errors.empty()) << r.describe();
         return r;
     }
@@ -158,7 +160,8 @@ std::string tiles(const Image& shot, int columns, int rows) {
 bool turnsInOrder(const std::string& tiles, const std::function<int(int)>& rank) {
     for (std::size_t i = 0; i < tiles.size(); ++i)
         for (std::size_t j = 0; j < tiles.size(); ++j)
-            if (tiles[i] == 'r' && tiles[j] == 'b' && rank(static_cast<int>(i)) < rank(static_cast<int>(j))) return false;
+            if (tiles[i] == 'r' && tiles[j] == 'b' && rank(static_cast<int>(i)) < rank(static_cast<int>(j)))
+                return false;
     return true;
 }
 
@@ -229,32 +232,50 @@ std::vector<Case> cases() {
     return {
         // Blinds: 12 level slats, each showing the red picture narrowed round its middle, the blue
         // one between them.
-        {"blindsshow", "default", {},
+        {"blindsshow",
+         "default",
+         {},
          [](const Image& m, const PlayResult&) {
              EXPECT_EQ(count(along(m, 240, 0, 0, 1), 'r'), 12) << along(m, 240, 0, 0, 1);
              EXPECT_GE(count(along(m, 240, 0, 0, 1), 'b'), 11);
              EXPECT_EQ(along(m, 0, 13, 1, 0), "r");
          }},
-        {"blindsshow", "slats", {{"blinds", "5"}},
-         [](const Image& m, const PlayResult&) { EXPECT_EQ(count(along(m, 240, 0, 0, 1), 'r'), 5) << along(m, 240, 0, 0, 1); }},
-        {"blindsshow", "upright slats", {{"direction", "vertical"}},
+        {"blindsshow",
+         "slats",
+         {{"blinds", "5"}},
+         [](const Image& m, const PlayResult&) {
+             EXPECT_EQ(count(along(m, 240, 0, 0, 1), 'r'), 5) << along(m, 240, 0, 0, 1);
+         }},
+        {"blindsshow",
+         "upright slats",
+         {{"direction", "vertical"}},
          [](const Image& m, const PlayResult&) {
              EXPECT_EQ(count(along(m, 0, 160, 1, 0), 'r'), 12) << along(m, 0, 160, 1, 0);
              EXPECT_EQ(along(m, 20, 0, 0, 1), "r");
          }},
-        {"blindsshow", "a narrower picture next", {{"images1", "narrow.png"}},
+        {"blindsshow",
+         "a narrower picture next",
+         {{"images1", "narrow.png"}},
          [](const Image& m, const PlayResult&) {
              // Beside it the background shows between the slats, and nothing of the red picture.
              EXPECT_GE(count(along(m, 5, 0, 0, 1), '.'), 11) << along(m, 5, 0, 0, 1);
              EXPECT_EQ(count(along(m, 5, 0, 0, 1), 'r'), 12) << along(m, 5, 0, 0, 1);
              EXPECT_EQ(kind(m, 240, 0), 'b');
          }},
-        {"blindsshow", "no shading", {{"shading", "0"}}, [](const Image&, const PlayResult& r) { EXPECT_LT(mostShaded(r), 2); }},
-        {"blindsshow", "full shading", {{"shading", "100"}}, [](const Image&, const PlayResult& r) { EXPECT_GT(mostShaded(r), 3); }},
+        {"blindsshow",
+         "no shading",
+         {{"shading", "0"}},
+         [](const Image&, const PlayResult& r) { EXPECT_LT(mostShaded(r), 2); }},
+        {"blindsshow",
+         "full shading",
+         {{"shading", "100"}},
+         [](const Image&, const PlayResult& r) { EXPECT_GT(mostShaded(r), 3); }},
 
         // Tiles: 6 by 4, turning sideways from the top left corner; a turning tile shows the
         // background beside it.
-        {"tileshow", "default", {},
+        {"tileshow",
+         "default",
+         {},
          [=](const Image& m, const PlayResult&) {
              const std::string t = tiles(m, 6, 4);
              EXPECT_TRUE(turnsInOrder(t, diagonal)) << t;
@@ -263,23 +284,31 @@ std::vector<Case> cases() {
              EXPECT_GT(turning(m, 6, 4, 'x'), 0);
              EXPECT_EQ(turning(m, 6, 4, 'y'), 0);
          }},
-        {"tileshow", "rows", {{"order", "rows"}},
+        {"tileshow",
+         "rows",
+         {{"order", "rows"}},
          [=](const Image& m, const PlayResult&) {
              const std::string t = tiles(m, 6, 4);
              EXPECT_TRUE(turnsInOrder(t, reading)) << t;
              EXPECT_FALSE(turnsInOrder(t, diagonal)) << t;
          }},
-        {"tileshow", "random", {{"order", "random"}},
+        {"tileshow",
+         "random",
+         {{"order", "random"}},
          [=](const Image& m, const PlayResult&) {
              const std::string t = tiles(m, 6, 4);
              EXPECT_FALSE(turnsInOrder(t, reading) && turnsInOrder(t, diagonal)) << t;
          }},
-        {"tileshow", "upwards", {{"turn", "upwards"}},
+        {"tileshow",
+         "upwards",
+         {{"turn", "upwards"}},
          [](const Image& m, const PlayResult&) {
              EXPECT_GT(turning(m, 6, 4, 'y'), 0);
              EXPECT_EQ(turning(m, 6, 4, 'x'), 0);
          }},
-        {"tileshow", "one tile", {{"columns", "1"}, {"rows", "1"}},
+        {"tileshow",
+         "one tile",
+         {{"columns", "1"}, {"rows", "1"}},
          [](const Image&, const PlayResult& r) {
              // The whole picture turns as one card round the stage's upright middle line.
              bool turned = false;
@@ -295,7 +324,9 @@ std::vector<Case> cases() {
              }
              EXPECT_TRUE(turned);
          }},
-        {"tileshow", "columns and rows", {{"columns", "2"}, {"rows", "1"}, {"order", "rows"}},
+        {"tileshow",
+         "columns and rows",
+         {{"columns", "2"}, {"rows", "1"}, {"order", "rows"}},
          [](const Image& m, const PlayResult&) {
              // Two tiles side by side, each as high as the stage: the left one turned first.
              EXPECT_EQ(kind(m, 120, 160), 'b');
@@ -303,30 +334,46 @@ std::vector<Case> cases() {
              EXPECT_EQ(kind(m, 120, 315), 'b');
              EXPECT_EQ(kind(m, 360, 160), 'r');
          }},
-        {"tileshow", "no shading", {{"shading", "0"}}, [](const Image&, const PlayResult& r) { EXPECT_LT(mostShaded(r), 2); }},
-        {"tileshow", "full shading", {{"shading", "100"}}, [](const Image&, const PlayResult& r) { EXPECT_GT(mostShaded(r), 3); }},
+        {"tileshow",
+         "no shading",
+         {{"shading", "0"}},
+         [](const Image&, const PlayResult& r) { EXPECT_LT(mostShaded(r), 2); }},
+        {"tileshow",
+         "full shading",
+         {{"shading", "100"}},
+         [](const Image&, const PlayResult& r) { EXPECT_GT(mostShaded(r), 3); }},
 
         // Twist: 30 strips turning round the level middle line one after another from the left
         // edge, the red picture on their fronts, the blue one on their backs.
-        {"twistshow", "default", {},
+        {"twistshow",
+         "default",
+         {},
          [](const Image& m, const PlayResult&) {
              expectTwistFrom(m, 0);
              EXPECT_GT(outlineSteps(m), 8);
          }},
-        {"twistshow", "from the right", {{"direction", "right"}},
+        {"twistshow",
+         "from the right",
+         {{"direction", "right"}},
          [](const Image& m, const PlayResult&) { expectTwistFrom(m, 479); }},
-        {"twistshow", "from the middle", {{"direction", "middle"}},
+        {"twistshow",
+         "from the middle",
+         {{"direction", "middle"}},
          [](const Image& m, const PlayResult&) {
              expectTwistFrom(m, 240);
              EXPECT_GT(progress(m, 240), progress(m, 475) + 0.3);
          }},
-        {"twistshow", "few strips", {{"strips", "4"}},
+        {"twistshow",
+         "few strips",
+         {{"strips", "4"}},
          [](const Image& m, const PlayResult&) {
              const int steps = outlineSteps(m);
              EXPECT_GE(steps, 1);
              EXPECT_LE(steps, 3);
          }},
-        {"twistshow", "no twist", {{"twist", "0"}},
+        {"twistshow",
+         "no twist",
+         {{"twist", "0"}},
          [](const Image&, const PlayResult& r) {
              // Every strip turns with the others: one picture at a time, one outline.
              bool turned = false;
@@ -338,8 +385,14 @@ std::vector<Case> cases() {
              }
              EXPECT_TRUE(turned);
          }},
-        {"twistshow", "no shading", {{"shading", "0"}}, [](const Image&, const PlayResult& r) { EXPECT_LT(mostShaded(r), 2); }},
-        {"twistshow", "full shading", {{"shading", "100"}}, [](const Image&, const PlayResult& r) { EXPECT_GT(mostShaded(r), 3); }},
+        {"twistshow",
+         "no shading",
+         {{"shading", "0"}},
+         [](const Image&, const PlayResult& r) { EXPECT_LT(mostShaded(r), 2); }},
+        {"twistshow",
+         "full shading",
+         {{"shading", "100"}},
+         [](const Image&, const PlayResult& r) { EXPECT_GT(mostShaded(r), 3); }},
     };
 }
 
@@ -375,7 +428,8 @@ TEST_P(GeometryShows, TheHelpPageExplainsEveryParameter) {
     };
     const std::string help = read(effecttest::kBuildSystem / "documentation/applets" / (GetParam() + "help.html"));
     ASSERT_FALSE(help.empty());
-    EXPECT_NE(help.find("<EMBED src=\"../../templates/" + GetParam() + ".swf\" width=\"480\" height=\"320\">"), std::string::npos);
+    EXPECT_NE(help.find("<EMBED src=\"../../templates/" + GetParam() + ".swf\" width=\"480\" height=\"320\">"),
+              std::string::npos);
     // Definitions are {kind,name,section,label,...}; constants have no label.
     const std::string peq = read(effecttest::kBuildSystem / "templates" / (GetParam() + ".peq"));
     int labels = 0;

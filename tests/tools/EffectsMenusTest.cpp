@@ -70,7 +70,8 @@ std::string changedProject(const std::string& effect, const Values& values) {
 // generation log must hold no error or warning line.
 std::string generated(const std::string& data) {
     static const effecttest::Generation generation("effects-menus");
-    [[maybe_unused]] static const bool withMedia = (generation.addMedia(kBuildSystem / "templates/buttonclick.mp3"), true);
+    [[maybe_unused]] static const bool withMedia =
+        (generation.addMedia(kBuildSystem / "templates/buttonclick.mp3"), true);
     const std::vector<uint8_t> file = generation.generate(data, effecttest::Generation::LogCheck::noErrorsOrWarnings);
     return {file.begin(), file.end()};
 }
@@ -109,10 +110,17 @@ struct Probe {
     int awayX = 1, awayY = 1;  // off every entry
 };
 std::vector<PlayStep> probeSteps(const Probe& p) {
-    return {PlayStep::mouseMove(p.awayX, p.awayY), PlayStep::wait(400), PlayStep::shot(),
-            PlayStep::mouseMove(p.x, p.y),         PlayStep::wait(200), PlayStep::shot(),
-            PlayStep::mouseDown(),                 PlayStep::wait(150), PlayStep::shot(),
-            PlayStep::mouseUp(),                   PlayStep::wait(300)};
+    return {PlayStep::mouseMove(p.awayX, p.awayY),
+            PlayStep::wait(400),
+            PlayStep::shot(),
+            PlayStep::mouseMove(p.x, p.y),
+            PlayStep::wait(200),
+            PlayStep::shot(),
+            PlayStep::mouseDown(),
+            PlayStep::wait(150),
+            PlayStep::shot(),
+            PlayStep::mouseUp(),
+            PlayStep::wait(300)};
 }
 enum Shot { kAway, kOver, kDown };
 
@@ -124,8 +132,8 @@ bool opened(const PlayResult& r, const std::string& ending, const std::string& t
 
 struct Effect {
     const char* name;
-    Probe probe;         // over the first entry of the default project
-    const char* link;    // what clicking it opens
+    Probe probe;       // over the first entry of the default project
+    const char* link;  // what clicking it opens
     const char* target;
     bool pressedLook = true;  // false: a held button looks as under the mouse
 };
@@ -216,13 +224,24 @@ std::vector<Case> parameterCases() {
     };
     return {
         {"buttonbar", "caption", {{"caption_1", "Start here"}}, differs(60)},
-        {"buttonbar", "link", {{"link_1", "http://www.example.com/a.html"}}, opens("http://www.example.com/a.html", "_self")},
+        {"buttonbar",
+         "link",
+         {{"link_1", "http://www.example.com/a.html"}},
+         opens("http://www.example.com/a.html", "_self")},
         {"buttonbar", "window", {{"target_1", "_blank"}}, opens("/index.html", "_blank")},
-        {"buttonbar", "one more button", {{"caption_6@GENERATED", "Blog"}, {"link_6@GENERATED", "blog.html"}}, differs(200)},
-        {"buttonbar", "direction", {{"orientation", "vertical"}, {"height", "220"}, {"height@HTML", "220"}},
-         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.height, 220); }, {300, 20}},
+        {"buttonbar",
+         "one more button",
+         {{"caption_6@GENERATED", "Blog"}, {"link_6@GENERATED", "blog.html"}},
+         differs(200)},
+        {"buttonbar",
+         "direction",
+         {{"orientation", "vertical"}, {"height", "220"}, {"height@HTML", "220"}},
+         [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.height, 220); },
+         {300, 20}},
         {"buttonbar", "button width", {{"buttonwidth", "70"}}, differs(300)},
-        {"buttonbar", "button height", {{"buttonheight", "44"}, {"height", "60"}, {"height@HTML", "60"}},
+        {"buttonbar",
+         "button height",
+         {{"buttonheight", "44"}, {"height", "60"}, {"height@HTML", "60"}},
          [](const PlayResult& r, const PlayResult& base) {
              // The first button's column, from its top to its bottom edge.
              const auto tall = [](const Image& shot) {
@@ -237,42 +256,73 @@ std::vector<Case> parameterCases() {
         {"buttonbar", "font", {{"font", "_courier"}}, differs(60)},
         {"buttonbar", "font size", {{"fontsize", "20"}}, differs(200)},
         {"buttonbar", "caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
-        {"buttonbar", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xC00000)}},
+        {"buttonbar",
+         "caption colour under the mouse",
+         {{"hovertextcolor", std::to_string(0xC00000)}},
          colourShows(kOver, 0xC00000, 15)},
-        {"buttonbar", "caption colour when pressed", {{"pressedtextcolor", std::to_string(0xC00000)}},
+        {"buttonbar",
+         "caption colour when pressed",
+         {{"pressedtextcolor", std::to_string(0xC00000)}},
          colourShows(kDown, 0xC00000, 15)},
         {"buttonbar", "button colour", {{"buttoncolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 2000)},
-        {"buttonbar", "button colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}},
+        {"buttonbar",
+         "button colour under the mouse",
+         {{"hovercolor", std::to_string(0x00C000)}},
          colourShows(kOver, 0x00C000, 400)},
-        {"buttonbar", "button colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}},
+        {"buttonbar",
+         "button colour when pressed",
+         {{"pressedcolor", std::to_string(0x00C000)}},
          colourShows(kDown, 0x00C000, 400)},
-        {"buttonbar", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+        {"buttonbar",
+         "background",
+         {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(2, 2), 0x004400u); }},
-        {"buttonbar", "width", {{"width", "700"}, {"width@HTML", "700"}},
+        {"buttonbar",
+         "width",
+         {{"width", "700"}, {"width@HTML", "700"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.width, 700); }},
         // The drop-down menu, probed over "Products" (its list drops below it) or "Home".
         {"dropdownmenu", "sub-entry caption", {{"caption_2_1", "Film cameras"}}, listDiffers, kProducts},
-        {"dropdownmenu", "no sub-entries", {{"caption_2_1", kDrop}, {"caption_2_2", kDrop}, {"caption_2_3", kDrop}},
-         listDiffers, kProducts},
+        {"dropdownmenu",
+         "no sub-entries",
+         {{"caption_2_1", kDrop}, {"caption_2_2", kDrop}, {"caption_2_3", kDrop}},
+         listDiffers,
+         kProducts},
         {"dropdownmenu", "link", {{"link_1", "http://www.example.com/"}}, opens("http://www.example.com/", "_self")},
         {"dropdownmenu", "window", {{"target_1", "_top"}}, opens("/index.html", "_top")},
         {"dropdownmenu", "entry height", {{"entryheight", "40"}}, differs(2000)},
         {"dropdownmenu", "list width", {{"listwidth", "260"}}, listDiffers, kProducts},
         {"dropdownmenu", "font", {{"font", "_timesroman"}}, differs(60)},
         {"dropdownmenu", "font size", {{"fontsize", "18"}}, differs(200)},
-        {"dropdownmenu", "caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
-        {"dropdownmenu", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xC00000)}},
+        {"dropdownmenu",
+         "caption colour",
+         {{"textcolor", std::to_string(0xC00000)}},
+         colourShows(kAway, 0xC00000, 100)},
+        {"dropdownmenu",
+         "caption colour under the mouse",
+         {{"hovertextcolor", std::to_string(0xC00000)}},
          colourShows(kOver, 0xC00000, 15)},
-        {"dropdownmenu", "caption colour when pressed", {{"pressedtextcolor", std::to_string(0xC00000)}},
+        {"dropdownmenu",
+         "caption colour when pressed",
+         {{"pressedtextcolor", std::to_string(0xC00000)}},
          colourShows(kDown, 0xC00000, 15)},
         {"dropdownmenu", "bar colour", {{"barcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 5000)},
-        {"dropdownmenu", "list colour", {{"listcolor", std::to_string(0x00C000)}}, colourShows(kOver, 0x00C000, 2000),
+        {"dropdownmenu",
+         "list colour",
+         {{"listcolor", std::to_string(0x00C000)}},
+         colourShows(kOver, 0x00C000, 2000),
          kProducts},
-        {"dropdownmenu", "entry colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}},
+        {"dropdownmenu",
+         "entry colour under the mouse",
+         {{"hovercolor", std::to_string(0x00C000)}},
          colourShows(kOver, 0x00C000, 400)},
-        {"dropdownmenu", "entry colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}},
+        {"dropdownmenu",
+         "entry colour when pressed",
+         {{"pressedcolor", std::to_string(0x00C000)}},
          colourShows(kDown, 0x00C000, 400)},
-        {"dropdownmenu", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+        {"dropdownmenu",
+         "background",
+         {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(300, 150), 0x004400u); }},
         // The folder tree: rows of 22 pixels from y = 6; Products (open), Cameras, Lenses,
         // Accessories (closed), Services (closed)...
@@ -286,15 +336,26 @@ std::vector<Case> parameterCases() {
         {"foldertree", "font", {{"font", "_courier"}}, differs(100)},
         {"foldertree", "font size", {{"fontsize", "16"}}, differs(200)},
         {"foldertree", "caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
-        {"foldertree", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xC00000)}},
+        {"foldertree",
+         "caption colour under the mouse",
+         {{"hovertextcolor", std::to_string(0xC00000)}},
          colourShows(kOver, 0xC00000, 15)},
-        {"foldertree", "open folder colour", {{"opentextcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 15)},
-        {"foldertree", "row colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}},
+        {"foldertree",
+         "open folder colour",
+         {{"opentextcolor", std::to_string(0xC00000)}},
+         colourShows(kAway, 0xC00000, 15)},
+        {"foldertree",
+         "row colour under the mouse",
+         {{"hovercolor", std::to_string(0x00C000)}},
          colourShows(kOver, 0x00C000, 400)},
-        {"foldertree", "row colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}},
+        {"foldertree",
+         "row colour when pressed",
+         {{"pressedcolor", std::to_string(0x00C000)}},
          colourShows(kDown, 0x00C000, 400)},
         {"foldertree", "folder colour", {{"foldercolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 40)},
-        {"foldertree", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+        {"foldertree",
+         "background",
+         {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(200, 290), 0x004400u); }},
         // The slide tree: bars of 26 pixels from y = 6: Home, Products (open), Cameras...
         {"slidetree", "caption", {{"caption_1", "Start"}}, differs(60)},
@@ -306,57 +367,95 @@ std::vector<Case> parameterCases() {
         {"slidetree", "font", {{"font", "_timesroman"}}, differs(100)},
         {"slidetree", "font size", {{"fontsize", "16"}}, differs(200)},
         {"slidetree", "caption colour", {{"textcolor", std::to_string(0xFFFF00)}}, colourShows(kAway, 0xFFFF00, 100)},
-        {"slidetree", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xFFFF00)}},
+        {"slidetree",
+         "caption colour under the mouse",
+         {{"hovertextcolor", std::to_string(0xFFFF00)}},
          colourShows(kOver, 0xFFFF00, 15)},
-        {"slidetree", "open entry caption colour", {{"opentextcolor", std::to_string(0x00FFFF)}},
+        {"slidetree",
+         "open entry caption colour",
+         {{"opentextcolor", std::to_string(0x00FFFF)}},
          colourShows(kAway, 0x00FFFF, 15)},
         {"slidetree", "bar colour", {{"barcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 1000)},
-        {"slidetree", "sub-entry bar colour", {{"subbarcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 1000)},
-        {"slidetree", "bar colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}}, colourShows(kOver, 0x00C000, 400)},
-        {"slidetree", "bar colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}}, colourShows(kDown, 0x00C000, 400)},
-        {"slidetree", "open entry bar colour", {{"opencolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 400)},
-        {"slidetree", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+        {"slidetree",
+         "sub-entry bar colour",
+         {{"subbarcolor", std::to_string(0x00C000)}},
+         colourShows(kAway, 0x00C000, 1000)},
+        {"slidetree",
+         "bar colour under the mouse",
+         {{"hovercolor", std::to_string(0x00C000)}},
+         colourShows(kOver, 0x00C000, 400)},
+        {"slidetree",
+         "bar colour when pressed",
+         {{"pressedcolor", std::to_string(0x00C000)}},
+         colourShows(kDown, 0x00C000, 400)},
+        {"slidetree",
+         "open entry bar colour",
+         {{"opencolor", std::to_string(0x00C000)}},
+         colourShows(kAway, 0x00C000, 400)},
+        {"slidetree",
+         "background",
+         {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(200, 310), 0x004400u); }},
         // The glow menu: a column of five entries 36 pixels high from y = 22.
         {"glowmenu", "caption", {{"caption_1", "Start"}}, differs(60)},
         {"glowmenu", "link", {{"link_1", "http://www.example.com/g"}}, opens("http://www.example.com/g", "_self")},
         {"glowmenu", "window", {{"target_1", "_blank"}}, opens("/index.html", "_blank")},
-        {"glowmenu", "direction", {{"orientation", "horizontal"}, {"width", "600"}, {"width@HTML", "600"}},
+        {"glowmenu",
+         "direction",
+         {{"orientation", "horizontal"}, {"width", "600"}, {"width@HTML", "600"}},
          [](const PlayResult& r, const PlayResult&) {
              EXPECT_EQ(r.width, 600);
              EXPECT_GT(inkIn(r.shots[kAway], 0xB8C6D6, 0, 100, 600, 140, 40), 300);
-         }, {600, 120}},
+         },
+         {600, 120}},
         {"glowmenu", "entry height", {{"entryheight", "44"}}, differs(300)},
         {"glowmenu", "spacing", {{"spacing", "12"}}, differs(300)},
-        {"glowmenu", "glow time", {{"glowtime", "3000"}},
+        {"glowmenu",
+         "glow time",
+         {{"glowtime", "3000"}},
          [](const PlayResult& r, const PlayResult& base) {
              // Halfway grown at most: the halo's core is far weaker than in the default.
-             EXPECT_LT(inkIn(r.shots[kOver], 0x3D8FE0, 50, 25, 150, 55, 40), inkIn(base.shots[kOver], 0x3D8FE0, 50, 25, 150, 55, 40) / 2);
+             EXPECT_LT(inkIn(r.shots[kOver], 0x3D8FE0, 50, 25, 150, 55, 40),
+                       inkIn(base.shots[kOver], 0x3D8FE0, 50, 25, 150, 55, 40) / 2);
          }},
         {"glowmenu", "font", {{"font", "_timesroman"}}, differs(100)},
         {"glowmenu", "font size", {{"fontsize", "22"}}, differs(200)},
         {"glowmenu", "caption colour", {{"textcolor", std::to_string(0xFFFF00)}}, colourShows(kAway, 0xFFFF00, 100)},
-        {"glowmenu", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xFF0000)}},
+        {"glowmenu",
+         "caption colour under the mouse",
+         {{"hovertextcolor", std::to_string(0xFF0000)}},
          colourShows(kOver, 0xFF0000, 15)},
-        {"glowmenu", "caption colour when pressed", {{"pressedtextcolor", std::to_string(0xFF0000)}},
+        {"glowmenu",
+         "caption colour when pressed",
+         {{"pressedtextcolor", std::to_string(0xFF0000)}},
          colourShows(kDown, 0xFF0000, 15)},
         // The halo shows at once here: these rows are about its colour, not how fast it grows.
-        {"glowmenu", "glow colour", {{"glowcolor", std::to_string(0x00FF00)}, {"glowtime", "0"}},
+        {"glowmenu",
+         "glow colour",
+         {{"glowcolor", std::to_string(0x00FF00)}, {"glowtime", "0"}},
          colourShows(kOver, 0x00FF00, 30)},
-        {"glowmenu", "glow colour when pressed", {{"pressedglowcolor", std::to_string(0x00FF00)}, {"glowtime", "0"}},
+        {"glowmenu",
+         "glow colour when pressed",
+         {{"pressedglowcolor", std::to_string(0x00FF00)}, {"glowtime", "0"}},
          colourShows(kDown, 0x00FF00, 30)},
-        {"glowmenu", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+        {"glowmenu",
+         "background",
+         {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(2, 2), 0x004400u); }},
         // The flip menu: five cards in a row; under the mouse the first shows its back.
         {"flipmenu", "front caption", {{"caption_1", "Start"}}, differs(60)},
-        {"flipmenu", "back caption", {{"backcaption_1", "Go"}},
+        {"flipmenu",
+         "back caption",
+         {{"backcaption_1", "Go"}},
          [](const PlayResult& r, const PlayResult& base) {
              EXPECT_GT(differentIn(r.shots[kDown], base.shots[kDown], 20, 8, 130, 40), 60);
              EXPECT_EQ(differentIn(r.shots[kAway], base.shots[kAway], 0, 0, 600, 48), 0);
          }},
         {"flipmenu", "link", {{"link_1", "http://www.example.com/f"}}, opens("http://www.example.com/f", "_self")},
         {"flipmenu", "window", {{"target_1", "_top"}}, opens("/index.html", "_top")},
-        {"flipmenu", "direction", {{"orientation", "vertical"}, {"height", "220"}, {"height@HTML", "220"}},
+        {"flipmenu",
+         "direction",
+         {{"orientation", "vertical"}, {"height", "220"}, {"height@HTML", "220"}},
          [](const PlayResult& r, const PlayResult&) {
              EXPECT_EQ(r.height, 220);
              EXPECT_GT(inkIn(r.shots[kAway], 0xE6EDF5, 240, 0, 360, 220, 40), 5 * 60 * 10);
@@ -364,7 +463,9 @@ std::vector<Case> parameterCases() {
         {"flipmenu", "card width", {{"cardwidth", "70"}}, differs(300)},
         {"flipmenu", "card height", {{"cardheight", "44"}, {"height", "60"}, {"height@HTML", "60"}}, differs(300)},
         {"flipmenu", "spacing", {{"spacing", "0"}}, differs(300)},
-        {"flipmenu", "flip time", {{"fliptime", "3000"}},
+        {"flipmenu",
+         "flip time",
+         {{"fliptime", "3000"}},
          [](const PlayResult& r, const PlayResult& base) {
              // Still its front after a third of a second, where the default shows its back.
              EXPECT_EQ(inkIn(r.shots[kDown], 0xD0553A, 20, 4, 130, 44, 40), 0);
@@ -372,11 +473,19 @@ std::vector<Case> parameterCases() {
          }},
         {"flipmenu", "font", {{"font", "_courier"}}, differs(60)},
         {"flipmenu", "font size", {{"fontsize", "18"}}, differs(200)},
-        {"flipmenu", "front caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
-        {"flipmenu", "back caption colour", {{"backtextcolor", std::to_string(0x00FF00)}}, colourShows(kDown, 0x00FF00, 15)},
+        {"flipmenu",
+         "front caption colour",
+         {{"textcolor", std::to_string(0xC00000)}},
+         colourShows(kAway, 0xC00000, 100)},
+        {"flipmenu",
+         "back caption colour",
+         {{"backtextcolor", std::to_string(0x00FF00)}},
+         colourShows(kDown, 0x00FF00, 15)},
         {"flipmenu", "front colour", {{"frontcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 2000)},
         {"flipmenu", "back colour", {{"backcolor", std::to_string(0x00C000)}}, colourShows(kDown, 0x00C000, 400)},
-        {"flipmenu", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+        {"flipmenu",
+         "background",
+         {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(2, 2), 0x004400u); }},
         // The tab menu: tabs from x = 4 over a strip from y = 30; Home is chosen at first, its
         // sub-entries News and Offers stand in the strip. The mouse over Products chooses it.
@@ -384,24 +493,41 @@ std::vector<Case> parameterCases() {
         {"tabmenu", "sub-entries of another tab", {{"caption_2_1", "Film cameras"}}, stripDiffers, kTabProducts},
         {"tabmenu", "link", {{"link_1_1", "http://www.example.com/t"}}, opens("http://www.example.com/t", "_self")},
         {"tabmenu", "window", {{"target_1_1", "_blank"}}, opens("/news.html", "_blank")},
-        {"tabmenu", "tab link", {{"link_2", "http://www.example.com/p"}}, opens("http://www.example.com/p", "_self"),
+        {"tabmenu",
+         "tab link",
+         {{"link_2", "http://www.example.com/p"}},
+         opens("http://www.example.com/p", "_self"),
          kTabProducts},
         {"tabmenu", "tab height", {{"tabheight", "40"}, {"height", "80"}, {"height@HTML", "80"}}, differs(2000)},
         {"tabmenu", "strip height", {{"stripheight", "38"}}, differs(2000)},
         {"tabmenu", "font", {{"font", "_timesroman"}}, differs(100)},
         {"tabmenu", "font size", {{"fontsize", "17"}}, differs(200)},
         {"tabmenu", "tab caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
-        {"tabmenu", "chosen tab caption colour", {{"chosentextcolor", std::to_string(0xFFFF00)}}, colourShows(kAway, 0xFFFF00, 30)},
-        {"tabmenu", "sub-entry caption colour", {{"subtextcolor", std::to_string(0xFFFF00)}}, colourShows(kAway, 0xFFFF00, 30)},
-        {"tabmenu", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xC00000)}},
+        {"tabmenu",
+         "chosen tab caption colour",
+         {{"chosentextcolor", std::to_string(0xFFFF00)}},
+         colourShows(kAway, 0xFFFF00, 30)},
+        {"tabmenu",
+         "sub-entry caption colour",
+         {{"subtextcolor", std::to_string(0xFFFF00)}},
+         colourShows(kAway, 0xFFFF00, 30)},
+        {"tabmenu",
+         "caption colour under the mouse",
+         {{"hovertextcolor", std::to_string(0xC00000)}},
          colourShows(kOver, 0xC00000, 15)},
         {"tabmenu", "tab colour", {{"tabcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 1000)},
         {"tabmenu", "strip colour", {{"stripcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 5000)},
-        {"tabmenu", "sub-entry colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}},
+        {"tabmenu",
+         "sub-entry colour under the mouse",
+         {{"hovercolor", std::to_string(0x00C000)}},
          colourShows(kOver, 0x00C000, 300)},
-        {"tabmenu", "sub-entry colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}},
+        {"tabmenu",
+         "sub-entry colour when pressed",
+         {{"pressedcolor", std::to_string(0x00C000)}},
          colourShows(kDown, 0x00C000, 300)},
-        {"tabmenu", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+        {"tabmenu",
+         "background",
+         {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(590, 67), 0x004400u); }},
         // The plus tree: rows of 18 pixels from y = 4: Home, Products (open), Cameras (open),
         // Compact, Reflex, Lenses, Accessories (closed)...
@@ -415,13 +541,23 @@ std::vector<Case> parameterCases() {
         {"plustree", "font", {{"font", "_courier"}}, differs(100)},
         {"plustree", "font size", {{"fontsize", "15"}}, differs(200)},
         {"plustree", "caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
-        {"plustree", "caption colour under the mouse", {{"hovertextcolor", std::to_string(0xFFFF00)}},
+        {"plustree",
+         "caption colour under the mouse",
+         {{"hovertextcolor", std::to_string(0xFFFF00)}},
          colourShows(kOver, 0xFFFF00, 15)},
-        {"plustree", "row colour under the mouse", {{"hovercolor", std::to_string(0x00C000)}}, colourShows(kOver, 0x00C000, 300)},
-        {"plustree", "row colour when pressed", {{"pressedcolor", std::to_string(0x00C000)}}, colourShows(kDown, 0x00C000, 300)},
+        {"plustree",
+         "row colour under the mouse",
+         {{"hovercolor", std::to_string(0x00C000)}},
+         colourShows(kOver, 0x00C000, 300)},
+        {"plustree",
+         "row colour when pressed",
+         {{"pressedcolor", std::to_string(0x00C000)}},
+         colourShows(kDown, 0x00C000, 300)},
         {"plustree", "box colour", {{"boxcolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 40)},
         {"plustree", "line colour", {{"linecolor", std::to_string(0x00C000)}}, colourShows(kAway, 0x00C000, 40)},
-        {"plustree", "background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
+        {"plustree",
+         "background",
+         {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@HTML", "004400"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[kAway].pixel(200, 290), 0x004400u); }},
     };
 }
@@ -437,7 +573,8 @@ TEST_P(EffectParameters, EveryParameterChangesWhatIsShown) {
     for (const Case& c : parameterCases()) {
         if (GetParam() != c.effect) continue;
         SCOPED_TRACE(std::string(c.effect) + ": " + c.what);
-        const Effect& e = *std::find_if(kMenus.begin(), kMenus.end(), [&](const Effect& m) { return c.effect == std::string(m.name); });
+        const Effect& e = *std::find_if(kMenus.begin(), kMenus.end(),
+                                        [&](const Effect& m) { return c.effect == std::string(m.name); });
         const Probe probe = c.probe.x ? c.probe : e.probe;
         const std::string baseKey = std::string(c.effect) + std::to_string(probe.x) + "," + std::to_string(probe.y);
         if (!bases.contains(baseKey)) {
@@ -457,8 +594,8 @@ TEST_P(EffectParameters, EveryParameterChangesWhatIsShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, EffectParameters,
-                         ::testing::Values("buttonbar", "dropdownmenu", "foldertree", "slidetree", "plustree", "glowmenu",
-                                           "flipmenu", "tabmenu"),
+                         ::testing::Values("buttonbar", "dropdownmenu", "foldertree", "slidetree", "plustree",
+                                           "glowmenu", "flipmenu", "tabmenu"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 namespace {
@@ -502,11 +639,12 @@ TEST(EffectsScripts, PageCurtainOpensThePage) {
         std::function<void(const PlayResult&)> check;
     };
     // Shots at load, halfway through the opening and after it (default pause 400 ms, 1600 ms).
-    const std::vector<PlayStep> steps = {PlayStep::wait(100), PlayStep::shot(), PlayStep::wait(1100), PlayStep::shot(),
-                                         PlayStep::wait(1400), PlayStep::shot()};
+    const std::vector<PlayStep> steps = {PlayStep::wait(100), PlayStep::shot(),     PlayStep::wait(1100),
+                                         PlayStep::shot(),    PlayStep::wait(1400), PlayStep::shot()};
     const auto covered = [](const Image& shot, uint32_t rgb) { return ink(shot, rgb, 40) > 400 * 300 / 8; };
     const std::vector<Case> cases = {
-        {"default", {},
+        {"default",
+         {},
          [&](const PlayResult& r) {
              // Closed: no page shows; halfway: the middle shows the page, the sides the cloth;
              // open: the whole page.
@@ -518,31 +656,36 @@ TEST(EffectsScripts, PageCurtainOpensThePage) {
              EXPECT_LT(r.shots[2].distance(5, 150, kPage), 8);
              EXPECT_LT(r.shots[2].distance(395, 250, kPage), 8);
          }},
-        {"curtain colour", {{"curtaincolor", std::to_string(0x2040C0)}},
+        {"curtain colour",
+         {{"curtaincolor", std::to_string(0x2040C0)}},
          [&](const PlayResult& r) { EXPECT_TRUE(covered(r.shots[0], 0x2040C0)); }},
-        {"fold colour", {{"foldcolor", std::to_string(0xFFFF00)}},
+        {"fold colour",
+         {{"foldcolor", std::to_string(0xFFFF00)}},
          [&](const PlayResult& r) { EXPECT_GT(ink(r.shots[0], 0xFFFF00, 40), 400); }},
-        {"folds", {{"folds", "2"}, {"foldcolor", std::to_string(0xFFFF00)}},
+        {"folds",
+         {{"folds", "2"}, {"foldcolor", std::to_string(0xFFFF00)}},
          [&](const PlayResult& r) {
              // Two folds on each curtain, 100 pixels wide: shaded at their edges, light between.
              EXPECT_LT(r.shots[0].distance(1, 150, 0xFFFF00), 40);
              EXPECT_GT(r.shots[0].distance(50, 150, 0xFFFF00), 60);
              EXPECT_LT(r.shots[0].distance(100, 150, 0xFFFF00), 40);
          }},
-        {"direction", {{"direction", "top and bottom"}},
+        {"direction",
+         {{"direction", "top and bottom"}},
          [&](const PlayResult& r) {
              EXPECT_LT(r.shots[1].distance(200, 150, kPage), 8);
              EXPECT_LT(r.shots[1].distance(5, 150, kPage), 8);
              EXPECT_GT(r.shots[1].distance(200, 3, kPage), 60);
          }},
-        {"opening time", {{"duration", "5000"}},
+        {"opening time",
+         {{"duration", "5000"}},
          [&](const PlayResult& r) { EXPECT_GT(r.shots[2].distance(5, 150, kPage), 60); }},
-        {"pause", {{"delay", "3000"}},
-         [&](const PlayResult& r) { EXPECT_TRUE(covered(r.shots[1], 0xA3162B)); }},
+        {"pause", {{"delay", "3000"}}, [&](const PlayResult& r) { EXPECT_TRUE(covered(r.shots[1], 0xA3162B)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const PlayResult r = MoviePlayer::instance().openPage(pageWith(generatedScript("pagecurtain", c.values)), steps, 400, 300);
+        const PlayResult r =
+            MoviePlayer::instance().openPage(pageWith(generatedScript("pagecurtain", c.values)), steps, 400, 300);
         ASSERT_EQ(r.shots.size(), 3u) << r.describe();
         EXPECT_TRUE(r.errors.empty()) << r.describe();
         c.check(r);
@@ -559,15 +702,19 @@ TEST(EffectsScripts, CursorTrailFollowsTheMouse) {
     };
     constexpr uint32_t kOrange = 0xD35400;
     // Still at (60, 60), then a jump to (300, 220): a shot right after it and one when caught up.
-    const std::vector<PlayStep> steps = {PlayStep::wait(100),         PlayStep::shot(),     PlayStep::mouseMove(60, 60),
-                                         PlayStep::wait(800),         PlayStep::shot(),     PlayStep::mouseMove(300, 220),
-                                         PlayStep::wait(60),          PlayStep::shot(),     PlayStep::wait(1200),
+    const std::vector<PlayStep> steps = {PlayStep::wait(100), PlayStep::shot(), PlayStep::mouseMove(60, 60),
+                                         PlayStep::wait(800), PlayStep::shot(), PlayStep::mouseMove(300, 220),
+                                         PlayStep::wait(60),  PlayStep::shot(), PlayStep::wait(1200),
                                          PlayStep::shot()};
-    const auto near = [](const Image& shot, uint32_t rgb, int x, int y) { return inkIn(shot, rgb, x, y, x + 110, y + 30, 60); };
-    const PlayResult base = MoviePlayer::instance().openPage(pageWith(generatedScript("cursortrail", {})), steps, 400, 300);
+    const auto near = [](const Image& shot, uint32_t rgb, int x, int y) {
+        return inkIn(shot, rgb, x, y, x + 110, y + 30, 60);
+    };
+    const PlayResult base =
+        MoviePlayer::instance().openPage(pageWith(generatedScript("cursortrail", {})), steps, 400, 300);
     ASSERT_EQ(base.shots.size(), 4u) << base.describe();
     const std::vector<Case> cases = {
-        {"default", {},
+        {"default",
+         {},
          [&](const PlayResult& r, const PlayResult&) {
              EXPECT_EQ(ink(r.shots[0], kOrange, 60), 0);  // nothing before the mouse moves
              EXPECT_GT(near(r.shots[1], kOrange, 60, 60), 60);
@@ -576,28 +723,37 @@ TEST(EffectsScripts, CursorTrailFollowsTheMouse) {
              EXPECT_GT(near(r.shots[3], kOrange, 300, 220), 60);
              EXPECT_EQ(inkIn(r.shots[3], kOrange, 0, 0, 280, 200, 60), 0);
          }},
-        {"trail text", {{"trailtext", "I"}},
+        {"trail text",
+         {{"trailtext", "I"}},
          [&](const PlayResult& r, const PlayResult& b) {
              EXPECT_LT(near(r.shots[1], kOrange, 60, 60), near(b.shots[1], kOrange, 60, 60) / 5);
          }},
-        {"spacing", {{"spacing", "30"}},
-         [&](const PlayResult& r, const PlayResult&) { EXPECT_GT(inkIn(r.shots[1], kOrange, 170, 60, 400, 100, 60), 30); }},
-        {"follow speed", {{"follow", "2"}},
+        {"spacing",
+         {{"spacing", "30"}},
+         [&](const PlayResult& r, const PlayResult&) {
+             EXPECT_GT(inkIn(r.shots[1], kOrange, 170, 60, 400, 100, 60), 30);
+         }},
+        {"follow speed",
+         {{"follow", "2"}},
          [&](const PlayResult& r, const PlayResult&) { EXPECT_LT(near(r.shots[3], kOrange, 300, 220), 30); }},
-        {"font", {{"fontfamily", "monospaced"}},
+        {"font",
+         {{"fontfamily", "monospaced"}},
          [&](const PlayResult& r, const PlayResult& b) { EXPECT_GT(r.shots[1].countDifferent(b.shots[1], 40), 50); }},
-        {"font size", {{"fontsize", "40"}},
+        {"font size",
+         {{"fontsize", "40"}},
          [&](const PlayResult& r, const PlayResult& b) {
              EXPECT_GT(ink(r.shots[1], kOrange, 60), 3 * ink(b.shots[1], kOrange, 60));
          }},
-        {"colour", {{"textcolor", std::to_string(0x0000FF)}},
+        {"colour",
+         {{"textcolor", std::to_string(0x0000FF)}},
          [&](const PlayResult& r, const PlayResult&) { EXPECT_GT(near(r.shots[1], 0x0000FF, 60, 60), 60); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const PlayResult r = c.values.empty() ? base
-                                              : MoviePlayer::instance().openPage(pageWith(generatedScript("cursortrail", c.values)),
-                                                                                 steps, 400, 300);
+        const PlayResult r =
+            c.values.empty()
+                ? base
+                : MoviePlayer::instance().openPage(pageWith(generatedScript("cursortrail", c.values)), steps, 400, 300);
         ASSERT_EQ(r.shots.size(), 4u) << r.describe();
         EXPECT_TRUE(r.errors.empty()) << r.describe();
         c.check(r, base);
@@ -610,9 +766,9 @@ TEST(EffectsMenus, DropDownListOpensItsSubEntries) {
     const std::string swf = readText(kBuildSystem / "templates/dropdownmenu.swf");
     const PlayResult r = MoviePlayer::instance().play(
         bytesOf(swf), {PlayStep::wait(500), PlayStep::shot(), PlayStep::mouseMove(100, 14), PlayStep::wait(400),
-                       PlayStep::shot(), PlayStep::mouseMove(100, 40), PlayStep::mouseMove(100, 70), PlayStep::wait(300),
-                       PlayStep::shot(), PlayStep::click(100, 70), PlayStep::wait(300), PlayStep::mouseMove(500, 180),
-                       PlayStep::wait(900), PlayStep::shot()});
+                       PlayStep::shot(), PlayStep::mouseMove(100, 40), PlayStep::mouseMove(100, 70),
+                       PlayStep::wait(300), PlayStep::shot(), PlayStep::click(100, 70), PlayStep::wait(300),
+                       PlayStep::mouseMove(500, 180), PlayStep::wait(900), PlayStep::shot()});
     ASSERT_EQ(r.shots.size(), 4u) << r.describe();
     EXPECT_TRUE(r.errors.empty()) << r.describe();
     // The list covers the area under the bar: three entries, 28 pixels each.
@@ -635,8 +791,9 @@ TEST(EffectsMenus, TreesOpenAndCloseFolders) {
         int row, folderTop, folderBottom, awayX, awayY;  // the closed folder Services
         bool glides;
     };
-    for (const Tree& t : {Tree{"foldertree", 22, 94, 116, 215, 295, false}, Tree{"slidetree", 26, 136, 162, 215, 315, true},
-                          Tree{"plustree", 18, 130, 148, 215, 295, false}}) {
+    for (const Tree& t :
+         {Tree{"foldertree", 22, 94, 116, 215, 295, false}, Tree{"slidetree", 26, 136, 162, 215, 315, true},
+          Tree{"plustree", 18, 130, 148, 215, 295, false}}) {
         SCOPED_TRACE(t.name);
         const std::string swf = readText(kBuildSystem / "templates" / (std::string(t.name) + ".swf"));
         const int y = (t.folderTop + t.folderBottom) / 2;
@@ -664,10 +821,10 @@ TEST(EffectsMenus, TreesOpenAndCloseFolders) {
 // the item's link on a click; one table of parameters with the scroll held still (speed 0).
 TEST(EffectsMenus, VerticalScrollerMovesStopsAndOpens) {
     constexpr uint32_t kHoverTitle = 0xC0392B;
-    const std::vector<PlayStep> steps = {PlayStep::mouseMove(239, 299), PlayStep::wait(300), PlayStep::shot(),
-                                         PlayStep::wait(300),           PlayStep::shot(),    PlayStep::mouseMove(120, 30),
-                                         PlayStep::wait(200),           PlayStep::shot(),    PlayStep::wait(300),
-                                         PlayStep::shot(),              PlayStep::click(120, 30), PlayStep::wait(250)};
+    const std::vector<PlayStep> steps = {
+        PlayStep::mouseMove(239, 299), PlayStep::wait(300), PlayStep::shot(), PlayStep::wait(300), PlayStep::shot(),
+        PlayStep::mouseMove(120, 30),  PlayStep::wait(200), PlayStep::shot(), PlayStep::wait(300), PlayStep::shot(),
+        PlayStep::click(120, 30),      PlayStep::wait(250)};
     {
         const std::string swf = readText(kBuildSystem / "templates/verticalscroller.swf");
         const PlayResult r = MoviePlayer::instance().play(bytesOf(swf), steps);
@@ -694,7 +851,8 @@ TEST(EffectsMenus, VerticalScrollerMovesStopsAndOpens) {
         };
     };
     const std::vector<Case> cases = {
-        {"default", {},
+        {"default",
+         {},
          [&](const PlayResult& r, const PlayResult&) {
              EXPECT_EQ(r.shots[0].countDifferent(r.shots[1]), 0);
              EXPECT_EQ(ink(r.shots[1], kHoverTitle), 0);
@@ -703,11 +861,16 @@ TEST(EffectsMenus, VerticalScrollerMovesStopsAndOpens) {
          }},
         {"title", {{"caption_1", "Sale"}}, differs(100)},
         {"text", {{"story_1", "Ten percent off."}}, differs(300)},
-        {"link", {{"link_1", "http://www.example.com/news"}},
-         [](const PlayResult& r, const PlayResult&) { EXPECT_TRUE(opened(r, "http://www.example.com/news", "_self")); }},
-        {"window", {{"target_1", "_blank"}},
+        {"link",
+         {{"link_1", "http://www.example.com/news"}},
+         [](const PlayResult& r, const PlayResult&) {
+             EXPECT_TRUE(opened(r, "http://www.example.com/news", "_self"));
+         }},
+        {"window",
+         {{"target_1", "_blank"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_TRUE(opened(r, "/sale.html", "_blank")); }},
-        {"speed", {{"speed", "3"}},
+        {"speed",
+         {{"speed", "3"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 40), 500); }},
         {"gap", {{"gap", "60"}}, differs(300)},
         {"font", {{"font", "_courier"}}, differs(300)},
@@ -717,9 +880,11 @@ TEST(EffectsMenus, VerticalScrollerMovesStopsAndOpens) {
         {"title colour under the mouse", {{"hovertitlecolor", std::to_string(0x00A000)}}, colourShows(2, 0x00A000, 40)},
         {"text colour", {{"textcolor", std::to_string(0x00A000)}}, colourShows(0, 0x00A000, 200)},
         {"line colour", {{"rulecolor", std::to_string(0x00A000)}}, colourShows(0, 0x00A000, 200)},
-        {"background", {{"backgroundcolor", std::to_string(0x202020)}, {"backgroundcolor@HTML", "202020"}},
+        {"background",
+         {{"backgroundcolor", std::to_string(0x202020)}, {"backgroundcolor@HTML", "202020"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.shots[0].pixel(1, 298), 0x202020u); }},
-        {"height", {{"height", "150"}, {"height@HTML", "150"}},
+        {"height",
+         {{"height", "150"}, {"height@HTML", "150"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.height, 150); }},
     };
     PlayResult base;

@@ -28,7 +28,8 @@ const std::string kDropLine = "\x01drop";
 // Generations of one effect.
 class Generation : public effecttest::Generation {
 public:
-    explicit Generation(const std::string& effect) : effecttest::Generation("effects-misc-" + effect, {effect}), effect_(effect) {}
+    explicit Generation(const std::string& effect)
+        : effecttest::Generation("effects-misc-" + effect, {effect}), effect_(effect) {}
 
     // The default project with `values` changed ("name@html" changes the HTML section's line
     // only; kDropLine takes the line out).
@@ -92,7 +93,8 @@ struct HandAngles {
 };
 HandAngles hands(const Image& shot) {
     const double c = shot.width / 2.0, r = std::min(shot.width, shot.height) * 0.3;
-    return {handAngle(shot, kHourBlue, c, shot.height / 2.0, r * 0.8), handAngle(shot, kMinuteGreen, c, shot.height / 2.0, r),
+    return {handAngle(shot, kHourBlue, c, shot.height / 2.0, r * 0.8),
+            handAngle(shot, kMinuteGreen, c, shot.height / 2.0, r),
             handAngle(shot, kSecondRed, c, shot.height / 2.0, r)};
 }
 
@@ -103,7 +105,8 @@ TEST(AnalogClock, TheHandsShowTheViewersTime) {
     ASSERT_FALSE(demo.empty());
     // The demo at 10:08:30 and its second hand a second later.
     const PlayResult d = MoviePlayer::instance().play(
-        demo, {PlayStep::wait(300), PlayStep::shot(), PlayStep::wait(1000), PlayStep::shot()}, 0, 0, "2026-06-01T10:08:30");
+        demo, {PlayStep::wait(300), PlayStep::shot(), PlayStep::wait(1000), PlayStep::shot()}, 0, 0,
+        "2026-06-01T10:08:30");
     ASSERT_EQ(d.shots.size(), 2u);
     EXPECT_TRUE(d.errors.empty()) << d.describe();
     EXPECT_EQ(d.width, 200);
@@ -127,8 +130,8 @@ TEST(AnalogClock, TheHandsShowTheViewersTime) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clock);
-        const PlayResult r =
-            MoviePlayer::instance().play(g.generate(clockColours(c.values)), {PlayStep::wait(250), PlayStep::shot()}, 0, 0, c.clock);
+        const PlayResult r = MoviePlayer::instance().play(g.generate(clockColours(c.values)),
+                                                          {PlayStep::wait(250), PlayStep::shot()}, 0, 0, c.clock);
         ASSERT_EQ(r.shots.size(), 1u);
         EXPECT_TRUE(r.errors.empty()) << r.describe();
         const HandAngles a = hands(r.shots[0]);
@@ -145,9 +148,10 @@ TEST(AnalogClock, TheHandsShowTheViewersTime) {
 TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
     Generation g("analogclock");
     const auto play = [&](const std::map<std::string, std::string>& values) {
-        const PlayResult r = MoviePlayer::instance().play(
-            g.generate(clockColours(values)), {PlayStep::wait(250), PlayStep::shot(), PlayStep::wait(400), PlayStep::shot()},
-            0, 0, "2026-06-01T10:08:30");
+        const PlayResult r =
+            MoviePlayer::instance().play(g.generate(clockColours(values)),
+                                         {PlayStep::wait(250), PlayStep::shot(), PlayStep::wait(400), PlayStep::shot()},
+                                         0, 0, "2026-06-01T10:08:30");
         EXPECT_TRUE(r.errors.empty()) << r.describe();
         return r;
     };
@@ -172,7 +176,8 @@ TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
         std::function<void(const PlayResult&)> check;
     };
     const std::vector<Case> cases = {
-        {"ticking second hand", {{"secondhand", "ticking"}},
+        {"ticking second hand",
+         {{"secondhand", "ticking"}},
          [&](const PlayResult& r) {
              // It stands on whole seconds: on a multiple of 6 degrees in both screenshots.
              for (const Image& shot : r.shots) {
@@ -180,26 +185,32 @@ TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
                  EXPECT_LT(std::fabs(a / 6 - std::round(a / 6)) * 6, 1.5) << a;
              }
          }},
-        {"hidden second hand", {{"secondhand", "hidden"}},
+        {"hidden second hand",
+         {{"secondhand", "hidden"}},
          [&](const PlayResult& r) { EXPECT_EQ(countColour(r.shots[0], kSecondRed), 0); }},
-        {"slim hands", {{"hands", "slim"}},
+        {"slim hands",
+         {{"hands", "slim"}},
          [&](const PlayResult& r) {
              EXPECT_LT(countColour(r.shots[0], kHourBlue), baseHour * 2 / 3) << baseHour;
              EXPECT_LT(angleGap(hands(r.shots[0]).hour, 304.25), 3);
          }},
-        {"arrow hands", {{"hands", "arrow"}},
+        {"arrow hands",
+         {{"hands", "arrow"}},
          [&](const PlayResult& r) {
              EXPECT_GT(r.shots[0].countDifferent(shot, 40), 100);
              EXPECT_LT(angleGap(hands(r.shots[0]).minute, 51), 3);
          }},
-        {"marks only", {{"dial", "marks"}},
+        {"marks only",
+         {{"dial", "marks"}},
          [&](const PlayResult& r) { EXPECT_LT(countColour(r.shots[0], kMarks), baseMarks - 60) << baseMarks; }},
-        {"face colour", {{"facecolor", std::to_string(0x336633)}},
+        {"face colour",
+         {{"facecolor", std::to_string(0x336633)}},
          [&](const PlayResult& r) {
              EXPECT_GT(countColour(r.shots[0], 0x336633, 8), 15000);
              EXPECT_EQ(countColour(r.shots[0], kFace, 8), 0);
          }},
-        {"face image", {{"faceimage", "face.png"}},
+        {"face image",
+         {{"faceimage", "face.png"}},
          [&](const PlayResult& r) {
              // It fills the face, cut to its circle: the corners keep the background.
              EXPECT_GT(countColour(r.shots[0], kPicture, 8), 15000);
@@ -207,13 +218,17 @@ TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
              EXPECT_EQ(r.shots[0].pixel(2, 2), 0xE8EEF4u);
              EXPECT_LT(angleGap(hands(r.shots[0]).minute, 51), 3);
          }},
-        {"rim colour", {{"rimcolor", std::to_string(0xFF8800)}},
+        {"rim colour",
+         {{"rimcolor", std::to_string(0xFF8800)}},
          [&](const PlayResult& r) { EXPECT_GT(countColour(r.shots[0], 0xFF8800, 8), 1000); }},
-        {"marks colour", {{"markcolor", std::to_string(0xAA00AA)}},
+        {"marks colour",
+         {{"markcolor", std::to_string(0xAA00AA)}},
          [&](const PlayResult& r) { EXPECT_GT(countColour(r.shots[0], 0xAA00AA), 600); }},
-        {"background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
+        {"background",
+         {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
          [&](const PlayResult& r) { EXPECT_EQ(r.shots[0].pixel(1, 1), 0x004400u); }},
-        {"size", {{"width", "320"}, {"height", "240"}},
+        {"size",
+         {{"width", "320"}, {"height", "240"}},
          [&](const PlayResult& r) {
              EXPECT_EQ(r.width, 320);
              EXPECT_EQ(r.height, 240);
@@ -282,7 +297,8 @@ const uint32_t kBarColours[] = {0x2E86C1, 0xE67E22, 0x27AE60, 0xC0392B, 0x8E44AD
 TEST(BarChart, TheBarsGrowToTheHeightsOfTheirValues) {
     const auto demo = readAll(kBuildSystem / "templates/barchart.swf");
     ASSERT_FALSE(demo.empty());
-    const PlayResult d = MoviePlayer::instance().play(demo, {PlayStep::wait(300), PlayStep::shot(), PlayStep::wait(2500), PlayStep::shot()});
+    const PlayResult d = MoviePlayer::instance().play(
+        demo, {PlayStep::wait(300), PlayStep::shot(), PlayStep::wait(2500), PlayStep::shot()});
     ASSERT_EQ(d.shots.size(), 2u);
     EXPECT_TRUE(d.errors.empty()) << d.describe();
     EXPECT_EQ(d.width, 400);
@@ -330,12 +346,14 @@ TEST(BarChart, EveryParameterChangesWhatIsShown) {
     };
     const std::vector<Case> cases = {
         {"title", {{"title", "X"}}, [&](const PlayResult& r) { EXPECT_LT(titleInk(r.shots[0]), titleInk(grown) / 4); }},
-        {"no title", {{"title", ""}},
+        {"no title",
+         {{"title", ""}},
          [&](const PlayResult& r) {
              // The plot takes the title's room.
              EXPECT_GT(blob(r.shots[0], kBarColours[4]).height(), blob(grown, kBarColours[4]).height() + 10);
          }},
-        {"data", {{"labels", "A|B|C|"}, {"values", "10|40|0|"}},
+        {"data",
+         {{"labels", "A|B|C|"}, {"values", "10|40|0|"}},
          [&](const PlayResult& r) {
              const Blob a = blob(r.shots[0], kBarColours[0]), b = blob(r.shots[0], kBarColours[1]);
              EXPECT_NEAR(b.height(), 4 * a.height(), 2.5);
@@ -344,45 +362,61 @@ TEST(BarChart, EveryParameterChangesWhatIsShown) {
              // Three slots share the width: far wider bars than six.
              EXPECT_GT(a.right - a.left, (firstBar.right - firstBar.left) * 3 / 2);
          }},
-        {"values that are no numbers count as 0", {{"values", "x|45|-3|51|60|47|"}},
+        {"values that are no numbers count as 0",
+         {{"values", "x|45|-3|51|60|47|"}},
          [&](const PlayResult& r) {
              EXPECT_EQ(blob(r.shots[0], kBarColours[0]).count, 0);
              EXPECT_EQ(blob(r.shots[0], kBarColours[2]).count, 0);
              EXPECT_GT(blob(r.shots[0], kBarColours[1]).count, 1000);
          }},
-        {"grow time", {{"growtime", "60"}},
+        {"grow time",
+         {{"growtime", "60"}},
          [&](const PlayResult& r) {
              // Two seconds to grow: still low early on.
              EXPECT_LT(blob(r.shots[0], kBarColours[4]).height(), blob(grown, kBarColours[4]).height() * 3 / 4);
          }},
-        {"bar colour", {{"color1", std::to_string(0x00FFFF)}},
+        {"bar colour",
+         {{"color1", std::to_string(0x00FFFF)}},
          [&](const PlayResult& r) {
              EXPECT_EQ(blob(r.shots[0], 0x00FFFF).height(), firstBar.height());
              EXPECT_EQ(blob(r.shots[0], kBarColours[0]).count, 0);
          }},
-        {"sixth bar colour", {{"color6", std::to_string(0x00FFFF)}},
-         [&](const PlayResult& r) { EXPECT_EQ(blob(r.shots[0], 0x00FFFF).height(), blob(grown, kBarColours[5]).height()); }},
-        {"text colour", {{"textcolor", std::to_string(0xFF00FF)}},
+        {"sixth bar colour",
+         {{"color6", std::to_string(0x00FFFF)}},
+         [&](const PlayResult& r) {
+             EXPECT_EQ(blob(r.shots[0], 0x00FFFF).height(), blob(grown, kBarColours[5]).height());
+         }},
+        {"text colour",
+         {{"textcolor", std::to_string(0xFF00FF)}},
          [&](const PlayResult& r) {
              EXPECT_GT(blob(r.shots[0], 0xFF00FF, 60).count, 300);
              EXPECT_LT(blob(r.shots[0], 0x333333, 10).count, 10);
          }},
-        {"font size", {{"fontsize", "18"}},
-         [&](const PlayResult& r) { EXPECT_GT(blob(r.shots[0], 0x333333, 60).count, text.count * 3 / 2) << text.count; }},
-        {"font", {{"font", "_courier"}},
+        {"font size",
+         {{"fontsize", "18"}},
+         [&](const PlayResult& r) {
+             EXPECT_GT(blob(r.shots[0], 0x333333, 60).count, text.count * 3 / 2) << text.count;
+         }},
+        {"font",
+         {{"font", "_courier"}},
          [&](const PlayResult& r) { EXPECT_GT(r.shots[0].countDifferent(grown, 60), 300); }},
-        {"axis colour", {{"axiscolor", std::to_string(0x00FF00)}},
+        {"axis colour",
+         {{"axiscolor", std::to_string(0x00FF00)}},
          [&](const PlayResult& r) { EXPECT_GT(blob(r.shots[0], 0x00FF00).count, 500); }},
-        {"grid colour", {{"gridcolor", std::to_string(0x00FF00)}},
+        {"grid colour",
+         {{"gridcolor", std::to_string(0x00FF00)}},
          [&](const PlayResult& r) { EXPECT_GT(blob(r.shots[0], 0x00FF00).count, 600); }},
-        {"background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
+        {"background",
+         {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
          [&](const PlayResult& r) { EXPECT_EQ(r.shots[0].pixel(2, 2), 0x004400u); }},
-        {"size", {{"width", "600"}, {"height", "200"}},
+        {"size",
+         {{"width", "600"}, {"height", "200"}},
          [&](const PlayResult& r) {
              EXPECT_EQ(r.width, 600);
              EXPECT_EQ(r.height, 200);
              const Blob wide = blob(r.shots[0], kBarColours[4]);
-             EXPECT_GT(wide.right - wide.left, (blob(grown, kBarColours[4]).right - blob(grown, kBarColours[4]).left) * 5 / 4);
+             EXPECT_GT(wide.right - wide.left,
+                       (blob(grown, kBarColours[4]).right - blob(grown, kBarColours[4]).left) * 5 / 4);
              EXPECT_LT(wide.height(), blob(grown, kBarColours[4]).height());
              EXPECT_GT(wide.top, 20);
              EXPECT_LT(wide.bottom, 190);
@@ -465,7 +499,8 @@ void expectSlices(const Image& shot, const std::vector<double>& values) {
 TEST(PieChart, TheSlicesOpenToTheSharesOfTheirValues) {
     const auto demo = readAll(kBuildSystem / "templates/piechart.swf");
     ASSERT_FALSE(demo.empty());
-    const PlayResult d = MoviePlayer::instance().play(demo, {PlayStep::wait(400), PlayStep::shot(), PlayStep::wait(2500), PlayStep::shot()});
+    const PlayResult d = MoviePlayer::instance().play(
+        demo, {PlayStep::wait(400), PlayStep::shot(), PlayStep::wait(2500), PlayStep::shot()});
     ASSERT_EQ(d.shots.size(), 2u);
     EXPECT_TRUE(d.errors.empty()) << d.describe();
     EXPECT_EQ(d.width, 400);
@@ -505,47 +540,62 @@ TEST(PieChart, EveryParameterChangesWhatIsShown) {
     };
     const std::vector<Case> cases = {
         {"title", {{"title", "X"}}, [&](const PlayResult& r) { EXPECT_LT(titleInk(r.shots[0]), titleInk(open) / 4); }},
-        {"no title", {{"title", ""}},
+        {"no title",
+         {{"title", ""}},
          [&](const PlayResult& r) {
              EXPECT_GT(pie(r.shots[0], 5).r, basePie.r + 8);  // the pie takes the title's room
          }},
-        {"data", {{"labels", "A|B|C|"}, {"values", "1|1|2|"}},
+        {"data",
+         {{"labels", "A|B|C|"}, {"values", "1|1|2|"}},
          [&](const PlayResult& r) {
              expectSlices(r.shots[0], {1, 1, 2});
              EXPECT_EQ(blob(r.shots[0], kBarColours[3]).count, 0);
          }},
-        {"values that are no numbers count as 0", {{"values", "x|25|-3|10|5|"}},
-         [&](const PlayResult& r) { expectSlices(r.shots[0], {0, 25, 0, 10, 5}); }},
-        {"opening time", {{"opentime", "120"}},
+        {"values that are no numbers count as 0",
+         {{"values", "x|25|-3|10|5|"}},
+         [&](const PlayResult& r) {
+             expectSlices(r.shots[0], {0, 25, 0, 10, 5});
+         }},
+        {"opening time",
+         {{"opentime", "120"}},
          [&](const PlayResult& r) { EXPECT_LT(pie(r.shots[0], 5).pixels, basePie.pixels / 2); }},
-        {"slice colour", {{"color2", std::to_string(0x00FFFF)}},
+        {"slice colour",
+         {{"color2", std::to_string(0x00FFFF)}},
          [&](const PlayResult& r) {
              EXPECT_NEAR(blob(r.shots[0], 0x00FFFF).count, blob(open, kBarColours[1]).count, 60);
              EXPECT_EQ(blob(r.shots[0], kBarColours[1]).count, 0);
          }},
-        {"sixth slice colour", {{"labels", "A|B|C|D|E|F|"}, {"values", "1|1|1|1|1|1|"}, {"color6", std::to_string(0x00FFFF)}},
+        {"sixth slice colour",
+         {{"labels", "A|B|C|D|E|F|"}, {"values", "1|1|1|1|1|1|"}, {"color6", std::to_string(0x00FFFF)}},
          [&](const PlayResult& r) { EXPECT_GT(blob(r.shots[0], 0x00FFFF).count, basePie.pixels / 8); }},
-        {"text colour", {{"textcolor", std::to_string(0xFF00FF)}},
+        {"text colour",
+         {{"textcolor", std::to_string(0xFF00FF)}},
          [&](const PlayResult& r) {
              EXPECT_GT(blob(r.shots[0], 0xFF00FF, 60).count, baseText / 2);
              EXPECT_LT(blob(r.shots[0], 0x333333, 10).count, 10);
          }},
-        {"percentage colour", {{"percentcolor", std::to_string(0x000000)}},
+        {"percentage colour",
+         {{"percentcolor", std::to_string(0x000000)}},
          [&](const PlayResult& r) {
              const Pie p = pie(r.shots[0], 5);
              // Black figures on the largest slice, round the middle of its arc.
              int black = 0;
              for (int y = static_cast<int>(p.cy) - 20; y < p.cy + 20; ++y)
-                 for (int x = static_cast<int>(p.cx) + 40; x < p.cx + 110; ++x) black += r.shots[0].distance(x, y, 0) < 60;
+                 for (int x = static_cast<int>(p.cx) + 40; x < p.cx + 110; ++x)
+                     black += r.shots[0].distance(x, y, 0) < 60;
              EXPECT_GT(black, 20);
          }},
-        {"font size", {{"fontsize", "16"}},
+        {"font size",
+         {{"fontsize", "16"}},
          [&](const PlayResult& r) { EXPECT_GT(blob(r.shots[0], 0x333333, 10).count, baseText * 3 / 2); }},
-        {"font", {{"font", "_timesroman"}},
+        {"font",
+         {{"font", "_timesroman"}},
          [&](const PlayResult& r) { EXPECT_GT(r.shots[0].countDifferent(open, 60), 300); }},
-        {"background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
+        {"background",
+         {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
          [&](const PlayResult& r) { EXPECT_EQ(r.shots[0].pixel(2, 2), 0x004400u); }},
-        {"size", {{"width", "300"}, {"height", "500"}},
+        {"size",
+         {{"width", "300"}, {"height", "500"}},
          [&](const PlayResult& r) {
              EXPECT_EQ(r.width, 300);
              EXPECT_EQ(r.height, 500);
@@ -574,14 +624,15 @@ constexpr uint32_t kBack = 0xC0392B;
 
 // A game of `pictures` of those pictures: the files in the project's folder and the list's lines.
 std::map<std::string, std::string> gameOf(Generation& g, int pictures, std::map<std::string, std::string> more = {}) {
-    for (int i = 0; i < 8; ++i) more.emplace("cards" + std::to_string(i), i < pictures ? "p" + std::to_string(i) + ".png" : kDropLine);
+    for (int i = 0; i < 8; ++i)
+        more.emplace("cards" + std::to_string(i), i < pictures ? "p" + std::to_string(i) + ".png" : kDropLine);
     for (int i = 0; i < pictures; ++i) {
         Image picture;
         picture.width = picture.height = 30;
         for (int k = 0; k < 30 * 30; ++k)
-            picture.rgba.insert(picture.rgba.end(), {static_cast<uint8_t>(kPictures[i] >> 16),
-                                                     static_cast<uint8_t>(kPictures[i] >> 8),
-                                                     static_cast<uint8_t>(kPictures[i]), 0xFF});
+            picture.rgba.insert(picture.rgba.end(),
+                                {static_cast<uint8_t>(kPictures[i] >> 16), static_cast<uint8_t>(kPictures[i] >> 8),
+                                 static_cast<uint8_t>(kPictures[i]), 0xFF});
         picture.savePng((g.dataFolder() / ("p" + std::to_string(i) + ".png")).string());
     }
     return more;
@@ -614,8 +665,8 @@ TEST(MemoryGame, CardsTurnOnClicksAndAFoundPairStaysOpen) {
     // The demo: sixteen cards face down; the card under the mouse is marked; a click turns it.
     const auto [hx, hy] = slotCentre(16, 1);
     const PlayResult d = MoviePlayer::instance().play(
-        demo, {PlayStep::wait(300), PlayStep::shot(), PlayStep::mouseMove(hx, hy), PlayStep::wait(200), PlayStep::shot(),
-               PlayStep::click(60, 53), PlayStep::wait(600), PlayStep::shot()});
+        demo, {PlayStep::wait(300), PlayStep::shot(), PlayStep::mouseMove(hx, hy), PlayStep::wait(200),
+               PlayStep::shot(), PlayStep::click(60, 53), PlayStep::wait(600), PlayStep::shot()});
     ASSERT_EQ(d.shots.size(), 3u);
     EXPECT_TRUE(d.errors.empty()) << d.describe();
     EXPECT_EQ(d.width, 400);
@@ -624,7 +675,8 @@ TEST(MemoryGame, CardsTurnOnClicksAndAFoundPairStaysOpen) {
     int marked = 0, elsewhere = 0;
     for (int y = 0; y < 420; ++y)
         for (int x = 0; x < 400; ++x)
-            if (d.shots[1].distance(x, y, d.shots[0].pixel(x, y)) > 30) ++(std::abs(x - hx) < 50 && std::abs(y - hy) < 50 ? marked : elsewhere);
+            if (d.shots[1].distance(x, y, d.shots[0].pixel(x, y)) > 30)
+                ++(std::abs(x - hx) < 50 && std::abs(y - hy) < 50 ? marked : elsewhere);
     EXPECT_GT(marked, 200);
     EXPECT_LT(elsewhere, 40);  // the time does not run before the first card
     EXPECT_NE(cardAt(d.shots[2], 16, 0), -2);
@@ -676,8 +728,8 @@ TEST(MemoryGame, EveryParameterChangesWhatIsShown) {
     const auto play = [&](const std::map<std::string, std::string>& values) {
         const PlayResult r = MoviePlayer::instance().play(
             g.generate(gameOf(g, 1, values)),
-            {PlayStep::wait(300), PlayStep::click(ax, ay), PlayStep::wait(150), PlayStep::click(bx, by), PlayStep::wait(1000),
-             PlayStep::shot(), PlayStep::click(200, 223), PlayStep::wait(600), PlayStep::shot()});
+            {PlayStep::wait(300), PlayStep::click(ax, ay), PlayStep::wait(150), PlayStep::click(bx, by),
+             PlayStep::wait(1000), PlayStep::shot(), PlayStep::click(200, 223), PlayStep::wait(600), PlayStep::shot()});
         EXPECT_TRUE(r.errors.empty()) << r.describe();
         return r;
     };
@@ -709,30 +761,44 @@ TEST(MemoryGame, EveryParameterChangesWhatIsShown) {
         std::function<void(const PlayResult&)> check;
     };
     const std::vector<Case> cases = {
-        {"message", {{"winmessage", "OK"}}, [&](const PlayResult& r) { EXPECT_LT(message(r.shots[0]), message(done) / 3); }},
-        {"restart button", {{"restartlabel", "Go"}}, [&](const PlayResult& r) { EXPECT_LT(caption(r.shots[0]), caption(done) / 2); }},
-        {"moves label", {{"movestext", "M"}}, [&](const PlayResult& r) { EXPECT_LT(status(r.shots[0]), status(done) * 4 / 5); }},
-        {"time label", {{"timetext", "Duration of the game"}},
+        {"message",
+         {{"winmessage", "OK"}},
+         [&](const PlayResult& r) { EXPECT_LT(message(r.shots[0]), message(done) / 3); }},
+        {"restart button",
+         {{"restartlabel", "Go"}},
+         [&](const PlayResult& r) { EXPECT_LT(caption(r.shots[0]), caption(done) / 2); }},
+        {"moves label",
+         {{"movestext", "M"}},
+         [&](const PlayResult& r) { EXPECT_LT(status(r.shots[0]), status(done) * 4 / 5); }},
+        {"time label",
+         {{"timetext", "Duration of the game"}},
          [&](const PlayResult& r) { EXPECT_GT(status(r.shots[0]), status(done) * 5 / 4); }},
-        {"back colour", {{"backcolor", std::to_string(0x00FFFF)}},
+        {"back colour",
+         {{"backcolor", std::to_string(0x00FFFF)}},
          [&](const PlayResult& r) {
              const auto [x, y] = slotCentre(2, 0);
              EXPECT_LT(r.shots[1].distance(x, y, 0x00FFFF), 30);
          }},
-        {"card colour", {{"cardcolor", std::to_string(0x00FFFF)}},
+        {"card colour",
+         {{"cardcolor", std::to_string(0x00FFFF)}},
          [&](const PlayResult& r) { EXPECT_GT(countIn(r.shots[0], 0, 0, 400, 390, 0x00FFFF, 8), 500); }},
-        {"text colour", {{"textcolor", std::to_string(0x00FFFF)}},
+        {"text colour",
+         {{"textcolor", std::to_string(0x00FFFF)}},
          [&](const PlayResult& r) {
              EXPECT_GT(status(r.shots[0], 0x00FFFF), status(done) / 2);
              EXPECT_GT(message(r.shots[0], 0x00FFFF), message(done) / 2);
          }},
-        {"button colour", {{"buttoncolor", std::to_string(0x00FF00)}},
+        {"button colour",
+         {{"buttoncolor", std::to_string(0x00FF00)}},
          [&](const PlayResult& r) { EXPECT_GT(countIn(r.shots[0], 130, 205, 270, 241, 0x00FF00, 8), 2000); }},
-        {"button text colour", {{"buttontextcolor", std::to_string(0xFF0000)}},
+        {"button text colour",
+         {{"buttontextcolor", std::to_string(0xFF0000)}},
          [&](const PlayResult& r) { EXPECT_GT(caption(r.shots[0], 0xFF0000), caption(done) / 2); }},
-        {"background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
+        {"background",
+         {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
          [&](const PlayResult& r) { EXPECT_EQ(r.shots[1].pixel(1, 1), 0x004400u); }},
-        {"size", {{"width", "300"}, {"height", "200"}},
+        {"size",
+         {{"width", "300"}, {"height", "200"}},
          [&](const PlayResult& r) {
              EXPECT_EQ(r.width, 300);
              EXPECT_EQ(r.height, 200);
@@ -751,10 +817,10 @@ TEST(MemoryGame, EveryParameterChangesWhatIsShown) {
     // A long show time keeps two turned cards open, whether they match or not.
     const auto [cx, cy] = slotCentre(4, 0);
     const auto [dx, dy] = slotCentre(4, 1);
-    const PlayResult slow = MoviePlayer::instance().play(
-        g.generate(gameOf(g, 2, {{"showtime", "150"}})),
-        {PlayStep::wait(300), PlayStep::click(cx, cy), PlayStep::wait(150), PlayStep::click(dx, dy), PlayStep::wait(2500),
-         PlayStep::shot()});
+    const PlayResult slow =
+        MoviePlayer::instance().play(g.generate(gameOf(g, 2, {{"showtime", "150"}})),
+                                     {PlayStep::wait(300), PlayStep::click(cx, cy), PlayStep::wait(150),
+                                      PlayStep::click(dx, dy), PlayStep::wait(2500), PlayStep::shot()});
     ASSERT_EQ(slow.shots.size(), 1u);
     EXPECT_GE(cardAt(slow.shots[0], 4, 0), 0);
     EXPECT_GE(cardAt(slow.shots[0], 4, 1), 0);

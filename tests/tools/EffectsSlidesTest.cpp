@@ -36,12 +36,8 @@ struct Show {
 };
 void PrintTo(const Show& s, std::ostream* os) { *os << s.effect; }
 const Show kShows[] = {
-    {"simpleslideshow", 480, 320, 4, false},
-    {"blurshow", 480, 320, 4, false},
-    {"rippleshow", 480, 320, 4, false},
-    {"zoomshow", 480, 320, 4, true},
-    {"blindsshow", 480, 320, 4, false},
-    {"tileshow", 480, 320, 4, false},
+    {"simpleslideshow", 480, 320, 4, false}, {"blurshow", 480, 320, 4, false},   {"rippleshow", 480, 320, 4, false},
+    {"zoomshow", 480, 320, 4, true},         {"blindsshow", 480, 320, 4, false}, {"tileshow", 480, 320, 4, false},
     {"twistshow", 480, 320, 4, false},
 };
 
@@ -87,7 +83,8 @@ protected:
         const std::string data = effecttest::changedProject(effect, values, kDropLine);
         kvgenerate generator;
         const std::string system = root.string() + "/";
-        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data, "");
+        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data,
+                                "");
         const std::string name = generator.generateFile();
         EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
         EXPECT_EQ(generator.log.find("arning"), std::string::npos) << generator.log;
@@ -112,7 +109,8 @@ int bitmapCount(std::span<const uint8_t> swf) {
 long long inkIn(const Image& shot, uint32_t rgb, int x0, int y0, int x1, int y1, int tolerance = 40) {
     long long n = 0;
     for (int y = std::max(0, y0); y < std::min(shot.height, y1); ++y)
-        for (int x = std::max(0, x0); x < std::min(shot.width, x1); ++x) n += shot.distance(x, y, rgb) < tolerance ? 1 : 0;
+        for (int x = std::max(0, x0); x < std::min(shot.width, x1); ++x)
+            n += shot.distance(x, y, rgb) < tolerance ? 1 : 0;
     return n;
 }
 
@@ -139,8 +137,9 @@ Values ownShow(Values more = {}) {
 // The first picture resting, a click on it, the second picture resting, a click on it: each
 // well inside its rest, as a busy machine starts the movie's frames a moment after it loads.
 std::vector<PlayStep> ownSteps(const Show& s) {
-    return {PlayStep::wait(600),  PlayStep::shot(), PlayStep::click(s.width / 2, s.height / 3), PlayStep::wait(3300),
-            PlayStep::shot(), PlayStep::click(s.width / 2, s.height / 3), PlayStep::wait(100)};
+    return {PlayStep::wait(600),  PlayStep::shot(), PlayStep::click(s.width / 2, s.height / 3),
+            PlayStep::wait(3300), PlayStep::shot(), PlayStep::click(s.width / 2, s.height / 3),
+            PlayStep::wait(100)};
 }
 
 // The caption band: the rows of the stage's bottom that a 16-point caption takes.
@@ -181,7 +180,8 @@ TEST_P(SlideShow, OwnPicturesCaptionsAndLinks) {
     // still meet the first picture leaving (the table's "link target" case clicks a picture
     // without a link first).
     ASSERT_FALSE(r.opened.empty()) << r.describe();
-    for (const OpenedUrl& o : r.opened) EXPECT_EQ(o, (OpenedUrl{"http://example.com/one.html", "_self"})) << r.describe();
+    for (const OpenedUrl& o : r.opened)
+        EXPECT_EQ(o, (OpenedUrl{"http://example.com/one.html", "_self"})) << r.describe();
 }
 
 // Every shared parameter changes what the show shows or does. What lib/slides.as alone draws
@@ -198,59 +198,83 @@ TEST_P(SlideShow, EveryParameterChangesWhatIsShown) {
         return inkIn(shot, rgb, 0, s.height - rows, s.width, s.height);
     };
     const std::vector<Case> cases = {
-        {"image time", true, {{"imagetime", "8"}},
+        {"image time",
+         true,
+         {{"imagetime", "8"}},
          [](const Show&, const PlayResult& r, const PlayResult&) { EXPECT_TRUE(shows(r.shots[1], kRed)); }},
-        {"transition time", true, {{"transitiontime", "8"}},
+        {"transition time",
+         true,
+         {{"transitiontime", "8"}},
          [](const Show& s, const PlayResult& r, const PlayResult&) {
              // Still changing when the second picture rests otherwise: the top right corner,
              // which every change reaches and none early (tiles and twists start at the top
              // left), is not yet the second picture's.
              EXPECT_GT(r.shots[1].distance(s.width - 5, 4, kBlue.right), 12);
          }},
-        {"captions", false, {{"captions", "A much longer caption for the first picture| |"}},
+        {"captions",
+         false,
+         {{"captions", "A much longer caption for the first picture| |"}},
          [&](const Show& s, const PlayResult& r, const PlayResult& base) {
              EXPECT_GT(band(s, r.shots[0], 0xFFFFFF), band(s, base.shots[0], 0xFFFFFF) * 2);
              // No caption: no band, the picture to the bottom.
              EXPECT_EQ(band(s, r.shots[1], 0xFFFFFF), 0);
              EXPECT_GT(band(s, r.shots[1], kBlue.left), s.width / 2 * (kBand - 2));
          }},
-        {"font", false, {{"font", "_courier"}},
+        {"font",
+         false,
+         {{"font", "_courier"}},
          [&](const Show& s, const PlayResult& r, const PlayResult& base) {
              EXPECT_GT(r.shots[0].countDifferent(base.shots[0], 40), 30);
              EXPECT_GT(band(s, r.shots[0], 0xFFFFFF), 40);
          }},
-        {"font size", false, {{"fontsize", "30"}},
+        {"font size",
+         false,
+         {{"fontsize", "30"}},
          [&](const Show& s, const PlayResult& r, const PlayResult& base) {
              EXPECT_GT(band(s, r.shots[0], 0xFFFFFF, 52), band(s, base.shots[0], 0xFFFFFF) * 2);
              // The band grows with the letters.
              EXPECT_LT(inkIn(r.shots[0], kRed.left, 0, s.height - 45, s.width / 2, s.height - 40), 10);
          }},
-        {"text colour", true, {{"captioncolor", std::to_string(0x00FF00)}},
+        {"text colour",
+         true,
+         {{"captioncolor", std::to_string(0x00FF00)}},
          [&](const Show& s, const PlayResult& r, const PlayResult&) { EXPECT_GT(band(s, r.shots[0], 0x00FF00), 40); }},
-        {"band colour", false, {{"bandcolor", std::to_string(0x0000FF)}, {"bandopacity", "100"}},
+        {"band colour",
+         false,
+         {{"bandcolor", std::to_string(0x0000FF)}, {"bandopacity", "100"}},
          [&](const Show& s, const PlayResult& r, const PlayResult&) {
              EXPECT_GT(band(s, r.shots[0], 0x0000FF, kBand - 2), s.width * (kBand - 2) * 3 / 4);
          }},
-        {"band opacity", false, {{"bandopacity", "0"}},
+        {"band opacity",
+         false,
+         {{"bandopacity", "0"}},
          [&](const Show& s, const PlayResult& r, const PlayResult& base) {
              EXPECT_GT(band(s, r.shots[0], kRed.left), band(s, base.shots[0], kRed.left) + s.width / 3 * (kBand - 4));
          }},
-        {"link target", false, {{"target", "_blank"}, {"links", "| http://example.com/two.html |"}},
+        {"link target",
+         false,
+         {{"target", "_blank"}, {"links", "| http://example.com/two.html |"}},
          [](const Show&, const PlayResult& r, const PlayResult&) {
              EXPECT_EQ(r.opened, (std::vector<OpenedUrl>{{"http://example.com/two.html", "_blank"}})) << r.describe();
          }},
-        {"background", true, {{"backgroundcolor", std::to_string(0x00FF00)}, {"backgroundcolor@html", "00ff00"}, {"images0", kSquare.file}},
+        {"background",
+         true,
+         {{"backgroundcolor", std::to_string(0x00FF00)}, {"backgroundcolor@html", "00ff00"}, {"images0", kSquare.file}},
          [](const Show& s, const PlayResult& r, const PlayResult&) {
              // A square picture: the background beside it, unless the show fills the stage.
              EXPECT_EQ(r.shots[0].distance(2, s.height / 2, 0x00FF00) < 30, !s.covers);
              EXPECT_NE(r.shots[0].pixel(s.width / 2 - 2, s.height / 2), 0x00FF00u);
          }},
-        {"one picture", true, {{"images1", kDropLine}},
+        {"one picture",
+         true,
+         {{"images1", kDropLine}},
          [](const Show&, const PlayResult& r, const PlayResult&) {
              EXPECT_TRUE(shows(r.shots[1], kRed));
              EXPECT_EQ(r.opened.size(), 2u) << r.describe();  // its link both times
          }},
-        {"size", true, {{"width", "300"}, {"height", "200"}},
+        {"size",
+         true,
+         {{"width", "300"}, {"height", "200"}},
          [](const Show&, const PlayResult& r, const PlayResult&) {
              EXPECT_EQ(r.width, 300);
              EXPECT_EQ(r.height, 200);
@@ -331,7 +355,10 @@ TEST_P(SlideShow, ItsOwnParametersChangeWhatIsShown) {
     const std::vector<Case> cases = {
         // Amid a long change the pictures are soft: their edge is a blur, as wide as the blur
         // chosen.
-        {"blurshow", "blur", {{"blur", "1"}, {"transitiontime", "4"}}, {{"blur", "10"}, {"transitiontime", "4"}},
+        {"blurshow",
+         "blur",
+         {{"blur", "1"}, {"transitiontime", "4"}},
+         {{"blur", "10"}, {"transitiontime", "4"}},
          [&](const PlayResult& a, const PlayResult& b) {
              EXPECT_GT(most(b, edgeWidth), most(a, edgeWidth) * 2 + 100);
              EXPECT_LT(edgeWidth(a.shots[0]), 60);  // at rest both are sharp
@@ -339,7 +366,10 @@ TEST_P(SlideShow, ItsOwnParametersChangeWhatIsShown) {
          }},
         // The first ripple starts in the middle: on its way out to the left, a shining band
         // for each wave behind the front.
-        {"rippleshow", "rings", {{"rings", "1"}, {"transitiontime", "4"}}, {{"rings", "5"}, {"transitiontime", "4"}},
+        {"rippleshow",
+         "rings",
+         {{"rings", "1"}, {"transitiontime", "4"}},
+         {{"rings", "5"}, {"transitiontime", "4"}},
          [&](const PlayResult& a, const PlayResult& b) {
              EXPECT_LE(most(a, shineBands), 2);
              EXPECT_GE(most(b, shineBands), 3);
@@ -347,7 +377,10 @@ TEST_P(SlideShow, ItsOwnParametersChangeWhatIsShown) {
         // The second picture zooms out round a point right of the middle: the edge between its
         // halves stands left of the middle, unless the zoom is 0 (the first picture's stands
         // right of it).
-        {"zoomshow", "zoom", {{"zoom", "0"}}, {{"zoom", "50"}},
+        {"zoomshow",
+         "zoom",
+         {{"zoom", "0"}},
+         {{"zoom", "50"}},
          [&](const PlayResult& a, const PlayResult& b) {
              const Measure leftOfMiddle = [](const Image& shot) { return shot.width / 2 - halvesEdge(shot); };
              const Measure offMiddle = [](const Image& shot) { return std::abs(shot.width / 2 - halvesEdge(shot)); };

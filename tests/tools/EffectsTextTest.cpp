@@ -46,7 +46,8 @@ protected:
     // must carry the effect data it was made from, which is what reopening it reads.
     static std::vector<uint8_t> generate(const std::string& effect, const Values& values) {
         const std::string data = project(effect, values);
-        const std::vector<uint8_t> swf = generation->generate(data, effecttest::Generation::LogCheck::noErrorsOrWarnings);
+        const std::vector<uint8_t> swf =
+            generation->generate(data, effecttest::Generation::LogCheck::noErrorsOrWarnings);
         const std::string text(swf.begin(), swf.end());
         EXPECT_EQ(kveffectdata::embeddedBlock(text, "</GENERATED>"), kveffectdata::embeddedBlock(data, "</GENERATED>"))
             << effect;
@@ -121,7 +122,17 @@ const std::vector<Demo> kDemos = {
     {"cubetext", 550, 150, 0x101418, 0xFFFFFF, "_arial", 300, 1500, 900},
     {"pixeltext", 550, 100, 0x000000, 0x66FF99, "_arial", 300, 1800, 1000},
     {"mosaictext", 550, 200, 0x203040, 0xFFFFFF, "_arial", 300, 2200, 1300},
-    {"startitle", 550, 250, 0x000000, 0xFFD700, "_arial", 300, 1500, 800, false, 14,
+    {"startitle",
+     550,
+     250,
+     0x000000,
+     0xFFD700,
+     "_arial",
+     300,
+     1500,
+     800,
+     false,
+     14,
      {{"stars", "0"}, {"speed", "3"}, {"messages", "A long time ago our shop opened|"}}},
 };
 
@@ -218,11 +229,20 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
             EXPECT_LT(i.right, w - 2);
             EXPECT_LT((i.right - i.left) * 3, message.right - message.left);
         };
-        cases.push_back({d.effect, "messages, colours and size",
-                         {{"messages", "W|"}, {"textcolor", colour(0xFF3300)}, {"backgroundcolor", colour(0x004400)},
-                          {"backgroundcolor@html", "004400"}, {"width", std::to_string(w)}, {"height", std::to_string(h)}},
-                         shown, looks});
-        cases.push_back({d.effect, "font", {{"font", d.font == std::string("_courier") ? "_arial" : "_courier"}}, shown,
+        cases.push_back({d.effect,
+                         "messages, colours and size",
+                         {{"messages", "W|"},
+                          {"textcolor", colour(0xFF3300)},
+                          {"backgroundcolor", colour(0x004400)},
+                          {"backgroundcolor@html", "004400"},
+                          {"width", std::to_string(w)},
+                          {"height", std::to_string(h)}},
+                         shown,
+                         looks});
+        cases.push_back({d.effect,
+                         "font",
+                         {{"font", d.font == std::string("_courier") ? "_arial" : "_courier"}},
+                         shown,
                          otherFont(text)});
         cases.push_back({d.effect, "font size", {{"fontsize", std::to_string(d.smallSize)}}, shown, smaller(text)});
         cases.push_back({d.effect, "speed", {{"speed", "1"}}, shown, differs});
@@ -230,9 +250,15 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
     }
     const std::vector<Case> own = {
         // A second and third message come soon without a pause.
-        {"fademessage", "second colour", {{"textcolor2", colour(0x33FF00)}, {"pause", "0"}}, {1000, 1300},
+        {"fademessage",
+         "second colour",
+         {{"textcolor2", colour(0x33FF00)}, {"pause", "0"}},
+         {1000, 1300},
          colourShows(0x33FF00)},
-        {"fademessage", "third colour", {{"textcolor3", colour(0xFF00CC)}, {"pause", "0"}}, {1900, 2200},
+        {"fademessage",
+         "third colour",
+         {{"textcolor3", colour(0xFF00CC)}, {"pause", "0"}},
+         {1900, 2200},
          colourShows(0xFF00CC)},
         // While the letters are typed, the cursor does not blink.
         {"typewriter", "cursor colour", {{"cursorcolor", colour(0x0000FF)}}, {500, 900}, colourShows(0x0000FF)},
@@ -253,12 +279,20 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
         {"mosaictext", "tile size", {{"tilesize", "20"}}, {300}, differs},
         {"mosaictext", "picture", {{"image", "other.gif"}}, {1300}, differs},
         // The strongest compression leaves blocks in the picture's smooth gradients.
-        {"mosaictext", "picture compression", {{"compression", "99"}}, {1300},
-         [](const PlayResult& r, const PlayResult& base) { EXPECT_GT(r.shots[0].countDifferent(base.shots[0], 8), 300); }},
+        {"mosaictext",
+         "picture compression",
+         {{"compression", "99"}},
+         {1300},
+         [](const PlayResult& r, const PlayResult& base) {
+             EXPECT_GT(r.shots[0].countDifferent(base.shots[0], 8), 300);
+         }},
         {"cubetext", "face colour", {{"facecolor", colour(0xFF00FF)}}, {900}, colourShows(0xFF00FF)},
         // One line is gone after 3.3 s; it comes back at once without a pause, not with one (shots
         // over a second, as a busy machine may play late).
-        {"startitle", "pause", {{"messages", "GO GO|"}, {"speed", "10"}, {"pause", "0"}}, {3700, 4200, 4700},
+        {"startitle",
+         "pause",
+         {{"messages", "GO GO|"}, {"speed", "10"}, {"pause", "0"}},
+         {3700, 4200, 4700},
          [](const PlayResult& r, const PlayResult&) {
              const PlayResult later = playShots(
                  generate("startitle", {{"stars", "0"}, {"speed", "10"}, {"messages", "GO GO|"}, {"pause", "10"}}),
@@ -271,7 +305,10 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
              EXPECT_GT(back, 15);
              EXPECT_EQ(gone, 0);
          }},
-        {"startitle", "stars", {{"stars", "200"}}, {800},
+        {"startitle",
+         "stars",
+         {{"stars", "200"}},
+         {800},
          [](const PlayResult& r, const PlayResult& base) {
              EXPECT_GT(ink(r.shots[0], 0xFFFFFF, 80).count, 100);
              EXPECT_EQ(ink(base.shots[0], 0xFFFFFF, 80).count, 0);
@@ -314,7 +351,8 @@ TEST_F(TextEffects, TheTypewriterTakesItsKeySound) {
 // A click on the movie opens the link in the chosen window; without a link a click opens nothing.
 TEST_F(TextEffects, AClickOpensTheLink) {
     const auto click = [](const Demo& d) {
-        return std::vector<PlayStep>{PlayStep::wait(300), PlayStep::click(d.width / 2, d.height / 2), PlayStep::wait(300)};
+        return std::vector<PlayStep>{PlayStep::wait(300), PlayStep::click(d.width / 2, d.height / 2),
+                                     PlayStep::wait(300)};
     };
     for (const Demo& d : kDemos) {
         SCOPED_TRACE(d.effect);

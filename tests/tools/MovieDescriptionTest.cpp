@@ -22,7 +22,9 @@ moviedesc::Options options(const fs::path& base) {
     moviedesc::Options o;
     o.baseDir = base.string();
     o.fontDir = (fs::path(VELUMO_BUILD_DIR) / "system/fonts").string();
-    o.compileScript = [](std::string_view source, const std::string& name) { return ascompiler::compile(source, name); };
+    o.compileScript = [](std::string_view source, const std::string& name) {
+        return ascompiler::compile(source, name);
+    };
     return o;
 }
 
@@ -33,8 +35,8 @@ struct TempDir {
     }
     ~TempDir() { fs::remove_all(path); }
     void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream(path / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                           static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     fs::path path;
 };
@@ -120,9 +122,9 @@ TEST(MovieDescription, EveryKindOfSymbolIsShownWhereItIsDescribed) {
     TempDir dir;
     dir.write("photo.jpg", velumo_test::makeJpeg(8, 8));
     const auto swf = moviedesc::compile(kEveryKind, "every.yaml", options(dir.path));
-    const PlayResult r = MoviePlayer::instance().play(
-        swf, {PlayStep::wait(300), PlayStep::shot(), PlayStep::mouseMove(100, 125), PlayStep::wait(100),
-              PlayStep::click(100, 125), PlayStep::wait(300)});
+    const PlayResult r =
+        MoviePlayer::instance().play(swf, {PlayStep::wait(300), PlayStep::shot(), PlayStep::mouseMove(100, 125),
+                                           PlayStep::wait(100), PlayStep::click(100, 125), PlayStep::wait(300)});
     ASSERT_EQ(r.shots.size(), 1u) << r.describe();
     EXPECT_TRUE(r.errors.empty()) << r.describe();
     const Image& s = r.shots[0];
@@ -171,7 +173,9 @@ TEST(MovieDescription, EveryKindOfSymbolIsShownWhereItIsDescribed) {
     EXPECT_EQ(inkIn(0, 0, 200, 160, 0x008000) - inkIn(10, 70, 70, 110, 0x008000), 0);
 
     // Frame scripts, labels and clip events ran; the button's action asked for its address.
-    auto at = [&](const std::string& line) { return std::find(r.trace.begin(), r.trace.end(), line) - r.trace.begin(); };
+    auto at = [&](const std::string& line) {
+        return std::find(r.trace.begin(), r.trace.end(), line) - r.trace.begin();
+    };
     const long count = static_cast<long>(r.trace.size());
     EXPECT_LT(at("loaded"), count) << r.describe();
     EXPECT_LT(at("frame 1"), at("stopped at 2")) << r.describe();
@@ -214,8 +218,7 @@ timeline:
     for (const char* name : {"\"Item\"", "\"Click\""}) EXPECT_NE(checked.json.find(name), std::string::npos) << name;
     const std::string bytes(swf.begin(), swf.end());
     EXPECT_NE(bytes.find("{value}"), std::string::npos);
-    EXPECT_NE(bytes.find(std::string("\xC0\x0C", 2)), std::string::npos)
-        << "the template mark, an empty tag 51";
+    EXPECT_NE(bytes.find(std::string("\xC0\x0C", 2)), std::string::npos) << "the template mark, an empty tag 51";
 }
 
 // Texts of a template take their values when the template is processed, in characters the
@@ -284,7 +287,8 @@ TEST(MovieDescription, MistakesAreReportedWithTheirPlace) {
         {"stage: {template: false}\nsymbols:\n  b: {kind: button, states: [{symbol: b, show: [up]}]}\ntimeline: [{}]\n",
          "symbol b contains itself"},
         // Depths are 16-bit in the movie.
-        {"stage: {template: false}\nsymbols:\n  e: {kind: sprite, frames: [{}]}\ntimeline: [{place: [{symbol: e, depth: 65536}]}]\n",
+        {"stage: {template: false}\nsymbols:\n  e: {kind: sprite, frames: [{}]}\ntimeline: [{place: [{symbol: e, "
+         "depth: 65536}]}]\n",
          "depth must lie between 1 and 65535"},
     };
     for (const Case& c : cases) {

@@ -56,8 +56,8 @@ Ink ink(const Image& shot, uint32_t rgb) {
 // Two screenshots (a second apart unless said), the first after the text has come in from the
 // right edge.
 PlayResult playTwoShots(const std::vector<uint8_t>& swf, int firstMs = 2500, int gapMs = 1000) {
-    return MoviePlayer::instance().play(swf, {PlayStep::wait(firstMs), PlayStep::shot(), PlayStep::wait(gapMs),
-                                              PlayStep::shot()});
+    return MoviePlayer::instance().play(
+        swf, {PlayStep::wait(firstMs), PlayStep::shot(), PlayStep::wait(gapMs), PlayStep::shot()});
 }
 
 constexpr uint32_t kWhite = 0xFFFFFF, kNavy = 0x1A3355;
@@ -97,36 +97,44 @@ TEST_F(TickerGeneration, EveryParameterChangesWhatIsShown) {
         std::function<void(const PlayResult&)> check;
     };
     const std::vector<Case> cases = {
-        {"message", {{"message", "I"}},
+        {"message",
+         {{"message", "I"}},
          [&](const PlayResult& r) {
              EXPECT_GT(baseInk.count, 150);
              EXPECT_LT(ink(r.shots[0], kWhite).count, 60);
          }},
-        {"speed", {{"speed", "10"}},
+        {"speed",
+         {{"speed", "10"}},
          [&](const PlayResult& r) {
              // Five times as fast: far further in from the right edge by the first screenshot.
              EXPECT_LT(ink(r.shots[0], kWhite).left, baseInk.left - 100) << baseInk.left;
          }},
-        {"no speed", {{"speed", "0"}},
+        {"no speed",
+         {{"speed", "0"}},
          [&](const PlayResult& r) { EXPECT_EQ(r.shots[0].countDifferent(r.shots[1], 8), 0); }},
-        {"width", {{"width", "300"}},
+        {"width",
+         {{"width", "300"}},
          [&](const PlayResult& r) {
              EXPECT_EQ(r.width, 300);
              EXPECT_GT(ink(r.shots[0], kWhite).count, 100);
          }},
-        {"text colour", {{"textcolor", std::to_string(0xFFCC00)}},
+        {"text colour",
+         {{"textcolor", std::to_string(0xFFCC00)}},
          [&](const PlayResult& r) {
              EXPECT_GT(ink(r.shots[0], 0xFFCC00).count, 100);
              EXPECT_EQ(ink(r.shots[0], kWhite).count, 0);
          }},
-        {"background", {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
+        {"background",
+         {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
          [&](const PlayResult& r) { EXPECT_EQ(r.shots[0].pixel(2, 2), 0x004400u); }},
-        {"font size", {{"fontsize", "10"}},
+        {"font size",
+         {{"fontsize", "10"}},
          [&](const PlayResult& r) {
              const Ink small = ink(r.shots[0], kWhite);
              EXPECT_LT(small.bottom - small.top, (baseInk.bottom - baseInk.top) * 3 / 4);
          }},
-        {"font", {{"font", "_courier"}},
+        {"font",
+         {{"font", "_courier"}},
          [&](const PlayResult& r) { EXPECT_GT(r.shots[0].countDifferent(base.shots[0], 40), 300); }},
     };
     for (const Case& c : cases) {

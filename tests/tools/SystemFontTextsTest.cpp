@@ -60,13 +60,16 @@ struct FreeTypeLayout {
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
     explicit FreeTypeLayout(const fs::path& ttf) {
-        if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, ttf.c_str(), 0, &face) != 0) throw std::runtime_error("FreeType");
+        if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, ttf.c_str(), 0, &face) != 0)
+            throw std::runtime_error("FreeType");
     }
     ~FreeTypeLayout() {
         if (face) FT_Done_Face(face);
         if (lib) FT_Done_FreeType(lib);
     }
-    int em(long v) const { return static_cast<int>(std::llround(static_cast<double>(v) * 1024.0 / face->units_per_EM)); }
+    int em(long v) const {
+        return static_cast<int>(std::llround(static_cast<double>(v) * 1024.0 / face->units_per_EM));
+    }
     int advance(unsigned char c) const {
         FT_Load_Char(face, c, FT_LOAD_NO_SCALE);
         return em(face->glyph->metrics.horiAdvance);
@@ -140,8 +143,8 @@ struct FreeTypeLayout {
     }
 };
 
-std::vector<FreeTypeLayout::Line> ourLines(const std::shared_ptr<Font>& font, const std::string& s, int height, int width,
-                                           int align) {
+std::vector<FreeTypeLayout::Line> ourLines(const std::shared_ptr<Font>& font, const std::string& s, int height,
+                                           int width, int align) {
     auto text = Text::newText();
     auto item = std::make_shared<TextItem>(s, font, height, nullptr);
     item->align = align;
@@ -187,7 +190,8 @@ TEST(SystemFontTexts, LineBreaksAndPositionsMatchFreeType) {
         "in Tallinn and Valletta. Supercalifragilisticexpialidocious words break too.";
     int fonts = 0;
     for (auto names : {std::initializer_list<const char*>{"LiberationSans-Regular", "DejaVuSans"},
-                       {"LiberationSerif-Regular", "DejaVuSerif"}, {"LiberationMono-Regular", "DejaVuSansMono"}}) {
+                       {"LiberationSerif-Regular", "DejaVuSerif"},
+                       {"LiberationMono-Regular", "DejaVuSansMono"}}) {
         auto pair = findFont(names);
         if (!pair) continue;
         ++fonts;
@@ -214,13 +218,16 @@ TEST(SystemFontTexts, MovieDecodesToTheValuesMeant) {
     dir.init();
     std::vector<std::shared_ptr<Font>> fonts;
     for (auto names : {std::initializer_list<const char*>{"LiberationSans-Regular", "DejaVuSans"},
-                       {"LiberationSerif-Regular", "DejaVuSerif"}, {"LiberationMono-Regular", "DejaVuSansMono"},
+                       {"LiberationSerif-Regular", "DejaVuSerif"},
+                       {"LiberationMono-Regular", "DejaVuSansMono"},
                        {"DejaVuSans-Bold"}}) {
         if (auto pair = findFont(names)) fonts.push_back(readFft(pair->fft));
     }
     ASSERT_EQ(fonts.size(), 4u) << "converted system fonts missing in " << kSystemFonts;
 
-    const std::string line = "Gr\xFC\xDF" "e, Welt! \xC0 bient\xF4t";
+    const std::string line =
+        "Gr\xFC\xDF"
+        "e, Welt! \xC0 bient\xF4t";
     const int height = 240;
     const int width = 6000;
     struct Meant {
@@ -240,7 +247,8 @@ TEST(SystemFontTexts, MovieDecodesToTheValuesMeant) {
         for (int align : {0, 1, 2, 3}) {
             for (bool fit : {false, true}) {
                 auto text = Text::newText();
-                auto item = std::make_shared<TextItem>(line + "\r\n", font, height, std::make_shared<AlphaColor>(10, 20, 30, 200));
+                auto item = std::make_shared<TextItem>(line + "\r\n", font, height,
+                                                       std::make_shared<AlphaColor>(10, 20, 30, 200));
                 item->align = align;
                 text->addTextItem(item);
                 text->setBounds(Rect(0, 0, width, height));

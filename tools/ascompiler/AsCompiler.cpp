@@ -10,7 +10,9 @@ namespace ascompiler {
 
 CompileError::CompileError(std::string f, int l, int c, const std::string& message)
     : std::runtime_error(f + ":" + std::to_string(l) + ":" + std::to_string(c) + ": " + message),
-      file(std::move(f)), line(l), column(c) {}
+      file(std::move(f)),
+      line(l),
+      column(c) {}
 
 void fail(const Pos& pos, const std::string& message) {
     throw CompileError(pos.file ? *pos.file : std::string(), pos.line, pos.column, message);

@@ -18,20 +18,46 @@ struct Pos {
 
 enum class K {
     // expressions
-    Number, String, Ident, This, True, False, Null, Undefined, Array, Object, Function,
-    Member,    // kids: object, key
-    Call,      // kids: callee, arguments...
-    New,       // kids: constructor, arguments...
-    Unary,     // str: operator; kids: operand
-    Update,    // str: "++" or "--"; flag: prefix; kids: target
-    Binary,    // str: operator; kids: left, right
-    Logical,   // str: "&&" or "||"
+    Number,
+    String,
+    Ident,
+    This,
+    True,
+    False,
+    Null,
+    Undefined,
+    Array,
+    Object,
+    Function,
+    Member,   // kids: object, key
+    Call,     // kids: callee, arguments...
+    New,      // kids: constructor, arguments...
+    Unary,    // str: operator; kids: operand
+    Update,   // str: "++" or "--"; flag: prefix; kids: target
+    Binary,   // str: operator; kids: left, right
+    Logical,  // str: "&&" or "||"
     Conditional,
-    Assign,    // str: "=" or the compound operator ("+=" ...)
+    Assign,  // str: "=" or the compound operator ("+=" ...)
     Comma,
     // statements
-    Block, Var, ExprStmt, If, While, DoWhile, For, ForIn, Break, Continue, Return, Switch, Case,
-    With, TellTarget, IfFrameLoaded, Empty, FunctionDecl,
+    Block,
+    Var,
+    ExprStmt,
+    If,
+    While,
+    DoWhile,
+    For,
+    ForIn,
+    Break,
+    Continue,
+    Return,
+    Switch,
+    Case,
+    With,
+    TellTarget,
+    IfFrameLoaded,
+    Empty,
+    FunctionDecl,
 };
 
 struct Node;
@@ -40,7 +66,7 @@ using NodePtr = std::unique_ptr<Node>;
 struct Node {
     K kind;
     Pos pos;
-    std::string str;                 // name, operator or string value
+    std::string str;  // name, operator or string value
     double number = 0;
     bool flag = false;               // prefix update, default case, block of an included file
     int height = 1;                  // of the expression tree below, to bound recursion

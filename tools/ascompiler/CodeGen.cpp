@@ -16,22 +16,88 @@ namespace {
 
 // Action codes of the version 5 action set.
 enum : uint8_t {
-    kEnd = 0x00, kNextFrame = 0x04, kPrevFrame = 0x05, kPlay = 0x06, kStop = 0x07, kToggleQuality = 0x08,
-    kStopSounds = 0x09, kSubtract = 0x0B, kMultiply = 0x0C, kDivide = 0x0D, kNot = 0x12,
-    kStringLength = 0x14, kStringExtract = 0x15, kPop = 0x17, kToInteger = 0x18, kGetVariable = 0x1C,
-    kSetVariable = 0x1D, kSetTarget2 = 0x20, kStringAdd = 0x21, kGetProperty = 0x22, kSetProperty = 0x23,
-    kCloneSprite = 0x24, kRemoveSprite = 0x25, kTrace = 0x26, kStartDrag = 0x27, kEndDrag = 0x28,
-    kRandomNumber = 0x30, kMBStringLength = 0x31, kCharToAscii = 0x32, kAsciiToChar = 0x33, kGetTime = 0x34,
-    kMBStringExtract = 0x35, kMBCharToAscii = 0x36, kMBAsciiToChar = 0x37, kDelete = 0x3A, kDelete2 = 0x3B,
-    kDefineLocal = 0x3C, kCallFunction = 0x3D, kReturn = 0x3E, kModulo = 0x3F, kNewObject = 0x40,
-    kDefineLocal2 = 0x41, kInitArray = 0x42, kInitObject = 0x43, kTypeOf = 0x44, kTargetPath = 0x45,
-    kEnumerate = 0x46, kAdd2 = 0x47, kLess2 = 0x48, kEquals2 = 0x49, kToNumber = 0x4A, kToString = 0x4B,
-    kPushDuplicate = 0x4C, kStackSwap = 0x4D, kGetMember = 0x4E, kSetMember = 0x4F, kIncrement = 0x50,
-    kDecrement = 0x51, kCallMethod = 0x52, kNewMethod = 0x53, kBitAnd = 0x60, kBitOr = 0x61, kBitXor = 0x62,
-    kBitLShift = 0x63, kBitRShift = 0x64, kBitURShift = 0x65,
-    kGotoFrame = 0x81, kGetURL = 0x83, kStoreRegister = 0x87, kConstantPool = 0x88, kSetTarget = 0x8B,
-    kWaitForFrame = 0x8A, kGotoLabel = 0x8C, kWaitForFrame2 = 0x8D, kWith = 0x94, kPush = 0x96, kJump = 0x99, kGetURL2 = 0x9A, kDefineFunction = 0x9B,
-    kIf = 0x9D, kCall = 0x9E, kGotoFrame2 = 0x9F,
+    kEnd = 0x00,
+    kNextFrame = 0x04,
+    kPrevFrame = 0x05,
+    kPlay = 0x06,
+    kStop = 0x07,
+    kToggleQuality = 0x08,
+    kStopSounds = 0x09,
+    kSubtract = 0x0B,
+    kMultiply = 0x0C,
+    kDivide = 0x0D,
+    kNot = 0x12,
+    kStringLength = 0x14,
+    kStringExtract = 0x15,
+    kPop = 0x17,
+    kToInteger = 0x18,
+    kGetVariable = 0x1C,
+    kSetVariable = 0x1D,
+    kSetTarget2 = 0x20,
+    kStringAdd = 0x21,
+    kGetProperty = 0x22,
+    kSetProperty = 0x23,
+    kCloneSprite = 0x24,
+    kRemoveSprite = 0x25,
+    kTrace = 0x26,
+    kStartDrag = 0x27,
+    kEndDrag = 0x28,
+    kRandomNumber = 0x30,
+    kMBStringLength = 0x31,
+    kCharToAscii = 0x32,
+    kAsciiToChar = 0x33,
+    kGetTime = 0x34,
+    kMBStringExtract = 0x35,
+    kMBCharToAscii = 0x36,
+    kMBAsciiToChar = 0x37,
+    kDelete = 0x3A,
+    kDelete2 = 0x3B,
+    kDefineLocal = 0x3C,
+    kCallFunction = 0x3D,
+    kReturn = 0x3E,
+    kModulo = 0x3F,
+    kNewObject = 0x40,
+    kDefineLocal2 = 0x41,
+    kInitArray = 0x42,
+    kInitObject = 0x43,
+    kTypeOf = 0x44,
+    kTargetPath = 0x45,
+    kEnumerate = 0x46,
+    kAdd2 = 0x47,
+    kLess2 = 0x48,
+    kEquals2 = 0x49,
+    kToNumber = 0x4A,
+    kToString = 0x4B,
+    kPushDuplicate = 0x4C,
+    kStackSwap = 0x4D,
+    kGetMember = 0x4E,
+    kSetMember = 0x4F,
+    kIncrement = 0x50,
+    kDecrement = 0x51,
+    kCallMethod = 0x52,
+    kNewMethod = 0x53,
+    kBitAnd = 0x60,
+    kBitOr = 0x61,
+    kBitXor = 0x62,
+    kBitLShift = 0x63,
+    kBitRShift = 0x64,
+    kBitURShift = 0x65,
+    kGotoFrame = 0x81,
+    kGetURL = 0x83,
+    kStoreRegister = 0x87,
+    kConstantPool = 0x88,
+    kSetTarget = 0x8B,
+    kWaitForFrame = 0x8A,
+    kGotoLabel = 0x8C,
+    kWaitForFrame2 = 0x8D,
+    kWith = 0x94,
+    kPush = 0x96,
+    kJump = 0x99,
+    kGetURL2 = 0x9A,
+    kDefineFunction = 0x9B,
+    kIf = 0x9D,
+    kCall = 0x9E,
+    kGotoFrame2 = 0x9F,
 };
 
 constexpr size_t kMaxRecord = 0xFFFF;
@@ -39,9 +105,10 @@ constexpr size_t kMaxRecord = 0xFFFF;
 // Movie clip properties by the index GetProperty and SetProperty take.
 int propertyIndex(std::string_view name) {
     static constexpr std::string_view names[] = {
-        "_x", "_y", "_xscale", "_yscale", "_currentframe", "_totalframes", "_alpha", "_visible", "_width",
-        "_height", "_rotation", "_target", "_framesloaded", "_name", "_droptarget", "_url", "_highquality",
-        "_focusrect", "_soundbuftime", "_quality", "_xmouse", "_ymouse"};
+        "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
+        "_visible",    "_width", "_height",      "_rotation",  "_target",       "_framesloaded", "_name",
+        "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "_quality",      "_xmouse",
+        "_ymouse"};
     for (int i = 0; i < static_cast<int>(std::size(names)); ++i)
         if (names[i] == name) return i;
     return -1;
@@ -49,11 +116,26 @@ int propertyIndex(std::string_view name) {
 
 // Methods and functions that players of version 5 movies do not have.
 bool laterMethod(std::string_view name) {
-    static constexpr std::string_view names[] = {
-        "beginFill", "beginGradientFill", "beginBitmapFill", "endFill", "lineStyle", "lineGradientStyle",
-        "lineTo", "moveTo", "curveTo", "clear", "createEmptyMovieClip", "createTextField",
-        "getNextHighestDepth", "getInstanceAtDepth", "getDepth", "setMask", "attachAudio", "loadClip",
-        "addListener", "removeListener"};
+    static constexpr std::string_view names[] = {"beginFill",
+                                                 "beginGradientFill",
+                                                 "beginBitmapFill",
+                                                 "endFill",
+                                                 "lineStyle",
+                                                 "lineGradientStyle",
+                                                 "lineTo",
+                                                 "moveTo",
+                                                 "curveTo",
+                                                 "clear",
+                                                 "createEmptyMovieClip",
+                                                 "createTextField",
+                                                 "getNextHighestDepth",
+                                                 "getInstanceAtDepth",
+                                                 "getDepth",
+                                                 "setMask",
+                                                 "attachAudio",
+                                                 "loadClip",
+                                                 "addListener",
+                                                 "removeListener"};
     for (auto n : names)
         if (n == name) return true;
     return false;
@@ -62,8 +144,8 @@ bool laterMethod(std::string_view name) {
 // Event handlers as properties: a version 5 player never calls them (clip events do that there).
 bool laterHandler(std::string_view name) {
     static constexpr std::string_view names[] = {
-        "onEnterFrame", "onPress", "onRelease", "onReleaseOutside", "onRollOver", "onRollOut", "onDragOver",
-        "onDragOut", "onMouseDown", "onMouseUp", "onMouseMove", "onKeyDown", "onKeyUp"};
+        "onEnterFrame", "onPress",     "onRelease", "onReleaseOutside", "onRollOver", "onRollOut", "onDragOver",
+        "onDragOut",    "onMouseDown", "onMouseUp", "onMouseMove",      "onKeyDown",  "onKeyUp"};
     for (auto n : names)
         if (n == name) return true;
     return false;
@@ -557,8 +639,10 @@ void Gen::jumpOut(Node& s) {
             if (it->kind == Ctl::Tell) fail(s.pos, "return cannot leave a tellTarget block");
             if (it->kind == Ctl::ForIn) ++crossed;
         }
-        if (!s.kids.empty()) value(*s.kids[0]);
-        else pushUndefined();
+        if (!s.kids.empty())
+            value(*s.kids[0]);
+        else
+            pushUndefined();
         if (crossed) {
             storeRegister(0);
             op(kPop);
@@ -570,8 +654,10 @@ void Gen::jumpOut(Node& s) {
     }
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         if (it->kind == Ctl::With || it->kind == Ctl::Tell)
-            fail(s.pos, std::string(what) + " cannot leave a " + (it->kind == Ctl::With ? "with" : "tellTarget") + " block");
-        bool target = it->kind == Ctl::Loop || it->kind == Ctl::ForIn || (it->kind == Ctl::Switch && s.kind == K::Break);
+            fail(s.pos,
+                 std::string(what) + " cannot leave a " + (it->kind == Ctl::With ? "with" : "tellTarget") + " block");
+        bool target =
+            it->kind == Ctl::Loop || it->kind == Ctl::ForIn || (it->kind == Ctl::Switch && s.kind == K::Break);
         if (target) {
             for (int i = 0; i < crossed; ++i) enumCleanup(s.pos);
             branch(kJump, s.kind == K::Break ? it->brk : it->cont);
@@ -591,30 +677,50 @@ void Gen::effect(Node& e) {
             effect(*e.kids[0]);
             effect(*e.kids[1]);
             return;
-        default:
-            value(e);
-            op(kPop);
+        default: value(e); op(kPop);
     }
 }
 
 void Gen::binaryOp(const std::string& o) {
-    if (o == "+") op(kAdd2);
-    else if (o == "-") op(kSubtract);
-    else if (o == "*") op(kMultiply);
-    else if (o == "/") op(kDivide);
-    else if (o == "%") op(kModulo);
-    else if (o == "==") op(kEquals2);
-    else if (o == "!=") { op(kEquals2); op(kNot); }
-    else if (o == "<") op(kLess2);
-    else if (o == ">") { op(kStackSwap); op(kLess2); }
-    else if (o == "<=") { op(kStackSwap); op(kLess2); op(kNot); }
-    else if (o == ">=") { op(kLess2); op(kNot); }
-    else if (o == "&") op(kBitAnd);
-    else if (o == "|") op(kBitOr);
-    else if (o == "^") op(kBitXor);
-    else if (o == "<<") op(kBitLShift);
-    else if (o == ">>") op(kBitRShift);
-    else if (o == ">>>") op(kBitURShift);
+    if (o == "+")
+        op(kAdd2);
+    else if (o == "-")
+        op(kSubtract);
+    else if (o == "*")
+        op(kMultiply);
+    else if (o == "/")
+        op(kDivide);
+    else if (o == "%")
+        op(kModulo);
+    else if (o == "==")
+        op(kEquals2);
+    else if (o == "!=") {
+        op(kEquals2);
+        op(kNot);
+    } else if (o == "<")
+        op(kLess2);
+    else if (o == ">") {
+        op(kStackSwap);
+        op(kLess2);
+    } else if (o == "<=") {
+        op(kStackSwap);
+        op(kLess2);
+        op(kNot);
+    } else if (o == ">=") {
+        op(kLess2);
+        op(kNot);
+    } else if (o == "&")
+        op(kBitAnd);
+    else if (o == "|")
+        op(kBitOr);
+    else if (o == "^")
+        op(kBitXor);
+    else if (o == "<<")
+        op(kBitLShift);
+    else if (o == ">>")
+        op(kBitRShift);
+    else if (o == ">>>")
+        op(kBitURShift);
 }
 
 void Gen::value(Node& e) {
@@ -701,9 +807,12 @@ void Gen::value(Node& e) {
                 pushUndefined();
             } else {
                 value(x);
-                if (o == "typeof") op(kTypeOf);
-                else if (o == "!") op(kNot);
-                else if (o == "+") op(kToNumber);
+                if (o == "typeof")
+                    op(kTypeOf);
+                else if (o == "!")
+                    op(kNot);
+                else if (o == "+")
+                    op(kToNumber);
                 else if (o == "~") {
                     pushNumber(-1);
                     op(kBitXor);
@@ -774,8 +883,10 @@ void Gen::memberRef(Node& target) {
         pushRegister(2);
     }
     pushRegister(1);
-    if (key.kind == K::String) pushString(key.str, key.pos);
-    else pushRegister(2);
+    if (key.kind == K::String)
+        pushString(key.str, key.pos);
+    else
+        pushRegister(2);
     op(kGetMember);
 }
 
@@ -799,14 +910,18 @@ void Gen::update(Node& e, bool want) {
     }
     // A variable by name, or by the name eval computes.
     auto pushName = [&] {
-        if (t.kind == K::Ident) pushString(t.str, t.pos);
-        else value(*t.kids[1]);
+        if (t.kind == K::Ident)
+            pushString(t.str, t.pos);
+        else
+            value(*t.kids[1]);
     };
     if (t.kind == K::Ident && t.str == "_global") fail(t.pos, "_global needs a version 6 player");
     if (want && !prefix) {
         pushName();
-        if (t.kind == K::Ident) pushString(t.str, t.pos);
-        else op(kPushDuplicate);
+        if (t.kind == K::Ident)
+            pushString(t.str, t.pos);
+        else
+            op(kPushDuplicate);
         op(kGetVariable);
         op(kToNumber);
         storeRegister(0);
@@ -816,8 +931,10 @@ void Gen::update(Node& e, bool want) {
         return;
     }
     pushName();
-    if (t.kind == K::Ident) pushString(t.str, t.pos);
-    else op(kPushDuplicate);
+    if (t.kind == K::Ident)
+        pushString(t.str, t.pos);
+    else
+        op(kPushDuplicate);
     op(kGetVariable);
     op(step);
     if (want) storeRegister(0);
@@ -892,7 +1009,8 @@ void Gen::frameArgument(Node& e, bool play) {
 }
 
 void Gen::levelString(Node& level) {
-    if (level.kind == K::Number && level.number >= 0 && level.number == std::floor(level.number) && level.number < 1e9) {
+    if (level.kind == K::Number && level.number >= 0 && level.number == std::floor(level.number) &&
+        level.number < 1e9) {
         pushString("_level" + std::to_string(static_cast<long>(level.number)), level.pos);
     } else {
         pushString("_level", level.pos);
@@ -918,17 +1036,29 @@ bool Gen::builtin(Node& e, bool& pushes) {
         uint8_t code;
         bool pushes;
     };
-    static constexpr Simple simple[] = {
-        {"trace", 1, kTrace, false}, {"play", 0, kPlay, false}, {"stop", 0, kStop, false},
-        {"nextFrame", 0, kNextFrame, false}, {"prevFrame", 0, kPrevFrame, false},
-        {"toggleHighQuality", 0, kToggleQuality, false}, {"stopAllSounds", 0, kStopSounds, false},
-        {"stopDrag", 0, kEndDrag, false}, {"removeMovieClip", 1, kRemoveSprite, false},
-        {"getTimer", 0, kGetTime, true}, {"random", 1, kRandomNumber, true}, {"int", 1, kToInteger, true},
-        {"chr", 1, kAsciiToChar, true}, {"ord", 1, kCharToAscii, true}, {"mbchr", 1, kMBAsciiToChar, true},
-        {"mbord", 1, kMBCharToAscii, true}, {"substring", 3, kStringExtract, true},
-        {"mbsubstring", 3, kMBStringExtract, true}, {"length", 1, kStringLength, true},
-        {"mblength", 1, kMBStringLength, true}, {"targetPath", 1, kTargetPath, true},
-        {"eval", 1, kGetVariable, true}, {"set", 2, kSetVariable, false}};
+    static constexpr Simple simple[] = {{"trace", 1, kTrace, false},
+                                        {"play", 0, kPlay, false},
+                                        {"stop", 0, kStop, false},
+                                        {"nextFrame", 0, kNextFrame, false},
+                                        {"prevFrame", 0, kPrevFrame, false},
+                                        {"toggleHighQuality", 0, kToggleQuality, false},
+                                        {"stopAllSounds", 0, kStopSounds, false},
+                                        {"stopDrag", 0, kEndDrag, false},
+                                        {"removeMovieClip", 1, kRemoveSprite, false},
+                                        {"getTimer", 0, kGetTime, true},
+                                        {"random", 1, kRandomNumber, true},
+                                        {"int", 1, kToInteger, true},
+                                        {"chr", 1, kAsciiToChar, true},
+                                        {"ord", 1, kCharToAscii, true},
+                                        {"mbchr", 1, kMBAsciiToChar, true},
+                                        {"mbord", 1, kMBCharToAscii, true},
+                                        {"substring", 3, kStringExtract, true},
+                                        {"mbsubstring", 3, kMBStringExtract, true},
+                                        {"length", 1, kStringLength, true},
+                                        {"mblength", 1, kMBStringLength, true},
+                                        {"targetPath", 1, kTargetPath, true},
+                                        {"eval", 1, kGetVariable, true},
+                                        {"set", 2, kSetVariable, false}};
     for (auto& s : simple) {
         if (s.name != n) continue;
         arity(s.args, s.args);
@@ -960,8 +1090,10 @@ bool Gen::builtin(Node& e, bool& pushes) {
             record(kGetURL, data, e.pos);
         } else {
             value(arg(1));
-            if (argc >= 2) value(arg(2));
-            else pushString("", e.pos);
+            if (argc >= 2)
+                value(arg(2));
+            else
+                pushString("", e.pos);
             record(kGetURL2, {static_cast<uint8_t>(method(e, 3, 0))}, e.pos);
         }
         return true;
@@ -970,8 +1102,10 @@ bool Gen::builtin(Node& e, bool& pushes) {
         arity(2, 3);
         bool level = n.ends_with("Num");
         value(arg(1));
-        if (level) levelString(arg(2));
-        else value(arg(2));
+        if (level)
+            levelString(arg(2));
+        else
+            value(arg(2));
         int flags = (n.starts_with("loadVariables") ? 0x80 : 0) | (level ? 0 : 0x40);
         record(kGetURL2, {static_cast<uint8_t>(method(e, 3, flags))}, e.pos);
         return true;
@@ -979,8 +1113,10 @@ bool Gen::builtin(Node& e, bool& pushes) {
     if (n == "unloadMovie" || n == "unloadMovieNum") {
         arity(1, 1);
         pushString("", e.pos);
-        if (n == "unloadMovieNum") levelString(arg(1));
-        else value(arg(1));
+        if (n == "unloadMovieNum")
+            levelString(arg(1));
+        else
+            value(arg(1));
         record(kGetURL2, {static_cast<uint8_t>(n == "unloadMovie" ? 0x40 : 0)}, e.pos);
         return true;
     }
@@ -997,8 +1133,10 @@ bool Gen::builtin(Node& e, bool& pushes) {
             pushString("FSCommand:", e.pos);
             value(arg(1));
             op(kStringAdd);
-            if (argc == 2) value(arg(2));
-            else pushString("", e.pos);
+            if (argc == 2)
+                value(arg(2));
+            else
+                pushString("", e.pos);
             record(kGetURL2, {0}, e.pos);
         }
         return true;
@@ -1019,8 +1157,10 @@ bool Gen::builtin(Node& e, bool& pushes) {
         arity(set ? 3 : 2, set ? 3 : 2);
         Node& p = arg(2);
         int index = -1;
-        if (p.kind == K::Ident || p.kind == K::String) index = propertyIndex(p.str);
-        else if (p.kind == K::Number && p.number >= 0 && p.number < 22 && p.number == std::floor(p.number)) index = static_cast<int>(p.number);
+        if (p.kind == K::Ident || p.kind == K::String)
+            index = propertyIndex(p.str);
+        else if (p.kind == K::Number && p.number >= 0 && p.number < 22 && p.number == std::floor(p.number))
+            index = static_cast<int>(p.number);
         if (index < 0) fail(p.pos, "not a movie clip property");
         value(arg(1));
         pushNumber(index);
@@ -1037,8 +1177,10 @@ bool Gen::builtin(Node& e, bool& pushes) {
         } else {
             pushNumber(0);
         }
-        if (argc >= 2) value(arg(2));
-        else pushNumber(0);
+        if (argc >= 2)
+            value(arg(2));
+        else
+            pushNumber(0);
         value(arg(1));
         op(kStartDrag);
         return true;
@@ -1071,7 +1213,8 @@ void Gen::call(Node& e, bool want) {
         }
     } else if (callee.kind == K::Member) {
         Node& key = *callee.kids[1];
-        if (key.kind == K::String && laterMethod(key.str)) fail(key.pos, key.str + " needs a version 6 player or later");
+        if (key.kind == K::String && laterMethod(key.str))
+            fail(key.pos, key.str + " needs a version 6 player or later");
         arguments(e);
         value(*callee.kids[0]);
         value(key);

@@ -14,8 +14,8 @@ namespace {
 const char* refusedWord(const std::string& w) {
     if (w == "try" || w == "catch" || w == "finally" || w == "throw")
         return "exceptions (try, catch, throw) need a version 7 player";
-    if (w == "class" || w == "interface" || w == "extends" || w == "implements" || w == "import" ||
-        w == "package" || w == "intrinsic" || w == "dynamic" || w == "public" || w == "private" || w == "static")
+    if (w == "class" || w == "interface" || w == "extends" || w == "implements" || w == "import" || w == "package" ||
+        w == "intrinsic" || w == "dynamic" || w == "public" || w == "private" || w == "static")
         return "class syntax needs ActionScript 2";
     if (w == "instanceof") return "instanceof needs a version 6 player";
     if (w == "super") return "super needs a version 6 player";
@@ -24,23 +24,24 @@ const char* refusedWord(const std::string& w) {
 
 bool isReserved(const std::string& w) {
     static constexpr std::array<std::string_view, 22> words = {
-        "break", "case", "continue", "default", "delete", "do", "else", "for", "function", "if", "in",
-        "new", "return", "switch", "this", "typeof", "var", "void", "while", "with", "true", "false"};
+        "break", "case",   "continue", "default", "delete", "do",  "else", "for",   "function", "if",   "in",
+        "new",   "return", "switch",   "this",    "typeof", "var", "void", "while", "with",     "true", "false"};
     return std::find(words.begin(), words.end(), w) != words.end() || w == "null" || refusedWord(w);
 }
 
 int precedence(const std::string& op) {
     static const std::pair<std::string_view, int> table[] = {
-        {"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4}, {"&", 5}, {"==", 6}, {"!=", 6}, {"===", 6}, {"!==", 6},
-        {"<", 7}, {">", 7}, {"<=", 7}, {">=", 7}, {"instanceof", 7}, {"in", 7},
-        {"<<", 8}, {">>", 8}, {">>>", 8}, {"+", 9}, {"-", 9}, {"*", 10}, {"/", 10}, {"%", 10}};
+        {"||", 1},  {"&&", 2},  {"|", 3}, {"^", 4},  {"&", 5},  {"==", 6},         {"!=", 6}, {"===", 6},
+        {"!==", 6}, {"<", 7},   {">", 7}, {"<=", 7}, {">=", 7}, {"instanceof", 7}, {"in", 7}, {"<<", 8},
+        {">>", 8},  {">>>", 8}, {"+", 9}, {"-", 9},  {"*", 10}, {"/", 10},         {"%", 10}};
     for (auto& [o, p] : table)
         if (o == op) return p;
     return 0;
 }
 
 bool isAssignOp(const std::string& op) {
-    static constexpr std::array<std::string_view, 12> ops = {"=", "+=", "-=", "*=", "/=", "%=", "<<=", ">>=", ">>>=", "&=", "|=", "^="};
+    static constexpr std::array<std::string_view, 12> ops = {
+        "=", "+=", "-=", "*=", "/=", "%=", "<<=", ">>=", ">>>=", "&=", "|=", "^="};
     return std::find(ops.begin(), ops.end(), op) != ops.end();
 }
 
@@ -73,7 +74,8 @@ void Parser::unexpected() const {
 void Parser::expect(std::string_view punct) {
     if (!is(punct)) {
         if (tok_.type == T::End) fail(tok_.pos, "expected '" + std::string(punct) + "' before the end of file");
-        fail(tok_.pos, "expected '" + std::string(punct) + "'" + (tok_.text.empty() ? "" : " before '" + tok_.text + "'"));
+        fail(tok_.pos,
+             "expected '" + std::string(punct) + "'" + (tok_.text.empty() ? "" : " before '" + tok_.text + "'"));
     }
     advance();
 }
@@ -135,7 +137,8 @@ NodePtr Parser::include() {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(c, ec)) continue;
         auto canonical = std::filesystem::weakly_canonical(c, ec);
-        if (std::find(sources_.includeStack.begin(), sources_.includeStack.end(), canonical) != sources_.includeStack.end())
+        if (std::find(sources_.includeStack.begin(), sources_.includeStack.end(), canonical) !=
+            sources_.includeStack.end())
             fail(at, "\"" + name.string() + "\" includes itself");
         std::ifstream in(c, std::ios::binary);
         if (!in) fail(at, "cannot read \"" + c.string() + "\"");
@@ -452,7 +455,8 @@ NodePtr Parser::binary(int minPrecedence, bool noIn) {
             if (noIn) break;
             fail(tok_.pos, "the 'in' operator needs a version 6 player");
         }
-        if (tok_.text == "===" || tok_.text == "!==") fail(tok_.pos, "strict equality (" + tok_.text + ") needs a version 6 player");
+        if (tok_.text == "===" || tok_.text == "!==")
+            fail(tok_.pos, "strict equality (" + tok_.text + ") needs a version 6 player");
         if (tok_.text == "instanceof") fail(tok_.pos, refusedWord(tok_.text));
         auto n = node(tok_.text == "&&" || tok_.text == "||" ? K::Logical : K::Binary, tok_.pos);
         n->str = tok_.text;
@@ -469,7 +473,8 @@ NodePtr Parser::unary() {
     Depth guard(*this);
     Pos at = tok_.pos;
     bool word = tok_.type == T::Name && (tok_.text == "delete" || tok_.text == "void" || tok_.text == "typeof");
-    bool punct = tok_.type == T::Punct && (tok_.text == "+" || tok_.text == "-" || tok_.text == "!" || tok_.text == "~");
+    bool punct =
+        tok_.type == T::Punct && (tok_.text == "+" || tok_.text == "-" || tok_.text == "!" || tok_.text == "~");
     if (word || punct) {
         auto n = node(K::Unary, at);
         n->str = tok_.text;
@@ -605,13 +610,20 @@ NodePtr Parser::primary() {
         case T::Name: {
             const std::string& w = tok_.text;
             K k = K::Ident;
-            if (w == "this") k = K::This;
-            else if (w == "true") k = K::True;
-            else if (w == "false") k = K::False;
-            else if (w == "null") k = K::Null;
-            else if (w == "undefined") k = K::Undefined;
-            else if (w == "function") return function(false);
-            else if (isReserved(w)) unexpected();
+            if (w == "this")
+                k = K::This;
+            else if (w == "true")
+                k = K::True;
+            else if (w == "false")
+                k = K::False;
+            else if (w == "null")
+                k = K::Null;
+            else if (w == "undefined")
+                k = K::Undefined;
+            else if (w == "function")
+                return function(false);
+            else if (isReserved(w))
+                unexpected();
             auto n = node(k, at);
             n->str = w;
             advance();

@@ -10,10 +10,14 @@ int main(int argc, char** argv) {
     ascompiler::Options options;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "-o" && i + 1 < argc) output = argv[++i];
-        else if (a == "-I" && i + 1 < argc) options.includeDirs.emplace_back(argv[++i]);
-        else if (a.starts_with("-I") && a.size() > 2) options.includeDirs.emplace_back(a.substr(2));
-        else if (!a.starts_with("-") && input.empty()) input = a;
+        if (a == "-o" && i + 1 < argc)
+            output = argv[++i];
+        else if (a == "-I" && i + 1 < argc)
+            options.includeDirs.emplace_back(argv[++i]);
+        else if (a.starts_with("-I") && a.size() > 2)
+            options.includeDirs.emplace_back(a.substr(2));
+        else if (!a.starts_with("-") && input.empty())
+            input = a;
         else {
             std::cerr << "usage: ascompile in.as -o out.bin [-I dir]...\n";
             return 2;

@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
              return r < 0.3 + 0.42 * std::pow(std::fabs(std::cos(a * 2.5)), 4);
          }},
         {0xEBEDEF, 0x283747,
-         [](double x, double y) { return x * x + y * y < 0.42 && (x - 0.28) * (x - 0.28) + (y + 0.12) * (y + 0.12) > 0.3; }},
+         [](double x, double y) {
+             return x * x + y * y < 0.42 && (x - 0.28) * (x - 0.28) + (y + 0.12) * (y + 0.12) > 0.3;
+         }},
     };
     for (std::size_t i = 0; i < faces.size(); ++i) {
         const Face& face = faces[i];

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kHeight = 12 * 20;       // 12 points
-constexpr int kLineStep = 20 * 20;     // one placement every 20 pixels
+constexpr int kHeight = 12 * 20;    // 12 points
+constexpr int kLineStep = 20 * 20;  // one placement every 20 pixels
 constexpr int kWidth = 550 * 20;
 
 }  // namespace
@@ -31,8 +31,8 @@ std::vector<std::uint8_t> FontFileMaker::toMovie(const std::vector<std::shared_p
     auto frame = main.newFrame();
     for (size_t i = 0; i < fonts.size(); ++i) {
         auto text = flash::Text::newText();
-        text->addTextItem(std::make_shared<flash::TextItem>(fonts[i]->fontName, fonts[i], kHeight,
-                                                            std::make_shared<flash::AlphaColor>(flash::AlphaColor::black)));
+        text->addTextItem(std::make_shared<flash::TextItem>(
+            fonts[i]->fontName, fonts[i], kHeight, std::make_shared<flash::AlphaColor>(flash::AlphaColor::black)));
         text->setBounds(flash::Rect(0, 0, kWidth, kHeight));
         flash::Matrix m;
         m.setTranslateY(static_cast<int>(i) * kLineStep);

@@ -54,16 +54,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kMaxText = 1 << 20;      // bytes of description
-constexpr int kMaxNodes = 200000;              // nodes visited (aliases count each time)
-constexpr double kMaxCoordinate = 40000;       // pixels, within the 32-bit twips of every record
-constexpr int kMaxFrames = 16000;              // frames of all timelines together
+constexpr std::size_t kMaxText = 1 << 20;  // bytes of description
+constexpr int kMaxNodes = 200000;          // nodes visited (aliases count each time)
+constexpr double kMaxCoordinate = 40000;   // pixels, within the 32-bit twips of every record
+constexpr int kMaxFrames = 16000;          // frames of all timelines together
 // Depths up to the format's limit: a script's depth d (attachMovie, duplicateMovieClip) is depth
 // d + 16384 of the timeline, so a mask placed from 16384 on can cut out clips made at run time.
 constexpr int kMaxDepth = 65535;
 constexpr int kMaxHold = 1000;
-constexpr int kMaxSegments = 4096;             // points of one polygon or line
-constexpr int kMaxNesting = 64;                // symbols inside symbols
+constexpr int kMaxSegments = 4096;  // points of one polygon or line
+constexpr int kMaxNesting = 64;     // symbols inside symbols
 
 // The tag that marks a movie as a template; the reader keeps it as a flag, so a movie made from
 // this template does not carry it on.
@@ -113,9 +113,8 @@ public:
 
 // Clip events of version 5 movies, as bits of the 16-bit event word.
 const std::map<std::string, int, std::less<>> kClipEvents = {
-    {"load", 0x0001},     {"enterFrame", 0x0002}, {"unload", 0x0004}, {"mouseMove", 0x0008},
-    {"mouseDown", 0x0010}, {"mouseUp", 0x0020},    {"keyDown", 0x0040}, {"keyUp", 0x0080},
-    {"data", 0x0100},
+    {"load", 0x0001},    {"enterFrame", 0x0002}, {"unload", 0x0004}, {"mouseMove", 0x0008}, {"mouseDown", 0x0010},
+    {"mouseUp", 0x0020}, {"keyDown", 0x0040},    {"keyUp", 0x0080},  {"data", 0x0100},
 };
 
 // Button transitions, as bits of the condition word.
@@ -131,8 +130,7 @@ const std::map<std::string, int, std::less<>> kButtonStates = {
     {"hit", flash::ButtonRecord::HIT_TEST},
 };
 
-const std::map<std::string, int, std::less<>> kAlignments = {
-    {"left", 0}, {"right", 1}, {"center", 2}, {"justify", 3}};
+const std::map<std::string, int, std::less<>> kAlignments = {{"left", 0}, {"right", 1}, {"center", 2}, {"justify", 3}};
 
 struct FontEntry {
     std::shared_ptr<flash::Font> font;
@@ -224,8 +222,9 @@ private:
         if (!digits || s[0] != '#' ||
             std::from_chars(s.data() + 1, s.data() + s.size(), value, 16).ptr != s.data() + s.size())
             fail(node, what + " must be a colour written #rrggbb or #rrggbbaa");
-        if (s.size() == 7) return flash::AlphaColor(static_cast<int>((value >> 16) & 0xFF),
-                                                   static_cast<int>((value >> 8) & 0xFF), static_cast<int>(value & 0xFF));
+        if (s.size() == 7)
+            return flash::AlphaColor(static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                                     static_cast<int>(value & 0xFF));
         return flash::AlphaColor(static_cast<int>(value >> 24), static_cast<int>((value >> 16) & 0xFF),
                                  static_cast<int>((value >> 8) & 0xFF), static_cast<int>(value & 0xFF));
     }
@@ -234,7 +233,8 @@ private:
     std::vector<std::uint8_t> readSourceFile(const YAML::Node& node, const std::string& what) {
         const std::string name = scalar(node, what);
         const fs::path rel(name);
-        if (name.empty() || rel.is_absolute() || std::any_of(rel.begin(), rel.end(), [](const fs::path& p) { return p == ".."; }))
+        if (name.empty() || rel.is_absolute() ||
+            std::any_of(rel.begin(), rel.end(), [](const fs::path& p) { return p == ".."; }))
             fail(node, what + " must name a file beside the description");
         std::ifstream in(fs::path(options.baseDir) / rel, std::ios::binary);
         if (!in) fail(node, "cannot read " + name);
@@ -384,13 +384,14 @@ std::shared_ptr<flash::FlashDef> Builder::makeSymbol(const std::string& name, co
         expectMap(node, "a bitmap", {"kind", "export", "file", "smooth"});
         def = makeBitmap(node);
     } else if (kind == "text") {
-        expectMap(node, "a text", {"kind", "export", "text", "font", "size", "color", "width", "height", "align",
-                                   "leading"});
+        expectMap(node, "a text",
+                  {"kind", "export", "text", "font", "size", "color", "width", "height", "align", "leading"});
         def = makeText(node);
     } else if (kind == "field") {
-        expectMap(node, "a field", {"kind", "export", "text", "font", "size", "color", "width", "height", "align",
-                                    "variable", "multiline", "wordwrap", "selectable", "editable", "border", "html",
-                                    "maxlength", "password", "outlines"});
+        expectMap(
+            node, "a field",
+            {"kind", "export", "text", "font", "size", "color", "width", "height", "align", "variable", "multiline",
+             "wordwrap", "selectable", "editable", "border", "html", "maxlength", "password", "outlines"});
         def = makeField(node);
     } else if (kind == "sprite") {
         expectMap(node, "a sprite", {"kind", "export", "frames"});
@@ -483,7 +484,8 @@ void Builder::addPart(flash::Shape& shape, const YAML::Node& part, flash::Rect& 
     bool closed = true;
     auto list = [&](const YAML::Node& n, const char* what, std::size_t count) {
         visit(n);
-        if (!n.IsSequence() || n.size() != count) fail(n, std::string(what) + " takes " + std::to_string(count) + " numbers");
+        if (!n.IsSequence() || n.size() != count)
+            fail(n, std::string(what) + " takes " + std::to_string(count) + " numbers");
         std::vector<double> v;
         for (const auto& x : n) v.push_back(number(x, what, -kMaxCoordinate, kMaxCoordinate));
         return v;
@@ -504,9 +506,8 @@ void Builder::addPart(flash::Shape& shape, const YAML::Node& part, flash::Rect& 
         const auto v = list(r, "rect [x, y, width, height]", 4);
         if (v[2] < 0 || v[3] < 0) fail(r, "a rectangle's width and height must not be negative");
         const double x = v[0], y = v[1], w = v[2], h = v[3];
-        const double radius = part["radius"] ? std::min(number(part["radius"], "radius", 0, kMaxCoordinate),
-                                                        std::min(w, h) / 2)
-                                             : 0;
+        const double radius =
+            part["radius"] ? std::min(number(part["radius"], "radius", 0, kMaxCoordinate), std::min(w, h) / 2) : 0;
         if (radius <= 0) {
             pts = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
             curve.assign(pts.size(), false);
@@ -598,8 +599,10 @@ void Builder::addPart(flash::Shape& shape, const YAML::Node& part, flash::Rect& 
         shape.setFillStyle0(0);
         shape.setFillStyle1(0);
     }
-    if (lineStyle) shape.setLineStyle(lineStyle);
-    else shape.setLineStyle(0);
+    if (lineStyle)
+        shape.setLineStyle(lineStyle);
+    else
+        shape.setLineStyle(0);
     shape.moveTo(twips(pts[0].first), twips(pts[0].second));
     for (std::size_t i = 1; i < pts.size(); ++i) {
         if (curve[i] && i + 1 < pts.size()) {
@@ -684,7 +687,8 @@ std::shared_ptr<flash::FlashDef> Builder::makeText(const YAML::Node& node) {
             line += index < 0 ? 0 : f.font->getAdvanceValue(index);
             longest = std::max(longest, line);
         }
-        width = static_cast<int>(std::min<long long>(longest * twips(size) / 1024 + twips(size), twips(kMaxCoordinate)));
+        width =
+            static_cast<int>(std::min<long long>(longest * twips(size) / 1024 + twips(size), twips(kMaxCoordinate)));
     }
     const int height = node["height"] ? coordinate(node["height"], "height") : twips(size * 1.25 * lines);
     std::shared_ptr<flash::Text> t = file->isTemplate() ? std::make_shared<TemplateText>() : flash::Text::newText();
@@ -751,8 +755,8 @@ std::shared_ptr<flash::FlashDef> Builder::makeButton(const YAML::Node& node) {
             mask |= it->second;
         }
         layer = s["depth"] ? integer(s["depth"], "depth", 1, kMaxDepth) : layer + 1;
-        button->addButtonRecord(std::make_shared<flash::ButtonRecord>(mask, symbol(s["symbol"]), layer, matrix(s),
-                                                                      flash::CXForm()));
+        button->addButtonRecord(
+            std::make_shared<flash::ButtonRecord>(mask, symbol(s["symbol"]), layer, matrix(s), flash::CXForm()));
     }
     if (const YAML::Node list = node["actions"]) {
         visit(list);
@@ -772,7 +776,9 @@ std::shared_ptr<flash::FlashDef> Builder::makeButton(const YAML::Node& node) {
                 }
                 const auto it = kButtonEvents.find(name);
                 if (it == kButtonEvents.end())
-                    fail(e, "a button event is rollOver, rollOut, press, release, releaseOutside, dragOver, dragOut or key:<c>");
+                    fail(e,
+                         "a button event is rollOver, rollOut, press, release, releaseOutside, dragOver, dragOut or "
+                         "key:<c>");
                 condition |= it->second;
             }
             auto program = actions(a, "a button action");
@@ -797,7 +803,8 @@ flash::Matrix Builder::matrix(const YAML::Node& node) {
             sx = sy = number(s, "scale", -1000, 1000);
         }
     }
-    const double angle = node["rotation"] ? number(node["rotation"], "rotation", -360, 360) * std::numbers::pi / 180 : 0;
+    const double angle =
+        node["rotation"] ? number(node["rotation"], "rotation", -360, 360) * std::numbers::pi / 180 : 0;
     const double c = std::cos(angle), s = std::sin(angle);
     m.setScaleX(sx * c);
     m.setRotateSkew0(sx * s);
@@ -817,9 +824,12 @@ std::shared_ptr<flash::Instance> Builder::placement(const YAML::Node& node) {
     auto instance = std::make_shared<flash::Instance>();
     instance->depth = integer(node["depth"], "depth", 1, kMaxDepth);
     instance->isMove = node["move"] && flag(node["move"], "move");
-    if (node["symbol"]) instance->def = symbol(node["symbol"]);
-    else if (!instance->isMove) fail(node, "a placement needs a symbol (or move: true)");
-    if (!instance->isMove || node["x"] || node["y"] || node["scale"] || node["rotation"]) instance->matrix = matrix(node);
+    if (node["symbol"])
+        instance->def = symbol(node["symbol"]);
+    else if (!instance->isMove)
+        fail(node, "a placement needs a symbol (or move: true)");
+    if (!instance->isMove || node["x"] || node["y"] || node["scale"] || node["rotation"])
+        instance->matrix = matrix(node);
     if (const YAML::Node n = node["name"]) {
         const std::string name = scalar(n, "name");
         if (name.empty() || name.size() > 255) fail(n, "an instance name must be 1 to 255 characters");
@@ -851,7 +861,8 @@ std::shared_ptr<flash::Instance> Builder::placement(const YAML::Node& node) {
             const std::string name = scalar(kv.first, "event");
             const auto it = kClipEvents.find(name);
             if (it == kClipEvents.end())
-                fail(kv.first, "a clip event is load, enterFrame, unload, mouseMove, mouseDown, mouseUp, keyDown, keyUp or data");
+                fail(kv.first,
+                     "a clip event is load, enterFrame, unload, mouseMove, mouseDown, mouseUp, keyDown, keyUp or data");
             expectMap(kv.second, "an event", {"script", "code"});
             auto program = actions(kv.second, "an event");
             if (!program) fail(kv.second, "an event needs script or code");
@@ -888,7 +899,8 @@ void Builder::fillTimeline(flash::Script& script, const YAML::Node& list, bool i
         }
         if (const YAML::Node l = node["label"]) {
             const std::string label = scalar(l, "label");
-            if (label.empty() || !labels.insert(label).second) fail(l, "a label must be given and used once per timeline");
+            if (label.empty() || !labels.insert(label).second)
+                fail(l, "a label must be given and used once per timeline");
             frame->setName(label);
         }
         if (const YAML::Node r = node["remove"]) {

@@ -25,7 +25,8 @@ QPainterPath hills(int w, int h, double base, double amplitude, double phase) {
     path.moveTo(0, h);
     for (int x = 0; x <= w; x += 4) {
         const double t = double(x) / w;
-        const double y = h * (base - amplitude * (std::sin(t * 5.0 + phase) * 0.6 + std::sin(t * 11.0 + phase * 2) * 0.4));
+        const double y =
+            h * (base - amplitude * (std::sin(t * 5.0 + phase) * 0.6 + std::sin(t * 11.0 + phase * 2) * 0.4));
         path.lineTo(x, y);
     }
     path.lineTo(w, h);
@@ -62,8 +63,9 @@ int photo(const char* in, const char* out, int w, int h) {
 int main(int argc, char** argv) {
     const bool photoMode = argc == 6 && std::string_view(argv[1]) == "--photo";
     if (argc != 4 && !photoMode) {
-        std::fprintf(stderr, "usage: sampleimages <out.jpg|out.png> <width> <height>\n"
-                             "       sampleimages --photo <photo> <out.jpg|out.png> <width> <height>\n");
+        std::fprintf(stderr,
+                     "usage: sampleimages <out.jpg|out.png> <width> <height>\n"
+                     "       sampleimages --photo <photo> <out.jpg|out.png> <width> <height>\n");
         return 1;
     }
     QGuiApplication app(argc, argv);

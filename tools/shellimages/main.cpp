@@ -177,9 +177,12 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         void (*paint)(QPainter&);
-    } icons[] = {{"imtestap.gif", testApplet},        {"imhelp.gif", help},
-                 {"imlog.gif", log},                  {"menuiconapple.gif", effect},
-                 {"menuiconclosed.gif", closedFolder}, {"menuiconopen.gif", openFolder}};
+    } icons[] = {{"imtestap.gif", testApplet},
+                 {"imhelp.gif", help},
+                 {"imlog.gif", log},
+                 {"menuiconapple.gif", effect},
+                 {"menuiconclosed.gif", closedFolder},
+                 {"menuiconopen.gif", openFolder}};
     bool ok = true;
     for (const auto& icon : icons) ok = writeGif(dir.filePath(icon.name), draw(16, 16, icon.paint)) && ok;
 

@@ -104,7 +104,8 @@ std::shared_ptr<flash::Font> TtfConverter::readFont(const std::string& path) {
     FT_Face face = f.face;
     if (!FT_IS_SCALABLE(face)) throw Error("not an outline font: " + path);
     if (face->units_per_EM == 0) throw Error("the font gives no em size: " + path);
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) throw Error("the font has no Unicode character map: " + path);
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
+        throw Error("the font has no Unicode character map: " + path);
     const Scale s{static_cast<double>(kEm) / face->units_per_EM};
 
     auto font = std::make_shared<flash::Font>();
@@ -179,7 +180,7 @@ std::shared_ptr<flash::Font> TtfConverter::readFont(const std::string& path) {
 std::vector<std::uint8_t> TtfConverter::toMovie(const std::shared_ptr<flash::Font>& font) {
     flash::FlashOutput out(4096);
     for (char c : {'F', 'W', 'S'}) out.writeByte(c);
-    out.writeByte(6);  // version
+    out.writeByte(6);   // version
     out.writeDWord(0);  // file length, set below
     flash::Rect(0, 0, 11000, 8000).write(static_cast<flash::FlashBuffer&>(out));
     out.writeWord(12 << 8);  // frame rate

@@ -41,7 +41,8 @@ std::shared_ptr<ClipActions> ClipActions::parse(FlashBuffer& p, int version) {
         }
         int start = p.getPos();
         p.skipData(len);  // a length beyond the data fails here, before anything is copied
-        block->addAction(std::make_shared<ClipAction>(flags, std::make_shared<Program>(p.getBuf(), start, start + len), keyCode));
+        block->addAction(
+            std::make_shared<ClipAction>(flags, std::make_shared<Program>(p.getBuf(), start, start + len), keyCode));
     }
     return block;
 }

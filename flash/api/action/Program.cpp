@@ -56,7 +56,8 @@ int copyString(FlashBuffer& body, FlashBuffer& out, Context* ctx) {
 }
 
 void failBranch(const Record& r, long long target) {
-    throw QEException("badBranch", QEException::Parameters{Util::b2h(r.code), std::to_string(r.start), std::to_string(target)});
+    throw QEException("badBranch",
+                      QEException::Parameters{Util::b2h(r.code), std::to_string(r.start), std::to_string(target)});
 }
 
 // The longest piece of one string that a push record holds: room is left for its type byte and
@@ -150,20 +151,13 @@ void rewritePush(FlashBuffer& body, FlashBuffer& out, const Record& r, Context& 
         int fixed = 0;
         switch (type) {
             case 1:
-            case 7:
-                fixed = 4;
-                break;
-            case 6:
-                fixed = 8;
-                break;
+            case 7: fixed = 4; break;
+            case 6: fixed = 8; break;
             case 4:
             case 5:
-            case 8:
-                fixed = 1;
-                break;
+            case 8: fixed = 1; break;
             case 2:
-            case 3:
-                break;
+            case 3: break;
             default:  // a type this code does not know: the rest goes through as it is
                 fixed = r.next - body.getPos();
                 break;
@@ -189,7 +183,8 @@ std::span<const uint8_t> checkedRange(const uint8_t* buf, int start, int end) {
 Program::Program(const uint8_t* buf, int start, int end) : body(checkedRange(buf, start, end)) {}
 
 void Program::writeLength(FlashBuffer& out, int code, long long len) {
-    if (len > kMaxSize) throw QEException("actionTooLong", QEException::Parameters{Util::b2h(code), std::to_string(len)});
+    if (len > kMaxSize)
+        throw QEException("actionTooLong", QEException::Parameters{Util::b2h(code), std::to_string(len)});
     out.writeWord(static_cast<int>(len));
 }
 
@@ -216,11 +211,10 @@ bool Program::_isConstant() {
                 }
                 break;
             case ACTION_SET_TARGET:
-            case ACTION_GOTO_LABEL:
-                var = Util::hasVar(body.getString());
-                break;
+            case ACTION_GOTO_LABEL: var = Util::hasVar(body.getString()); break;
             case ACTION_PUSH:
-                var = hasBrace(body.bytes().subspan(static_cast<size_t>(r.dataStart), static_cast<size_t>(r.next - r.dataStart)));
+                var = hasBrace(
+                    body.bytes().subspan(static_cast<size_t>(r.dataStart), static_cast<size_t>(r.next - r.dataStart)));
                 break;
             default:  // With (0x94) holds a block size, no string
                 break;
@@ -237,7 +231,8 @@ void Program::resolveForwardReferences(ForwardRefs& refs, FlashBuffer& out) cons
         const ForwardRef& ref = it->second;
         int distance = out.getPos() - ref.jumpOffset - 2;
         if (distance > ref.maxDistance)
-            throw QEException("branchTooLong", QEException::Parameters{std::to_string(ref.jumpOffset), std::to_string(distance)});
+            throw QEException("branchTooLong",
+                              QEException::Parameters{std::to_string(ref.jumpOffset), std::to_string(distance)});
         out.writeWordAt(distance, ref.jumpOffset);
     }
     refs.erase(first, last);
@@ -319,9 +314,7 @@ void Program::apply(Context& ctx) {
                 out.writeWord(1);
                 out.writeByte(body.getUByte());
                 break;
-            case ACTION_PUSH:
-                rewritePush(body, out, r, ctx);
-                break;
+            case ACTION_PUSH: rewritePush(body, out, r, ctx); break;
             case ACTION_JUMP:
             case ACTION_IF: {
                 out.writeWord(2);
@@ -337,7 +330,8 @@ void Program::apply(Context& ctx) {
                     int newTarget = std::max(table[static_cast<size_t>(target)], 0);
                     int distance = newTarget - out.getPos() - 2;
                     if (distance < -0x8000)
-                        throw QEException("branchTooLong", QEException::Parameters{std::to_string(out.getPos()), std::to_string(distance)});
+                        throw QEException("branchTooLong", QEException::Parameters{std::to_string(out.getPos()),
+                                                                                   std::to_string(distance)});
                     out.writeWord(distance);
                 }
                 break;
@@ -369,9 +363,7 @@ void Program::apply(Context& ctx) {
                 forward(r, static_cast<long long>(body.getPos()) + size, kMaxSize);
                 break;
             }
-            case ACTION_CALL:
-                out.writeWord(0);
-                break;
+            case ACTION_CALL: out.writeWord(0); break;
             default:
                 if (r.code >= 0x80) {  // GotoFrame2 included: its scene bias is data too
                     out.writeWord(r.next - r.dataStart);

@@ -122,7 +122,8 @@ std::shared_ptr<Button2> Button2::parse2(Parser& p) {
             const int length = size == 0 ? p.bytesLeft() : size - 4;
             const int start = p.getPos();
             p.skipData(length);
-            button->addActionCondition(std::make_shared<ActionCondition>(condition, std::make_shared<Program>(p.getBuf(), start, start + length)));
+            button->addActionCondition(std::make_shared<ActionCondition>(
+                condition, std::make_shared<Program>(p.getBuf(), start, start + length)));
             if (size == 0) break;
         }
     }

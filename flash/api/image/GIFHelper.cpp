@@ -212,8 +212,8 @@ int GIFHelper::readCode(const std::vector<uint8_t>& raster, int codeSize, int re
     if (i + 1 < n) {
         value = raster[i] | uint32_t{raster[i + 1]} << 8;
     } else if (codeSize + shift > 8) {
-        warning("short raster ?  raster.length = " + std::to_string(raster.size()) + ", codeSize = " +
-                std::to_string(codeSize) + ", readMask = " + std::to_string(readMask));
+        warning("short raster ?  raster.length = " + std::to_string(raster.size()) +
+                ", codeSize = " + std::to_string(codeSize) + ", readMask = " + std::to_string(readMask));
     } else {
         value = raster[i];
     }

@@ -50,7 +50,9 @@ ImageData::ImageData(int w, int h, int d, PaletteData p, int pad)
     data.assign(static_cast<size_t>(rowBytes) * static_cast<size_t>(h), 0);
 }
 
-ImageData ImageData::rgb(int w, int h) { return ImageData(w, h, 24, PaletteData::direct(0xFF0000, 0x00FF00, 0x0000FF)); }
+ImageData ImageData::rgb(int w, int h) {
+    return ImageData(w, h, 24, PaletteData::direct(0xFF0000, 0x00FF00, 0x0000FF));
+}
 
 uint32_t ImageData::getPixel(int x, int y) const {
     const uint8_t* row = data.data() + static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine);

@@ -93,7 +93,8 @@ void JPEGBitmap::processImage(float quality) {
         throw QEException(std::current_exception(), "invlJPEG", e.what());
     }
     const std::string bytes = encoded.str();
-    if (bytes.size() > static_cast<size_t>(INT32_MAX - 2)) throwBadValue("bitmap length", static_cast<long long>(bytes.size()));
+    if (bytes.size() > static_cast<size_t>(INT32_MAX - 2))
+        throwBadValue("bitmap length", static_cast<long long>(bytes.size()));
     data = DataMarker(reinterpret_cast<const uint8_t*>(bytes.data()), 0, static_cast<int>(bytes.size()));
     previousquality = quality;
     readyToGen = true;

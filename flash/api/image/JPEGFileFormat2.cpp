@@ -12,10 +12,9 @@ namespace flash {
 namespace {
 
 // Natural (row-major) position of each zig-zag position.
-constexpr int ZigZag8x8[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                               12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                               35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                               58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+constexpr int ZigZag8x8[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+                               41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+                               30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 // The example tables of the JPEG standard, row by row. They are written in this order, and a
 // reader takes DQT values in zig-zag order, so the effective tables run along the zig-zag path;
@@ -24,10 +23,9 @@ constexpr int LUMINANCE[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 1
                                14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
                                18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
                                49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
-constexpr int CHROMINANCE[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
-                                 24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
-                                 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-                                 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+constexpr int CHROMINANCE[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+                                 99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
 // Standard Huffman tables: code counts per length 1..16, then the symbols.
 struct HuffmanSpec {
@@ -35,7 +33,8 @@ struct HuffmanSpec {
     std::vector<uint8_t> values;
 };
 
-const HuffmanSpec DC_LUMINANCE = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+const HuffmanSpec DC_LUMINANCE = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+                                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
 const HuffmanSpec DC_CHROMINANCE = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
                                     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
 const HuffmanSpec AC_LUMINANCE = {
@@ -290,7 +289,8 @@ public:
         const uint8_t* row = image_.data.data() + static_cast<size_t>(y) * static_cast<size_t>(image_.bytesPerLine);
         switch (kind_) {
             case Kind::Rgb24:
-                for (int x = 0; x < width; ++x) t.convert(row[3 * x], row[3 * x + 1], row[3 * x + 2], luma[x], cb[x], cr[x]);
+                for (int x = 0; x < width; ++x)
+                    t.convert(row[3 * x], row[3 * x + 1], row[3 * x + 2], luma[x], cb[x], cr[x]);
                 return;
             case Kind::Indexed: {
                 const auto& colours = image_.palette.getColors();
@@ -350,9 +350,9 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image) {
     const bool knownDepth = image.depth == 1 || image.depth == 2 || image.depth == 4 || image.depth == 8 ||
                             image.depth == 16 || image.depth == 24 || image.depth == 32;
     const long long rowBytes = knownDepth ? (static_cast<long long>(width) * image.depth + 7) / 8 : 0;
-    if (knownDepth && (image.bytesPerLine < rowBytes ||
-                       static_cast<long long>(image.data.size()) <
-                           static_cast<long long>(image.bytesPerLine) * (height - 1) + rowBytes)) {
+    if (knownDepth &&
+        (image.bytesPerLine < rowBytes || static_cast<long long>(image.data.size()) <
+                                              static_cast<long long>(image.bytesPerLine) * (height - 1) + rowBytes)) {
         throw IOException("Image data shorter than its size");
     }
 
@@ -361,7 +361,8 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image) {
 
     BitWriter w(*out_);
     w.bytes({0xFF, 0xD8});
-    w.bytes({0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00});
+    w.bytes(
+        {0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00});
     for (int t = 0; t < 2; ++t) {
         w.bytes({0xFF, 0xDB, 0x00, 0x43, t});
         for (int v : t == 0 ? lumTable : chromTable) w.byte(v);
@@ -444,7 +445,8 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image) {
     uint32_t half[2][64];
     for (int i = 0; i < 64; ++i) {
         for (int t = 0; t < 2; ++t) {
-            const uint32_t q = static_cast<uint32_t>(t == 0 ? lumTable[static_cast<size_t>(i)] : chromTable[static_cast<size_t>(i)]);
+            const uint32_t q =
+                static_cast<uint32_t>(t == 0 ? lumTable[static_cast<size_t>(i)] : chromTable[static_cast<size_t>(i)]);
             reciprocal[t][ZigZag8x8[i]] = static_cast<uint32_t>(((uint64_t{1} << 31) + q - 1) / q);
             half[t][ZigZag8x8[i]] = q / 2;
         }

@@ -67,7 +67,8 @@ Step decode(jpeg_decompress_struct& cinfo, ErrorManager& err, std::span<const ui
     if (cinfo.output_components != 3) return Step::failed;
     image = ImageData::rgb(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = image.data.data() + static_cast<size_t>(cinfo.output_scanline) * static_cast<size_t>(image.bytesPerLine);
+        JSAMPROW row =
+            image.data.data() + static_cast<size_t>(cinfo.output_scanline) * static_cast<size_t>(image.bytesPerLine);
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);

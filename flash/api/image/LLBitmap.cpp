@@ -35,7 +35,7 @@ std::shared_ptr<LLBitmap> LLBitmap::parse(Parser& p) {
 }
 
 std::shared_ptr<LLBitmap> LLBitmap::decoded(DataMarker zlib, int width, int height, int format, bool alpha,
-                                           int colorTableSize) {
+                                            int colorTableSize) {
     auto bitmap = std::make_shared<LLBitmap>();
     bitmap->setZLibData(std::move(zlib));
     bitmap->setWidth(width);

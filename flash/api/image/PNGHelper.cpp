@@ -215,7 +215,8 @@ void PNGHelper::readHeader(uint32_t) {
     };
     switch (colorType) {
         case 0:
-            if (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8 && bitDepth != 16) depthError("grayscale");
+            if (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8 && bitDepth != 16)
+                depthError("grayscale");
             colorType_components = 1;
             break;
         case 2:
@@ -237,7 +238,8 @@ void PNGHelper::readHeader(uint32_t) {
             break;
         default: throw IOException("Invalid color type: " + std::to_string(colorType));
     }
-    if (compressionMethod != 0) throw IOException("Unsupported compression method: " + std::to_string(compressionMethod));
+    if (compressionMethod != 0)
+        throw IOException("Unsupported compression method: " + std::to_string(compressionMethod));
     if (filterMethod != 0) throw IOException("Unsupported filter method: " + std::to_string(filterMethod));
     if (interlaceMethod != 0 && interlaceMethod != 1) {
         throw IOException("Unsupported interlace method: " + std::to_string(interlaceMethod));
@@ -283,7 +285,10 @@ void PNGHelper::readTransparency(uint32_t length) {
                 float v = static_cast<float>(hi * 256 + lo) / 65535.0f;
                 tRNSKeyColor = RGB(v, v, v);
             } else {
-                int grey = bitDepth == 1 ? lo * 256 : bitDepth == 2 ? (lo + 1) * 64 - 1 : bitDepth == 4 ? (lo + 1) * 16 - 1 : lo;
+                int grey = bitDepth == 1   ? lo * 256
+                           : bitDepth == 2 ? (lo + 1) * 64 - 1
+                           : bitDepth == 4 ? (lo + 1) * 16 - 1
+                                           : lo;
                 tRNSKeyColor = RGB(grey, grey, grey);
             }
             tRNSPassRequired = true;
@@ -353,7 +358,8 @@ void unfilterRow(int filter, uint8_t* cur, const uint8_t* prev, size_t n, int bp
         case 3:
             if (prev) {
                 for (size_t i = 0; i < first; ++i) cur[i] = static_cast<uint8_t>(cur[i] + (prev[i] >> 1));
-                for (size_t i = bpp; i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + ((cur[i - bpp] + prev[i]) >> 1));
+                for (size_t i = bpp; i < n; ++i)
+                    cur[i] = static_cast<uint8_t>(cur[i] + ((cur[i - bpp] + prev[i]) >> 1));
             } else {
                 for (size_t i = bpp; i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + (cur[i - bpp] >> 1));
             }
@@ -477,7 +483,10 @@ void PNGHelper::decode() {
     }
     if (colorType == 0 && bitDepth <= 8) {
         for (int v = 0; v < (1 << bitDepth); ++v) {
-            int grey = bitDepth == 1 ? v * 256 : bitDepth == 2 ? (v + 1) * 64 - 1 : bitDepth == 4 ? (v + 1) * 16 - 1 : v;
+            int grey = bitDepth == 1   ? v * 256
+                       : bitDepth == 2 ? (v + 1) * 64 - 1
+                       : bitDepth == 4 ? (v + 1) * 16 - 1
+                                       : v;
             RGB rgb(grey, grey, grey);
             if (tRNSPassRequired && rgb.compareTo(tRNSKeyColor, false)) rgb = RGB(0.0f, 0.0f, 0.0f, 0.0f);
             auto packed = rgb.getPacked();
@@ -497,7 +506,8 @@ void PNGHelper::convertRow(const uint8_t* row, long long cols, uint8_t* out, lon
         uint8_t* u = unpacked.data();
         for (long long i = 0, k = 0; k < cols; ++i) {
             const int byte = row[i];
-            for (int j = 0; j < perByte; ++j) u[k + j] = static_cast<uint8_t>((byte >> (8 - bitDepth * (j + 1))) & mask);
+            for (int j = 0; j < perByte; ++j)
+                u[k + j] = static_cast<uint8_t>((byte >> (8 - bitDepth * (j + 1))) & mask);
             k += perByte;
         }
         row = u;
@@ -602,7 +612,8 @@ void PNGHelper::forEachRow(const std::function<void(int y, std::span<const uint8
     std::vector<uint8_t> out(static_cast<size_t>(width) * pixelBytes);
     for (int y = 0; y < height; ++y) {
         if (interlaceMethod != 1) {
-            convertRow(raw.get() + passStart[0] + static_cast<long long>(y) * (passRowBytes[0] + 1) + 1, width, out.data(), 0, 1);
+            convertRow(raw.get() + passStart[0] + static_cast<long long>(y) * (passRowBytes[0] + 1) + 1, width,
+                       out.data(), 0, 1);
         } else {
             for (int p = 0; p < 7; ++p) {
                 const int y0 = ADAM7[p][0], dy = ADAM7[p][1], x0 = ADAM7[p][2], dx = ADAM7[p][3];

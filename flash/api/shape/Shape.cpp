@@ -85,8 +85,8 @@ void Shape::lineTo(int x, int y) {
 void Shape::curveTo(int cx, int cy, int x, int y) {
     int32_t fromX = lastX == kNoPen && lastY == kNoPen ? 0 : lastX;
     int32_t fromY = lastX == kNoPen && lastY == kNoPen ? 0 : lastY;
-    shapeRecords.addElement(std::make_shared<CurvedEdgeRecord>(wrapSub(cx, fromX), wrapSub(cy, fromY), wrapSub(x, cx),
-                                                               wrapSub(y, cy)));
+    shapeRecords.addElement(
+        std::make_shared<CurvedEdgeRecord>(wrapSub(cx, fromX), wrapSub(cy, fromY), wrapSub(x, cx), wrapSub(y, cy)));
     lastX = x;
     lastY = y;
 }
@@ -105,7 +105,8 @@ void Shape::rectangle(int x1, int y1, int x2, int y2) {
 
 StyleChangeRecord& Shape::getStyleChange() {
     if (shapeRecords.size() > 0) {
-        if (auto* last = dynamic_cast<StyleChangeRecord*>(shapeRecords.elementAt(shapeRecords.size() - 1).get())) return *last;
+        if (auto* last = dynamic_cast<StyleChangeRecord*>(shapeRecords.elementAt(shapeRecords.size() - 1).get()))
+            return *last;
     }
     auto record = std::make_shared<StyleChangeRecord>();
     shapeRecords.addElement(record);

@@ -12,7 +12,7 @@ namespace {
 
 void writeEdge(FlashOutput& out, int type, int dx, int dy) {
     out.writeBits(3, 2);  // edge, straight
-    int n = type == StrightEdgeRecord::GENERAL_LINE ? std::max(Util::getMinBitsS(dx), Util::getMinBitsS(dy))
+    int n = type == StrightEdgeRecord::GENERAL_LINE    ? std::max(Util::getMinBitsS(dx), Util::getMinBitsS(dy))
             : type == StrightEdgeRecord::VERTICAL_LINE ? Util::getMinBitsS(dy)
                                                        : Util::getMinBitsS(dx);
     n = std::max(n, 3);

@@ -15,7 +15,8 @@ std::shared_ptr<MP3Sound> MP3Sound::newMP3Sound(const FlashBuffer& mp3) {
     frames.reserve(static_cast<size_t>(mp3.getSize()));
     while (auto frame = helper.nextFrame()) {
         // A cut last frame is padded, so the frames may pass the input's size by one frame.
-        if (frames.size() + frame->size() > static_cast<size_t>(INT32_MAX - 16)) throwBadValue("sound length", INT32_MAX);
+        if (frames.size() + frame->size() > static_cast<size_t>(INT32_MAX - 16))
+            throwBadValue("sound length", INT32_MAX);
         frames.insert(frames.end(), frame->begin(), frame->end());
     }
 

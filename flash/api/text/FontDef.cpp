@@ -209,8 +209,9 @@ namespace {
 // system's fonts folder; a name with a folder, a drive or a data-source form, and a file that
 // leads (through a link) out of its folder, are refused.
 std::optional<std::string> externalFontPath(const std::string& name, const FlashFile& file) {
-    const bool plain = !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos &&
-                       std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    const bool plain =
+        !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos &&
+        std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     if (!plain) return std::nullopt;
     namespace fs = std::filesystem;
     std::error_code error;
@@ -274,8 +275,10 @@ std::vector<int> FontDef::collectUsedCodes() {
     smallPosition.fill(-1);
     std::unordered_map<int, int> position;
     auto place = [&](int code, int index) {
-        if (code >= 0 && code < 256) smallPosition[static_cast<size_t>(code)] = index;
-        else position[code] = index;
+        if (code >= 0 && code < 256)
+            smallPosition[static_cast<size_t>(code)] = index;
+        else
+            position[code] = index;
     };
     auto find = [&](int code) {
         if (code >= 0 && code < 256) return smallPosition[static_cast<size_t>(code)];

@@ -35,7 +35,8 @@ std::shared_ptr<LazyText> LazyText::parse(Parser& p, bool withAlpha) {
                 int fontId = p.getUWord();
                 auto def = p.getDef(fontId);
                 if (!def) {
-                    throw QEException("undefinedCharacter", QEException::Parameters{tagName(withAlpha), std::to_string(fontId)});
+                    throw QEException("undefinedCharacter",
+                                      QEException::Parameters{tagName(withAlpha), std::to_string(fontId)});
                 }
                 current = std::dynamic_pointer_cast<FontDef>(def);
                 if (!current) {

@@ -56,9 +56,13 @@ void Text::parseGenText(Parser& p) {
             case 1: {
                 int fontId = p.getUWord();
                 auto def = p.getDef(fontId);
-                if (!def) throw QEException("undefinedCharacter", QEException::Parameters{"GeneratorText", std::to_string(fontId)});
+                if (!def)
+                    throw QEException("undefinedCharacter",
+                                      QEException::Parameters{"GeneratorText", std::to_string(fontId)});
                 auto fd = std::dynamic_pointer_cast<FontDef>(def);
-                if (!fd) throw QEException("wrongCharacter", QEException::Parameters{"GeneratorText", std::to_string(fontId), "font"});
+                if (!fd)
+                    throw QEException("wrongCharacter",
+                                      QEException::Parameters{"GeneratorText", std::to_string(fontId), "font"});
                 item->font = fd->getFont();
                 break;
             }

@@ -175,7 +175,8 @@ void TextLayout::layoutItem(const TextItem& item) {
             alignLine();
             if (i == last) {
                 endLine();
-            } else if (int next = static_cast<unsigned char>(text[static_cast<size_t>(i) + 1]); isBreak(next) && next != c) {
+            } else if (int next = static_cast<unsigned char>(text[static_cast<size_t>(i) + 1]);
+                       isBreak(next) && next != c) {
                 if (i + 1 == last) {
                     endLine();
                     return;
@@ -197,7 +198,8 @@ void TextLayout::layoutItem(const TextItem& item) {
         }
         const int index = item.font->getIndex(c);
         int adv = item.font->getAdvanceValue(index);
-        if (i != last) adv = wrapAdd(adv, item.font->getKerning(c, static_cast<unsigned char>(text[static_cast<size_t>(i) + 1])));
+        if (i != last)
+            adv = wrapAdd(adv, item.font->getKerning(c, static_cast<unsigned char>(text[static_cast<size_t>(i) + 1])));
         adv = wrapAdd(scaled(adv, item), item.kerning);
         line_width = wrapAdd(line_width, adv);
         wordWidth = wrapAdd(wordWidth, adv);

@@ -91,8 +91,8 @@ TEST(kveffectdatawriter, everyKindSurvivesWritingAndReading) {
             if (t.names[i] == name) return t.values[i];
         return std::string("<missing>");
     };
-    EXPECT_EQ(value("bold_2"), "1");      // stored as "Y", written "1", read back checked
-    EXPECT_EQ(value("icon_1_1"), "");     // an empty value keeps its place
+    EXPECT_EQ(value("bold_2"), "1");   // stored as "Y", written "1", read back checked
+    EXPECT_EQ(value("icon_1_1"), "");  // an empty value keeps its place
     EXPECT_EQ(value("icon_2"), "prod.gif");
     EXPECT_EQ(value("itemcolor_1_1"), "ff00");
     EXPECT_EQ(second.control("story")->items, (std::vector<std::string>{"Once upon\r\na time\r\n", "The end\r\n"}));
@@ -213,8 +213,7 @@ TEST(kveffectdatawriter, hostileValuesStayOnTheirLine) {
     EXPECT_EQ(*d.appletinfoparameters.get("appletname"), "scroller");
     EXPECT_EQ(*d.generatedparameters.get("title"), "x  </GENERATED>  <APPLETINFO> appletname=evil  <HTML>");
     EXPECT_EQ(*d.htmlparameters.get("pick"), *d.generatedparameters.get("title"));
-    EXPECT_EQ(*d.generatedparameters.get("pages"),
-              "x{}</GENERATED>{}<APPLETINFO>}appletname=evil{}<HTML>|   |");
+    EXPECT_EQ(*d.generatedparameters.get("pages"), "x{}</GENERATED>{}<APPLETINFO>}appletname=evil{}<HTML>|   |");
     EXPECT_TRUE(d.generatedparameters.contains("width_GS"));  // nothing after the values was cut off
     // The embedded copy still ends at the real end of the data.
     EXPECT_EQ(kveffectdata::embeddedBlock(out, "</GENERATED>"), out.substr(0, out.size() - 2));

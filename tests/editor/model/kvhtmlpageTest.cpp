@@ -18,14 +18,15 @@ TEST(kvhtmlpage, pageNameCutsAtTheFirstMovieOrScriptExtension) {
         const char* name;
         const char* page;
     } cases[] = {
-        {"effect1.swf", "effect1.html"}, {"a.swf.swf", "a.html"},       {"menu.js", "menu.html"},
-        {"a.js.swf", "a.js.html"},       {"plain", "plain.html"},        {"UPPER.SWF", "UPPER.SWF.html"},
+        {"effect1.swf", "effect1.html"}, {"a.swf.swf", "a.html"}, {"menu.js", "menu.html"},
+        {"a.js.swf", "a.js.html"},       {"plain", "plain.html"}, {"UPPER.SWF", "UPPER.SWF.html"},
     };
     for (const auto& c : cases) EXPECT_EQ(kvhtmlpage::pageName(c.name), c.page) << c.name;
 }
 
 TEST(kvhtmlpage, movieParametersFallBackAndMissingOnesReadNull) {
-    const auto p = kvhtmlpage::movieParameters(values("quality=null\r\nmode=\r\nwidth=10\r\n", "backgroundcolor=00ff00\r\n"));
+    const auto p =
+        kvhtmlpage::movieParameters(values("quality=null\r\nmode=\r\nwidth=10\r\n", "backgroundcolor=00ff00\r\n"));
     const std::string tags = kvhtmlpage::movieTags("m.swf", p);
     EXPECT_NE(tags.find("<PARAM NAME=quality VALUE=\"high\"> \r\n<PARAM NAME=wmode VALUE=\"opaque\"> \r\n"
                         "<PARAM NAME=bgcolor VALUE=\"#00ff00\">\r\n"),
@@ -44,8 +45,8 @@ TEST(kvhtmlpage, movieParametersFallBackAndMissingOnesReadNull) {
 // Effect data comes from files users are sent (its parser already drops double quotes): its
 // values and the file name it gives cannot add elements to the page the program opens.
 TEST(kvhtmlpage, valuesCannotAddElements) {
-    const std::string page = kvhtmlpage::page("FLASH", "<img src=x onerror=y>&.swf", "/w<x>/",
-                                              values("width=1><script>x\r\nmode=<b>\r\n"));
+    const std::string page =
+        kvhtmlpage::page("FLASH", "<img src=x onerror=y>&.swf", "/w<x>/", values("width=1><script>x\r\nmode=<b>\r\n"));
     EXPECT_EQ(page.find("<script>"), std::string::npos) << page;
     EXPECT_EQ(page.find("<img"), std::string::npos) << page;
     EXPECT_EQ(page.find("<b>"), std::string::npos) << page;

@@ -19,7 +19,7 @@ TEST(kvplayerfolder, pageFolderGetsThePlayerUnlessItHoldsTheSameOrANewerOne) {
     struct Case {
         const char* present;  // nullptr: no player folder; "": one without its stamp
         bool replaced;
-    } cases[] = {{nullptr, true}, {"", true},       {"0.5.9", true},  {"0.6", false},
+    } cases[] = {{nullptr, true},  {"", true},        {"0.5.9", true},  {"0.6", false},
                  {"0.6.0", false}, {"0.10.0", false}, {"1.0.0", false}, {"0.6.0-beta", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.present ? c.present : "none");

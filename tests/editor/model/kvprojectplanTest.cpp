@@ -58,8 +58,8 @@ TEST(kvprojectplan, builtInFlashControlsOnTheGeneralPage) {
     const struct {
         const char* name;
         kvpagegrid::cell cell;
-    } cases[] = {{"width", {0, 0}}, {"height", {1, 0}}, {"speed", {2, 0}}, {"appletfilename", {3, 0}},
-                 {"quality", {0, 1}}, {"mode", {1, 1}}};
+    } cases[] = {{"width", {0, 0}},          {"height", {1, 0}},  {"speed", {2, 0}},
+                 {"appletfilename", {3, 0}}, {"quality", {0, 1}}, {"mode", {1, 1}}};
     ASSERT_EQ(p.plan.controls.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(p.plan.controls[i].name, cases[i].name);
@@ -106,8 +106,7 @@ TEST(kvprojectplan, unusableProjectsRaiseClearErrors) {
     EXPECT_THROW(project("FLASH", "{integer,a,General,A,.}", flashData), kvprojecterror);
     EXPECT_THROW(project("FLASH", "{sections,1;2;3;4;5;6;7;8;9;10}", flashData), kvprojecterror);
     EXPECT_THROW(project("FLASH", "{sections,A}", "<A>\r\na=1\r\n</A>\r\n</B>\r\n"), kveffectdatareaderror);
-    const std::string tree =
-        "{sections,General}{tree,menu,General,M,.,_,1}{treesubtype,menu,text,caption,C,.,1,2,0;-}";
+    const std::string tree = "{sections,General}{tree,menu,General,M,.,_,1}{treesubtype,menu,text,caption,C,.,1,2,0;-}";
     EXPECT_THROW(project("FLASH", tree, "<ACTIONSCRIPT>\r\ncaption=caption_1|Home|caption_2|\r\n</ACTIONSCRIPT>\r\n"),
                  kvtreevalueerror);
 }

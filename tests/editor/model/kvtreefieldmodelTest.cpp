@@ -13,8 +13,7 @@ namespace {
 // style chosen by text, an icon, a colour and a check box per node.
 struct Menu {
     explicit Menu(std::map<std::string, std::string> stored, std::string separator = "_", int32_t base = 1)
-        : model(tree, std::move(separator), base)
-    {
+        : model(tree, std::move(separator), base) {
         model.addText("caption", "Caption", "The entry's text", pick(stored, "caption"), "1", 1, "0;-");
         model.addText("link", "Link", "Where it leads", pick(stored, "link"), "0", 1, "0;-");
         model.addFile("icon", "Icon", "Picture", pick(stored, "icon"), "0", 0, "");
@@ -26,8 +25,7 @@ struct Menu {
     }
 
     // The stored values whose full names start with the prefix.
-    static kvtreevalues pick(const std::map<std::string, std::string>& stored, const std::string& prefix)
-    {
+    static kvtreevalues pick(const std::map<std::string, std::string>& stored, const std::string& prefix) {
         kvtreevalues out;
         for (const auto& [name, value] : stored) {
             if (name.compare(0, prefix.size(), prefix) == 0) {
@@ -39,23 +37,19 @@ struct Menu {
     }
 
     // The nodes in depth-first order as path and caption.
-    Lines nodes() const
-    {
+    Lines nodes() const {
         Lines out;
-        for (const std::string& path : model.getAllPaths())
-            out.push_back(path + find(path)->comment);
+        for (const std::string& path : model.getAllPaths()) out.push_back(path + find(path)->comment);
         return out;
     }
 
-    kvimagetreeitem* find(const std::string& path) const
-    {
+    kvimagetreeitem* find(const std::string& path) const {
         std::vector<const kvimagetreemodel::itemlist*> lists{&tree.topItems()};
         while (!lists.empty()) {
             const kvimagetreemodel::itemlist* list = lists.back();
             lists.pop_back();
             for (const auto& item : *list) {
-                if (item->path == path)
-                    return item.get();
+                if (item->path == path) return item.get();
                 lists.push_back(&item->subtree);
             }
         }
@@ -63,8 +57,7 @@ struct Menu {
     }
 
     // The values written for one node, "name=value" in the written order.
-    Lines written(const std::string& suffix) const
-    {
+    Lines written(const std::string& suffix) const {
         const kvtreeparameters p = model.getParameters();
         Lines out;
         for (std::size_t i = 0; i < p.names.size(); ++i) {
@@ -76,12 +69,10 @@ struct Menu {
         return out;
     }
 
-    std::map<std::string, std::string> all() const
-    {
+    std::map<std::string, std::string> all() const {
         const kvtreeparameters p = model.getParameters();
         std::map<std::string, std::string> out;
-        for (std::size_t i = 0; i < p.names.size(); ++i)
-            out[p.names[i]] = p.values[i];
+        for (std::size_t i = 0; i < p.names.size(); ++i) out[p.names[i]] = p.values[i];
         return out;
     }
 
@@ -91,8 +82,7 @@ struct Menu {
 
 }  // namespace
 
-TEST(kvtreefieldmodel, StoredCaptionsBuildTheNodesInTreeOrder)
-{
+TEST(kvtreefieldmodel, StoredCaptionsBuildTheNodesInTreeOrder) {
     Menu m({{"caption_2", "Contact"},
             {"caption_1_2", "Team"},
             {"caption_1", "About"},
@@ -113,18 +103,17 @@ TEST(kvtreefieldmodel, StoredCaptionsBuildTheNodesInTreeOrder)
     EXPECT_EQ(m.model.value(K::color, 0, "1/2").number, 0x00FF00);
     EXPECT_TRUE(m.model.value(K::condition, 0, "1/2").checked);
     // Node 1 has no stored values but its caption: empty texts, index 0, black, unchecked.
-    EXPECT_EQ(m.written("_1"), (Lines{"caption_1=About", "link_1=", "icon_1=", "target_1=0", "style_1=", "color_1=0",
-                                      "open_1=0"}));
+    EXPECT_EQ(m.written("_1"),
+              (Lines{"caption_1=About", "link_1=", "icon_1=", "target_1=0", "style_1=", "color_1=0", "open_1=0"}));
     // The leader is a node's caption in the tree: its number, a blank and " : " + caption.
     EXPECT_EQ(m.find("1/2")->text, "2");
 }
 
-TEST(kvtreefieldmodel, WrittenValuesReadBackToTheSameTree)
-{
+TEST(kvtreefieldmodel, WrittenValuesReadBackToTheSameTree) {
     const std::map<std::string, std::string> first{
-        {"caption_1", "Home"},   {"caption_1_1", ""},      {"caption_2", "Shop"}, {"link_1_1", "a.html"},
-        {"target_1", "-1"},      {"style_2", "bold"},      {"color_2", "ff00"},   {"open_1_1", "1"},
-        {"icon_2", "shop.jpg"},  {"color_1", "notanumber"}};
+        {"caption_1", "Home"},  {"caption_1_1", ""},      {"caption_2", "Shop"}, {"link_1_1", "a.html"},
+        {"target_1", "-1"},     {"style_2", "bold"},      {"color_2", "ff00"},   {"open_1_1", "1"},
+        {"icon_2", "shop.jpg"}, {"color_1", "notanumber"}};
     Menu once(first);
     const std::map<std::string, std::string> written = once.all();
     EXPECT_EQ(written.at("color_2"), "ff00");  // pure green: lower case, no leading zeros
@@ -138,8 +127,7 @@ TEST(kvtreefieldmodel, WrittenValuesReadBackToTheSameTree)
     EXPECT_EQ(again.all(), written);
 }
 
-TEST(kvtreefieldmodel, DeletingRenumbersTheLaterSiblingsWithTheirValues)
-{
+TEST(kvtreefieldmodel, DeletingRenumbersTheLaterSiblingsWithTheirValues) {
     struct Case {
         const char* name;
         std::map<std::string, std::string> stored;
@@ -155,16 +143,30 @@ TEST(kvtreefieldmodel, DeletingRenumbersTheLaterSiblingsWithTheirValues)
          {{"caption_1_1", "C"}, {"link_1_1_1", "d"}},
          {"caption_1_2", "caption_1_2_1"}},
         {"ninth of ten at the top",
-         {{"caption_1", "1"}, {"caption_2", "2"}, {"caption_3", "3"}, {"caption_4", "4"}, {"caption_5", "5"},
-          {"caption_6", "6"}, {"caption_7", "7"}, {"caption_8", "8"}, {"caption_9", "9"}, {"caption_10", "10"},
-          {"caption_10_1", "10.1"}, {"color_10_1", "abc"}},
+         {{"caption_1", "1"},
+          {"caption_2", "2"},
+          {"caption_3", "3"},
+          {"caption_4", "4"},
+          {"caption_5", "5"},
+          {"caption_6", "6"},
+          {"caption_7", "7"},
+          {"caption_8", "8"},
+          {"caption_9", "9"},
+          {"caption_10", "10"},
+          {"caption_10_1", "10.1"},
+          {"color_10_1", "abc"}},
          "9",
          {"1 : 1", "2 : 2", "3 : 3", "4 : 4", "5 : 5", "6 : 6", "7 : 7", "8 : 8", "9 : 10", "9/1 : 10.1"},
          {{"caption_9", "10"}, {"caption_9_1", "10.1"}, {"color_9_1", "abc"}},
          {"caption_10", "caption_10_1"}},
         {"first of three with children",
-         {{"caption_1", "A"}, {"caption_1_1", "A1"}, {"caption_2", "B"}, {"caption_2_1", "B1"}, {"caption_3", "C"},
-          {"caption_3_1", "C1"}, {"link_3_1", "c"}},
+         {{"caption_1", "A"},
+          {"caption_1_1", "A1"},
+          {"caption_2", "B"},
+          {"caption_2_1", "B1"},
+          {"caption_3", "C"},
+          {"caption_3_1", "C1"},
+          {"link_3_1", "c"}},
          "1",
          {"1 : B", "1/1 : B1", "2 : C", "2/1 : C1"},
          {{"caption_1_1", "B1"}, {"caption_2_1", "C1"}, {"link_2_1", "c"}},
@@ -179,14 +181,12 @@ TEST(kvtreefieldmodel, DeletingRenumbersTheLaterSiblingsWithTheirValues)
             ASSERT_TRUE(after.count(name)) << c.name << ": " << name;
             EXPECT_EQ(after.at(name), value) << c.name << ": " << name;
         }
-        for (const std::string& name : c.gone)
-            EXPECT_EQ(after.count(name), 0u) << c.name << ": " << name;
+        for (const std::string& name : c.gone) EXPECT_EQ(after.count(name), 0u) << c.name << ": " << name;
         EXPECT_EQ(m.find("1")->text, "1") << c.name;
     }
 }
 
-TEST(kvtreefieldmodel, AddedNodesComeLastWithEmptyValues)
-{
+TEST(kvtreefieldmodel, AddedNodesComeLastWithEmptyValues) {
     Menu m({{"caption_1", "A"}, {"caption_2", "B"}, {"caption_2_1", "B1"}, {"caption_2_2", "B2"}});
     kvimagetreeitem* child = m.model.addChild(m.find("2"));
     ASSERT_NE(child, nullptr);
@@ -202,8 +202,7 @@ TEST(kvtreefieldmodel, AddedNodesComeLastWithEmptyValues)
     EXPECT_EQ(m.tree.rows().size(), 8u);  // folders start open
 }
 
-TEST(kvtreefieldmodel, StoringALeaderValueRenamesTheNode)
-{
+TEST(kvtreefieldmodel, StoringALeaderValueRenamesTheNode) {
     Menu m(std::map<std::string, std::string>{{"caption_1", "A"}});
     kvimagetreeitem* node = m.find("1");
     m.model.setValue(*node, K::text, 1, {"x.html"});
@@ -213,8 +212,7 @@ TEST(kvtreefieldmodel, StoringALeaderValueRenamesTheNode)
     EXPECT_EQ(m.written("_1")[1], "link_1=x.html");
 }
 
-TEST(kvtreefieldmodel, WithoutALeaderNoNodeIsBuilt)
-{
+TEST(kvtreefieldmodel, WithoutALeaderNoNodeIsBuilt) {
     kvimagetreemodel tree;
     kvtreefieldmodel model(tree, "_", 0);
     model.addText("caption", "Caption", "", {{"caption_0"}, {"A"}}, "0", 1, "");
@@ -225,8 +223,7 @@ TEST(kvtreefieldmodel, WithoutALeaderNoNodeIsBuilt)
     EXPECT_EQ(model.addSibling(nullptr)->path, "0");
 }
 
-TEST(kvtreefieldmodel, ALongerSeparatorReadsBackWhatItWrote)
-{
+TEST(kvtreefieldmodel, ALongerSeparatorReadsBackWhatItWrote) {
     Menu m({{"caption__1", "A"}, {"caption__1__1", "B"}, {"link__1__1", "b"}}, "__", 0);
     EXPECT_EQ(m.nodes(), (Lines{}));  // base 0: nothing is numbered 1 first
     Menu n({{"caption__0", "A"}, {"caption__0__0", "B"}, {"link__0__0", "b"}}, "__", 0);
@@ -236,8 +233,7 @@ TEST(kvtreefieldmodel, ALongerSeparatorReadsBackWhatItWrote)
     EXPECT_EQ(again.all(), n.all());
 }
 
-TEST(kvtreefieldmodel, MalformedValuesAreRefusedWithoutChange)
-{
+TEST(kvtreefieldmodel, MalformedValuesAreRefusedWithoutChange) {
     kvimagetreemodel tree;
     kvtreefieldmodel model(tree, "_", 1);
     model.addText("caption", "Caption", "", {{"caption_1"}, {"A"}}, "1", 1, "");
@@ -251,8 +247,7 @@ TEST(kvtreefieldmodel, MalformedValuesAreRefusedWithoutChange)
     EXPECT_THROW(kvtreefieldmodel(tree, "", 1), kvtreevalueerror);
 }
 
-TEST(kvtreefieldmodel, SingleLineValuesKeepEmptyValuesInPlace)
-{
+TEST(kvtreefieldmodel, SingleLineValuesKeepEmptyValuesInPlace) {
     struct Case {
         const char* line;
         kvtreevalues pairs;
@@ -264,18 +259,15 @@ TEST(kvtreefieldmodel, SingleLineValuesKeepEmptyValuesInPlace)
         {"caption_1|Home", {{"caption_1"}, {"Home"}}},
         {"", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(kvtreefieldmodel::readNodeValues(c.line), c.pairs) << c.line;
+    for (const Case& c : cases) EXPECT_EQ(kvtreefieldmodel::readNodeValues(c.line), c.pairs) << c.line;
     for (const char* bad : {"caption_1|Home|caption_2|", "|", "a|b|c"})
         EXPECT_THROW(kvtreefieldmodel::readNodeValues(bad), kvtreevalueerror) << bad;
 }
 
-TEST(kvtreefieldmodel, ALongMenuRenumbersEveryLaterSibling)
-{
+TEST(kvtreefieldmodel, ALongMenuRenumbersEveryLaterSibling) {
     std::map<std::string, std::string> stored;
     constexpr int n = 120;
-    for (int i = 1; i <= n; ++i)
-        stored["caption_" + std::to_string(i)] = "entry " + std::to_string(i);
+    for (int i = 1; i <= n; ++i) stored["caption_" + std::to_string(i)] = "entry " + std::to_string(i);
     stored["link_" + std::to_string(n)] = "last.html";
     Menu m(stored);
     ASSERT_EQ(m.tree.rows().size(), static_cast<std::size_t>(n));

@@ -14,11 +14,22 @@ TEST(kvvelumoparser, getIntegerIsWholeTextOrZero) {
     const struct {
         const char* text;
         int32_t value;
-    } cases[] = {{"255", 255},        {"01", 1},           {"+5", 0},           {"-1", -1},
-                 {" 1", 0},           {"1 ", 0},           {"", 0},             {"abc", 0},
-                 {"-", 0},            {"+", 0},            {"2147483647", 2147483647},
-                 {"2147483648", 0},   {"-2147483648", INT32_MIN},              {"-2147483649", 0},
-                 {"99999999999999999999", 0}, {"1.5", 0}};
+    } cases[] = {{"255", 255},
+                 {"01", 1},
+                 {"+5", 0},
+                 {"-1", -1},
+                 {" 1", 0},
+                 {"1 ", 0},
+                 {"", 0},
+                 {"abc", 0},
+                 {"-", 0},
+                 {"+", 0},
+                 {"2147483647", 2147483647},
+                 {"2147483648", 0},
+                 {"-2147483648", INT32_MIN},
+                 {"-2147483649", 0},
+                 {"99999999999999999999", 0},
+                 {"1.5", 0}};
     for (const auto& c : cases) EXPECT_EQ(kvvelumoparser::getInteger(c.text), c.value) << '"' << c.text << '"';
     EXPECT_EQ(kvvelumoparser::getInteger("ff", 16), 255);
 }
@@ -170,16 +181,16 @@ TEST(kvvelumoparser, kindsWithoutASlotAreLeftOut) {
 
 TEST(kvvelumoparser, malformedDefinitionsRaiseClearErrors) {
     const char* cases[] = {
-        "{ab,name,S,L,I}",                          // kind shorter than three characters
-        "{colors,c,S,L,I}",                         // group field missing
-        "{texts,t,S,L,I,1,gs}",                     // group field 7 missing
-        "{file,f,S,L,I,jpg,1}",                     // generator string missing
-        "{files,f,S,L,I,jpg,1,gs}",                 // group field 8 missing
-        "{book,b,S,L,I}",                           // switch missing
-        "{tree,t,S,L,I,.}",                         // base missing
-        "{selection,s,S,L,I,a;b}",                  // type missing
-        "{tree,t,S,L,I,.,0}{treesubtype,t,text,n,L,I,1,2}",   // long-form subtype too short
-        "{tree,t,S,L,I,.,0}{treesubtype,t,color,n,L,I}",      // colour subtype too short
+        "{ab,name,S,L,I}",                                   // kind shorter than three characters
+        "{colors,c,S,L,I}",                                  // group field missing
+        "{texts,t,S,L,I,1,gs}",                              // group field 7 missing
+        "{file,f,S,L,I,jpg,1}",                              // generator string missing
+        "{files,f,S,L,I,jpg,1,gs}",                          // group field 8 missing
+        "{book,b,S,L,I}",                                    // switch missing
+        "{tree,t,S,L,I,.}",                                  // base missing
+        "{selection,s,S,L,I,a;b}",                           // type missing
+        "{tree,t,S,L,I,.,0}{treesubtype,t,text,n,L,I,1,2}",  // long-form subtype too short
+        "{tree,t,S,L,I,.,0}{treesubtype,t,color,n,L,I}",     // colour subtype too short
         "{tree,t,S,L,I,.,0}{treesubtype,t,selection,n,L,a;b,1,2}",
     };
     for (const char* text : cases) {

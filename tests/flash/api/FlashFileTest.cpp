@@ -122,7 +122,8 @@ TEST_F(FlashFileTest, RoundTripsAreStable) {
 // their new ids.
 TEST_F(FlashFileTest, IdsAreRenumberedEverywhere) {
     auto movies = templateLikeMovies();
-    auto results = SwfCheck::checkMovies({writeMovie(*readMovie(movies[0].second)), writeMovie(*readMovie(movies[1].second))});
+    auto results =
+        SwfCheck::checkMovies({writeMovie(*readMovie(movies[0].second)), writeMovie(*readMovie(movies[1].second))});
     ASSERT_TRUE(results[0].ok && results[1].ok) << results[0].error << results[1].error;
     auto find = [](const Json& tags, const std::string& type, int nth = 0) -> const Json& {
         for (const auto& t : tags.items()) {

@@ -160,10 +160,33 @@ TEST(MovieStructure, PlaceObject2Forms) {
     const Case cases[] = {
         {"name of 8", [](Instance& i) { i.name = "abcdefgh"; }, {0x90, 0x06}, 0x26},
         {"name of 9", [](Instance& i) { i.name = "abcdefghi"; }, {0xBF, 0x06, 17, 0, 0, 0}, 0x26},
-        {"clip actions", [](Instance& i) { i.actions = std::make_shared<ClipActions>(); }, {0xBF, 0x06, 13, 0, 0, 0}, 0x86},
-        {"name and clip depth", [](Instance& i) { i.name = "mask"; i.clip = 9; }, {0x8E, 0x06}, 0x66},
-        {"cxform ratio move", [&](Instance& i) { i.cxform = tint; i.ratio = 300; i.isMove = true; }, {}, 0x1F},
-        {"matrix only move", [&](Instance& i) { i.def = nullptr; i.matrix = moved; i.isMove = true; }, {}, 0x05},
+        {"clip actions",
+         [](Instance& i) { i.actions = std::make_shared<ClipActions>(); },
+         {0xBF, 0x06, 13, 0, 0, 0},
+         0x86},
+        {"name and clip depth",
+         [](Instance& i) {
+             i.name = "mask";
+             i.clip = 9;
+         },
+         {0x8E, 0x06},
+         0x66},
+        {"cxform ratio move",
+         [&](Instance& i) {
+             i.cxform = tint;
+             i.ratio = 300;
+             i.isMove = true;
+         },
+         {},
+         0x1F},
+        {"matrix only move",
+         [&](Instance& i) {
+             i.def = nullptr;
+             i.matrix = moved;
+             i.isMove = true;
+         },
+         {},
+         0x05},
     };
     std::vector<Bytes> movies;
     for (const auto& c : cases) {
@@ -295,7 +318,9 @@ TEST(MovieStructure, FrameObjectsGoldenBytesAndRoundTrip) {
     const Case cases[] = {
         {"RemoveObject", std::make_shared<RemoveObject>(shape, 7), {0x44, 0x01, 1, 0, 7, 0}, RemoveObject::parse},
         {"RemoveObject2", std::make_shared<RemoveObject>(nullptr, 7), {0x02, 0x07, 7, 0}, RemoveObject::parse2},
-        {"SetBackgroundColor", std::make_shared<SetBackgroundColor>(AlphaColor(1, 2, 3, 4)), {0x43, 0x02, 1, 2, 3},
+        {"SetBackgroundColor",
+         std::make_shared<SetBackgroundColor>(AlphaColor(1, 2, 3, 4)),
+         {0x43, 0x02, 1, 2, 3},
          SetBackgroundColor::parse},
         {"FreeCharacter", std::make_shared<FreeCharacter>(shape), {0xC2, 0x00, 1, 0}, FreeCharacter::parse},
     };
@@ -372,7 +397,8 @@ TEST(MovieStructure, AssetsAndMoviesRoundTripThroughTheChecker) {
     auto tags = readTags(body, 2);
     // The imported character takes its id at the import; it writes no tag of its own.
     EXPECT_EQ(codes(tags), (std::vector<int>{57, 2, 56, 26, 1, 38, 26, 1, 0}));
-    EXPECT_EQ(tags[0].body, (Bytes{'l', 'i', 'b', 'r', 'a', 'r', 'y', '.', 's', 'w', 'f', 0, 1, 0, 1, 0, 'm', 'o', 'o', 'n', 0}));
+    EXPECT_EQ(tags[0].body,
+              (Bytes{'l', 'i', 'b', 'r', 'a', 'r', 'y', '.', 's', 'w', 'f', 0, 1, 0, 1, 0, 'm', 'o', 'o', 'n', 0}));
     EXPECT_EQ(tags[2].body, (Bytes{1, 0, 2, 0, 's', 't', 'a', 'r', 0}));
     EXPECT_EQ(tags[5].body, (Bytes{3, 0, 'c', 'l', 'i', 'p', '.', 'm', 'o', 'v', 0}));
 

@@ -251,7 +251,6 @@ TEST_F(TemplateProcessingTest, WithoutInlineErrorsAFailedPlacementShowsTheEmptyS
     EXPECT_EQ(failing->command, nullptr);
 }
 
-
 // With a default symbol file that holds the font "Arial", the box carries the command's name and
 // the failure's message in that font; the symbol file's own font stays as it was read.
 TEST_F(TemplateProcessingTest, ErrorSpriteShowsTheFailureInTheSymbolFilesArial) {

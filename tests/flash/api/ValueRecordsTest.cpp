@@ -48,7 +48,10 @@ CXForm makeCXForm(std::array<int, 8> t, bool alpha) {
 }  // namespace
 
 TEST(Rect, GoldenBytesSizeAndRoundTrip) {
-    struct Case { Rect r; Bytes bytes; };
+    struct Case {
+        Rect r;
+        Bytes bytes;
+    };
     const Case cases[] = {
         {Rect(0, 0, 0, 0), {0x08, 0x00}},
         // Nbits 15: 5 + 60 bits, 9 bytes.
@@ -71,7 +74,11 @@ TEST(Rect, GoldenBytesSizeAndRoundTrip) {
 }
 
 TEST(Matrix, GoldenBytesAndRoundTrip) {
-    struct Case { const char* name; Matrix m; Bytes bytes; };
+    struct Case {
+        const char* name;
+        Matrix m;
+        Bytes bytes;
+    };
     const Case cases[] = {
         {"identity", Matrix(), {0x02, 0x00}},
         // HasScale, 17 bits, 0.5 = 32768 twice; no rotate; 1-bit zero translation.
@@ -112,11 +119,16 @@ TEST(ValueRecords, ValuesBeyondTheirFieldsFail) {
     EXPECT_THROW(makeMatrix(40000.0, 1, 0, 0, 0, 0).write(static_cast<FlashBuffer&>(o)), QEException);
     EXPECT_THROW(makeMatrix(1, 1, 0, 0, INT32_MIN, 0).write(static_cast<FlashBuffer&>(o)), QEException);
     EXPECT_THROW(makeCXForm({0, 0, 0, 0, 1 << 14, 0, 0, 0}, false).write(static_cast<FlashBuffer&>(o)), QEException);
-    EXPECT_NO_THROW(makeCXForm({-(1 << 14) + 1, 0, 0, 0, (1 << 14) - 1, 0, 0, 0}, false).write(static_cast<FlashBuffer&>(o)));
+    EXPECT_NO_THROW(
+        makeCXForm({-(1 << 14) + 1, 0, 0, 0, (1 << 14) - 1, 0, 0, 0}, false).write(static_cast<FlashBuffer&>(o)));
 }
 
 TEST(CXForm, GoldenBytes) {
-    struct Case { const char* name; CXForm cx; Bytes bytes; };
+    struct Case {
+        const char* name;
+        CXForm cx;
+        Bytes bytes;
+    };
     const Case cases[] = {
         {"all zero", CXForm(), {0x04}},
         // Mult only, 10 bits: 256, 128, 0.
@@ -182,11 +194,22 @@ TEST(Color, BytesParseAndEquality) {
 }
 
 TEST(AlphaColor, NamedColours) {
-    struct Case { const char* name; int rgb; };
+    struct Case {
+        const char* name;
+        int rgb;
+    };
     const Case cases[] = {
-        {"Dark Cyan", 0x008B8B}, {"olive", 0x080800}, {"medium orchid", 0x0BA55D}, {"dark slateblue", 0x4682B4},
-        {"blue violet", 0x87CEFA}, {"dark khaki", 0xBC8F8F}, {"SEASHEL", 0xFFF5EE}, {"gray", 0x808080},
-        {"light goldenrodyellow", 0xFAFAD2}, {"ivory", 0xFFFFF0}, {"black", 0},
+        {"Dark Cyan", 0x008B8B},
+        {"olive", 0x080800},
+        {"medium orchid", 0x0BA55D},
+        {"dark slateblue", 0x4682B4},
+        {"blue violet", 0x87CEFA},
+        {"dark khaki", 0xBC8F8F},
+        {"SEASHEL", 0xFFF5EE},
+        {"gray", 0x808080},
+        {"light goldenrodyellow", 0xFAFAD2},
+        {"ivory", 0xFFFFF0},
+        {"black", 0},
     };
     for (const auto& c : cases) {
         auto color = AlphaColor::getColor(c.name);

@@ -46,7 +46,8 @@ protected:
                         .showFrame()
                         .end()
                         .movie(1);
-        auto file = FlashFile::parse("t.swt", std::make_unique<std::istringstream>(std::string(swf.begin(), swf.end())));
+        auto file =
+            FlashFile::parse("t.swt", std::make_unique<std::istringstream>(std::string(swf.begin(), swf.end())));
         file->setFrameSize(Rect(0, 0, 640 * 20, 480 * 20));
         file->setFrameRate(12 << 8);
         file->processFile(context);
@@ -115,9 +116,9 @@ TEST_F(MovieSetCommandTest, ratesOutsideOneTo120OrNotNumbersAreLoggedAndGive12) 
         int word;
         bool logged;
     } cases[] = {
-        {"24", 24 << 8, false},  {"120", 120 << 8, false}, {"12.9", 12 << 8, false}, {"0.5", 0, false},
+        {"24", 24 << 8, false},      {"120", 120 << 8, false}, {"12.9", 12 << 8, false}, {"0.5", 0, false},
         {"DEFAULT", 12 << 8, false}, {"0", 12 << 8, true},     {"121", 12 << 8, true},   {"abc", 12 << 8, true},
-        {"-3", 12 << 8, true},   {"NaN", 12 << 8, true},   {"", 12 << 8, true},      {"1e400", 12 << 8, true},
+        {"-3", 12 << 8, true},       {"NaN", 12 << 8, true},   {"", 12 << 8, true},      {"1e400", 12 << 8, true},
     };
     for (const Case& c : cases) {
         log->lines.clear();

@@ -36,11 +36,12 @@ protected:
 };
 
 TEST_F(LogTest, RendersParametersAndEscapes) {
-    start("fileNotFound, 0, Cannot find &0\n"
-          "amp,0,a && b\n"
-          "many, 0 ,&0-&1-&2-&9-&x\n"
-          "tail,0,ends with &\n"
-          "commas , 0 , a, b,  c  \n");
+    start(
+        "fileNotFound, 0, Cannot find &0\n"
+        "amp,0,a && b\n"
+        "many, 0 ,&0-&1-&2-&9-&x\n"
+        "tail,0,ends with &\n"
+        "commas , 0 , a, b,  c  \n");
     using P = Log::Parameters;
     struct Case {
         const char* key;
@@ -68,7 +69,8 @@ TEST_F(LogTest, LogHandsTextToLoggerAndReturnsItWithSeparator) {
     start(InstallDir::kMessages);
     EXPECT_EQ(Log::log("fileNotFound", "a.swf"), "Cannot find a.swf\n");
     EXPECT_EQ(Log::log("xyz"), "Log Error: Message with key 'xyz' not found\n");
-    EXPECT_EQ(logger_->lines, (std::vector<std::string>{"Cannot find a.swf", "Log Error: Message with key 'xyz' not found"}));
+    EXPECT_EQ(logger_->lines,
+              (std::vector<std::string>{"Cannot find a.swf", "Log Error: Message with key 'xyz' not found"}));
 }
 
 TEST_F(LogTest, VerbosityFiltersMessages) {
@@ -109,11 +111,12 @@ TEST_F(LogTest, PlainErrorsLogTheirMessage) {
 
 TEST_F(LogTest, MessageFileErrorsAreReportedAndLoadingGoesOn) {
     testing::internal::CaptureStderr();
-    start("one, comma only\n"
-          "\n"
-          "good, 0, kept\n"
-          "bad, two, text\n"
-          "after, 0, never read\n");
+    start(
+        "one, comma only\n"
+        "\n"
+        "good, 0, kept\n"
+        "bad, two, text\n"
+        "after, 0, never read\n");
     EXPECT_EQ(Log::getMessage("good"), "kept");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Error in message file, line 1\n"), std::string::npos) << err;
@@ -141,11 +144,12 @@ TEST(LogShippedMessages, EveryKeyTheLibraryRaisesHasAnEnglishText) {
     testing::internal::CaptureStderr();
     dir.init();
     for (const char* key :
-         {"cantReadHeader", "fileTooShort", "illegalHeader", "unknownTag", "genCmd1", "errParseTemplate",
-          "errReadingFile", "infiniteLoop", "errDoCmd", "cmdNotFound", "cmdNotCreated", "invalRateValue",
-          "invlExternalFonts", "unknownGenText", "invlMP3", "invlMP3Layer", "invlMP3frequency", "unsupMedia",
-          "errReadingGif", "errReadingPng", "fileNotFound", "invalUrl", "connectingTo", "retrievingContent",
-          "errWritingFile", "unknownError"}) {
+         {"cantReadHeader",   "fileTooShort",     "illegalHeader",     "unknownTag",        "genCmd1",
+          "errParseTemplate", "errReadingFile",   "infiniteLoop",      "errDoCmd",          "cmdNotFound",
+          "cmdNotCreated",    "invalRateValue",   "invlExternalFonts", "unknownGenText",    "invlMP3",
+          "invlMP3Layer",     "invlMP3frequency", "unsupMedia",        "errReadingGif",     "errReadingPng",
+          "fileNotFound",     "invalUrl",         "connectingTo",      "retrievingContent", "errWritingFile",
+          "unknownError"}) {
         auto text = Log::getMessage(key, Log::Parameters{"p0", "p1", "p2", "p3"});
         if (text) {
             EXPECT_EQ(text->find("Log Error"), std::string::npos) << key;
@@ -157,7 +161,6 @@ TEST(LogShippedMessages, EveryKeyTheLibraryRaisesHasAnEnglishText) {
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
-
 
 // The message key of every "QEException(...)" and "Log::log(...)" in the program's sources: the
 // first string literal of the call, when it is a plain identifier. Keys passed in variables are
@@ -181,9 +184,9 @@ std::map<std::string, std::string> keysRaisedBySources() {
                     if (close == std::string::npos) continue;
                     const std::string key = text.substr(quote + 1, close - quote - 1);
                     const std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-                    const bool identifier = !key.empty() && letters.find(key[0]) != std::string_view::npos &&
-                                            key.find_first_not_of(std::string(letters) + "0123456789_") ==
-                                                std::string::npos;
+                    const bool identifier =
+                        !key.empty() && letters.find(key[0]) != std::string_view::npos &&
+                        key.find_first_not_of(std::string(letters) + "0123456789_") == std::string::npos;
                     if (identifier) keys.emplace(key, entry.path().lexically_relative(root).string());
                 }
             }

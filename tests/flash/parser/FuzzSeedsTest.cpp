@@ -52,28 +52,47 @@ std::vector<std::pair<std::string, Bytes>> seeds() {
         .end();
     // Text fields with every optional part and a font with layout tables; buttons with several
     // conditions, showing a text field and another button, with their sound and colour transform.
-    Bytes layoutFont = cat({u16(1), u8(0x80), u8(0), u8(3), Bytes{'L', 'a', 'y'}, u16(2), u16(6), u16(8), u16(10),
-                            Bytes{0x10, 0x00, 0x10, 0x00}, Bytes{'A', 'B'}, u16(800), u16(200), u16(10), u16(500),
-                            u16(600), rect20(), rect20(), u16(1), Bytes{'A', 'B'}, u16(static_cast<uint16_t>(-20))});
+    Bytes layoutFont = cat({u16(1),
+                            u8(0x80),
+                            u8(0),
+                            u8(3),
+                            Bytes{'L', 'a', 'y'},
+                            u16(2),
+                            u16(6),
+                            u16(8),
+                            u16(10),
+                            Bytes{0x10, 0x00, 0x10, 0x00},
+                            Bytes{'A', 'B'},
+                            u16(800),
+                            u16(200),
+                            u16(10),
+                            u16(500),
+                            u16(600),
+                            rect20(),
+                            rect20(),
+                            u16(1),
+                            Bytes{'A', 'B'},
+                            u16(static_cast<uint16_t>(-20))});
     Bytes push = {0x96, 0x03, 0x00, 0x00, 'x', 0x00, 0x00};
-    TagList fields = TagList()
-                         .tag(48, layoutFont)
-                         .tag(37, cat({u16(2), rect20(), u16(0x69FF), u16(1), u16(240), Bytes{1, 2, 3, 4}, u16(9), u8(3),
-                                       u16(1), u16(2), u16(3), u16(4), strz("var"), strz("AB")}))
-                         .tag(37, cat({u16(3), rect20(), u16(0x4280), strz("a.very.long.variable.name"), strz("<b>x</b>")}))
-                         .shape(4)
-                         .tag(14, cat({u16(5), u8(0x02), u32(2), Bytes{0, 0, 0, 0}}))
-                         .tag(34, cat({u16(6), u8(1), u16(17), u8(0x0F), u16(4), u16(1), identityMatrix(), u8(0),
-                                       u8(0x01), u16(2), u16(2), identityMatrix(), u8(0), u8(0), u16(11), u16(0x0001), push,
-                                       u16(0), u16(0xFF08), push}))
-                         .tag(7, cat({u16(7), u8(0x0F), u16(6), u16(1), identityMatrix(), u8(0), push}))
-                         .tag(23, cat({u16(6), redAddCXForm()}))
-                         .tag(17, cat({u16(6), u16(5), u8(0x0F), u32(1), u32(2), u16(3), u8(1), u32(0), u16(1), u16(2),
-                                       u16(0), u16(5), u8(0x20), u16(0)}))
-                         .place(7, 1)
-                         .place2(3, 2, "field")
-                         .showFrame()
-                         .end();
+    TagList fields =
+        TagList()
+            .tag(48, layoutFont)
+            .tag(37, cat({u16(2), rect20(), u16(0x69FF), u16(1), u16(240), Bytes{1, 2, 3, 4}, u16(9), u8(3), u16(1),
+                          u16(2), u16(3), u16(4), strz("var"), strz("AB")}))
+            .tag(37, cat({u16(3), rect20(), u16(0x4280), strz("a.very.long.variable.name"), strz("<b>x</b>")}))
+            .shape(4)
+            .tag(14, cat({u16(5), u8(0x02), u32(2), Bytes{0, 0, 0, 0}}))
+            .tag(34, cat({u16(6),  u8(1),       u16(17), u8(0x0F), u16(4),           u16(1), identityMatrix(),
+                          u8(0),   u8(0x01),    u16(2),  u16(2),   identityMatrix(), u8(0),  u8(0),
+                          u16(11), u16(0x0001), push,    u16(0),   u16(0xFF08),      push}))
+            .tag(7, cat({u16(7), u8(0x0F), u16(6), u16(1), identityMatrix(), u8(0), push}))
+            .tag(23, cat({u16(6), redAddCXForm()}))
+            .tag(17, cat({u16(6), u16(5), u8(0x0F), u32(1), u32(2), u16(3), u8(1), u32(0), u16(1), u16(2), u16(0),
+                          u16(5), u8(0x20), u16(0)}))
+            .place(7, 1)
+            .place2(3, 2, "field")
+            .showFrame()
+            .end();
     return {{"template.swf", tmpl.movie(1)}, {"media.swf", media.movie(1)}, {"fields.swf", fields.movie(1)}};
 }
 
@@ -96,7 +115,8 @@ TEST(FuzzSeeds, SwfReaderSeedsAreCurrent) {
         EXPECT_EQ(stored, text) << name;
         // What we write reads back into the same bytes: a second round changes nothing.
         auto rewrite = [&](const std::string& swf) {
-            auto bytes = flash::FlashFile::parse(name, std::make_unique<std::istringstream>(swf))->generate()->toBytes();
+            auto bytes =
+                flash::FlashFile::parse(name, std::make_unique<std::istringstream>(swf))->generate()->toBytes();
             return std::string(bytes.begin(), bytes.end());
         };
         std::string first = rewrite(text);

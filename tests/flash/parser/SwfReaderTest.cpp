@@ -67,9 +67,7 @@ Bytes cutShort(Bytes swf, size_t n) {
     return swf;
 }
 
-Bytes header(const char* sig, uint32_t declared) {
-    return cat({Bytes(sig, sig + 3), u8(6), u32(declared)});
-}
+Bytes header(const char* sig, uint32_t declared) { return cat({Bytes(sig, sig + 3), u8(6), u32(declared)}); }
 
 // Where the tag after `before` starts in a movie made by TagList::movie, as the reader says it.
 std::string offsetAfter(const TagList& before) {
@@ -156,30 +154,48 @@ TEST_F(SwfReaderTest, TagTable) {
     };
     Bytes body63(63, 0x11);
     Case cases[] = {
-        {"unknown tag kept in place and logged", TagList().shape(1).place(1, 1).tag(60, {1, 2, 3}).remove2(1).showFrame(),
-         {"DefineShape", "PlaceObject", "RawBody", "RemoveObject", "ShowFrame"}, {"unknownTag 3c"}},
-        {"long form with 63 and with 10 bytes", TagList().tag(60, body63).tag(53, Bytes(10, 7), true).showFrame(),
-         {"RawBody", "RawBody", "ShowFrame"}, {"unknownTag 3c", "unknownTag 35"}},
-        {"codes above 255 log their low byte", TagList().tag(0x3FF, {9}).showFrame(), {"RawBody", "ShowFrame"}, {"unknownTag ff"}},
+        {"unknown tag kept in place and logged",
+         TagList().shape(1).place(1, 1).tag(60, {1, 2, 3}).remove2(1).showFrame(),
+         {"DefineShape", "PlaceObject", "RawBody", "RemoveObject", "ShowFrame"},
+         {"unknownTag 3c"}},
+        {"long form with 63 and with 10 bytes",
+         TagList().tag(60, body63).tag(53, Bytes(10, 7), true).showFrame(),
+         {"RawBody", "RawBody", "ShowFrame"},
+         {"unknownTag 3c", "unknownTag 35"}},
+        {"codes above 255 log their low byte",
+         TagList().tag(0x3FF, {9}).showFrame(),
+         {"RawBody", "ShowFrame"},
+         {"unknownTag ff"}},
         {"Protect, SerialNumber, EnableDebugger dropped",
-         TagList().tag(24, {}).tag(41, strz("123")).tag(58, strz("pw")).showFrame(), {"ShowFrame"}, {}},
-        {"labels go to the frame their ShowFrame closes", TagList().label("one").showFrame().label("lost"),
-         {"FrameLabel", "ShowFrame"}, {}},
+         TagList().tag(24, {}).tag(41, strz("123")).tag(58, strz("pw")).showFrame(),
+         {"ShowFrame"},
+         {}},
+        {"labels go to the frame their ShowFrame closes",
+         TagList().label("one").showFrame().label("lost"),
+         {"FrameLabel", "ShowFrame"},
+         {}},
         {"the last background wins and comes first",
          TagList().doAction().background(1, 2, 3).showFrame().background(4, 5, 6).showFrame(),
-         {"SetBackgroundColor", "DoAction", "ShowFrame", "ShowFrame"}, {}},
+         {"SetBackgroundColor", "DoAction", "ShowFrame", "ShowFrame"},
+         {}},
         {"definitions only where used, once",
          TagList().shape(1).shape(2).showFrame().place(2, 1).showFrame().place(2, 2).showFrame(),
-         {"ShowFrame", "DefineShape", "PlaceObject", "ShowFrame", "PlaceObject", "ShowFrame"}, {}},
-        {"placing an undefined character is logged", TagList().place(9, 1).showFrame(), {"PlaceObject", "ShowFrame"},
+         {"ShowFrame", "DefineShape", "PlaceObject", "ShowFrame", "PlaceObject", "ShowFrame"},
+         {}},
+        {"placing an undefined character is logged",
+         TagList().place(9, 1).showFrame(),
+         {"PlaceObject", "ShowFrame"},
          {"undefinedCharacter PlaceObject 9"}},
         {"bytes after a placement's content are logged and dropped",
          TagList().shape(1).tag(26, cat({u8(0x06), u16(1), u16(1), identityMatrix(), Bytes{9, 9}})).showFrame(),
          {"DefineShape", "PlaceObject", "ShowFrame"},
          {"tagBytesLeft PlaceObject2 at " + offsetAfter(TagList().shape(1)) + " in t.swf 2"}},
         {"bytes after a sprite's End stay in the sprite",
-         TagList().shape(1).tag(39, cat({u16(2), u16(1), TagList().showFrame().end().bytes(), TagList().place(1, 1).bytes()}))
-             .place(2, 1).showFrame(),
+         TagList()
+             .shape(1)
+             .tag(39, cat({u16(2), u16(1), TagList().showFrame().end().bytes(), TagList().place(1, 1).bytes()}))
+             .place(2, 1)
+             .showFrame(),
          {"DefineSprite", "PlaceObject", "ShowFrame"},
          {"tagBytesLeft DefineSprite at " + offsetAfter(TagList().shape(1)) + " in t.swf 7"}},
     };
@@ -263,8 +279,9 @@ TEST_F(SwfReaderTest, HostileInput) {
          "wrongCharacter"},
         {"definition too short for its id, freed by a later tag",
          TagList().tag(20, {0x00}).tag(3, u16(0)).showFrame().end().movie(1), "readPastEnd"},
-        {"truncated text records", TagList().font2(1).tag(11, cat({u16(2), rect20(), identityMatrix(), {8, 8, 0x8C}}))
-                                        .end().movie(1), "readPastEnd"},
+        {"truncated text records",
+         TagList().font2(1).tag(11, cat({u16(2), rect20(), identityMatrix(), {8, 8, 0x8C}})).end().movie(1),
+         "readPastEnd"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(errorKey([&] {
@@ -301,8 +318,8 @@ TEST_F(SwfReaderTest, TemplateTags) {
     ASSERT_TRUE(named);
     EXPECT_EQ(named, file->getDefsByID().get(2));
     EXPECT_EQ(named->getName(), "hello");
-    EXPECT_EQ(logged(), (std::vector<std::string>{"cmdNotFound com.qe.flash.commands.NoSuchCommand",
-                                                     "genCmd1 ProbeCommand"}));
+    EXPECT_EQ(logged(),
+              (std::vector<std::string>{"cmdNotFound com.qe.flash.commands.NoSuchCommand", "genCmd1 ProbeCommand"}));
     auto main = file->getMainScript();
     auto inst = std::dynamic_pointer_cast<Instance>(main->getFrameAt(0)->getFlashObjectAt(0));
     ASSERT_TRUE(inst && inst->command);
@@ -390,5 +407,6 @@ TEST_F(SwfReaderTest, TagNames) {
     EXPECT_EQ(Tag::tagName(20), "DefineBitsLossLess");
     EXPECT_EQ(Tag::tagName(49), "TemplateCommand");
     EXPECT_EQ(Tag::tagName(58), "EnableDebugger");
-    for (int code : {16, 25, 27, 29, 30, 31, 44, 47, 50, 53, 54, 55, 59, 1000}) EXPECT_EQ(Tag::tagName(code), "Unknown");
+    for (int code : {16, 25, 27, 29, 30, 31, 44, 47, 50, 53, 54, 55, 59, 1000})
+        EXPECT_EQ(Tag::tagName(code), "Unknown");
 }

@@ -213,8 +213,7 @@ TEST_F(QEUrlTest, DatabaseQueries) {
     JDBCUrl withUser("fgjdbc:///?driver=fake&url=jdbc:x%3Bpwd%3Dhidden&query=fail&userid=me&password=pw");
     EXPECT_EQ(withUser.getName(), "jdbc:x;pwd=****@me/fail");
     EXPECT_THROW(withUser.getData(), IOException);
-    EXPECT_EQ(FakeDriver::calls,
-              (std::vector<std::string>{"jdbc:x|-|-|select 1", "jdbc:x;pwd=hidden|me|pw|fail"}));
+    EXPECT_EQ(FakeDriver::calls, (std::vector<std::string>{"jdbc:x|-|-|select 1", "jdbc:x;pwd=hidden|me|pw|fail"}));
 }
 
 TEST(JDBCUrlText, RowsAsQuotedCommaSeparatedText) {
@@ -244,8 +243,7 @@ TEST_F(QEUrlTest, StreamProvidersByName) {
     EXPECT_EQ(qeOf([] { ProvUrl("fgprov://?echo"); }).first, "invalUrl");  // '?' at position 9
     EXPECT_EQ(qeOf([] { ProvUrl("fgprov:///unknown?a=1"); }).first, "invalUrl");
     EXPECT_EQ(qeOf([] { ProvUrl("fgprov:///echo?a"); }).first, "invalUrl");
-    EXPECT_EQ(qeOf([] { ProvUrl("fgprov:///echo?password=pw&a"); }).second,
-              "fgprov:///echo?password=****&a");
+    EXPECT_EQ(qeOf([] { ProvUrl("fgprov:///echo?password=pw&a"); }).second, "fgprov:///echo?password=****&a");
 
     for (const char* text : {"fgprov:///echo", "fgprov:///echo?text=none"}) {
         ProvUrl failing(text);

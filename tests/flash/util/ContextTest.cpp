@@ -40,7 +40,7 @@ TEST_F(ContextTest, Substitution) {
         {"}}", "}}"},
         {"{ name }", "World"},
         {"{\t\nname\r}", "World"},
-        {"{a{b}c}", "joined"},  // the name is substituted before the lookup
+        {"{a{b}c}", "joined"},    // the name is substituted before the lookup
         {"{braced}", "{other}"},  // values are not substituted again
         {"{long}{long}{long}", hundred + hundred + hundred},
         {"x{}y", "xempty-namey"},
@@ -81,7 +81,10 @@ TEST_F(ContextTest, CaseOfNames) {
     PropertyManager::setProperty("com.qe.flash.varCaseSensitive", false);
     StandardContext folded;
     folded.setValue("AB", "x");
-    folded.setValue("stra\xDF" "e", "street");
+    folded.setValue(
+        "stra\xDF"
+        "e",
+        "street");
     folded.setValue("\xE9t\xE9", "summer");
     EXPECT_EQ(folded.apply("{ab}|{Ab}|{STRASSE}|{\xC9T\xC9}"), "x|x|street|summer");
     EXPECT_EQ(latin1UpperCaseSharpS("a\xF7\xFF\xB5z"), "A\xF7\xFF\xB5Z");

@@ -26,32 +26,80 @@ const WriteCase kWrites[] = {
     {"dword little-endian", [](FlashBuffer& b) { b.writeDWord(-2); }, {0xFE, 0xFF, 0xFF, 0xFF}},
     {"stringZ low bits", [](FlashBuffer& b) { b.writeStringZ("A\xE9"); }, {0x41, 0xE9, 0x00}},
     {"stringL", [](FlashBuffer& b) { b.writeStringL("ab"); }, {0x02, 'a', 'b'}},
-    {"3+1 bits flushed", [](FlashBuffer& b) { b.writeBits(5, 3); b.writeBit(true); b.flushBits(); }, {0xB0}},
-    {"full byte stays pending", [](FlashBuffer& b) { b.writeBits(0xFF, 8); EXPECT_EQ(b.getSize(), 0); b.flushBits(); }, {0xFF}},
-    {"pending byte emitted by next bits", [](FlashBuffer& b) { b.writeBits(0xAB, 8); b.writeBits(1, 1); b.flushBits(); }, {0xAB, 0x80}},
+    {"3+1 bits flushed",
+     [](FlashBuffer& b) {
+         b.writeBits(5, 3);
+         b.writeBit(true);
+         b.flushBits();
+     },
+     {0xB0}},
+    {"full byte stays pending",
+     [](FlashBuffer& b) {
+         b.writeBits(0xFF, 8);
+         EXPECT_EQ(b.getSize(), 0);
+         b.flushBits();
+     },
+     {0xFF}},
+    {"pending byte emitted by next bits",
+     [](FlashBuffer& b) {
+         b.writeBits(0xAB, 8);
+         b.writeBits(1, 1);
+         b.flushBits();
+     },
+     {0xAB, 0x80}},
     {"flush with nothing pending", [](FlashBuffer& b) { b.flushBits(); }, {}},
-    {"32 bits across bytes", [](FlashBuffer& b) { b.writeBits(1, 3); b.writeBits(static_cast<int>(0x80000001u), 32); b.flushBits(); },
+    {"32 bits across bytes",
+     [](FlashBuffer& b) {
+         b.writeBits(1, 3);
+         b.writeBits(static_cast<int>(0x80000001u), 32);
+         b.flushBits();
+     },
      {0x30, 0x00, 0x00, 0x00, 0x20}},
-    {"32 bits after a full pending byte", [](FlashBuffer& b) { b.writeBits(0xFF, 8); b.writeBits(0x01020304, 32); b.flushBits(); },
+    {"32 bits after a full pending byte",
+     [](FlashBuffer& b) {
+         b.writeBits(0xFF, 8);
+         b.writeBits(0x01020304, 32);
+         b.flushBits();
+     },
      {0xFF, 0x01, 0x02, 0x03, 0x04}},
-    {"value masked to bit count", [](FlashBuffer& b) { b.writeBits(-1, 4); b.flushBits(); }, {0xF0}},
+    {"value masked to bit count",
+     [](FlashBuffer& b) {
+         b.writeBits(-1, 4);
+         b.flushBits();
+     },
+     {0xF0}},
     {"short tag at 62", [](FlashBuffer& b) { b.writeTag(26, 62); }, {0xBE, 0x06}},
     {"long tag at 63", [](FlashBuffer& b) { b.writeTag(26, 63); }, {0xBF, 0x06, 63, 0, 0, 0}},
     {"long tag forced", [](FlashBuffer& b) { b.writeLongTag(39, 5); }, {0xFF, 0x09, 5, 0, 0, 0}},
-    {"patched headers", [](FlashBuffer& b) {
+    {"patched headers",
+     [](FlashBuffer& b) {
          b.setPos(8);
          b.writeShortTagAt(1, 0, 0);
          b.writeLongTagAt(43, 62, 2);
-     }, {0x40, 0x00, 0xFF, 0x0A, 62, 0, 0, 0}},
-    {"word/dword at", [](FlashBuffer& b) {
+     },
+     {0x40, 0x00, 0xFF, 0x0A, 62, 0, 0, 0}},
+    {"word/dword at",
+     [](FlashBuffer& b) {
          b.writeDWord(0);
          b.writeByte(9);
          b.writeWordAt(0x0102, 0);
          b.writeDWordAt(0x0A0B0C0D, 1);
          EXPECT_EQ(b.getPos(), 5);
-     }, {0x02, 0x0D, 0x0C, 0x0B, 0x0A}},
-    {"cursor past size raises size", [](FlashBuffer& b) { b.writeByte(1); b.skip(2); }, {1, 0, 0}},
-    {"cursor moved back keeps size", [](FlashBuffer& b) { b.writeDWord(0x04030201); b.setPos(1); b.writeByte(9); }, {1, 9, 3, 4}},
+     },
+     {0x02, 0x0D, 0x0C, 0x0B, 0x0A}},
+    {"cursor past size raises size",
+     [](FlashBuffer& b) {
+         b.writeByte(1);
+         b.skip(2);
+     },
+     {1, 0, 0}},
+    {"cursor moved back keeps size",
+     [](FlashBuffer& b) {
+         b.writeDWord(0x04030201);
+         b.setPos(1);
+         b.writeByte(9);
+     },
+     {1, 9, 3, 4}},
 };
 
 }  // namespace
@@ -68,8 +116,8 @@ TEST(FlashBuffer, WritesGoldenBytes) {
 }
 
 TEST(FlashBuffer, ReadsIntegersBitsAndStrings) {
-    FlashBuffer b(Bytes{0xFE, 0xFF, 0xFE, 0xFF, 0x01, 0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0xF8, 0x80,
-                        'h', 'i', 0, 'x', 'y', 'z'});
+    FlashBuffer b(
+        Bytes{0xFE, 0xFF, 0xFE, 0xFF, 0x01, 0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0xF8, 0x80, 'h', 'i', 0, 'x', 'y', 'z'});
     EXPECT_EQ(b.getWord(), -2);
     EXPECT_EQ(b.getUWord(), 0xFFFE);
     EXPECT_EQ(b.getUByte(), 1);
@@ -107,8 +155,16 @@ TEST(FlashBuffer, ReadsPastUsedSizeFail) {
     // The array is larger than the data: stale bytes beyond size must not be read.
     Bytes arr(16, 0x41);
     const std::vector<std::pair<const char*, std::function<void(FlashBuffer&)>>> reads = {
-        {"byte", [](FlashBuffer& b) { b.setPos(3); b.getUByte(); }},
-        {"word", [](FlashBuffer& b) { b.setPos(2); b.getUWord(); }},
+        {"byte",
+         [](FlashBuffer& b) {
+             b.setPos(3);
+             b.getUByte();
+         }},
+        {"word",
+         [](FlashBuffer& b) {
+             b.setPos(2);
+             b.getUWord();
+         }},
         {"dword", [](FlashBuffer& b) { b.getUDWord(); }},
         {"bits", [](FlashBuffer& b) { b.getBits(25); }},
         {"skipBits", [](FlashBuffer& b) { b.skipBits(25); }},
@@ -116,10 +172,18 @@ TEST(FlashBuffer, ReadsPastUsedSizeFail) {
         {"string without zero", [](FlashBuffer& b) { b.getString(); }},
         {"string len", [](FlashBuffer& b) { b.getString(4); }},
         {"negative len", [](FlashBuffer& b) { b.getString(-1); }},
-        {"getTo", [](FlashBuffer& b) { FlashBuffer d(0); b.getTo(d, 4); }},
+        {"getTo",
+         [](FlashBuffer& b) {
+             FlashBuffer d(0);
+             b.getTo(d, 4);
+         }},
         {"wordAt", [](FlashBuffer& b) { b.writeWordAt(0, 2); }},
         {"negative pos", [](FlashBuffer& b) { b.setPos(-1); }},
-        {"skip overflow", [](FlashBuffer& b) { b.setPos(2); b.skip(INT32_MAX); }},
+        {"skip overflow",
+         [](FlashBuffer& b) {
+             b.setPos(2);
+             b.skip(INT32_MAX);
+         }},
     };
     for (const auto& [name, read] : reads) {
         SCOPED_TRACE(name);
@@ -140,7 +204,11 @@ TEST(FlashBuffer, UnencodableValuesFail) {
 }
 
 TEST(FlashBuffer, GrowthSizes) {
-    struct Case { int capacity; int index; int expected; };
+    struct Case {
+        int capacity;
+        int index;
+        int expected;
+    };
     const Case cases[] = {
         {0, 0, 4096}, {10, 9, 10}, {10, 10, 4096}, {4096, 4096, 8192}, {5000, 20000, 20010}, {16384, 16384, 32768},
     };
@@ -185,6 +253,7 @@ public:
     explicit OpaqueBuf(size_t n) : data_(n) {
         for (size_t i = 0; i < n; ++i) data_[i] = static_cast<char>(i * 7);
     }
+
 protected:
     std::streamsize showmanyc() override { return 0; }
     int_type underflow() override {
@@ -194,6 +263,7 @@ protected:
         next_ += piece;
         return traits_type::to_int_type(*gptr());
     }
+
 private:
     std::vector<char> data_;
     size_t next_ = 0;

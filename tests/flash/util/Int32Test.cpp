@@ -21,12 +21,12 @@ TEST(Int32, WrapAroundAtTheEdges) {
         std::int32_t a, b, sum, difference, product, quotient;
     };
     const Case cases[] = {
-        {7, -2, 5, 9, -14, -3},                       // division truncates toward zero
+        {7, -2, 5, 9, -14, -3},  // division truncates toward zero
         {-7, 2, -5, -9, -14, -3},
         {kMax, 1, kMin, kMax - 1, kMax, kMax},
-        {kMin, -1, kMax, kMin + 1, kMin, kMin},       // the one quotient that does not fit
+        {kMin, -1, kMax, kMin + 1, kMin, kMin},  // the one quotient that does not fit
         {kMin, kMin, 0, 0, 0, 1},
-        {0x10000, 0x10000, 0x20000, 0, 0, 1},         // a product of exactly 2^32
+        {0x10000, 0x10000, 0x20000, 0, 0, 1},  // a product of exactly 2^32
         {107374183, 20, 107374203, 107374163, -2147483636, 5368709},
     };
     for (const Case& c : cases) {

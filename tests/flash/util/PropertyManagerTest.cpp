@@ -161,8 +161,8 @@ TEST(PropertyManager, ShippedFileHoldsTheDefaults) {
     EXPECT_FALSE(PropertyManager::textMMStyle());
     for (const char* prefix : {"request", "font", "media", "xml"}) {
         const std::string p = std::string("com.qe.flash.") + prefix;
-        for (const char* suffix : {"CacheMaxSize", "CacheDefaultExpire", "CacheForce", "CacheRecycle",
-                                   "CacheCheckModifiedSince"}) {
+        for (const char* suffix :
+             {"CacheMaxSize", "CacheDefaultExpire", "CacheForce", "CacheRecycle", "CacheCheckModifiedSince"}) {
             EXPECT_TRUE(PropertyManager::getProperty(p + suffix).has_value()) << p + suffix;
         }
     }

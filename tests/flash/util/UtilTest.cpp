@@ -22,11 +22,23 @@ TEST(UtilConversions, ToIntAcceptsOnlyPlainDecimal) {
         std::int32_t expected;
     };
     const std::vector<Case> cases = {
-        {"-12", -12},        {"0", 0},           {"-0", 0},          {"007", 7},
-        {"2147483647", 2147483647},              {"-2147483648", std::numeric_limits<std::int32_t>::min()},
-        {" 12", kDef},       {"12 ", kDef},      {"+12", kDef},      {"12a", kDef},
-        {"", kDef},          {"-", kDef},        {"2147483648", kDef}, {"-2147483649", kDef},
-        {"1.0", kDef},       {"0x10", kDef},     {std::nullopt, kDef},
+        {"-12", -12},
+        {"0", 0},
+        {"-0", 0},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {" 12", kDef},
+        {"12 ", kDef},
+        {"+12", kDef},
+        {"12a", kDef},
+        {"", kDef},
+        {"-", kDef},
+        {"2147483648", kDef},
+        {"-2147483649", kDef},
+        {"1.0", kDef},
+        {"0x10", kDef},
+        {std::nullopt, kDef},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Util::toInt(c.text, kDef), c.expected) << (c.text ? *c.text : "<none>");
@@ -44,13 +56,16 @@ TEST(UtilConversions, ToDoubleFollowsPropertyNumberSyntax) {
     };
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<Case> cases = {
-        {"1.5", 1.5},     {" 1.5 ", 1.5},  {"+2", 2},        {"-2.25", -2.25}, {".5", 0.5},
-        {"5.", 5},        {"1e3", 1000},   {"1E-2", 0.01},   {"2.5e+1", 25},   {"3f", 3},
-        {"3.5D", 3.5},    {"1e3d", 1000},  {"Infinity", inf}, {"-Infinity", -inf}, {"1e400", inf},
-        {"-1e400", -inf}, {"1e-400", 0},   {"0.000e999999999999", 0},
-        {"", -1},         {"abc", -1},     {".", -1},        {"1e", -1},       {"1e+", -1},
-        {"1.5x", -1},     {"0x10", -1},    {"1,5", -1},      {"f", -1},        {"infinity", -1},
-        {std::nullopt, -1},
+        {"1.5", 1.5},      {" 1.5 ", 1.5},      {"+2", 2},
+        {"-2.25", -2.25},  {".5", 0.5},         {"5.", 5},
+        {"1e3", 1000},     {"1E-2", 0.01},      {"2.5e+1", 25},
+        {"3f", 3},         {"3.5D", 3.5},       {"1e3d", 1000},
+        {"Infinity", inf}, {"-Infinity", -inf}, {"1e400", inf},
+        {"-1e400", -inf},  {"1e-400", 0},       {"0.000e999999999999", 0},
+        {"", -1},          {"abc", -1},         {".", -1},
+        {"1e", -1},        {"1e+", -1},         {"1.5x", -1},
+        {"0x10", -1},      {"1,5", -1},         {"f", -1},
+        {"infinity", -1},  {std::nullopt, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Util::toDouble(c.text, -1), c.expected) << (c.text ? *c.text : "<none>");
@@ -88,12 +103,24 @@ TEST(UtilConversions, ToColorReadsHexAndNames) {
     };
     const std::int64_t d = argb(def);
     const std::vector<Case> cases = {
-        {"#FF0000", 0xFFFF0000},  {"#ffaabbcc", 0xFFAABBCC}, {"#80AABBCC", 0x80AABBCC},
-        {"#1234567", 0x01234567}, {"#FFF", 0xFF000FFF},     {"#0", 0xFF000000},
-        {"red", 0xFFFF0000},      {"Dark Cyan", 0xFF008B8B}, {"olive", 0xFF080800},
-        {"#GG0000", d},           {"#", d},                  {"#123456789", d},
-        {"#-12345", d},           {"#+12345", d},            {"#0x1234", d},
-        {"darkcyan", d},          {"", d},                   {std::nullopt, d},
+        {"#FF0000", 0xFFFF0000},
+        {"#ffaabbcc", 0xFFAABBCC},
+        {"#80AABBCC", 0x80AABBCC},
+        {"#1234567", 0x01234567},
+        {"#FFF", 0xFF000FFF},
+        {"#0", 0xFF000000},
+        {"red", 0xFFFF0000},
+        {"Dark Cyan", 0xFF008B8B},
+        {"olive", 0xFF080800},
+        {"#GG0000", d},
+        {"#", d},
+        {"#123456789", d},
+        {"#-12345", d},
+        {"#+12345", d},
+        {"#0x1234", d},
+        {"darkcyan", d},
+        {"", d},
+        {std::nullopt, d},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(argb(Util::toColor(c.text, def)), c.expected) << (c.text ? *c.text : "<none>");
@@ -123,9 +150,14 @@ TEST(UtilNumbers, MinimalBitWidths) {
         std::int32_t v, bitsU, bitsS;
     };
     const std::vector<Case> cases = {
-        {0, 0, 1},     {1, 1, 2},       {-1, 32, 2},     {2, 2, 3},          {3, 2, 3},
-        {-2, 32, 3},   {-3, 32, 3},     {-4, 32, 4},     {255, 8, 9},        {256, 9, 10},
-        {-256, 32, 10}, {65535, 16, 17}, {65536, 17, 18}, {0x7FFFFFFF, 31, 32}, {min, 32, 33},
+        {0, 0, 1},       {1, 1, 2},
+        {-1, 32, 2},     {2, 2, 3},
+        {3, 2, 3},       {-2, 32, 3},
+        {-3, 32, 3},     {-4, 32, 4},
+        {255, 8, 9},     {256, 9, 10},
+        {-256, 32, 10},  {65535, 16, 17},
+        {65536, 17, 18}, {0x7FFFFFFF, 31, 32},
+        {min, 32, 33},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Util::getMinBitsU(c.v), c.bitsU) << c.v;

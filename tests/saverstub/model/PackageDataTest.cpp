@@ -37,7 +37,9 @@ Bytes emptyCaptions() {
 // The smallest ELF program image: a 64-bit header and nothing else, so the package starts at 64.
 std::string elfStub() {
     std::string h(64, '\0');
-    h.replace(0, 6, "\x7F" "ELF\x02\x01");
+    h.replace(0, 6,
+              "\x7F"
+              "ELF\x02\x01");
     return h;
 }
 
@@ -56,10 +58,8 @@ TEST(PackageData, negativeLengthIsEmptyAndPictureKindComesFromItsFirstBytes) {
         Bytes picture;
         PictureKind kind;
     } cases[] = {
-        {text("BM"), PictureKind::Bitmap},
-        {text("\xFF\xD8\xFF"), PictureKind::Jpeg},
-        {text("GIF89a"), PictureKind::None},
-        {text("B"), PictureKind::None},
+        {text("BM"), PictureKind::Bitmap},   {text("\xFF\xD8\xFF"), PictureKind::Jpeg},
+        {text("GIF89a"), PictureKind::None}, {text("B"), PictureKind::None},
         {u32(0), PictureKind::None},
     };
     for (const Case& c : cases) {
@@ -81,8 +81,8 @@ TEST(PackageData, negativeLengthIsEmptyAndPictureKindComesFromItsFirstBytes) {
 TEST(PackageData, aPackageCutShortKeepsWhatCameBeforeAndNamesTheField) {
     std::vector<Bytes> captions(9, u32(0));
     captions[0] = text("Setup");
-    const Bytes whole = spelled(captions, cat({u32(1), u32(2), text("readme"), text("about"),
-                                                      text("BM12"), text("movie")}));
+    const Bytes whole =
+        spelled(captions, cat({u32(1), u32(2), text("readme"), text("about"), text("BM12"), text("movie")}));
     // Lengths that point far beyond the file must be refused before anything is allocated.
     const Bytes huge = cat({u32(0), u32(0x7FFFFFFF), Bytes(8, 'x')});
     const Bytes hugeBlob = spelled({}, cat({emptyCaptions(), u32(0), u32(0), u32(0), u32(0), u32(0xFFFFFFFF)}));
@@ -124,7 +124,7 @@ TEST(PackageData, imageEndOfWindowsHeaders) {
         f.replace(64, 4, std::string(signature, 4));
         f[64 + 6] = static_cast<char>(sections);
         auto put = [&f](size_t at, uint32_t v) { f.replace(at, 4, str(u32(v))); };
-        put(64 + 248 + 16, 0x200), put(64 + 248 + 20, 0x400);     // raw size, raw pointer
+        put(64 + 248 + 16, 0x200), put(64 + 248 + 20, 0x400);  // raw size, raw pointer
         put(64 + 248 + 40 + 16, 0x1000), put(64 + 248 + 60, 0x400);
         return f;
     };
@@ -183,7 +183,8 @@ TEST_F(LoadPackageTest, plainProgramReadsNothing) {
 }
 
 TEST_F(LoadPackageTest, movieGoesToTheTemporaryFolderUntilTheEnd) {
-    const Bytes b = spelled({}, cat({emptyCaptions(), u32(0), u32(0), text("r"), text("a"), u32(0), text("FWS movie")}));
+    const Bytes b =
+        spelled({}, cat({emptyCaptions(), u32(0), u32(0), text("r"), text("a"), u32(0), text("FWS movie")}));
     Package p = LoadPackage(program("My.Saver.exe", str(b)), temp, false);
     EXPECT_EQ(p.SaverName, "My.Saver");
     EXPECT_EQ(p.caption(PreviewCaption), "Preview");
@@ -245,7 +246,8 @@ TEST_F(LoadPackageTest, theTemporaryFolderIsPrivate) {
     const std::string own = base + "/velumo-saverstub-" + std::to_string(::getuid());
     const auto isPrivate = [](const std::string& path) {
         struct stat st {};
-        return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0777) == 0700;
+        return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+               (st.st_mode & 0777) == 0700;
     };
     const struct {
         const char* title;
@@ -253,8 +255,18 @@ TEST_F(LoadPackageTest, theTemporaryFolderIsPrivate) {
         bool ownName;
     } cases[] = {
         {"nothing there", [] {}, true},
-        {"our folder from before", [&] { std::filesystem::create_directory(own); ::chmod(own.c_str(), 0700); }, true},
-        {"a folder open to others", [&] { std::filesystem::create_directory(own); ::chmod(own.c_str(), 0777); }, false},
+        {"our folder from before",
+         [&] {
+             std::filesystem::create_directory(own);
+             ::chmod(own.c_str(), 0700);
+         },
+         true},
+        {"a folder open to others",
+         [&] {
+             std::filesystem::create_directory(own);
+             ::chmod(own.c_str(), 0777);
+         },
+         false},
         {"a link to another folder",
          [&] {
              std::filesystem::create_directories(folder / "elsewhere");

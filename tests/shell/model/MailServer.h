@@ -107,14 +107,17 @@ private:
                 return line;
             }
             if (eof) return std::exchange(pending, std::string());
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return {};
             pollfd p{output, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
             char buffer[4096];
             const ssize_t n = ::read(output, buffer, sizeof buffer);
-            if (n > 0) pending.append(buffer, static_cast<size_t>(n));
-            else if (n == 0 || errno != EINTR) eof = true;
+            if (n > 0)
+                pending.append(buffer, static_cast<size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                eof = true;
         }
     }
 

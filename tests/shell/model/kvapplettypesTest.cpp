@@ -39,12 +39,12 @@ TEST(kvapplettypes, builtInTagConfigurationsReadPerTag) {
         const char* tag;
         const char* flags;  // f0..f4
     } rows[] = {
-        {"FLASH", -1, "APPLETINFO", "sinnm"},      {"FLASH", 255, "ACTIONSCRIPT", "sinms"},
-        {"FLASH", 255, "HTML", "shnnm"},           {"FLASH", 255, "GENERATED", "mhsns"},
-        {"FLASH", 0, "ACTIONSCRIPT", "sinms"},     {"FLASH", 1, "GENERATED", "misns"},
-        {"FLASH", 2, "ACTIONSCRIPT", "sinms"},     {"FLASH", 2, "GENERATED", "misns"},
-        {"JAVASCRIPT", 3, "JAVASCRIPT", "sinms"},  {"JAVASCRIPT", 4, "HTMLGENERATOR", "mhsnm"},
-        {"JAVASCRIPT", 5, "JAVASCRIPT", "sinms"},  {"JAVASCRIPT", 5, "HTMLGENERATOR", "mhsnm"},
+        {"FLASH", -1, "APPLETINFO", "sinnm"},     {"FLASH", 255, "ACTIONSCRIPT", "sinms"},
+        {"FLASH", 255, "HTML", "shnnm"},          {"FLASH", 255, "GENERATED", "mhsns"},
+        {"FLASH", 0, "ACTIONSCRIPT", "sinms"},    {"FLASH", 1, "GENERATED", "misns"},
+        {"FLASH", 2, "ACTIONSCRIPT", "sinms"},    {"FLASH", 2, "GENERATED", "misns"},
+        {"JAVASCRIPT", 3, "JAVASCRIPT", "sinms"}, {"JAVASCRIPT", 4, "HTMLGENERATOR", "mhsnm"},
+        {"JAVASCRIPT", 5, "JAVASCRIPT", "sinms"}, {"JAVASCRIPT", 5, "HTMLGENERATOR", "mhsnm"},
     };
     kvapplettypetable table = appletTypesFrom(appletTypeSource());
     kvvelumoparser p;

@@ -83,7 +83,8 @@ TEST(kvmail, thePageEmbedsTheMovieByItsContentId) {
               "<PARAM NAME=quality VALUE=\"null\">\r\n"
               "<PARAM NAME=wmode VALUE=\"opaque\">\r\n"
               "<PARAM NAME=bgcolor VALUE=\"#FF0000\">\r\n"
-              "<EMBED src=\"cid:velumomovie\" quality=\"null\" wmode=\"opaque\" bgcolor=\"#FF0000\" WIDTH=\"300\" HEIGHT=\"200\" "
+              "<EMBED src=\"cid:velumomovie\" quality=\"null\" wmode=\"opaque\" bgcolor=\"#FF0000\" WIDTH=\"300\" "
+              "HEIGHT=\"200\" "
               "TYPE=\"application/x-shockwave-flash\" PLUGINSPAGE=\"https://www.velumo.example/shockwave/download/"
               "index.cgi?P1_Prod_Version=ShockwaveFlash\">\r\n"
               "</EMBED>\r\n</OBJECT>\r\n</TD></TR><TR><TD width=\"200\">Look!</TD></TR></TABLE>\r\n</BODY></HTML>");
@@ -104,8 +105,8 @@ TEST(kvmail, thePageEscapesEveryValueItTakesFromTheMovie) {
         kveffectdata data;
         data.setBuffer("<APPLETINFO>\r\n</APPLETINFO>\r\n<HTML>\r\n" + std::string(name) + "=" + hostile +
                        "\r\n</HTML>\r\n<GENERATED>\r\n</GENERATED>\r\n");
-        const std::string page = kvmail::moviePage(kvmail::layoutComment("<img src=x onerror=alert(3)>", kvmail::placement::left),
-                                                   kvmail::movieValues(data));
+        const std::string page = kvmail::moviePage(
+            kvmail::layoutComment("<img src=x onerror=alert(3)>", kvmail::placement::left), kvmail::movieValues(data));
         EXPECT_EQ(page.find("<script"), std::string::npos) << name << page;
         EXPECT_EQ(page.find("<img"), std::string::npos) << name << page;
         EXPECT_EQ(page.find("\" onload"), std::string::npos) << name << page;

@@ -182,9 +182,9 @@ TEST(kvprojectfiles, onlyRegularFilesOfTheFolderAreCopied) {
     fs::create_symlink(root / "elsewhere" / "secret.gif", root / "work" / "link.gif");
     fs::create_directory_symlink(root / "elsewhere", root / "work" / "linked");
     ASSERT_EQ(::mkfifo((root / "work" / "pipe.gif").c_str(), 0600), 0);
-    const std::vector<std::string> copied = kvprojectfiles::copyMediaFiles(
-        (root / "work").string() + "/", (root / "target").string() + "/",
-        {"own.gif", "img\\deep.gif", "link.gif", "linked\\secret.gif", "pipe.gif"});
+    const std::vector<std::string> copied =
+        kvprojectfiles::copyMediaFiles((root / "work").string() + "/", (root / "target").string() + "/",
+                                       {"own.gif", "img\\deep.gif", "link.gif", "linked\\secret.gif", "pipe.gif"});
     EXPECT_EQ(copied, (std::vector<std::string>{"own.gif", "img\\deep.gif"}));
     EXPECT_FALSE(fs::exists(root / "target" / "link.gif"));
     EXPECT_FALSE(fs::exists(root / "target" / "linked"));

@@ -51,17 +51,47 @@ std::vector<std::string> names(const Json& actions) {
 
 TEST(AsCompilerTest, EverySnippetDecodesIntoVersion5ActionsWithBranchesOnActions) {
     IncludeFolder folder;
-    const std::set<std::string> version5 = {
-        "ConstantPool", "DefineFunction", "Push", "Pop", "GetVariable", "SetVariable", "GetMember", "SetMember",
-        "CallFunction", "CallMethod", "NewObject", "NewMethod", "Return", "If", "Jump", "Not", "Add2", "Subtract",
-        "Multiply", "Divide", "Modulo", "Less2", "Equals2", "StackSwap", "PushDuplicate", "StoreRegister", "Trace",
-        "BitAnd", "BitOr", "BitXor", "BitLShift", "BitRShift", "BitURShift", "Increment", "Decrement", "ToNumber",
-        "ToString", "ToInteger", "TypeOf", "Delete", "Delete2", "DefineLocal", "DefineLocal2", "InitArray",
-        "InitObject", "Enumerate", "With", "SetTarget", "SetTarget2", "GetUrl", "GetUrl2", "GotoFrame", "GotoFrame2",
-        "GotoLabel", "WaitForFrame", "WaitForFrame2", "Play", "Stop", "NextFrame", "PreviousFrame", "ToggleQuality", "StopSounds", "CloneSprite",
-        "RemoveSprite", "GetProperty", "SetProperty", "StartDrag", "EndDrag", "GetTime", "RandomNumber",
-        "CharToAscii", "AsciiToChar", "MbCharToAscii", "MbAsciiToChar", "StringExtract", "MbStringExtract",
-        "StringLength", "MbStringLength", "StringAdd", "TargetPath", "Call", "End"};
+    const std::set<std::string> version5 = {"ConstantPool",  "DefineFunction",
+                                            "Push",          "Pop",
+                                            "GetVariable",   "SetVariable",
+                                            "GetMember",     "SetMember",
+                                            "CallFunction",  "CallMethod",
+                                            "NewObject",     "NewMethod",
+                                            "Return",        "If",
+                                            "Jump",          "Not",
+                                            "Add2",          "Subtract",
+                                            "Multiply",      "Divide",
+                                            "Modulo",        "Less2",
+                                            "Equals2",       "StackSwap",
+                                            "PushDuplicate", "StoreRegister",
+                                            "Trace",         "BitAnd",
+                                            "BitOr",         "BitXor",
+                                            "BitLShift",     "BitRShift",
+                                            "BitURShift",    "Increment",
+                                            "Decrement",     "ToNumber",
+                                            "ToString",      "ToInteger",
+                                            "TypeOf",        "Delete",
+                                            "Delete2",       "DefineLocal",
+                                            "DefineLocal2",  "InitArray",
+                                            "InitObject",    "Enumerate",
+                                            "With",          "SetTarget",
+                                            "SetTarget2",    "GetUrl",
+                                            "GetUrl2",       "GotoFrame",
+                                            "GotoFrame2",    "GotoLabel",
+                                            "WaitForFrame",  "WaitForFrame2",
+                                            "Play",          "Stop",
+                                            "NextFrame",     "PreviousFrame",
+                                            "ToggleQuality", "StopSounds",
+                                            "CloneSprite",   "RemoveSprite",
+                                            "GetProperty",   "SetProperty",
+                                            "StartDrag",     "EndDrag",
+                                            "GetTime",       "RandomNumber",
+                                            "CharToAscii",   "AsciiToChar",
+                                            "MbCharToAscii", "MbAsciiToChar",
+                                            "StringExtract", "MbStringExtract",
+                                            "StringLength",  "MbStringLength",
+                                            "StringAdd",     "TargetPath",
+                                            "Call",          "End"};
     std::vector<std::vector<uint8_t>> blocks;
     std::vector<std::string> labels;
     for (const Snippet& s : as_snippets::snippets()) {
@@ -115,7 +145,8 @@ std::vector<uint8_t> movieFor(const std::vector<std::vector<uint8_t>>& frames) {
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     size_t start = 0;
-    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) out.push_back(text.substr(start, nl - start));
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        out.push_back(text.substr(start, nl - start));
     out.push_back(text.substr(start));
     return out;
 }
@@ -132,8 +163,8 @@ std::map<size_t, std::vector<std::string>> nodeOutput(const std::vector<Snippet>
         indexes.push_back(i);
     }
     fs::path out = dir / "out.json";
-    std::string command = "node " + (fs::path(VELUMO_SOURCE_DIR) / "tests/tools/ascompiler/expected.js").string() + " " +
-                          dir.string() + " > " + out.string();
+    std::string command = "node " + (fs::path(VELUMO_SOURCE_DIR) / "tests/tools/ascompiler/expected.js").string() +
+                          " " + dir.string() + " > " + out.string();
     if (std::system(command.c_str()) != 0) throw std::runtime_error("node failed: " + command);
     std::ifstream in(out);
     Json results = Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
@@ -156,7 +187,8 @@ TEST(AsCompilerTest, SnippetsPrintInAPlayerWhatTheyMust) {
         std::vector<std::vector<uint8_t>> frames{ascompiler::compile(s.source, folder.main(), folder.options())};
         for (auto& f : s.frames) frames.push_back(ascompiler::compile(f, folder.main(), folder.options()));
         std::vector<std::string> want = s.expected ? lines(s.expected) : fromNode[i];
-        const int traced = static_cast<int>(std::count_if(want.begin(), want.end(), [](const std::string& l) { return !l.starts_with("open "); }));
+        const int traced = static_cast<int>(
+            std::count_if(want.begin(), want.end(), [](const std::string& l) { return !l.starts_with("open "); }));
         auto result = MoviePlayer::instance().play(
             movieFor(frames), {PlayStep::traces(traced), PlayStep::wait(s.frames.empty() ? 30 : 400)});
         std::vector<std::string> got = result.trace;
@@ -170,11 +202,13 @@ TEST(AsCompilerTest, SnippetsPrintInAPlayerWhatTheyMust) {
 TEST(AsCompilerTest, IfFrameLoadedSkipsExactlyItsBlock) {
     for (const char* frame : {"3", "n + 1", "\"f3\""}) {
         SCOPED_TRACE(frame);
-        auto bytes = ascompiler::compile(std::string("ifFrameLoaded(") + frame + ") { trace(\"a\"); if (x) y(); }\nstop();", "w.as");
+        auto bytes = ascompiler::compile(
+            std::string("ifFrameLoaded(") + frame + ") { trace(\"a\"); if (x) y(); }\nstop();", "w.as");
         auto decoded = SwfCheck::checkActions(bytes);
         ASSERT_TRUE(decoded.ok) << decoded.error;
         const auto& actions = decoded.actions().items();
-        auto wait = std::find_if(actions.begin(), actions.end(), [](const Json& a) { return a["action"].str().starts_with("WaitForFrame"); });
+        auto wait = std::find_if(actions.begin(), actions.end(),
+                                 [](const Json& a) { return a["action"].str().starts_with("WaitForFrame"); });
         ASSERT_NE(wait, actions.end());
         size_t after = static_cast<size_t>(wait - actions.begin()) + 1 + static_cast<size_t>((*wait)["skip"].integer());
         ASSERT_LT(after, actions.size());
@@ -198,10 +232,12 @@ TEST(AsCompilerTest, BadSourcesAreRefusedWithTheirPositions) {
         {"var n:Number = 1;", "main.as:1:6: type annotations need ActionScript 2"},
         {"function f(a:Number) {}", "main.as:1:13: type annotations need ActionScript 2"},
         {"mc.beginFill(0xFF0000);", "main.as:1:4: beginFill needs a version 6 player or later"},
-        {"_root.createEmptyMovieClip(\"a\", 1);", "main.as:1:7: createEmptyMovieClip needs a version 6 player or later"},
+        {"_root.createEmptyMovieClip(\"a\", 1);",
+         "main.as:1:7: createEmptyMovieClip needs a version 6 player or later"},
         {"with (mc) {\n  lineTo(1, 2);\n}\nmc.lineTo(3, 4);", "main.as:4:4: lineTo needs a version 6 player or later"},
         {"id = setInterval(f, 10);", "main.as:1:6: setInterval needs a version 6 player"},
-        {"mc.onEnterFrame = function () { _x++; };", "main.as:1:4: onEnterFrame handlers need a version 6 player; use a clip event"},
+        {"mc.onEnterFrame = function () { _x++; };",
+         "main.as:1:4: onEnterFrame handlers need a version 6 player; use a clip event"},
         {"Key.addListener(this);", "main.as:1:5: addListener needs a version 6 player or later"},
         {"function B() { super(); }", "main.as:1:16: super needs a version 6 player"},
         {"_global.x = 1;", "main.as:1:1: _global needs a version 6 player"},
@@ -230,7 +266,8 @@ TEST(AsCompilerTest, BadSourcesAreRefusedWithTheirPositions) {
         {"a = b @ c;", "main.as:1:7: unexpected character '@'"},
         {"x = 1 y = 2;", "main.as:1:7: expected ';' before 'y'"},
         {"var s = \"a\\0b\";", "main.as:1:11: a string cannot hold a zero character"},
-        {"s = \"\\u0041\\u0100\";", "main.as:1:12: characters above \\u00FF do not fit the strings of a version 5 movie"},
+        {"s = \"\\u0041\\u0100\";",
+         "main.as:1:12: characters above \\u00FF do not fit the strings of a version 5 movie"},
         {"s = 'ok\\xZ1';", "main.as:1:8: bad \\x escape in string"},
         {"x = 08z;", "main.as:1:7: a name cannot start with a digit"},
         {"f(,);", "main.as:1:3: unexpected ','"},
@@ -246,7 +283,9 @@ TEST(AsCompilerTest, BadSourcesAreRefusedWithTheirPositions) {
         } catch (const ascompiler::CompileError& e) {
             EXPECT_EQ(std::string(e.what()), c.error) << c.source;
             EXPECT_EQ(e.file, "main.as");
-            EXPECT_EQ(std::string(e.what()).rfind(e.file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": ", 0), 0u);
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          e.file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": ", 0),
+                      0u);
         }
     }
 }
@@ -296,8 +335,10 @@ TEST(AsCompilerTest, DeepNestingAndOverlongCodeAreErrorsNotCrashes) {
     }
     // Code longer than a branch or a function body can span is refused too.
     const std::pair<std::string, std::string> tooLong[] = {
-        {"if (a) {\n" + repeat("x = x + 1;\n", 4000) + "}", "long.as:1:1: the code is too long for a branch (more than 32 KB)"},
-        {"\nfunction f() {\n" + repeat("x = x + 1;\n", 8000) + "}", "long.as:2:1: a function body is longer than 65535 bytes"},
+        {"if (a) {\n" + repeat("x = x + 1;\n", 4000) + "}",
+         "long.as:1:1: the code is too long for a branch (more than 32 KB)"},
+        {"\nfunction f() {\n" + repeat("x = x + 1;\n", 8000) + "}",
+         "long.as:2:1: a function body is longer than 65535 bytes"},
     };
     for (auto& [source, message] : tooLong) {
         try {
@@ -308,7 +349,8 @@ TEST(AsCompilerTest, DeepNestingAndOverlongCodeAreErrorsNotCrashes) {
         }
     }
     // Long but flat code is fine.
-    EXPECT_NO_THROW(ascompiler::compile(repeat("x = x + 1;\n", 5000) + "y = " + repeat("(", 100) + "1" + repeat(")", 100) + ";", "flat.as"));
+    EXPECT_NO_THROW(ascompiler::compile(
+        repeat("x = x + 1;\n", 5000) + "y = " + repeat("(", 100) + "1" + repeat(")", 100) + ";", "flat.as"));
 }
 
 TEST(AsCompilerTest, IncludeErrorsNameTheIncludedFile) {
@@ -326,7 +368,8 @@ TEST(AsCompilerTest, IncludeErrorsNameTheIncludedFile) {
     };
     std::string dir = folder.dir.string();
     EXPECT_EQ(error("#include \"bad.as\""), dir + "/bad.as:2:5: strict equality (===) needs a version 6 player");
-    EXPECT_EQ(error("x = 1;\n#include \"deeper/one.as\""), dir + "/deeper/../bad.as:2:5: strict equality (===) needs a version 6 player");
+    EXPECT_EQ(error("x = 1;\n#include \"deeper/one.as\""),
+              dir + "/deeper/../bad.as:2:5: strict equality (===) needs a version 6 player");
     EXPECT_EQ(error("#include \"self.as\""), dir + "/self.as:1:1: \"self.as\" includes itself");
     EXPECT_EQ(error("\n #include \"nowhere.as\""), folder.main() + ":2:2: include file \"nowhere.as\" not found");
     EXPECT_THROW(ascompiler::compileFile(folder.dir / "absent.as"), ascompiler::CompileError);
@@ -356,7 +399,8 @@ trace({a: "{name}"}.a);)";
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ(SwfCheck::strayBranches(decoded), std::vector<std::string>{});
     std::string text(after.begin(), after.end());
-    for (const char* gone : {"{greeting}", "{name}", "{url}", "{clip}"}) EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+    for (const char* gone : {"{greeting}", "{name}", "{url}", "{clip}"})
+        EXPECT_EQ(text.find(gone), std::string::npos) << gone;
     for (const char* there : {"A much longer greeting than the variable, ", "http://127.0.0.1:1/x"})
         EXPECT_NE(text.find(there), std::string::npos) << there;
 
@@ -373,7 +417,8 @@ TEST(AsCompilerTest, ToolWritesWhatTheLibraryCompiles) {
     folder.write("broken.as", "x = ;\n");
     const fs::path tool = fs::path(VELUMO_BUILD_DIR) / "tools/ascompiler/ascompile";
     fs::path out = folder.dir / "out.bin";
-    std::string command = tool.string() + " " + folder.main() + " -o " + out.string() + " -I " + (folder.dir / "inc").string();
+    std::string command =
+        tool.string() + " " + folder.main() + " -o " + out.string() + " -I " + (folder.dir / "inc").string();
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(out, std::ios::binary);
     std::vector<uint8_t> written{std::istreambuf_iterator<char>(in), {}};

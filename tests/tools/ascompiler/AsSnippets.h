@@ -213,8 +213,9 @@ trace(2147483648); trace(-2147483649); trace(-0 + 1); trace(3000000000 | 0); tra
 trace({1.5: "x"}[1.5]); trace(1.25e2);
 trace('single "quoted"'); trace("tab\there"); trace("\x41\u0042"); trace("back\\slash");
 trace("{name}"); trace("a{b}c" + "{"); trace("}{");)"},
-        {"semicolons and comments", "var a = 1\nvar b = 2 // comment\n/* block\n comment */ trace(a + b)\n"
-                                    "var c = a\n++b\ntrace(c + \" \" + b)\nfunction f() { return 3 }\ntrace(f())"},
+        {"semicolons and comments",
+         "var a = 1\nvar b = 2 // comment\n/* block\n comment */ trace(a + b)\n"
+         "var c = a\n++b\ntrace(c + \" \" + b)\nfunction f() { return 3 }\ntrace(f())"},
         {"many strings", manyStrings()},
         {"include", "#include \"lib/twice.as\"\n#include \"shared.as\"\ntrace(twice(21)); trace(shared);",
          "42\nshared and more"},
@@ -223,15 +224,19 @@ trace("{name}"); trace("a{b}c" + "{"); trace("}{");)"},
         {"number printing", "trace(0.1 + 0.2); trace(1 / 3); trace(Math.PI); trace(1e21); trace(123456789012345680);",
          "0.3\n0.333333333333333\n3.14159265358979\n1e+21\n1.23456789012346e+17"},
         {"undefined in version 5", R"(trace("[" + undefined + "]"); var u; trace("u=" + u); trace(undefined);
-u++; trace(u); trace(typeof null); trace(noSuchVariable + 1);)", "[]\nu=\nundefined\n1\nnull\n1"},
+u++; trace(u); trace(typeof null); trace(noSuchVariable + 1);)",
+         "[]\nu=\nundefined\n1\nnull\n1"},
         // A string is true when it reads as a number other than 0.
-        {"strings as booleans", R"(trace("a" && "b"); trace(!"s"); trace(!"1"); if ("0") trace("no"); else trace("zero");)",
+        {"strings as booleans",
+         R"(trace("a" && "b"); trace(!"s"); trace(!"1"); if ("0") trace("no"); else trace("zero");)",
          "a\ntrue\nfalse\nzero"},
         // Functions see their own locals and the timeline, not the locals of the function that made them.
         {"no closures", R"(
 function adder(n) { return function (x) { return x + n; }; }
-var add2 = adder(2); trace(add2(5)); n = 100; trace(adder(10)(1));)", "5\n101"},
-        {"switch compares with ==", R"(switch ("1") { case 1: trace("loose"); break; default: trace("strict"); })", "loose"},
+var add2 = adder(2); trace(add2(5)); n = 100; trace(adder(10)(1));)",
+         "5\n101"},
+        {"switch compares with ==", R"(switch ("1") { case 1: trace("loose"); break; default: trace("strict"); })",
+         "loose"},
 
         // Movie clips and the timeline.
         {"this, _root, _parent, _level0", R"(
@@ -248,12 +253,14 @@ eval("w1") += 2; trace(w1); trace(eval("w1")++); trace(w1);
 set("w" + 2, "by set"); trace(w2);
 trace(/:name);
 tellTarget("mc") { trace(../:name); }
-trace(/mc/../:name);)", "7\n8\n8\n8\nmc\n5\n7\n7\n8\nby set\nmc\nmc\nmc"},
+trace(/mc/../:name);)",
+         "7\n8\n8\n8\nmc\n5\n7\n7\n8\nby set\nmc\nmc\nmc"},
         {"properties", R"(
 setProperty("mc", _x, 40); trace(getProperty("mc", _x)); trace(mc._x);
 setProperty(mc, _alpha, 50); trace(getProperty(mc, _alpha));
 trace(getProperty("/mc", _name)); mc._y = 12; trace(getProperty(mc, _y));
-trace(_root._currentframe);)", "40\n40\n50\nmc\n12\n1"},
+trace(_root._currentframe);)",
+         "40\n40\n50\nmc\n12\n1"},
         {"duplicate, attach, remove", R"(
 duplicateMovieClip("mc", "copy", 5); trace(copy._name); trace(typeof copy);
 removeMovieClip("copy"); trace(typeof copy);
@@ -266,7 +273,8 @@ trace(mc.inside);
 var t = "/mc";
 tellTarget(t) { trace(_name); }
 with (mc) { trace(_name); }
-trace(_name == "");)", "set in mc\nmc\nmc\ntrue"},
+trace(_name == "");)",
+         "set in mc\nmc\nmc\ntrue"},
         {"global functions with actions of their own", R"(
 var t = getTimer(); trace(typeof t); trace(t >= 0);
 var r = random(5); trace(r >= 0 && r < 5 && r == int(r));
@@ -282,30 +290,43 @@ ifFrameLoaded(1) { trace("one loaded"); }
 var f = 1;
 ifFrameLoaded(f) { if (f) { trace("by number"); } else { trace("never"); } }
 ifFrameLoaded("f1") trace("by label");
-trace("after");)", "one loaded\nby number\nby label\nafter"},
+trace("after");)",
+         "one loaded\nby number\nby label\nafter"},
         {"player objects: Color, Sound, Key, Mouse", R"(
 var c = new Color(mc); c.setRGB(0xFF0000); trace(c.getRGB().toString(16));
 var s = new Sound(); trace(typeof s.setVolume);
 trace(Key.SPACE); trace(typeof Key.isDown("a")); Mouse.hide(); Mouse.show();
-trace(Math.min(mc._x, 3));)", "ff0000\nfunction\n32\nboolean\n0"},
+trace(Math.min(mc._x, 3));)",
+         "ff0000\nfunction\n32\nboolean\n0"},
         {"getURL", R"(
 getURL("http://127.0.0.1:1/{page}.html", "_blank");
 var where = "http://127.0.0.1:1/computed";
 getURL(where, "_blank");
-trace("asked");)", "asked\nopen http://127.0.0.1:1/%7Bpage%7D.html _blank\nopen http://127.0.0.1:1/computed _blank"},
-        {"goto with numbers", "trace(\"one\"); gotoAndStop(3);", "one\nthree",
+trace("asked");)",
+         "asked\nopen http://127.0.0.1:1/%7Bpage%7D.html _blank\nopen http://127.0.0.1:1/computed _blank"},
+        {"goto with numbers",
+         "trace(\"one\"); gotoAndStop(3);",
+         "one\nthree",
          {"trace(\"two\");", "trace(\"three\");"}},
-        {"goto with labels and expressions", "var to = 1 + 1; gotoAndStop(to);", "two\nthree",
+        {"goto with labels and expressions",
+         "var to = 1 + 1; gotoAndStop(to);",
+         "two\nthree",
          {"trace(\"two\"); gotoAndStop(\"f3\");", "trace(\"three\"); stop();"}},
-        {"play, stop, next and previous frames", R"(
+        {"play, stop, next and previous frames",
+         R"(
 count++; trace("f1 " + count);
-if (count > 1) { stop(); } else { nextFrame(); })", "f1 1\nf2\nf1 2",
+if (count > 1) { stop(); } else { nextFrame(); })",
+         "f1 1\nf2\nf1 2",
          {"trace(\"f2\"); prevFrame();", "trace(\"never\");"}},
         // A function keeps the strings of the block that defined it when another block calls it.
-        {"functions across action blocks", "function f() { return \"from f\"; }\nobj = {m: function () { return \"from m\"; }};",
-         "other\nfrom f\nfrom m", {"trace(\"other\"); trace(f()); trace(obj.m()); stop();"}},
-        {"gotoAndPlay and call", "call(\"f3\"); trace(\"after call\"); gotoAndPlay(2);",
-         "in f3\nafter call\nf2\nin f3", {"trace(\"f2\");", "trace(\"in f3\"); stop();"}},
+        {"functions across action blocks",
+         "function f() { return \"from f\"; }\nobj = {m: function () { return \"from m\"; }};",
+         "other\nfrom f\nfrom m",
+         {"trace(\"other\"); trace(f()); trace(obj.m()); stop();"}},
+        {"gotoAndPlay and call",
+         "call(\"f3\"); trace(\"after call\"); gotoAndPlay(2);",
+         "in f3\nafter call\nf2\nin f3",
+         {"trace(\"f2\");", "trace(\"in f3\"); stop();"}},
     };
 }
 

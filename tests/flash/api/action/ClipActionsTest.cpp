@@ -44,8 +44,8 @@ std::string toHex(const Bytes& bytes) {
     return s;
 }
 
-const Bytes kStop = hex("07 00");         // stop, end
-const Bytes kPlay = hex("06 00");         // play, end
+const Bytes kStop = hex("07 00");  // stop, end
+const Bytes kPlay = hex("06 00");  // play, end
 constexpr int kEnterFrame = 0x0002;
 constexpr int kConstruct = 0x00040000;  // a later movies' event beyond 16 bits
 
@@ -67,10 +67,15 @@ struct Case {
 // later (32-bit flags; a key-press handler's key code inside its length).
 const Case kCases[] = {
     {"load, version 5", 5, 1, {{ClipAction::LOAD, kStop}}, "0000 0100 0100 02000000 0700 0000"},
-    {"two handlers, version 4", 4, 3, {{ClipAction::LOAD, kStop}, {kEnterFrame, kPlay}},
+    {"two handlers, version 4",
+     4,
+     3,
+     {{ClipAction::LOAD, kStop}, {kEnterFrame, kPlay}},
      "0000 0300 0100 02000000 0700 0200 02000000 0600 0000"},
     {"load, version 6", 6, 1, {{ClipAction::LOAD, kStop}}, "0000 01000000 01000000 02000000 0700 00000000"},
-    {"key press and construct, version 7", 7, ClipAction::KEY_PRESS | kConstruct,
+    {"key press and construct, version 7",
+     7,
+     ClipAction::KEY_PRESS | kConstruct,
      {{ClipAction::KEY_PRESS, kStop, 0x41}, {kConstruct | ClipAction::LOAD, kPlay}},
      "0000 00000600 00000200 03000000 41 0700 01000400 02000000 0600 00000000"},
     {"no handlers, version 6", 6, 0, {}, "0000 00000000 00000000"},
@@ -133,7 +138,8 @@ TEST(ClipActionsTest, FormFollowsTheMovieVersion) {
         ASSERT_EQ(decoded.size(), c.handlers.size()) << r.json;
         for (std::size_t i = 0; i < c.handlers.size(); ++i) {
             Bytes actions = c.handlers[i].actions;
-            if (c.handlers[i].flags & ClipAction::KEY_PRESS) actions.insert(actions.begin(), static_cast<uint8_t>(c.handlers[i].keyCode));
+            if (c.handlers[i].flags & ClipAction::KEY_PRESS)
+                actions.insert(actions.begin(), static_cast<uint8_t>(c.handlers[i].keyCode));
             EXPECT_EQ(decoded[i]["actions"].str(), toHex(actions)) << i;
         }
         EXPECT_EQ(SwfCheck::tagTypes(r.tags()), (std::vector<std::string>{"DefineSprite", "PlaceObject", "ShowFrame"}));
@@ -145,11 +151,11 @@ TEST(ClipActionsTest, BadBlocksRaise) {
         int version;
         const char* bytes;
     } cases[] = {
-        {5, "0000 0100 0100 FF000000 00"},                   // length beyond the data
-        {6, "0000 01000000 01000000 FFFFFFFF 00"},           // negative length
+        {5, "0000 0100 0100 FF000000 00"},                     // length beyond the data
+        {6, "0000 01000000 01000000 FFFFFFFF 00"},             // negative length
         {6, "0000 00000200 00000200 00000000 0000 00000000"},  // key press without room for its key code
-        {6, "0000 01000000 01000000 02000000 0700 0000"},     // the closing 0 cut short
-        {6, "0000 0100"},                                    // the mask cut short
+        {6, "0000 01000000 01000000 02000000 0700 0000"},      // the closing 0 cut short
+        {6, "0000 0100"},                                      // the mask cut short
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);

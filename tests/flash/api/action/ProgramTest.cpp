@@ -149,15 +149,13 @@ struct RewriteCase {
 const RewriteCase kRewrite[] = {
     {"push string grows, forward jump over it grows", "99 02 00 08 00 96 05 00 00 '{v}'0 00",
      "99 02 00 0B 00 96 08 00 00 'LONGER'0 00"},
-    {"backward if over the push", "96 05 00 00 '{v}'0 9D 02 00 F3 FF 00",
-     "96 08 00 00 'LONGER'0 9D 02 00 F0 FF 00"},
+    {"backward if over the push", "96 05 00 00 '{v}'0 9D 02 00 F3 FF 00", "96 08 00 00 'LONGER'0 9D 02 00 F0 FF 00"},
     {"jump with offset 0 stays", "99 02 00 00 00 00", "99 02 00 00 00 00"},
     {"brace only inside a number: same bytes", "96 05 00 07 7B 00 00 00 00", "96 05 00 07 7B 00 00 00 00"},
     {"push of mixed values",
      "96 20 00 05 01 00 '{v}'0 02 03 04 07 08 09 01 00 00 80 3F 07 7B 00 00 00 06 00 00 00 00 00 00 F0 3F 00",
      "96 23 00 05 01 00 'LONGER'0 02 03 04 07 08 09 01 00 00 80 3F 07 7B 00 00 00 06 00 00 00 00 00 00 F0 3F 00"},
-    {"unknown push type ends the rebuild", "96 07 00 00 '{v}'0 0A 7B 00",
-     "96 0A 00 00 'LONGER'0 0A 7B 00", false},
+    {"unknown push type ends the rebuild", "96 07 00 00 '{v}'0 0A 7B 00", "96 0A 00 00 'LONGER'0 0A 7B 00", false},
     {"constant pool of none", "88 02 00 00 00 00", "88 02 00 00 00 00"},
     {"constant pool entries", "88 08 00 02 00 'a'0 '{v}'0 00", "88 0B 00 02 00 'a'0 'LONGER'0 00"},
     {"get url both strings", "83 08 00 '{v}'0 '{v}'0 00", "83 0E 00 'LONGER'0 'LONGER'0 00"},
@@ -236,7 +234,7 @@ TEST(ProgramTest, PushesThatOutgrowOneRecordAreSpreadAndJoined) {
                     const Json& value = v["value"];
                     stack.push_back(value.type() == Json::Type::String ? value.str()
                                     : value.type() == Json::Type::Bool ? (value.boolean() ? "true" : "false")
-                                                                           : std::to_string(value.integer()));
+                                                                       : std::to_string(value.integer()));
                 }
             }
         }
@@ -270,22 +268,22 @@ TEST(ProgramTest, HostileBytesRaiseTheLibraryException) {
         const char* bytes;
         bool constancyFails;  // the constancy test reads no branch and no number
     } cases[] = {
-        {"", true},                                // nothing at all
-        {"96 03 00 00 'a'0", true},                // no End action
-        {"96 05 00 00 'a'0", true},                // record longer than the list
-        {"96", true},                              // length cut short
-        {"83 02 00 'a'0 00", true},                // second string outside the record
-        {"8B 02 00 'ab' 00", true},                // string without its 0 inside the record
-        {"88 03 00 05 00 'a'0 00", true},          // more pool entries than the record holds
-        {"99 02 00 FF 7F 00", false},              // forward branch past the end
-        {"99 02 00 00 80 00", false},              // backward branch before the start
-        {"9D 01 00 00 00", false},                 // branch offset outside its record
-        {"9B 04 00 'f'0 00 00 00", false},         // function cut short
-        {"9B 05 00 00 00 00 FF FF 00", false},     // function body past the end
-        {"94 02 00 10 00 00", false},              // with block past the end
-        {"81 01 00 05 00", false},                 // goto frame without its frame
-        {"96 03 00 07 7B 00 00", false},           // push number cut short
-        {"96 03 00 00 '{v'", false},               // push string without its 0
+        {"", true},                             // nothing at all
+        {"96 03 00 00 'a'0", true},             // no End action
+        {"96 05 00 00 'a'0", true},             // record longer than the list
+        {"96", true},                           // length cut short
+        {"83 02 00 'a'0 00", true},             // second string outside the record
+        {"8B 02 00 'ab' 00", true},             // string without its 0 inside the record
+        {"88 03 00 05 00 'a'0 00", true},       // more pool entries than the record holds
+        {"99 02 00 FF 7F 00", false},           // forward branch past the end
+        {"99 02 00 00 80 00", false},           // backward branch before the start
+        {"9D 01 00 00 00", false},              // branch offset outside its record
+        {"9B 04 00 'f'0 00 00 00", false},      // function cut short
+        {"9B 05 00 00 00 00 FF FF 00", false},  // function body past the end
+        {"94 02 00 10 00 00", false},           // with block past the end
+        {"81 01 00 05 00", false},              // goto frame without its frame
+        {"96 03 00 07 7B 00 00", false},        // push number cut short
+        {"96 03 00 00 '{v'", false},            // push string without its 0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -341,7 +339,8 @@ TEST(ProgramTest, ClipActionsBlockRoundTrip) {
 }
 
 TEST(ProgramTest, ClipActionsWithBadLengthsRaise) {
-    for (const char* c : {"00 00 01 00 01 00 FF 00 00 00 00", "00 00 01 00 01 00 FF FF FF FF 00", "00 00 01 00 01 00"}) {
+    for (const char* c :
+         {"00 00 01 00 01 00 FF 00 00 00 00", "00 00 01 00 01 00 FF FF FF FF 00", "00 00 01 00 01 00"}) {
         SCOPED_TRACE(c);
         FlashBuffer in(hex(c));
         EXPECT_THROW(ClipActions::parse(in, 5), QEException);
@@ -375,8 +374,8 @@ TEST(ProgramTest, ClipActionsThroughReaderAndWriter) {
     const Bytes program = hex("96 03 00 00 'x'0 96 05 00 00 '{v}'0 1D 00");
     TagList tags;
     tags.sprite(1, 1, TagList().showFrame().end())
-        .tag(TAG_PLACE_OBJECT2, cat({u8(0x82), u16(1), u16(1), u16(0), u16(1), u16(1), u32(static_cast<uint32_t>(program.size())),
-                                     program, u16(0)}))
+        .tag(TAG_PLACE_OBJECT2, cat({u8(0x82), u16(1), u16(1), u16(0), u16(1), u16(1),
+                                     u32(static_cast<uint32_t>(program.size())), program, u16(0)}))
         .showFrame()
         .end();
     auto file = FlashFile::parse("clip.swf", FlashBuffer(tags.movie(1, 5)));
@@ -395,11 +394,11 @@ TEST(ProgramTest, ProcessedTemplateKeepsEveryBranchOnAnAction) {
     using namespace velumo_test;
     InstallDir dir;
     dir.init();
-    const Bytes script = hex(
-        "9B 06 00 'f'0 00 00 09 00 96 05 00 00 '{v}'0 3E "           // function f() { return "{v}"; }
-        "96 03 00 00 'o'0 1C 94 02 00 09 00 96 05 00 00 '{v}'0 17 "  // with (o) { "{v}"; }
-        "99 02 00 09 00 96 05 00 00 '{v}'0 17 "                      // a jump over a push
-        "96 05 00 00 '{v}'0 17 9D 02 00 F2 FF 00");                  // an if back to the push before it
+    const Bytes script =
+        hex("9B 06 00 'f'0 00 00 09 00 96 05 00 00 '{v}'0 3E "           // function f() { return "{v}"; }
+            "96 03 00 00 'o'0 1C 94 02 00 09 00 96 05 00 00 '{v}'0 17 "  // with (o) { "{v}"; }
+            "99 02 00 09 00 96 05 00 00 '{v}'0 17 "                      // a jump over a push
+            "96 05 00 00 '{v}'0 17 9D 02 00 F2 FF 00");                  // an if back to the push before it
     TagList tags;
     tags.templateMarker().tag(TAG_DO_ACTION, script).showFrame().end();
     auto file = FlashFile::parse("script.swf", FlashBuffer(tags.movie(1, 5)));

@@ -103,7 +103,9 @@ TEST_F(ButtonTest, Button2WithItsTagsDecodesAndRoundTrips) {
     ASSERT_EQ(b["actions"].size(), 2u) << result.json;
     EXPECT_TRUE(b["actions"][0]["conditions"]["idleToOverUp"].boolean());
     EXPECT_TRUE(b["actions"][1]["conditions"]["overDownToOverUp"].boolean());
-    EXPECT_EQ(b["actions"][1]["actions"].str(), "96040000626200" "00");
+    EXPECT_EQ(b["actions"][1]["actions"].str(),
+              "96040000626200"
+              "00");
     EXPECT_EQ(tagOf(tags, "DefineButtonColorTransform")["buttonId"].integer(), id);
     const Json& s = tagOf(tags, "DefineButtonSound");
     EXPECT_EQ(s["buttonId"].integer(), id);
@@ -178,14 +180,18 @@ TEST_F(ButtonTest, TemplateButtonBringsItsTextAndSubstitutesItsActions) {
     const Json& b = tagOf(result.tags(), "DefineButton");
     EXPECT_EQ(b["records"][0]["characterId"].integer(), tagOf(result.tags(), "DefineText")["id"].integer());
     ASSERT_EQ(b["actions"].size(), 1u);
-    EXPECT_EQ(b["actions"][0]["actions"].str(), "96070000" "68656c6c6f00" "00");
+    EXPECT_EQ(b["actions"][0]["actions"].str(),
+              "96070000"
+              "68656c6c6f00"
+              "00");
 }
 
 // A record with filters or a blend mode is not read: that button stays as its bytes, and its
 // colour transform still attaches to it.
 TEST_F(ButtonTest, ButtonsOfLaterMoviesAreKeptAsBytes) {
     Bytes body = cat({u16(2), u8(0), u16(0), record2(0x2F, 1, 1), u8(3), u8(0)});
-    auto file = readMovie(TagList().shape(1).tag(34, body).tag(23, cat({u16(2), redAddCXForm()})).place(2, 1).showFrame().end().movie(1));
+    auto file = readMovie(
+        TagList().shape(1).tag(34, body).tag(23, cat({u16(2), redAddCXForm()})).place(2, 1).showFrame().end().movie(1));
     auto kept = std::dynamic_pointer_cast<flash::KeptDef>(file->getDefsByID().get(2));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->getAttached().size(), 1u);
@@ -202,8 +208,8 @@ TEST_F(ButtonTest, HostileBytesGiveTheLibraryError) {
         Bytes swf;
         const char* key;
     } cases[] = {
-        {"action offset past the end", movie(TagList().tag(34, cat({u16(2), u8(0), u16(200), record2(1, 1, 1), u8(0)}))),
-         "readPastEnd"},
+        {"action offset past the end",
+         movie(TagList().tag(34, cat({u16(2), u8(0), u16(200), record2(1, 1, 1), u8(0)}))), "readPastEnd"},
         {"condition size past the end",
          movie(TagList().tag(34, cat({u16(2), u8(0), u16(10), record2(1, 1, 1), u8(0), u16(90), u16(1), u8(0)}))),
          "readPastEnd"},
@@ -214,7 +220,8 @@ TEST_F(ButtonTest, HostileBytesGiveTheLibraryError) {
          "readPastEnd"},
         {"colour transform for a shape", movie(TagList().tag(23, cat({u16(1), redAddCXForm()}))), "wrongCharacter"},
         {"colour transform for nothing", movie(TagList().tag(23, cat({u16(9), redAddCXForm()}))), "undefinedCharacter"},
-        {"sound that is a button", movie(TagList().tag(34, records).tag(17, cat({u16(2), u16(2), u8(0), u16(0), u16(0), u16(0)}))),
+        {"sound that is a button",
+         movie(TagList().tag(34, records).tag(17, cat({u16(2), u16(2), u8(0), u16(0), u16(0), u16(0)}))),
          "wrongCharacter"},
         {"sound of a kept button that is no sound",
          movie(TagList()
@@ -226,7 +233,8 @@ TEST_F(ButtonTest, HostileBytesGiveTheLibraryError) {
                    .tag(34, cat({u16(2), u8(0), u16(0), record2(0x2F, 1, 1), u8(3), u8(0)}))
                    .tag(17, cat({u16(2), u16(9), u8(0), u16(0), u16(0), u16(0)}))),
          "undefinedCharacter"},
-        {"sound info cut short", movie(TagList().tag(14, sound(3)).tag(34, records).tag(17, cat({u16(2), u16(3), u8(0x08), u8(9)}))),
+        {"sound info cut short",
+         movie(TagList().tag(14, sound(3)).tag(34, records).tag(17, cat({u16(2), u16(3), u8(0x08), u8(9)}))),
          "readPastEnd"},
     };
     for (const Case& c : cases) EXPECT_EQ(errorKey([&] { rewriteMovie(c.swf); }), c.key) << c.what;
@@ -252,5 +260,6 @@ TEST_F(ButtonTest, DefinitionsNamedLaterComeBeforeTheirUsers) {
     auto result = SwfCheck::checkMovie(out);
     ASSERT_TRUE(result.ok) << result.error;
     auto types = SwfCheck::tagTypes(result.tags());
-    EXPECT_LT(std::find(types.begin(), types.end(), "DefineFont"), std::find(types.begin(), types.end(), "DefineDynamicText"));
+    EXPECT_LT(std::find(types.begin(), types.end(), "DefineFont"),
+              std::find(types.begin(), types.end(), "DefineDynamicText"));
 }

@@ -94,7 +94,8 @@ protected:
 
     std::string file(const std::string& name, const Bytes& bytes) {
         auto path = std::filesystem::temp_directory_path() / ("velumo-bitmap-" + std::to_string(::getpid()) + name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
         files.push_back(path);
         return path.string();
     }
@@ -199,10 +200,13 @@ TEST_F(BitmapTest, AskingForTheBoundsOfAReadJPEGMakesItReEncode) {
 TEST_F(BitmapTest, ReadBitmapTagsWriteBack) {
     Bytes tables{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x02, 0xFF, 0xD9};
     // Only a frame header: the checker reads no more of it.
-    Bytes abbreviated{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x01, 0x00, 0x01, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9};
+    Bytes abbreviated{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x01,
+                      0x00, 0x01, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9};
     Bytes jpeg3 = cat({u32(17), abbreviated, Bytes{0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}});
-    Bytes lossless5 = cat({u8(5), u16(1), u16(1), Bytes{0x78, 0x9C, 0x63, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01}});
-    Bytes lossless3 = cat({u8(3), u16(1), u16(1), u8(0), Bytes{0x78, 0x9C, 0x63, 0x60, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x07, 0x00, 0x01}});
+    Bytes lossless5 =
+        cat({u8(5), u16(1), u16(1), Bytes{0x78, 0x9C, 0x63, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01}});
+    Bytes lossless3 = cat({u8(3), u16(1), u16(1), u8(0),
+                           Bytes{0x78, 0x9C, 0x63, 0x60, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x07, 0x00, 0x01}});
     Bytes withTables = TagList()
                            .tag(6, cat({u16(3), abbreviated}))  // before the tables: no dependency
                            .tag(8, tables)
@@ -222,9 +226,9 @@ TEST_F(BitmapTest, ReadBitmapTagsWriteBack) {
     auto result = SwfCheck::checkMovie(out);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(SwfCheck::tagTypes(result.tags()),
-              (std::vector<std::string>{"DefineJpegTables", "DefineBitmap", "PlaceObject", "DefineBitmap", "PlaceObject",
-                                        "DefineBitmap", "PlaceObject", "DefineBitmap", "PlaceObject", "DefineBitmap",
-                                        "PlaceObject", "ShowFrame"}))
+              (std::vector<std::string>{"DefineJpegTables", "DefineBitmap", "PlaceObject", "DefineBitmap",
+                                        "PlaceObject", "DefineBitmap", "PlaceObject", "DefineBitmap", "PlaceObject",
+                                        "DefineBitmap", "PlaceObject", "ShowFrame"}))
         << result.json;
     // Tag by tag: code, long header, body after the id.
     struct Tag {
@@ -242,7 +246,8 @@ TEST_F(BitmapTest, ReadBitmapTagsWriteBack) {
             len = out[at] | out[at + 1] << 8 | out[at + 2] << 16;
             at += 4;
         }
-        tags.push_back({head >> 6, longForm, Bytes(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + len))});
+        tags.push_back({head >> 6, longForm,
+                        Bytes(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + len))});
         at += len;
     }
     ASSERT_EQ(tags.size(), 13u);
@@ -270,7 +275,10 @@ TEST_F(BitmapTest, NewInstanceScalesAndCentres) {
         bool scale, center;
         double sx, sy;
         int tx, ty;
-    } cases[] = {{false, false, 1, 1, 0, 0}, {true, false, 2, 2, 0, 0}, {true, true, 2, 2, -2000, -1000}, {false, true, 1, 1, -1000, -500}};
+    } cases[] = {{false, false, 1, 1, 0, 0},
+                 {true, false, 2, 2, 0, 0},
+                 {true, true, 2, 2, -2000, -1000},
+                 {false, true, 1, 1, -1000, -500}};
     for (const auto& c : cases) {
         auto inst = bitmap->newInstance(4000, 2000, c.scale, c.center);
         ASSERT_TRUE(inst->matrix);
@@ -289,7 +297,13 @@ TEST_F(BitmapTest, HeaderScan) {
         int type, width, height, comps;
         bool fails;
     } cases[] = {
-        {"SOF0 after an APP0", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x32, 0x00, 0x64, 0x03}, 0, 100, 50, 3, false},
+        {"SOF0 after an APP0",
+         {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x32, 0x00, 0x64, 0x03},
+         0,
+         100,
+         50,
+         3,
+         false},
         {"progressive", {0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00, 0x02, 0x00, 0x03, 0x01}, 0, 3, 2, 1, false},
         {"no frame", {0xFF, 0xD8, 0xFF, 0xD9}, 1, 0, 0, 0, false},
         {"length field beyond the data", {0xFF, 0xD8, 0xFF, 0xE0, 0x00}, 0, 0, 0, 0, true},
@@ -318,8 +332,9 @@ TEST_F(BitmapTest, HeaderScan) {
 // hostile bytes could declare a huge image).
 TEST_F(BitmapTest, UndecodableJPEGFailsAndStaysUnchanged) {
     Bytes full = makeJpeg(64, 64);
-    for (const Bytes& broken : {Bytes{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x10, 0x03, 0xFF, 0xD9},
-                                Bytes(full.begin(), full.end() - 200)}) {
+    for (const Bytes& broken :
+         {Bytes{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x10, 0x03, 0xFF, 0xD9},
+          Bytes(full.begin(), full.end() - 200)}) {
         FlashBuffer fob(broken);
         auto bitmap = JPEGBitmap::newJPEGBitmap(fob);
         EXPECT_THROW(bitmap->processImage(0.8f), QEException);

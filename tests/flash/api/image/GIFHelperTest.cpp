@@ -36,8 +36,10 @@ Decoded decode(const std::vector<uint8_t>& file) {
     for (int y = 0; y < h; ++y) {
         size_t row = tableBytes + static_cast<size_t>(y * (w + d.padding));
         for (int x = 0; x < w + d.padding; ++x) {
-            if (x < w) d.pixels.push_back(raw.at(row + static_cast<size_t>(x)));
-            else EXPECT_EQ(raw.at(row + static_cast<size_t>(x)), 0) << "padding byte";
+            if (x < w)
+                d.pixels.push_back(raw.at(row + static_cast<size_t>(x)));
+            else
+                EXPECT_EQ(raw.at(row + static_cast<size_t>(x)), 0) << "padding byte";
         }
     }
     return d;
@@ -93,10 +95,12 @@ TEST(GIFHelperTest, ColourTables) {
     // Without a global table the 16 default colours repeat over 256 entries.
     Decoded none = decode(readFixture("gif-no-global-table.gif"));
     ASSERT_EQ(none.table.size(), 768u);
-    EXPECT_EQ(std::vector<uint8_t>(none.table.begin() + 21, none.table.begin() + 24), (std::vector<uint8_t>{200, 200, 200}));
+    EXPECT_EQ(std::vector<uint8_t>(none.table.begin() + 21, none.table.begin() + 24),
+              (std::vector<uint8_t>{200, 200, 200}));
     EXPECT_EQ(std::vector<uint8_t>(none.table.begin() + 3 * 16 + 21, none.table.begin() + 3 * 16 + 24),
               (std::vector<uint8_t>{200, 200, 200}));
-    EXPECT_EQ(std::vector<uint8_t>(none.table.begin() + 3 * 255, none.table.end()), (std::vector<uint8_t>{255, 255, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(none.table.begin() + 3 * 255, none.table.end()),
+              (std::vector<uint8_t>{255, 255, 255}));
 
     // A transparent index gives RGBA entries with that entry all zero.
     Decoded t = decode(readFixture("gif-transparent.gif"));
@@ -104,8 +108,8 @@ TEST(GIFHelperTest, ColourTables) {
     ASSERT_EQ(t.table.size(), 16u);
     for (int i = 0; i < 4; ++i) {
         auto rgb = codecs::paletteEntry(i);
-        std::vector<uint8_t> want = i == 2 ? std::vector<uint8_t>{0, 0, 0, 0}
-                                           : std::vector<uint8_t>{rgb[0], rgb[1], rgb[2], 255};
+        std::vector<uint8_t> want =
+            i == 2 ? std::vector<uint8_t>{0, 0, 0, 0} : std::vector<uint8_t>{rgb[0], rgb[1], rgb[2], 255};
         EXPECT_EQ(std::vector<uint8_t>(t.table.begin() + 4 * i, t.table.begin() + 4 * i + 4), want) << i;
     }
 

@@ -84,7 +84,8 @@ Decoded decodeWithLibjpeg(const Bytes& jpeg, J_COLOR_SPACE space = JCS_RGB) {
     d.components = cinfo.output_components;
     d.pixels.resize(static_cast<size_t>(d.width) * static_cast<size_t>(d.height) * static_cast<size_t>(d.components));
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = d.pixels.data() + static_cast<size_t>(cinfo.output_scanline) * static_cast<size_t>(d.width * d.components);
+        JSAMPROW row =
+            d.pixels.data() + static_cast<size_t>(cinfo.output_scanline) * static_cast<size_t>(d.width * d.components);
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
@@ -108,7 +109,8 @@ std::pair<double, int> difference(const Decoded& d, const std::function<ImageRGB
     for (int y = 0; y < d.height; ++y)
         for (int x = 0; x < d.width; ++x) {
             ImageRGB c = colour(x, y);
-            const uint8_t* p = &d.pixels[(static_cast<size_t>(y) * static_cast<size_t>(d.width) + static_cast<size_t>(x)) * 3];
+            const uint8_t* p =
+                &d.pixels[(static_cast<size_t>(y) * static_cast<size_t>(d.width) + static_cast<size_t>(x)) * 3];
             for (int k = 0; k < 3; ++k) {
                 int diff = std::abs(p[k] - (k == 0 ? c.red : k == 1 ? c.green : c.blue));
                 sum += diff;
@@ -128,9 +130,9 @@ TEST(JPEGFileFormat2Test, LibjpegDecodesCloseToTheSource) {
     // Smooth pictures come back nearly unchanged; a busy one loses detail to the chroma
     // subsampling and the quantization, more so at lower quality.
     const Case cases[] = {
-        {64, 48, 100, false, 2.0, 8}, {64, 48, 75, false, 2.5, 10}, {37, 29, 62, false, 3.0, 14},
-        {17, 17, 75, false, 2.5, 10}, {2, 2, 75, false, 2.0, 5},    {1, 9, 75, false, 3.5, 10},
-        {9, 1, 75, false, 3.5, 10},   {1, 1, 100, false, 2.0, 3},   {80, 60, 100, true, 40.0, 255},
+        {64, 48, 100, false, 2.0, 8},  {64, 48, 75, false, 2.5, 10}, {37, 29, 62, false, 3.0, 14},
+        {17, 17, 75, false, 2.5, 10},  {2, 2, 75, false, 2.0, 5},    {1, 9, 75, false, 3.5, 10},
+        {9, 1, 75, false, 3.5, 10},    {1, 1, 100, false, 2.0, 3},   {80, 60, 100, true, 40.0, 255},
         {80, 60, 25, true, 55.0, 255},
     };
     for (const auto& c : cases) {
@@ -164,8 +166,8 @@ TEST(JPEGFileFormat2Test, LuminanceSurvivesAtHighestQuality) {
 
 TEST(JPEGFileFormat2Test, HeaderSegmentsAndTables) {
     Bytes jpeg = encode(rgbImage(300, 2, smooth), 62);
-    const Bytes head = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00,
-                        0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+    const Bytes head = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46,
+                        0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
     ASSERT_GT(jpeg.size(), 200u);
     EXPECT_EQ(Bytes(jpeg.begin(), jpeg.begin() + 20), head);
     EXPECT_EQ(Bytes(jpeg.begin() + 20, jpeg.begin() + 25), (Bytes{0xFF, 0xDB, 0x00, 0x43, 0x00}));
@@ -188,7 +190,8 @@ TEST(JPEGFileFormat2Test, HeaderSegmentsAndTables) {
         jpeg_set_quality(&cinfo, q, TRUE);
         for (int t = 0; t < 2; ++t) {
             auto ours = JPEGFileFormat2::scaledQuantizationTable(t, q);
-            for (int i = 0; i < 64; ++i) ASSERT_EQ(ours[i], cinfo.quant_tbl_ptrs[t]->quantval[i]) << q << " " << t << " " << i;
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(ours[i], cinfo.quant_tbl_ptrs[t]->quantval[i]) << q << " " << t << " " << i;
         }
     }
     EXPECT_EQ(JPEGFileFormat2::scaledQuantizationTable(0, 50)[0], 16);
@@ -246,7 +249,9 @@ TEST(JPEGFileFormat2Test, ImageDepthsAndRefusals) {
             for (int x = 0; x < 16; ++x) img.setPixel(x, y, static_cast<uint32_t>((x / 8) + 2 * (y / 8)));
         Decoded d = decodeWithLibjpeg(encode(img, 100));
         ASSERT_EQ(d.error, "");
-        EXPECT_LE(difference(d, [&](int x, int y) { return colours[static_cast<size_t>((x / 8) + 2 * (y / 8))]; }).first, 6.0);
+        EXPECT_LE(
+            difference(d, [&](int x, int y) { return colours[static_cast<size_t>((x / 8) + 2 * (y / 8))]; }).first,
+            6.0);
     }
     ImageData rgb565(8, 8, 16, PaletteData::direct(0xF800, 0x07E0, 0x001F));
     for (int y = 0; y < 8; ++y)
@@ -287,7 +292,8 @@ TEST(JPEGFileFormat2Test, StreamsKeepTheirBytes) {
     auto indexed = [](int depth, int w, int h) {
         std::vector<ImageRGB> colours;
         for (int i = 0; i < (1 << depth); ++i)
-            colours.push_back({static_cast<uint8_t>(i * 37), static_cast<uint8_t>(255 - i * 13), static_cast<uint8_t>(i * i)});
+            colours.push_back(
+                {static_cast<uint8_t>(i * 37), static_cast<uint8_t>(255 - i * 13), static_cast<uint8_t>(i * i)});
         ImageData img(w, h, depth, PaletteData::indexed(colours), 4);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) img.setPixel(x, y, static_cast<uint32_t>((x * 7 + y * 3) % (1 << depth)));

@@ -69,7 +69,8 @@ Bytes ihdr(uint32_t w, uint32_t h, int depth, int colorType, int interlace = 0) 
     Bytes b;
     put32(b, w);
     put32(b, h);
-    b.insert(b.end(), {static_cast<uint8_t>(depth), static_cast<uint8_t>(colorType), 0, 0, static_cast<uint8_t>(interlace)});
+    b.insert(b.end(),
+             {static_cast<uint8_t>(depth), static_cast<uint8_t>(colorType), 0, 0, static_cast<uint8_t>(interlace)});
     return chunk("IHDR", b);
 }
 
@@ -105,7 +106,9 @@ TEST(PNGHelperTest, TrueColourAndGreyFilesGiveAlphaRedGreenBlue) {
         bool transparent;
         Pixel expected;
     };
-    auto rgb8 = [](int x, int y) { return argb(255, sample(x, y, 0, 256), sample(x, y, 1, 256), sample(x, y, 2, 256)); };
+    auto rgb8 = [](int x, int y) {
+        return argb(255, sample(x, y, 0, 256), sample(x, y, 1, 256), sample(x, y, 2, 256));
+    };
     auto greyOf = [](int depth, std::function<int(int)> level) {
         return [depth, level](int x, int y) {
             int v = level(sample(x, y, 0, 1 << depth));
@@ -119,7 +122,8 @@ TEST(PNGHelperTest, TrueColourAndGreyFilesGiveAlphaRedGreenBlue) {
         {"png-rgba8-adam7.png", 11, 10, true,
          [&](int x, int y) {
              int a = sample(x, y, 3, 256);
-             return argb(a, fold(sample(x, y, 0, 256), a), fold(sample(x, y, 1, 256), a), fold(sample(x, y, 2, 256), a));
+             return argb(a, fold(sample(x, y, 0, 256), a), fold(sample(x, y, 1, 256), a),
+                         fold(sample(x, y, 2, 256), a));
          }},
         {"png-rgb16.png", 5, 4, false,
          [](int x, int y) {
@@ -169,10 +173,8 @@ TEST(PNGHelperTest, PalettedFilesGiveColourTableAndPaddedIndexRows) {
         int width, height, depth, entries;
     };
     const Case cases[] = {
-        {"png-pal1-adam7.png", 10, 9, 1, 2},
-        {"png-pal2-adam7.png", 10, 9, 2, 4},
-        {"png-pal4-adam7.png", 10, 9, 4, 16},
-        {"png-pal8.png", 7, 6, 8, 200},
+        {"png-pal1-adam7.png", 10, 9, 1, 2},       {"png-pal2-adam7.png", 10, 9, 2, 4},
+        {"png-pal4-adam7.png", 10, 9, 4, 16},      {"png-pal8.png", 7, 6, 8, 200},
         {"png-gamma-before-plte.png", 4, 2, 8, 4},
     };
     for (const auto& c : cases) {
@@ -210,8 +212,8 @@ TEST(PNGHelperTest, PaletteTransparency) {
 
     // Two entries of one colour: every pixel of that colour takes the first, whatever its alpha.
     Bytes rows = {0, 0x1B};  // 2-bit indices 0, 1, 2, 3
-    Decoded same = decode(png({ihdr(4, 1, 2, 3), chunk("PLTE", {9, 9, 9, 9, 9, 9, 1, 2, 3, 4, 5, 6}),
-                               chunk("tRNS", {255, 40}), idat(rows)}));
+    Decoded same = decode(png(
+        {ihdr(4, 1, 2, 3), chunk("PLTE", {9, 9, 9, 9, 9, 9, 1, 2, 3, 4, 5, 6}), chunk("tRNS", {255, 40}), idat(rows)}));
     EXPECT_EQ(Bytes(same.raw.begin() + 16, same.raw.end()), (Bytes{0, 0, 2, 3}));
 }
 
@@ -274,11 +276,13 @@ TEST(PNGHelperTest, MalformedFilesFailWithTheirCause) {
         {"critical chunk", png({ihdr(1, 1, 8, 0), chunk("ABCD", {}), grey}), "Error while reading file",
          "Unknown critical chunk ABCD"},
         {"header CRC", badCrc, "Error while reading file", "Invalid CRC for IHDR chunk"},
-        {"bit depth", png({ihdr(1, 1, 3, 2), grey}), "Error while reading file", "Invalid bit depth: 3 for color type: RGB"},
+        {"bit depth", png({ihdr(1, 1, 3, 2), grey}), "Error while reading file",
+         "Invalid bit depth: 3 for color type: RGB"},
         {"colour type", png({ihdr(1, 1, 8, 5), grey}), "Error while reading file", "Invalid color type: 5"},
         {"size", png({ihdr(0, 5, 8, 0), grey}), "Error while reading file", "Invalid image size: 0x5"},
         {"interlace", png({ihdr(1, 1, 8, 0, 2), grey}), "Error while reading file", "Unsupported interlace method: 2"},
-        {"two headers", png({ihdr(1, 1, 8, 0), ihdr(1, 1, 8, 0), grey}), "Error while reading file", "Duplicate header chunks"},
+        {"two headers", png({ihdr(1, 1, 8, 0), ihdr(1, 1, 8, 0), grey}), "Error while reading file",
+         "Duplicate header chunks"},
         {"data before header", png({grey}), "Error while reading file", "Data chunks before header"},
         {"no palette", png({ihdr(1, 1, 8, 3), idat({0, 0})}), "Error while reading file", "Missing palette"},
         {"palette size", png({ihdr(1, 1, 8, 3), chunk("PLTE", {1, 2, 3, 4}), idat({0, 0})}), "Error while reading file",
@@ -287,7 +291,8 @@ TEST(PNGHelperTest, MalformedFilesFailWithTheirCause) {
          "Misplaced palette chunk"},
         {"transparency for RGBA", png({ihdr(1, 1, 8, 6), chunk("tRNS", {0, 0}), idat({0, 1, 2, 3, 4})}),
          "Error while reading file", "Unexpected transparency chunk"},
-        {"transparency CRC", [] {
+        {"transparency CRC",
+         [] {
              Bytes f = png({ihdr(1, 1, 8, 0), chunk("tRNS", {0, 7}), idat({0, 1})});
              f[8 + 25 + 8 + 2] ^= 0x80;
              return f;
@@ -300,8 +305,10 @@ TEST(PNGHelperTest, MalformedFilesFailWithTheirCause) {
          "Corrupt compressed data: invalid block type"},
         // Sizes that the limit or the data cannot hold are refused before the pixels are allocated.
         {"huge", png({ihdr(65535, 65535, 8, 6), grey}), "Error while reading file", "Image too large: 65535x65535"},
-        {"too little data", png({ihdr(4000, 4000, 8, 6), grey}), "Reached unexpected EOF", "image data too short for 4000x4000"},
-        {"short rows", png({ihdr(3, 3, 8, 0), idat({0, 1, 2, 3, 0, 1})}), "Reached unexpected EOF", "image data ends early"},
+        {"too little data", png({ihdr(4000, 4000, 8, 6), grey}), "Reached unexpected EOF",
+         "image data too short for 4000x4000"},
+        {"short rows", png({ihdr(3, 3, 8, 0), idat({0, 1, 2, 3, 0, 1})}), "Reached unexpected EOF",
+         "image data ends early"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -319,7 +326,8 @@ TEST(PNGHelperTest, MalformedFilesFailWithTheirCause) {
     // Every cut of a real file ends in the end-of-data error.
     const Bytes good = readFixture("png-rgb8-adam7.png");
     for (size_t n = 0; n + 12 < good.size(); ++n) {
-        EXPECT_EQ(errorOf(Bytes(good.begin(), good.begin() + static_cast<long>(n))).first, "Reached unexpected EOF") << n;
+        EXPECT_EQ(errorOf(Bytes(good.begin(), good.begin() + static_cast<long>(n))).first, "Reached unexpected EOF")
+            << n;
     }
 }
 
@@ -339,12 +347,17 @@ TEST(PNGHelperTest, OneBitGiantCostsItsOwnDepth) {
         const char* what;
         Bytes file;
         int format;
-        Bytes head;             // the colour table before the rows
+        Bytes head;                 // the colour table before the rows
         Bytes evenPixel, oddPixel;  // one pixel of the rows 0, 2, ... and 1, 3, ...
     };
     const Case cases[] = {
         {"grey", png({ihdr(side, side, 1, 0), idat(rows)}), 5, {}, argb(255, 255, 255, 255), argb(255, 0, 0, 0)},
-        {"palette", png({ihdr(side, side, 1, 3), chunk("PLTE", {9, 8, 7, 6, 5, 4}), idat(rows)}), 3, {9, 8, 7, 6, 5, 4}, {1}, {0}},
+        {"palette",
+         png({ihdr(side, side, 1, 3), chunk("PLTE", {9, 8, 7, 6, 5, 4}), idat(rows)}),
+         3,
+         {9, 8, 7, 6, 5, 4},
+         {1},
+         {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -98,9 +98,9 @@ TEST(ShapeTest, EdgeBitCounts) {
         StrightEdgeRecord edge;
         Bytes bits;
     } cases[] = {
-        {StrightEdgeRecord::newHLine(1), {0xC4, 0x20}},         // 11 0001 00 001
-        {StrightEdgeRecord::newHLine(4), {0xC8, 0x40}},         // 11 0010 00 0100
-        {StrightEdgeRecord::newVLine(-1), {0xC5, 0xE0}},        // 11 0001 01 111
+        {StrightEdgeRecord::newHLine(1), {0xC4, 0x20}},     // 11 0001 00 001
+        {StrightEdgeRecord::newHLine(4), {0xC8, 0x40}},     // 11 0010 00 0100
+        {StrightEdgeRecord::newVLine(-1), {0xC5, 0xE0}},    // 11 0001 01 111
         {StrightEdgeRecord::newLine(3, -4), {0xCA, 0x78}},  // 11 0010 1 0011 1100
     };
     for (auto& c : cases) {
@@ -145,8 +145,21 @@ TEST(ShapeTest, BuiltShapesDecode) {
     using Edges = std::vector<std::pair<long long, long long>>;
     const Edges expected[] = {
         {{2080, 0}, {0, 1080}, {-2080, 0}, {0, -1080}},
-        {{33000, 0}, {33000, 0}, {0, 50000}, {0, 50000}, {0, 50000}, {0, 50000}, {-33000, 0}, {-33000, 0},
-         {0, -50000}, {0, -50000}, {0, -50000}, {0, -50000}, {46666, -23333}, {46667, -23334}, {46667, -23334}},
+        {{33000, 0},
+         {33000, 0},
+         {0, 50000},
+         {0, 50000},
+         {0, 50000},
+         {0, 50000},
+         {-33000, 0},
+         {-33000, 0},
+         {0, -50000},
+         {0, -50000},
+         {0, -50000},
+         {0, -50000},
+         {46666, -23333},
+         {46667, -23334},
+         {46667, -23334}},
         {{0, 0}},
     };
     for (size_t i = 0; i < shapes.size(); ++i) {
@@ -201,12 +214,11 @@ Bytes templateShape() {
         0x01, 0x14, 0x00, 0x01, 0x02, 0x03,  // one line: width 20, RGB
         0x11,                                // 1 fill bit, 1 line bit
         // style change: move (n=1: 0, 0), new styles; then the byte-aligned arrays
-        0x44, 0x20,
-        0x01, 0x41, 0x63, 0x00, 0x02, 0x00,  // one fill: clipped bitmap 99 (unknown)
-        0x00,                                // no lines
-        0x11,                                // bits
-        0xC4, 0x20,                          // edge h +1
-        0x00,                                // end
+        0x44, 0x20, 0x01, 0x41, 0x63, 0x00, 0x02, 0x00,  // one fill: clipped bitmap 99 (unknown)
+        0x00,                                            // no lines
+        0x11,                                            // bits
+        0xC4, 0x20,                                      // edge h +1
+        0x00,                                            // end
     };
 }
 
@@ -225,8 +237,8 @@ TEST_F(TemplateShapeTest, TemplateShapeKeepsItsBytesWithNewBitmapIds) {
     Bytes expected = tag;
     expected[0] = 0x9E;  // short form now that the length fits
     expected.erase(expected.begin() + 2, expected.begin() + 6);
-    expected[2] = 0x02;               // shape id
-    expected[8] = 0x01;               // bitmap id
+    expected[2] = 0x02;                  // shape id
+    expected[8] = 0x01;                  // bitmap id
     expected[23] = expected[24] = 0xFF;  // unknown bitmap
     EXPECT_EQ(out.toBytes(), expected);
 
@@ -237,13 +249,13 @@ TEST_F(TemplateShapeTest, TemplateShapeKeepsItsBytesWithNewBitmapIds) {
 
 TEST_F(TemplateShapeTest, TemplateMorphShapeBitmapIds) {
     Bytes tag = {
-        0x97, 0x0B,  // tag 46, 23 bytes
-        0x04, 0x00,  // id 4
-        0x08, 0x00, 0x08, 0x00,  // start and end bounds
-        0x0A, 0x00, 0x00, 0x00,  // offset of the end edges
+        0x97, 0x0B,                                      // tag 46, 23 bytes
+        0x04, 0x00,                                      // id 4
+        0x08, 0x00, 0x08, 0x00,                          // start and end bounds
+        0x0A, 0x00, 0x00, 0x00,                          // offset of the end edges
         0x01, 0x40, 0x07, 0x00, 0x02, 0x00, 0x02, 0x00,  // tiled bitmap 7, two identity matrices
-        0x00,  // no lines
-        0x00, 0x00, 0x00, 0x00,  // edges are not examined
+        0x00,                                            // no lines
+        0x00, 0x00, 0x00, 0x00,                          // edges are not examined
     };
     auto shape = LazyMorphShape::parse(*readerWithBitmap7(tag, TAG_DEFINE_MORPH_SHAPE));
     ASSERT_EQ(shape->getBitmapRefs().size(), 1u);
@@ -261,7 +273,8 @@ TEST_F(TemplateShapeTest, TemplateMorphShapeBitmapIds) {
 TEST_F(TemplateShapeTest, TemplateMovieRoundTrip) {
     Bytes shape = templateShape();
     shape.erase(shape.begin(), shape.begin() + 8);  // header and id
-    const Bytes lossless = {0x07, 0x00, 0x05, 0x01, 0x00, 0x01, 0x00, 0x78, 0x9C, 0x63, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01};
+    const Bytes lossless = {0x07, 0x00, 0x05, 0x01, 0x00, 0x01, 0x00, 0x78, 0x9C, 0x63,
+                            0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01};
     // Bitmap 7 of the template; the shape's second fill names a character the movie lacks.
     velumo_test::TagList tags;
     tags.tag(TAG_DEFINE_BITS_LOSSLESS, lossless)

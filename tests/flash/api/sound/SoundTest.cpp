@@ -43,15 +43,17 @@ int bitrateIndex(int version, int kbps) {
 
 int rateIndex(int hz) {
     switch (hz) {
-        case 48000: case 24000: case 12000: return 1;
-        case 32000: case 16000: case 8000: return 2;
+        case 48000:
+        case 24000:
+        case 12000: return 1;
+        case 32000:
+        case 16000:
+        case 8000: return 2;
         default: return 0;
     }
 }
 
-int frameBytes(const FrameSpec& f) {
-    return (f.version == 1 ? 144 : 72) * f.kbps * 1000 / f.hz + (f.padded ? 1 : 0);
-}
+int frameBytes(const FrameSpec& f) { return (f.version == 1 ? 144 : 72) * f.kbps * 1000 / f.hz + (f.padded ? 1 : 0); }
 
 Bytes frame(const FrameSpec& f) {
     Bytes b(static_cast<size_t>(frameBytes(f)), 0);
@@ -114,9 +116,11 @@ TEST_F(SoundTest, MP3FilesGiveSampleCountRateAndChannels) {
         {"MPEG-2 22.05 kHz, 10 frames", frames(v2, 10), 5760, 2, true, 10u * static_cast<size_t>(frameBytes(v2))},
         {"MPEG-2.5 11.025 kHz mono", frames(v25, 3), 1728, 1, false, 3u * static_cast<size_t>(frameBytes(v25))},
         // 0xFF followed by other bytes, then a frame start: all skipped before the first frame.
-        {"junk before the first frame", cat({Bytes{0x49, 0xFF, 0x00, 0xFF, 0x1F, 0x00}, frames(v1, 2)}), 2304, 3, true, 834},
+        {"junk before the first frame", cat({Bytes{0x49, 0xFF, 0x00, 0xFF, 0x1F, 0x00}, frames(v1, 2)}), 2304, 3, true,
+         834},
         // Frames must follow each other directly: a trailing tag block ends the walk.
-        {"trailing tag block", cat({frames(v1, 2), Bytes{'T', 'A', 'G', 0xFF, 0xFB}, frames(v1, 1)}), 2304, 3, true, 834},
+        {"trailing tag block", cat({frames(v1, 2), Bytes{'T', 'A', 'G', 0xFF, 0xFB}, frames(v1, 1)}), 2304, 3, true,
+         834},
         {"padded frame", frame({1, 128, 44100, true}), 1152, 3, true, 418},
         // The last frame's values decide rate and channels.
         {"last frame decides", cat({frames(v1, 1), frame({1, 128, 44100, false, true})}), 2304, 3, false, 834},
@@ -187,13 +191,14 @@ TEST_F(SoundTest, MadeSoundIsWrittenAsMP3DefineSound) {
 // Template sound tags come back with their data untouched and their ids renewed; stream heads
 // take the tag their values need.
 TEST_F(SoundTest, ReadSoundTagsWriteBack) {
-    Bytes info = cat({u8(0x0F), u32(10), u32(99), u16(3), u8(2), u32(0), u16(100), u16(200), u32(44), u16(0), u16(32768)});
+    Bytes info =
+        cat({u8(0x0F), u32(10), u32(99), u16(3), u8(2), u32(0), u16(100), u16(200), u32(44), u16(0), u16(32768)});
     TagList t = TagList()
                     .tag(14, cat({u16(7), u8(0x2F), u32(1152), Bytes{0x00, 0x00, 0xFF, 0xFB, 0x90, 0x00}}))
                     .tag(15, cat({u16(7), info}))
                     .tag(15, cat({u16(7), u8(0x20)}))
-                    .tag(18, {0x0A, 0x12, 0x40, 0x00})   // ADPCM 5.5 kHz 16-bit: stays 18
-                    .tag(18, {0x0A, 0x16, 0x40, 0x00})   // ADPCM 11 kHz: becomes 45
+                    .tag(18, {0x0A, 0x12, 0x40, 0x00})              // ADPCM 5.5 kHz 16-bit: stays 18
+                    .tag(18, {0x0A, 0x16, 0x40, 0x00})              // ADPCM 11 kHz: becomes 45
                     .tag(45, {0x0F, 0x22, 0x40, 0x00, 0x12, 0x34})  // MP3 with its latency seek
                     .tag(19, {1, 2, 3, 4, 5})
                     .showFrame()
@@ -203,8 +208,8 @@ TEST_F(SoundTest, ReadSoundTagsWriteBack) {
     ASSERT_TRUE(result.ok) << result.error;
     const Json& tags = result.tags();
     EXPECT_EQ(SwfCheck::tagTypes(tags),
-              (std::vector<std::string>{"DefineSound", "StartSound", "StartSound", "SoundStreamHead",
-                                        "SoundStreamHead", "SoundStreamHead", "SoundStreamBlock", "ShowFrame"}))
+              (std::vector<std::string>{"DefineSound", "StartSound", "StartSound", "SoundStreamHead", "SoundStreamHead",
+                                        "SoundStreamHead", "SoundStreamBlock", "ShowFrame"}))
         << result.json;
     const Json& def = find(tags, "DefineSound");
     EXPECT_EQ(def["id"].integer(), 1) << result.json;

@@ -75,7 +75,7 @@ TEST(FontTables, KerningFollowsItsTables) {
     Font f;
     f.kernLeftCodes = {65, 65, 86, 300};
     f.kernRightCodes = {86, 86, 65, 65};
-    f.kernAdjustment = {-70, -10, -40};  // one short: the fourth pair does not exist
+    f.kernAdjustment = {-70, -10, -40};    // one short: the fourth pair does not exist
     EXPECT_EQ(f.getKerning(65, 86), -70);  // the first of two equal pairs
     EXPECT_EQ(f.getKerning(86, 65), -40);
     EXPECT_EQ(f.getKerning(300, 65), 0);

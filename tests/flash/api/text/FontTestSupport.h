@@ -13,13 +13,13 @@ namespace fonttest {
 // one straight edge, filled with fill style 1.
 inline std::vector<uint8_t> glyphShape(int code) {
     flash::FlashBuffer b;
-    b.writeBits(1, 4);  // fill bits
-    b.writeBits(0, 4);  // line bits
+    b.writeBits(1, 4);         // fill bits
+    b.writeBits(0, 4);         // line bits
     b.writeBits(0b000101, 6);  // style change: fill style 1, move to
     b.writeBits(12, 5);
     b.writeBits(code, 12);
     b.writeBits(0, 12);
-    b.writeBits(1, 1);  // fill style 1
+    b.writeBits(1, 1);     // fill style 1
     b.writeBits(0b11, 2);  // straight edge
     b.writeBits(10 - 2, 4);
     b.writeBits(1, 1);  // general line

@@ -74,17 +74,29 @@ TEST_F(TextFieldTest, FieldsDecodeAsMeantAndRoundTrip) {
         const char* what;
         EditText field;
     } cases[] = {
-        {"every part", {F::HAS_FONT | F::HAS_COLOR | F::HAS_MAX_LENGTH | F::HAS_LAYOUT | F::HAS_TEXT | F::MULTILINE |
-                        F::WORD_WRAP | F::BORDER | F::READ_ONLY}},
+        {"every part",
+         {F::HAS_FONT | F::HAS_COLOR | F::HAS_MAX_LENGTH | F::HAS_LAYOUT | F::HAS_TEXT | F::MULTILINE | F::WORD_WRAP |
+          F::BORDER | F::READ_ONLY}},
         {"no font, no text", {0, 1, 0, {}, 0, 0, 0, 0, 0, 0, "v", ""}},
-        {"html password", {F::HAS_TEXT | F::HTML | F::PASSWORD | F::NO_SELECT | F::AUTO_SIZE | F::USE_OUTLINES |
-                               F::HAS_FONT,
-                           1, 400, {}, 0, 0, 0, 0, 0, 0, "a.b", "<b>long enough to need the long header</b>"}},
+        {"html password",
+         {F::HAS_TEXT | F::HTML | F::PASSWORD | F::NO_SELECT | F::AUTO_SIZE | F::USE_OUTLINES | F::HAS_FONT,
+          1,
+          400,
+          {},
+          0,
+          0,
+          0,
+          0,
+          0,
+          0,
+          "a.b",
+          "<b>long enough to need the long header</b>"}},
     };
     std::vector<Bytes> outputs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes swf = TagList().tag(48, fontWithLayout(1)).tag(37, c.field.body(7)).place(7, 1).showFrame().end().movie(1);
+        Bytes swf =
+            TagList().tag(48, fontWithLayout(1)).tag(37, c.field.body(7)).place(7, 1).showFrame().end().movie(1);
         auto file = readMovie(swf);
         auto field = std::dynamic_pointer_cast<TextField>(file->getDefsByID().get(7));
         ASSERT_TRUE(field);
@@ -144,7 +156,8 @@ TEST_F(TextFieldTest, OutlinesBringTheWholeFont) {
     for (int outlines : {0, TextField::USE_OUTLINES}) {
         EditText e;
         e.flags = TextField::HAS_FONT | TextField::HAS_TEXT | outlines;
-        outputs.push_back(writeMovie(*readMovie(TagList().tag(48, fontWithLayout(1)).tag(37, e.body(2)).place(2, 1).showFrame().end().movie(1))));
+        outputs.push_back(writeMovie(*readMovie(
+            TagList().tag(48, fontWithLayout(1)).tag(37, e.body(2)).place(2, 1).showFrame().end().movie(1))));
     }
     auto results = SwfCheck::checkMovies(outputs);
     ASSERT_TRUE(results[0].ok && results[1].ok) << results[0].error << results[1].error;

@@ -39,8 +39,9 @@ TEST(TextFontsWritten, TextsReachedWithoutPlacement) {
         {"exported text", templateWith(TagList().exportAsset(2, "t"))},
         {"exported sprite", templateWith(TagList().sprite(3, 1, inner).exportAsset(3, "s"))},
         {"freed text", templateWith(TagList().tag(3, u16(2)))},
-        {"button", templateWith(TagList().tag(7, cat({u16(4), u8(0x0F), u16(2), u16(1), identityMatrix(), u8(0), u8(0)}))
-                                    .place(4, 1))},
+        {"button",
+         templateWith(
+             TagList().tag(7, cat({u16(4), u8(0x0F), u16(2), u16(1), identityMatrix(), u8(0), u8(0)})).place(4, 1))},
         {"sound start naming the text", templateWith(TagList().tag(15, cat({u16(2), u8(0)})))},
     };
     std::vector<Bytes> outputs;

@@ -47,7 +47,9 @@ struct Line {
     bool operator==(const Line&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Line& l) { return out << '{' << l.x << ", " << l.y << ", \"" << l.chars << "\"}"; }
+std::ostream& operator<<(std::ostream& out, const Line& l) {
+    return out << '{' << l.x << ", " << l.y << ", \"" << l.chars << "\"}";
+}
 
 std::shared_ptr<Text> makeText(const std::vector<RunSpec>& runs, int width, const std::shared_ptr<Font>& font) {
     auto text = Text::newText();
@@ -111,7 +113,9 @@ TEST(TextLayout, BreaksWrapsAlignsAndIndents) {
         // Placing always ends: a character wider than the line, or a line narrower than its
         // margins, stands alone on its line.
         {"character wider than the line", {{"ab"}}, 50, {{0, 900, "a"}, {0, 2000, "b"}}},
-        {"box narrower than its margins", {{"a b", 0, 0, 600, 600}}, 1000,
+        {"box narrower than its margins",
+         {{"a b", 0, 0, 600, 600}},
+         1000,
          {{600, 900, "a"}, {600, 2000, " "}, {600, 3100, "b"}}},
     };
     auto font = evenFont();
@@ -130,7 +134,8 @@ TEST(TextLayout, ScalesFontUnitsByHeightTruncating) {
     auto recs = text->getTextRecords(*font);
     ASSERT_EQ(recs.size(), 1);
     EXPECT_EQ(recs.elementAt(0)->getAdvance(0), 117);  // 500 * 240 / 1024
-    auto* style = dynamic_cast<TextStyleChangeRecord*>(text->getLayout()->getLines().elementAt(0)->getRecords().elementAt(0).get());
+    auto* style = dynamic_cast<TextStyleChangeRecord*>(
+        text->getLayout()->getLines().elementAt(0)->getRecords().elementAt(0).get());
     ASSERT_TRUE(style);
     EXPECT_EQ(style->getY(), 210);  // 900 * 240 / 1024
 }

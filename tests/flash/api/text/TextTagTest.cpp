@@ -31,7 +31,8 @@ Bytes movieOf(const std::vector<std::shared_ptr<FlashDef>>& defs) {
     file.setFrameRate(12 << 8);
     auto main = std::make_shared<Script>(1);
     auto frame = main->newFrame();
-    for (size_t i = 0; i < defs.size(); ++i) frame->addInstance(defs[i], static_cast<int>(i) + 1, Matrix(), std::nullopt);
+    for (size_t i = 0; i < defs.size(); ++i)
+        frame->addInstance(defs[i], static_cast<int>(i) + 1, Matrix(), std::nullopt);
     file.setMainScript(main);
     return file.generate()->toBytes();
 }
@@ -47,7 +48,8 @@ const Json& firstOfType(const Json& tags, const std::string& type) {
 std::string decodedChars(const Json& text, const Json& font) {
     std::string s;
     for (const auto& rec : text["records"].items()) {
-        for (const auto& e : rec["entries"].items()) s.push_back(static_cast<char>(font["codeUnits"][static_cast<size_t>(e["index"].integer())].integer()));
+        for (const auto& e : rec["entries"].items())
+            s.push_back(static_cast<char>(font["codeUnits"][static_cast<size_t>(e["index"].integer())].integer()));
     }
     return s;
 }
@@ -86,8 +88,13 @@ TEST_F(TextTagTest, GeneratorTextRuns) {
         {"unknown attribute skipped", cat({font, {0x86, 0x55}, {0x88, 2}, runA}), {"A"}},
     };
     for (const Case& c : cases) {
-        Bytes swf = TagList().templateMarker().font2(1).text(2, 1).tag(42, cat({u16(2), rect20(), c.entries, u8(0)}))
-                        .end().movie(0);
+        Bytes swf = TagList()
+                        .templateMarker()
+                        .font2(1)
+                        .text(2, 1)
+                        .tag(42, cat({u16(2), rect20(), c.entries, u8(0)}))
+                        .end()
+                        .movie(0);
         auto text = std::dynamic_pointer_cast<Text>(readMovie(swf)->getDefsByID().get(2));
         ASSERT_TRUE(text) << c.what;
         ASSERT_EQ(text->getTextItems().size(), static_cast<int>(c.texts.size())) << c.what;
@@ -96,8 +103,13 @@ TEST_F(TextTagTest, GeneratorTextRuns) {
         }
         EXPECT_EQ(text->getGenBounds(), Rect(0, 0, 20, 20)) << c.what;
     }
-    Bytes swf = TagList().templateMarker().font2(1).text(2, 1)
-                    .tag(42, cat({u16(2), rect20(), cases[0].entries, u8(0)})).end().movie(0);
+    Bytes swf = TagList()
+                    .templateMarker()
+                    .font2(1)
+                    .text(2, 1)
+                    .tag(42, cat({u16(2), rect20(), cases[0].entries, u8(0)}))
+                    .end()
+                    .movie(0);
     auto text = std::dynamic_pointer_cast<Text>(readMovie(swf)->getDefsByID().get(2));
     const auto& first = *text->getTextItems().elementAt(0);
     const auto& second = *text->getTextItems().elementAt(1);
@@ -114,7 +126,10 @@ TEST_F(TextTagTest, GeneratorTextFailures) {
     auto withGenText = [](const Bytes& body) {
         return TagList().templateMarker().font2(1).shape(3).text(2, 1).tag(42, body).end().movie(0);
     };
-    EXPECT_EQ(errorKey([&] { readMovie(withGenText(cat({u16(2), rect20(), {0x81}, u16(3), u8(0)}))); }), "wrongCharacter");
+    EXPECT_EQ(errorKey([&] {
+                  readMovie(withGenText(cat({u16(2), rect20(), {0x81}, u16(3), u8(0)})));
+              }),
+              "wrongCharacter");
     EXPECT_EQ(errorKey([&] { readMovie(withGenText(cat({u16(3), rect20(), u8(0)}))); }), "wrongCharacter");
     EXPECT_EQ(errorKey([&] { readMovie(withGenText(cat({u16(2), rect20(), u8(3), u16('A')}))); }), "readPastEnd");
     // A template text whose GeneratorText never comes has no runs, and cannot be written.
@@ -135,7 +150,8 @@ TEST_F(TextTagTest, DefineTextOfAMovieIsWrittenBackAsDefineText) {
     EXPECT_EQ(lazy->getTextRecords(other).size(), 0);
     auto r = SwfCheck::checkMovie(file->generate()->toBytes());
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(SwfCheck::tagTypes(r.tags()), (std::vector<std::string>{"DefineFont", "DefineText", "PlaceObject", "ShowFrame"}));
+    EXPECT_EQ(SwfCheck::tagTypes(r.tags()),
+              (std::vector<std::string>{"DefineFont", "DefineText", "PlaceObject", "ShowFrame"}));
     const Json& text = firstOfType(r.tags(), "DefineText");
     EXPECT_EQ(text["records"][0]["fontId"].integer(), 1);
     EXPECT_EQ(decodedChars(text, firstOfType(r.tags(), "DefineFont")), "A");
@@ -143,14 +159,31 @@ TEST_F(TextTagTest, DefineTextOfAMovieIsWrittenBackAsDefineText) {
     EXPECT_EQ(errorKey([&] { readMovie(TagList().shape(7).text(9, 7).end().movie(0)); }), "wrongCharacter");
     // Glyph index 1 of a one-glyph font.
     EXPECT_EQ(errorKey([&] {
-        readMovie(TagList().font2(7).tag(11, cat({u16(9), rect20(), identityMatrix(), {0x01, 0x08}, {0x88}, u16(7),
-                                              u16(240), {0x01, 0x80, 0x00}, {0x00}})).end().movie(0));
-    }), "indexOutOfRange");
+                  readMovie(TagList()
+                                .font2(7)
+                                .tag(11, cat({u16(9),
+                                              rect20(),
+                                              identityMatrix(),
+                                              {0x01, 0x08},
+                                              {0x88},
+                                              u16(7),
+                                              u16(240),
+                                              {0x01, 0x80, 0x00},
+                                              {0x00}}))
+                                .end()
+                                .movie(0));
+              }),
+              "indexOutOfRange");
     // Glyphs before any font.
-    EXPECT_EQ(errorKey([&] {
-        readMovie(TagList().font2(7).tag(11, cat({u16(9), rect20(), identityMatrix(), {0x01, 0x08}, {0x01, 0x00, 0x00}, {0x00}}))
-                 .end().movie(0));
-    }), "missingDefinition");
+    EXPECT_EQ(
+        errorKey([&] {
+            readMovie(TagList()
+                          .font2(7)
+                          .tag(11, cat({u16(9), rect20(), identityMatrix(), {0x01, 0x08}, {0x01, 0x00, 0x00}, {0x00}}))
+                          .end()
+                          .movie(0));
+        }),
+        "missingDefinition");
 }
 
 // A character the font lacks is drawn with the space outline under its own code; a font with no
@@ -158,13 +191,17 @@ TEST_F(TextTagTest, DefineTextOfAMovieIsWrittenBackAsDefineText) {
 TEST_F(TextTagTest, MissingCharacters) {
     auto font = fonttest::makeFont({32, 65, 66}, true);
     auto text = Text::newText();
-    text->addTextItem(std::make_shared<TextItem>(std::string("A\xE9" "B"), font, 240, nullptr));
+    text->addTextItem(std::make_shared<TextItem>(std::string("A\xE9"
+                                                             "B"),
+                                                 font, 240, nullptr));
     text->setBounds(Rect(0, 0, 5000, 240));
     auto r = SwfCheck::checkMovie(movieOf({text}));
     ASSERT_TRUE(r.ok) << r.error;
     const Json& f = firstOfType(r.tags(), "DefineFont");
     const Json& t = firstOfType(r.tags(), "DefineText");
-    EXPECT_EQ(decodedChars(t, f), "A\xE9" "B");
+    EXPECT_EQ(decodedChars(t, f),
+              "A\xE9"
+              "B");
     const Json& e9 = f["glyphs"][static_cast<size_t>(t["records"][0]["entries"][1]["index"].integer())]["records"];
     ASSERT_EQ(e9.size(), 2u) << r.json;
     EXPECT_EQ(e9[0]["moveTo"]["x"].integer(), 32) << "the space outline stands in";
