@@ -52,3 +52,8 @@ cmake --build build/test -j "$jobs"
 # Tests that play movies in a browser depend on timing; one that fails is run once more, so a
 # slow moment of a busy machine does not fail the run while a real fault still fails twice.
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
+
+# The SWF library, the generator and the programs' Qt-free logic build and pass without Qt.
+cmake -S . -B build/nogui -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELUMO_SANITIZE=ON -DVELUMO_GUI=OFF
+cmake --build build/nogui -j "$jobs"
+ctest --test-dir build/nogui --output-on-failure -j "$jobs" --timeout 300

@@ -11,7 +11,7 @@
 #include "generator/kvutil.h"
 #include "support/MoviePlayer.h"
 #include "support/SwfCheck.h"
-#include "tools/EffectProject.h"
+#include "effects/EffectProject.h"
 
 // The shipped clock, chart and game effects, as the build makes them from effects/: their demos
 // and movies generated from changed projects, played in the real player.

@@ -14,7 +14,7 @@
 #include "generator/kvutil.h"
 #include "support/MoviePlayer.h"
 #include "support/SwfCheck.h"
-#include "tools/EffectProject.h"
+#include "effects/EffectProject.h"
 
 // The text effects as the build makes them from effects/<name>: their demos, and movies generated
 // from changed projects, played in the real player.

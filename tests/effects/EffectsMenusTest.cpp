@@ -14,7 +14,7 @@
 #include "generator/kvutil.h"
 #include "support/MoviePlayer.h"
 #include "support/SwfCheck.h"
-#include "tools/EffectProject.h"
+#include "effects/EffectProject.h"
 
 // The shipped menu, scroller and page effects, as the build makes them from effects/: their demos
 // and movies (or scripts) generated from changed projects, played in the real player (scripts in

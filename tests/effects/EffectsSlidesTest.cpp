@@ -12,7 +12,7 @@
 #include "generator/kvgenerate.h"
 #include "support/MoviePlayer.h"
 #include "support/SwfCheck.h"
-#include "tools/EffectProject.h"
+#include "effects/EffectProject.h"
 
 // The slide shows as the build makes them from effects/<name>: their demos, and movies generated
 // from changed projects with pictures of our own, played in the real player. The shows share

@@ -9,7 +9,7 @@
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
 #include "support/MoviePlayer.h"
-#include "tools/EffectProject.h"
+#include "effects/EffectProject.h"
 
 // The shipped news ticker, as the build makes it from effects/newsticker: its demo and movies
 // generated from changed projects, played in the real player.

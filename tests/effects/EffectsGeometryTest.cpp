@@ -11,7 +11,7 @@
 #include "generator/kvgenerate.h"
 #include "support/MoviePlayer.h"
 #include "support/SwfCheck.h"
-#include "tools/EffectProject.h"
+#include "effects/EffectProject.h"
 
 // The geometric slide shows (blinds, tiles, twist) as the build makes them from effects/: movies
 // of two plain pictures of our own, a red one giving way to a blue one, caught in the middle of
