@@ -22,7 +22,18 @@ class MovieArena {
 public:
     static MovieArena* create() { return new MovieArena(); }
 
-    void* allocate(std::size_t n, std::size_t align);
+    // The common case inline: the object fits the current block (alignments are powers of two).
+    void* allocate(std::size_t n, std::size_t align) {
+        std::size_t pad = (std::size_t{0} - reinterpret_cast<std::uintptr_t>(cur)) & (align - 1);
+        if ((align & (align - 1)) == 0 && align <= alignof(std::max_align_t) && n != 0 && left >= n &&
+            left - n >= pad) {
+            std::byte* p = cur + pad;
+            cur = p + n;
+            left -= pad + n;
+            return p;
+        }
+        return allocateSlow(n, align);
+    }
     void addRef() noexcept { refs.fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept {
         if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
@@ -38,6 +49,7 @@ private:
 
     MovieArena() = default;
     ~MovieArena();
+    void* allocateSlow(std::size_t n, std::size_t align);
     void* allocateBlock(std::size_t bytes);
 
     std::atomic<long> refs{1};
