@@ -6,6 +6,7 @@
 
 #include "flash/api/CXForm.h"
 #include "flash/api/Matrix.h"
+#include "flash/util/MovieArena.h"
 #include "flash/util/QEVector.h"
 
 namespace flash {
@@ -20,15 +21,23 @@ class Instance;
 class RemoveObject;
 class Script;
 
+// The list of a frame's objects: in the reader's arena for a frame read from a movie (one
+// allocation less per frame), on the heap otherwise.
+using FrameObjects = QEVector<std::shared_ptr<FlashObject>, ArenaOrHeapAllocator<std::shared_ptr<FlashObject>>>;
+
 // One frame: its objects in tag order and an optional label.
-class Frame : public QEVector<std::shared_ptr<FlashObject>> {
+class Frame : public FrameObjects {
 public:
     Frame() = default;
     // A new frame holding the same objects.
-    explicit Frame(const QEVector<std::shared_ptr<FlashObject>>& v) : QEVector(v) {}
-    // Takes the objects, leaving v empty with its capacity; sized like a copy. The reader hands
-    // each frame over this way, saving a reference count round trip per object.
-    explicit Frame(QEVector<std::shared_ptr<FlashObject>>&& v) : QEVector(v.size() + 1) {
+    explicit Frame(const QEVector<std::shared_ptr<FlashObject>>& v) : FrameObjects(v.size() + 1) {
+        for (const auto& o : v) objects.push_back(o);
+    }
+    // Takes the objects, leaving v empty with its capacity; sized like a copy, its list made by
+    // `alloc`. The reader hands each frame over this way, saving a reference count round trip
+    // per object.
+    Frame(QEVector<std::shared_ptr<FlashObject>>&& v, const ArenaOrHeapAllocator<std::shared_ptr<FlashObject>>& alloc)
+        : FrameObjects(v.size() + 1, alloc) {
         for (auto& o : v) objects.push_back(std::move(o));
         v.reset();
     }

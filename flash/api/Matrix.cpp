@@ -9,13 +9,38 @@ namespace flash {
 
 namespace {
 
-// A pair of signed fields behind their 5-bit count.
-void writePair(FlashBuffer& fob, int32_t a, int32_t b, const char* field) {
-    int n = signedBitCount({a, b}, 31, field);
-    fob.writeBits(n, 5);
-    fob.writeBits(a, n);
-    fob.writeBits(b, n);
-}
+// A matrix record is at most 26 bytes: its bits are gathered here and written in one go, which
+// costs much less than a call per field into the buffer (a large movie writes a matrix per
+// placement).
+class RecordBits {
+public:
+    void put(int32_t v, int n) {
+        acc = (acc << n) | (static_cast<uint64_t>(static_cast<uint32_t>(v)) & ((uint64_t{1} << n) - 1));
+        pending += n;
+        while (pending >= 8) {
+            pending -= 8;
+            bytes[len++] = static_cast<uint8_t>(acc >> pending);
+        }
+    }
+    // A pair of signed fields behind their 5-bit count.
+    void putPair(int32_t a, int32_t b, const char* field) {
+        int n = signedBitCount({a, b}, 31, field);
+        put(n, 5);
+        put(a, n);
+        put(b, n);
+    }
+    // The last byte padded with zero bits.
+    void writeTo(FlashBuffer& fob) {
+        if (pending > 0) bytes[len++] = static_cast<uint8_t>(acc << (8 - pending));
+        fob.writeArray(bytes, 0, len);
+    }
+
+private:
+    uint64_t acc = 0;
+    int pending = 0;
+    int len = 0;
+    uint8_t bytes[32];
+};
 
 }  // namespace
 
@@ -31,14 +56,15 @@ void Matrix::scale(double sx, double sy) {
 
 void Matrix::write(FlashBuffer& fob) const {
     fob.initBits();
+    RecordBits bits;
     bool hasScale = scaleX != 1.0 || scaleY != 1.0;
-    fob.writeBool(hasScale);
-    if (hasScale) writePair(fob, Util::double2fixed(scaleX), Util::double2fixed(scaleY), "matrix scale");
+    bits.put(hasScale ? 1 : 0, 1);
+    if (hasScale) bits.putPair(Util::double2fixed(scaleX), Util::double2fixed(scaleY), "matrix scale");
     bool hasRotate = rotateSkew0 != 0.0 || rotateSkew1 != 0.0;
-    fob.writeBool(hasRotate);
-    if (hasRotate) writePair(fob, Util::double2fixed(rotateSkew0), Util::double2fixed(rotateSkew1), "matrix skew");
-    writePair(fob, translateX, translateY, "matrix translation");
-    fob.flushBits();
+    bits.put(hasRotate ? 1 : 0, 1);
+    if (hasRotate) bits.putPair(Util::double2fixed(rotateSkew0), Util::double2fixed(rotateSkew1), "matrix skew");
+    bits.putPair(translateX, translateY, "matrix translation");
+    bits.writeTo(fob);
 }
 
 void Matrix::write(FlashOutput& fob) { write(static_cast<FlashBuffer&>(fob)); }

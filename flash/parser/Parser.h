@@ -69,6 +69,11 @@ public:
     std::shared_ptr<T> make(Args&&... args) const {
         return arena.make<T>(std::forward<Args>(args)...);
     }
+    // For a list that such an object holds (see ArenaOrHeapAllocator).
+    template <class T>
+    ArenaOrHeapAllocator<T> listAllocator() const noexcept {
+        return arena.listAllocator<T>();
+    }
     // The bytes copied into the same arena, for an object made with make to refer to.
     std::span<uint8_t> keepInArena(std::span<const uint8_t> bytes) const { return arena.copy(bytes); }
 

@@ -115,7 +115,7 @@ void attachToKept(TimelineReader& r, const char* kind, int refCode = -1, const c
 void readEnd(TimelineReader& r) { r.ended = true; }
 
 void readShowFrame(TimelineReader& r) {
-    auto frame = r.p.make<Frame>(std::move(r.objects()));
+    auto frame = r.p.make<Frame>(std::move(r.objects()), r.p.listAllocator<std::shared_ptr<FlashObject>>());
     frame->setName(std::move(r.label));
     r.label.reset();
     r.script.getTimeline().addElement(std::move(frame));

@@ -30,7 +30,7 @@ void* MovieArena::allocateBlock(std::size_t bytes) {
     return static_cast<std::byte*>(raw) + kHeader;
 }
 
-void* MovieArena::allocate(std::size_t n, std::size_t align) {
+void* MovieArena::allocateSlow(std::size_t n, std::size_t align) {
     if (align > alignof(std::max_align_t)) throw std::bad_alloc();
     n = std::max<std::size_t>(n, 1);
     std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(cur) % align) % align;

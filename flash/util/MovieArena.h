@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <span>
 #include <utility>
 
@@ -22,7 +24,18 @@ class MovieArena {
 public:
     static MovieArena* create() { return new MovieArena(); }
 
-    void* allocate(std::size_t n, std::size_t align);
+    // The common case inline: the object fits the current block (alignments are powers of two).
+    void* allocate(std::size_t n, std::size_t align) {
+        std::size_t pad = (std::size_t{0} - reinterpret_cast<std::uintptr_t>(cur)) & (align - 1);
+        if ((align & (align - 1)) == 0 && align <= alignof(std::max_align_t) && n != 0 && left >= n &&
+            left - n >= pad) {
+            std::byte* p = cur + pad;
+            cur = p + n;
+            left -= pad + n;
+            return p;
+        }
+        return allocateSlow(n, align);
+    }
     void addRef() noexcept { refs.fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept {
         if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
@@ -38,6 +51,7 @@ private:
 
     MovieArena() = default;
     ~MovieArena();
+    void* allocateSlow(std::size_t n, std::size_t align);
     void* allocateBlock(std::size_t bytes);
 
     std::atomic<long> refs{1};
@@ -79,6 +93,47 @@ private:
     MovieArena* arena;
 };
 
+// For lists that the reader fills in an arena but that anyone may later grow or copy: with an
+// arena it allocates there (each allocation holding a reference, as ArenaAllocator), without one
+// on the heap. A copied list goes to the heap; a moved one keeps its storage and allocator.
+template <class T>
+class ArenaOrHeapAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::false_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    using is_always_equal = std::false_type;
+    ArenaOrHeapAllocator() noexcept = default;
+    explicit ArenaOrHeapAllocator(MovieArena* a) noexcept : arena(a) {}
+    template <class U>
+    ArenaOrHeapAllocator(const ArenaOrHeapAllocator<U>& o) noexcept : arena(o.arena) {}
+    T* allocate(std::size_t n) {
+        if (!arena) return std::allocator<T>().allocate(n);
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        T* p = static_cast<T*>(arena->allocate(n * sizeof(T), alignof(T)));
+        arena->addRef();
+        return p;
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (arena) {
+            arena->release();
+        } else {
+            std::allocator<T>().deallocate(p, n);
+        }
+    }
+    ArenaOrHeapAllocator select_on_container_copy_construction() const noexcept { return {}; }
+    template <class U>
+    bool operator==(const ArenaOrHeapAllocator<U>& o) const noexcept {
+        return arena == o.arena;
+    }
+
+private:
+    template <class U>
+    friend class ArenaOrHeapAllocator;
+    MovieArena* arena = nullptr;
+};
+
 // The owner's reference to an arena: the one place that allocates from it.
 class ArenaRef {
 public:
@@ -100,6 +155,10 @@ public:
         return {p, bytes.size()};
     }
 
+    template <class T>
+    ArenaOrHeapAllocator<T> listAllocator() const noexcept {
+        return ArenaOrHeapAllocator<T>(arena);
+    }
     // A shared object in the arena.
     template <class T, class... Args>
     std::shared_ptr<T> make(Args&&... args) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -15,12 +16,15 @@ class FlashOutput;
 
 // The library's growable list. The capacity follows the library's own rule (an index n that
 // reaches the capacity makes it 2 * n), so memory use matches what callers plan for.
-template <class T>
+template <class T, class Alloc = std::allocator<T>>
 class QEVector {
 public:
     QEVector() : QEVector(20) {}
-    explicit QEVector(int capacity) { objects.reserve(static_cast<size_t>(std::max(capacity, 1))); }
-    QEVector(const QEVector& other) {
+    explicit QEVector(int capacity, const Alloc& alloc = Alloc()) : objects(alloc) {
+        objects.reserve(static_cast<size_t>(std::max(capacity, 1)));
+    }
+    QEVector(const QEVector& other)
+        : objects(std::allocator_traits<Alloc>::select_on_container_copy_construction(other.objects.get_allocator())) {
         objects.reserve(other.objects.size() + 1);
         objects.insert(objects.end(), other.objects.begin(), other.objects.end());
     }
@@ -71,7 +75,7 @@ public:
     auto end() const { return objects.end(); }
 
 protected:
-    std::vector<T> objects;
+    std::vector<T, Alloc> objects;
 
 private:
     void checkIndex(int i) const {

@@ -10,6 +10,7 @@
 #include "support/MovieIO.h"
 #include "support/SwfCheck.h"
 #include "flash/api/FlashFile.h"
+#include "flash/api/Frame.h"
 #include "flash/cache/CommandCache.h"
 #include "flash/commands/GenericCommand.h"
 #include "flash/api/Instance.h"
@@ -141,6 +142,29 @@ TEST_F(SwfReaderTest, ObjectsOutliveTheirMovie) {
     const Bytes body = out.toBytes();
     ASSERT_LE(body.size(), written.size());
     EXPECT_EQ(Bytes(written.end() - static_cast<std::ptrdiff_t>(body.size()), written.end()), body);
+}
+
+// A frame's object list sits in the reader's memory too: after the movie has gone it still
+// grows, copies and moves like any list, and the copies stay valid once the original has gone.
+TEST_F(SwfReaderTest, FrameListsOutliveTheirMovie) {
+    TagList main;
+    main.shape(1).place2(1, 1, "a").showFrame().end();
+    auto file = readMovie(main.movie(1));
+    std::shared_ptr<Frame> frame = file->getMainScript()->getFrameAt(0);
+    file.reset();
+    const auto placed = frame->getFlashObjectAt(0);
+    for (int i = 0; i < 50; ++i) frame->removeInstance(i + 2);  // grows past the list's capacity
+    auto copy = std::make_shared<Frame>(*frame);
+    Frame moved(std::move(*frame));
+    frame.reset();
+    ASSERT_EQ(copy->size(), 51);
+    ASSERT_EQ(moved.size(), 51);
+    EXPECT_EQ(copy->getFlashObjectAt(0), placed);
+    EXPECT_EQ(moved.getFlashObjectAt(0), placed);
+    *copy = moved;
+    moved = Frame();
+    ASSERT_EQ(copy->size(), 51);
+    EXPECT_EQ(copy->getFlashObjectAt(0), placed);
 }
 
 // One row per tag-level behaviour: the tags given, the tag types the independent checker finds
