@@ -1,19 +1,23 @@
 #pragma once
 // Shared by the effect tests: the build's system folder, whole files, default projects with some
-// of their values changed, and generations in a scratch system folder.
+// of their values changed, generations in a scratch system folder, movies played for screenshots
+// and pictures of known colours.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "generator/kveffectdata.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
+#include "support/MoviePlayer.h"
 
 namespace effecttest {
 
@@ -103,8 +107,48 @@ public:
         return readAll(dataFolder() / name);
     }
 
+    // The same, and the movie carries the effect data it was made from, which is what reopening
+    // the generated file reads.
+    std::vector<uint8_t> generateCarrying(const std::string& data, LogCheck check = LogCheck::noErrors) const {
+        const std::vector<uint8_t> file = generate(data, check);
+        const std::string text(file.begin(), file.end());
+        EXPECT_EQ(kveffectdata::embeddedBlock(text, "</GENERATED>"), kveffectdata::embeddedBlock(data, "</GENERATED>"));
+        return file;
+    }
+
 private:
     std::filesystem::path root_;
 };
+
+// Plays the movie: the given steps, then a screenshot at each of the times (milliseconds from
+// there); the player reports no error.
+inline PlayResult playShots(const std::vector<uint8_t>& swf, const std::vector<int>& times,
+                            std::vector<PlayStep> steps = {}) {
+    int now = 0;
+    for (int t : times) {
+        steps.push_back(PlayStep::wait(t - now));
+        steps.push_back(PlayStep::shot());
+        now = t;
+    }
+    PlayResult r = MoviePlayer::instance().play(swf, steps);
+    EXPECT_EQ(r.shots.size(), times.size());
+    EXPECT_TRUE(r.errors.empty()) << r.describe();
+    return r;
+}
+
+// Writes a PNG picture whose pixel (x, y) has the colour `rgb(x, y)` (0xRRGGBB), opaque.
+inline void savePicture(const std::filesystem::path& file, int width, int height,
+                        const std::function<uint32_t(int x, int y)>& rgb) {
+    Image picture;
+    picture.width = width;
+    picture.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = rgb(x, y);
+            picture.rgba.insert(picture.rgba.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                                     static_cast<uint8_t>(c), 0xFF});
+        }
+    picture.savePng(file.string());
+}
 
 }  // namespace effecttest

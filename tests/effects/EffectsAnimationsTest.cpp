@@ -34,91 +34,40 @@ constexpr uint32_t kGreen = 0x00B000, kBlue = 0x0000E0, kYellow = 0xE0E000;
 // A value that takes the line out of the project.
 const std::string kDropLine = "\x01drop";
 
-void saveSolidPicture(const fs::path& file, int width, int height, uint32_t c) {
-    Image picture;
-    picture.width = width;
-    picture.height = height;
-    for (int i = 0; i < width * height; ++i)
-        picture.rgba.insert(picture.rgba.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                                                 static_cast<uint8_t>(c), 0xFF});
-    picture.savePng(file.string());
-}
-
-// A picture of two colours, kTop above kBottom, so a test sees which half lies where.
-void saveTwoColourPicture(const fs::path& file, int width, int height) {
-    Image picture;
-    picture.width = width;
-    picture.height = height;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const uint32_t c = y < height / 2 ? kTop : kBottom;
-            picture.rgba.insert(picture.rgba.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                                                     static_cast<uint8_t>(c), 0xFF});
-        }
-    picture.savePng(file.string());
-}
-
 // Generations as Create Applet makes them, in a scratch system folder with the build's templates;
 // the project's folder holds the samples and the tests' own pictures.
 class AnimationEffects : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root = fs::temp_directory_path() / ("animationeffects-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "bin");
-        fs::create_directories(root / "out");
-        fs::copy(kBuildSystem / "templates", root / "templates");
-        fs::copy_file(kBuildSystem / "bin/DefaultSymbolFile.swt", root / "bin/DefaultSymbolFile.swt");
-        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root / "bin/messages.txt");
-        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root / "qe.properties");
+        generation = std::make_unique<effecttest::Generation>("animationeffects");
+        const fs::path out = generation->dataFolder();
         for (const auto& entry : fs::directory_iterator(kBuildSystem / "templates"))
-            if (entry.path().extension() == ".jpg") fs::copy_file(entry.path(), root / "out" / entry.path().filename());
-        saveTwoColourPicture(root / "out/user.png", 200, 100);
-        saveSolidPicture(root / "out/green.png", 100, 100, kGreen);
-        saveSolidPicture(root / "out/blue.png", 200, 100, kBlue);
-        saveSolidPicture(root / "out/yellow.png", 100, 100, kYellow);
+            if (entry.path().extension() == ".jpg") generation->addMedia(entry.path());
+        // A picture of two colours, kTop above kBottom, so a test sees which half lies where.
+        effecttest::savePicture(out / "user.png", 200, 100, [](int, int y) { return y < 50 ? kTop : kBottom; });
+        const auto solid = [](uint32_t c) { return [c](int, int) { return c; }; };
+        effecttest::savePicture(out / "green.png", 100, 100, solid(kGreen));
+        effecttest::savePicture(out / "blue.png", 200, 100, solid(kBlue));
+        effecttest::savePicture(out / "yellow.png", 100, 100, solid(kYellow));
     }
-    static void TearDownTestSuite() { fs::remove_all(root); }
+    static void TearDownTestSuite() { generation.reset(); }
 
     // The movie's bytes; the generation log holds no error or warning line, and the movie carries
     // the effect data it was made from, which is what reopening it reads.
     static std::vector<uint8_t> generate(const std::string& effect, const Values& values) {
-        const std::string data = effecttest::changedProject(effect, values, kDropLine);
-        kvgenerate generator;
-        const std::string system = root.string() + "/";
-        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data,
-                                "");
-        const std::string name = generator.generateFile();
-        EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
-        EXPECT_EQ(generator.log.find("arning"), std::string::npos) << generator.log;
-        const std::vector<uint8_t> swf = readAll(root / "out" / name);
-        const std::string text(swf.begin(), swf.end());
-        EXPECT_EQ(kveffectdata::embeddedBlock(text, "</GENERATED>"), kveffectdata::embeddedBlock(data, "</GENERATED>"))
-            << effect;
-        return swf;
+        return generation->generateCarrying(effecttest::changedProject(effect, values, kDropLine),
+                                            effecttest::Generation::LogCheck::noErrorsOrWarnings);
     }
 
     // The parameter table's cases of one effect (the table below, one TEST per effect so that
     // the effects play side by side).
     static void everyParameterChangesWhatIsShown(const std::string& effect);
 
-    static fs::path root;
+    static std::unique_ptr<effecttest::Generation> generation;
 };
-fs::path AnimationEffects::root;
+std::unique_ptr<effecttest::Generation> AnimationEffects::generation;
 
-// Shots at the given times (milliseconds from the start), after the given steps.
-PlayResult playShots(const std::vector<uint8_t>& swf, const std::vector<int>& times, std::vector<PlayStep> steps = {}) {
-    int now = 0;
-    for (int t : times) {
-        steps.push_back(PlayStep::wait(t - now));
-        steps.push_back(PlayStep::shot());
-        now = t;
-    }
-    PlayResult r = MoviePlayer::instance().play(swf, steps);
-    EXPECT_EQ(r.shots.size(), times.size());
-    EXPECT_TRUE(r.errors.empty()) << r.describe();
-    return r;
-}
+using effecttest::playShots;
 
 long long countColour(const Image& shot, uint32_t rgb, int tolerance, int top = 0, int bottom = 1 << 30) {
     long long n = 0;

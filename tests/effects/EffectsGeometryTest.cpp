@@ -29,13 +29,7 @@ constexpr uint32_t kRed = 0xE02020, kBlue = 0x2040E0;
 class GeometryShows : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite() {
-        root = fs::temp_directory_path() / ("geometryshows-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        for (const char* d : {"bin", "out"}) fs::create_directories(root / d);
-        fs::copy(effecttest::kBuildSystem / "templates", root / "templates");
-        fs::copy_file(effecttest::kBuildSystem / "bin/DefaultSymbolFile.swt", root / "bin/DefaultSymbolFile.swt");
-        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root / "bin/messages.txt");
-        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root / "qe.properties");
+        generation = std::make_unique<effecttest::Generation>("geometryshows");
         struct Picture {
             const char* file;
             uint32_t rgb;
@@ -43,18 +37,10 @@ protected:
         };
         // A narrow picture stands in the middle of the stage, the background beside it.
         for (const Picture& p :
-             {Picture{"red.png", kRed, 240}, Picture{"blue.png", kBlue, 240}, Picture{"narrow.png", kBlue, 80}}) {
-            const uint32_t rgb = p.rgb;
-            Image image;
-            image.width = p.width;
-            image.height = 160;
-            for (int i = 0; i < p.width * 160; ++i)
-                image.rgba.insert(image.rgba.end(), {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                                                     static_cast<uint8_t>(rgb), 0xFF});
-            image.savePng((root / "out" / p.file).string());
-        }
+             {Picture{"red.png", kRed, 240}, Picture{"blue.png", kBlue, 240}, Picture{"narrow.png", kBlue, 80}})
+            effecttest::savePicture(generation->dataFolder() / p.file, p.width, 160, [&p](int, int) { return p.rgb; });
     }
-    static void TearDownTestSuite() { fs::remove_all(root); }
+    static void TearDownTestSuite() { generation.reset(); }
 
     // The red picture, then the blue one, without captions: the change starts after a fifth of a
     // second and takes eight, so one of three shots two seconds apart falls near its middle even
@@ -66,26 +52,15 @@ protected:
         values.emplace("captions", "");
         values.emplace("imagetime", "0.2");
         values.emplace("transitiontime", "8");
-        const std::string data = effecttest::changedProject(effect, values, kDropLine);
-        kvgenerate generator;
-        const std::string system = root.string() + "/";
-        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data,
-                                "");
-        const std::string name = generator.generateFile();
-        EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
-        const std::vector<uint8_t> swf = effecttest::readAll(root / "out" / name);
         // Reopening the movie reads back the data it was made from.
-        const std::string text(swf.begin(), swf.end());
-        EXPECT_EQ(kveffectdata::embeddedBlock(text, "</GENERATED>"), kveffectdata::embeddedBlock(data, "</GENERATED>"));
-        PlayResult r = MoviePlayer::instance().play(swf, {PlayStep::wait(2000), PlayStep::shot(), PlayStep::wait(2000),
-                                                          PlayStep::shot(), PlayStep::wait(2000), PlayStep::shot()});
-        EXPECT_TRUE(r.errors.empty()) << r.describe();
-        return r;
+        const std::vector<uint8_t> swf =
+            generation->generateCarrying(effecttest::changedProject(effect, values, kDropLine));
+        return effecttest::playShots(swf, {2000, 4000, 6000});
     }
 
-    static fs::path root;
+    static std::unique_ptr<effecttest::Generation> generation;
 };
-fs::path GeometryShows::root;
+std::unique_ptr<effecttest::Generation> GeometryShows::generation;
 
 // What a pixel shows: 'r' the red picture, 'b' the blue one (either maybe shaded), '.' neither.
 char kind(const Image& shot, int x, int y) {

@@ -55,48 +55,24 @@ const Picture kSquare{"square.png", 100, 100, 0xE02020, 0xF0A000};
 class SlideShow : public ::testing::TestWithParam<Show> {
 protected:
     static void SetUpTestSuite() {
-        root = fs::temp_directory_path() / ("slideshows-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        for (const char* d : {"bin", "out"}) fs::create_directories(root / d);
-        fs::copy(kBuildSystem / "templates", root / "templates");
-        fs::copy_file(kBuildSystem / "bin/DefaultSymbolFile.swt", root / "bin/DefaultSymbolFile.swt");
-        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", root / "bin/messages.txt");
-        fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/qe.properties", root / "qe.properties");
-        for (const Picture& p : {kRed, kBlue, kSquare}) {
-            Image image;
-            image.width = p.width;
-            image.height = p.height;
-            for (int y = 0; y < p.height; ++y)
-                for (int x = 0; x < p.width; ++x) {
-                    const uint32_t c = x < p.width / 2 ? p.left : p.right;
-                    image.rgba.insert(image.rgba.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                                                         static_cast<uint8_t>(c), 0xFF});
-                }
-            image.savePng((root / "out" / p.file).string());
-        }
+        generation = std::make_unique<effecttest::Generation>("slideshows");
+        for (const Picture& p : {kRed, kBlue, kSquare})
+            effecttest::savePicture(generation->dataFolder() / p.file, p.width, p.height,
+                                    [&p](int x, int) { return x < p.width / 2 ? p.left : p.right; });
     }
-    static void TearDownTestSuite() { fs::remove_all(root); }
+    static void TearDownTestSuite() { generation.reset(); }
 
     // The movie made from the default project with `values` changed; the generation log holds
-    // no error line and the movie carries the effect data it was made from (what reopening reads).
+    // no error or warning line and the movie carries the effect data it was made from (what
+    // reopening reads).
     static std::vector<uint8_t> generate(const std::string& effect, const Values& values) {
-        const std::string data = effecttest::changedProject(effect, values, kDropLine);
-        kvgenerate generator;
-        const std::string system = root.string() + "/";
-        generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data,
-                                "");
-        const std::string name = generator.generateFile();
-        EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
-        EXPECT_EQ(generator.log.find("arning"), std::string::npos) << generator.log;
-        const std::vector<uint8_t> swf = readAll(root / "out" / name);
-        const std::string text(swf.begin(), swf.end());
-        EXPECT_EQ(kveffectdata::embeddedBlock(text, "</GENERATED>"), kveffectdata::embeddedBlock(data, "</GENERATED>"));
-        return swf;
+        return generation->generateCarrying(effecttest::changedProject(effect, values, kDropLine),
+                                            effecttest::Generation::LogCheck::noErrorsOrWarnings);
     }
 
-    static fs::path root;
+    static std::unique_ptr<effecttest::Generation> generation;
 };
-fs::path SlideShow::root;
+std::unique_ptr<effecttest::Generation> SlideShow::generation;
 
 int bitmapCount(std::span<const uint8_t> swf) {
     const SwfCheck::Result checked = SwfCheck::checkMovie(swf);

@@ -76,20 +76,7 @@ Ink ink(const Image& shot, uint32_t rgb, int tolerance = 40) {
             }
     return r;
 }
-// Shots at the given times (milliseconds from the start).
-PlayResult playShots(const std::vector<uint8_t>& swf, const std::vector<int>& times) {
-    std::vector<PlayStep> steps;
-    int now = 0;
-    for (int t : times) {
-        steps.push_back(PlayStep::wait(t - now));
-        steps.push_back(PlayStep::shot());
-        now = t;
-    }
-    PlayResult r = MoviePlayer::instance().play(swf, steps);
-    EXPECT_EQ(r.shots.size(), times.size());
-    EXPECT_TRUE(r.errors.empty()) << r.describe();
-    return r;
-}
+using effecttest::playShots;
 
 struct Demo {
     const char* effect;
