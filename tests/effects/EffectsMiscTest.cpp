@@ -292,6 +292,14 @@ Blob blob(const Image& shot, uint32_t rgb, int tolerance = 12) {
 
 const uint32_t kBarColours[] = {0x2E86C1, 0xE67E22, 0x27AE60, 0xC0392B, 0x8E44AD, 0xF1C40F};
 
+// The ink of a chart's title: pixels off the white background in the band of the top `rows`.
+int titleInk(const Image& shot, int rows) {
+    int n = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < shot.width; ++x) n += shot.distance(x, y, 0xFFFFFF) > 60 ? 1 : 0;
+    return n;
+}
+
 }  // namespace
 
 TEST(BarChart, TheBarsGrowToTheHeightsOfTheirValues) {
@@ -322,22 +330,14 @@ TEST(BarChart, EveryParameterChangesWhatIsShown) {
     // Bars that grow in one frame unless the case says otherwise: one early screenshot each.
     const auto play = [&](std::map<std::string, std::string> values) {
         values.emplace("growtime", "1");
-        const PlayResult r = MoviePlayer::instance().play(g.generate(values), {PlayStep::wait(600), PlayStep::shot()});
-        EXPECT_TRUE(r.errors.empty()) << r.describe();
-        return r;
+        return effecttest::playShots(g.generate(values), {600});
     };
     const PlayResult base = play({});
     ASSERT_EQ(base.shots.size(), 1u);
     const Image& grown = base.shots[0];
     const Blob text = blob(grown, 0x333333, 60), firstBar = blob(grown, kBarColours[0]);
     // The text band above the bars: the title.
-    const auto titleInk = [](const Image& shot) {
-        int n = 0;
-        for (int y = 0; y < 26; ++y)
-            for (int x = 0; x < shot.width; ++x) n += shot.distance(x, y, 0xFFFFFF) > 60 ? 1 : 0;
-        return n;
-    };
-    EXPECT_GT(titleInk(grown), 300);
+    EXPECT_GT(titleInk(grown, 26), 300);
 
     struct Case {
         const char* what;
@@ -345,7 +345,9 @@ TEST(BarChart, EveryParameterChangesWhatIsShown) {
         std::function<void(const PlayResult&)> check;
     };
     const std::vector<Case> cases = {
-        {"title", {{"title", "X"}}, [&](const PlayResult& r) { EXPECT_LT(titleInk(r.shots[0]), titleInk(grown) / 4); }},
+        {"title",
+         {{"title", "X"}},
+         [&](const PlayResult& r) { EXPECT_LT(titleInk(r.shots[0], 26), titleInk(grown, 26) / 4); }},
         {"no title",
          {{"title", ""}},
          [&](const PlayResult& r) {
@@ -514,9 +516,7 @@ TEST(PieChart, EveryParameterChangesWhatIsShown) {
     // Slices that open in one frame unless the case says otherwise: one early screenshot each.
     const auto play = [&](std::map<std::string, std::string> values) {
         values.emplace("opentime", "1");
-        const PlayResult r = MoviePlayer::instance().play(g.generate(values), {PlayStep::wait(600), PlayStep::shot()});
-        EXPECT_TRUE(r.errors.empty()) << r.describe();
-        return r;
+        return effecttest::playShots(g.generate(values), {600});
     };
     const PlayResult base = play({});
     ASSERT_EQ(base.shots.size(), 1u);
@@ -524,13 +524,7 @@ TEST(PieChart, EveryParameterChangesWhatIsShown) {
     const Pie basePie = pie(open, 5);
     const int baseText = blob(open, 0x333333, 10).count;
     // Ink in the band above the pie: the title.
-    const auto titleInk = [](const Image& shot) {
-        int n = 0;
-        for (int y = 0; y < 28; ++y)
-            for (int x = 0; x < shot.width; ++x) n += shot.distance(x, y, 0xFFFFFF) > 60 ? 1 : 0;
-        return n;
-    };
-    EXPECT_GT(titleInk(open), 300);
+    EXPECT_GT(titleInk(open, 28), 300);
     EXPECT_GT(baseText, 300);
 
     struct Case {
@@ -539,7 +533,9 @@ TEST(PieChart, EveryParameterChangesWhatIsShown) {
         std::function<void(const PlayResult&)> check;
     };
     const std::vector<Case> cases = {
-        {"title", {{"title", "X"}}, [&](const PlayResult& r) { EXPECT_LT(titleInk(r.shots[0]), titleInk(open) / 4); }},
+        {"title",
+         {{"title", "X"}},
+         [&](const PlayResult& r) { EXPECT_LT(titleInk(r.shots[0], 28), titleInk(open, 28) / 4); }},
         {"no title",
          {{"title", ""}},
          [&](const PlayResult& r) {
