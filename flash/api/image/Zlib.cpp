@@ -17,44 +17,23 @@ constexpr size_t SLICE = UINT_MAX / 2;
 }  // namespace
 
 std::vector<uint8_t> compress(std::span<const uint8_t> bytes, int level) {
-    z_stream zs{};
-    if (deflateInit(&zs, level) != Z_OK) throw IOException("Cannot start compression");
-    std::vector<uint8_t> out(deflateBound(&zs, static_cast<uLong>(bytes.size())) + 16);
-    size_t in = 0;
-    size_t produced = 0;
-    for (;;) {
-        if (zs.avail_in == 0 && in < bytes.size()) {
-            size_t slice = std::min(bytes.size() - in, SLICE);
-            zs.next_in = const_cast<Bytef*>(bytes.data() + in);
-            zs.avail_in = static_cast<uInt>(slice);
-            in += slice;
-        }
-        if (produced == out.size()) out.resize(out.size() * 2);
-        zs.next_out = out.data() + produced;
-        zs.avail_out = static_cast<uInt>(std::min(out.size() - produced, SLICE));
-        int rc = ::deflate(&zs, in == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
-        produced = static_cast<size_t>(zs.next_out - out.data());
-        if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            deflateEnd(&zs);
-            throw IOException("Compression failed");
-        }
-    }
-    deflateEnd(&zs);
-    out.resize(produced);
-    return out;
+    Compressor z(level, bytes.size());
+    return z.finish(bytes);
 }
 
 struct Compressor::State {
     z_stream zs{};
 };
 
-Compressor::Compressor(int level) : state_(new State) {
+Compressor::Compressor(int level, size_t expected) : state_(new State) {
     if (deflateInit(&state_->zs, level) != Z_OK) {
         delete state_;
         throw IOException("Cannot start compression");
     }
-    out_.resize(1 << 16);
+    // Room for the whole stream when its input size is known, so one-shot compression never grows
+    // its buffer.
+    out_.resize(expected ? deflateBound(&state_->zs, static_cast<uLong>(std::min<size_t>(expected, ULONG_MAX))) + 16
+                         : 1 << 16);
 }
 
 Compressor::~Compressor() {
@@ -64,8 +43,8 @@ Compressor::~Compressor() {
 
 void Compressor::add(std::span<const uint8_t> bytes) { run(bytes, false); }
 
-std::vector<uint8_t> Compressor::finish() {
-    run({}, true);
+std::vector<uint8_t> Compressor::finish(std::span<const uint8_t> last) {
+    run(last, true);
     out_.resize(produced_);
     return std::move(out_);
 }

@@ -14,13 +14,15 @@ std::vector<uint8_t> compress(std::span<const uint8_t> bytes, int level);
 // has to exist whole; the stream equals compress() of the pieces joined.
 class Compressor {
 public:
-    explicit Compressor(int level);
+    // `expected`, when known, is the size of all the input: the output buffer is made big enough
+    // for it at once.
+    explicit Compressor(int level, size_t expected = 0);
     ~Compressor();
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
     void add(std::span<const uint8_t> bytes);
-    // Ends the stream and gives it; the compressor is done afterwards.
-    std::vector<uint8_t> finish();
+    // Adds the last bytes, ends the stream and gives it; the compressor is done afterwards.
+    std::vector<uint8_t> finish(std::span<const uint8_t> last = {});
 
 private:
     void run(std::span<const uint8_t> bytes, bool last);
