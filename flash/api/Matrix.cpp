@@ -1,6 +1,7 @@
 #include "flash/api/Matrix.h"
 
 #include "flash/api/BitCount.h"
+#include "flash/util/BitReader.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/Int32.h"
 #include "flash/util/Util.h"
@@ -71,28 +72,30 @@ void Matrix::write(FlashOutput& fob) { write(static_cast<FlashBuffer&>(fob)); }
 
 Matrix Matrix::parse(FlashBuffer& p) {
     Matrix m;
-    p.initBits();
-    if (p.getBits(1) != 0) {
-        int n = p.getBits(5);
-        m.scaleX = p.getSBits(n) / 65536.0;
-        m.scaleY = p.getSBits(n) / 65536.0;
+    BitReader r(p);
+    if (r.get(1) != 0) {
+        int n = static_cast<int>(r.get(5));
+        m.scaleX = r.getSigned(n) / 65536.0;
+        m.scaleY = r.getSigned(n) / 65536.0;
     }
-    if (p.getBits(1) != 0) {
-        int n = p.getBits(5);
-        m.rotateSkew0 = p.getSBits(n) / 65536.0;
-        m.rotateSkew1 = p.getSBits(n) / 65536.0;
+    if (r.get(1) != 0) {
+        int n = static_cast<int>(r.get(5));
+        m.rotateSkew0 = r.getSigned(n) / 65536.0;
+        m.rotateSkew1 = r.getSigned(n) / 65536.0;
     }
-    int n = p.getBits(5);
-    m.translateX = p.getSBits(n);
-    m.translateY = p.getSBits(n);
+    int n = static_cast<int>(r.get(5));
+    m.translateX = r.getSigned(n);
+    m.translateY = r.getSigned(n);
+    r.leave(p);
     return m;
 }
 
 void Matrix::skip(FlashBuffer& p) {
-    p.initBits();
-    if (p.getBits(1) != 0) p.skipBits(2 * p.getBits(5));
-    if (p.getBits(1) != 0) p.skipBits(2 * p.getBits(5));
-    p.skipBits(2 * p.getBits(5));
+    BitReader r(p);
+    if (r.get(1) != 0) r.skip(2 * static_cast<int>(r.get(5)));
+    if (r.get(1) != 0) r.skip(2 * static_cast<int>(r.get(5)));
+    r.skip(2 * static_cast<int>(r.get(5)));
+    r.leave(p);
 }
 
 void Matrix::copyInto(FlashItem& item) const { dynamic_cast<Matrix&>(item) = *this; }

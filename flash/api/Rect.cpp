@@ -1,6 +1,7 @@
 #include "flash/api/Rect.h"
 
 #include "flash/api/BitCount.h"
+#include "flash/util/BitReader.h"
 #include "flash/util/FlashOutput.h"
 
 namespace flash {
@@ -23,13 +24,14 @@ void Rect::write(FlashBuffer& fob) const {
 void Rect::write(FlashOutput& fob) { write(static_cast<FlashBuffer&>(fob)); }
 
 Rect Rect::parse(FlashBuffer& fob) {
-    fob.initBits();
-    int n = fob.getBits(5);
+    BitReader bits(fob);
+    int n = static_cast<int>(bits.get(5));
     Rect r;
-    r.xmin = fob.getSBits(n);
-    r.xmax = fob.getSBits(n);
-    r.ymin = fob.getSBits(n);
-    r.ymax = fob.getSBits(n);
+    r.xmin = bits.getSigned(n);
+    r.xmax = bits.getSigned(n);
+    r.ymin = bits.getSigned(n);
+    r.ymax = bits.getSigned(n);
+    bits.leave(fob);
     return r;
 }
 

@@ -207,6 +207,13 @@ public:
         }
         skipBitsAcross(n);
     }
+    // Where bit fields read through BitReader ended: the cursor after the byte that holds bit
+    // `index`, that byte's unread bits pending, as getBits would have left them.
+    void setBitCursor(uint64_t index) {
+        pos = static_cast<int32_t>((index + 7) >> 3);
+        bitPos = static_cast<int32_t>(static_cast<uint64_t>(pos) * 8 - index);
+        bitBuf = bitPos == 0 ? 0 : buf[static_cast<size_t>(pos - 1)] & ((1 << bitPos) - 1);
+    }
     void initBits() {
         bitBuf = 0;
         bitPos = 0;

@@ -6,6 +6,7 @@
 #include "flash/api/Matrix.h"
 #include "flash/api/TagCode.h"
 #include "flash/parser/Parser.h"
+#include "flash/util/BitReader.h"
 #include "flash/util/DepsCollector.h"
 #include "flash/util/FlashOutput.h"
 
@@ -18,11 +19,11 @@ int readCount(FlashBuffer& data) {
     return count == 0xFF ? data.getUWord() : count;
 }
 
-// The rest of the tag, kept by the shape and walked in a buffer of its own.
+// The rest of the tag, kept by the shape and walked in place.
 FlashBuffer takeRest(Parser& p, std::vector<uint8_t>& data) {
     std::span<const uint8_t> rest = p.takeRest();
     data.assign(rest.begin(), rest.end());
-    return FlashBuffer(rest);
+    return FlashBuffer(std::span<uint8_t>(data), FlashBuffer::Borrowed{});
 }
 
 }  // namespace
@@ -73,25 +74,26 @@ std::shared_ptr<LazyShape> LazyShape::parse(Parser& p) {
 
     shape->parseShapeStyle(data, p, withAlpha);
     int bits = data.getUByte();
-    data.initBits();
+    BitReader r(data);
     for (;;) {
-        if (data.getBits(1) == 0) {
-            int flags = data.getBits(5);
+        if (r.get(1) == 0) {
+            const uint32_t flags = r.get(5);
             if (flags == 0) break;  // end of shape
-            if (flags & 0x01) data.skipBits(2 * data.getBits(5));
-            if (flags & 0x02) data.skipBits(bits >> 4);
-            if (flags & 0x04) data.skipBits(bits >> 4);
-            if (flags & 0x08) data.skipBits(bits & 0x0F);
+            if (flags & 0x01) r.skip(2 * static_cast<int>(r.get(5)));
+            if (flags & 0x02) r.skip(bits >> 4);
+            if (flags & 0x04) r.skip(bits >> 4);
+            if (flags & 0x08) r.skip(bits & 0x0F);
             if (flags & 0x10) {
+                r.leave(data);
                 shape->parseShapeStyle(data, p, withAlpha);
                 bits = data.getUByte();
-                data.initBits();
+                r = BitReader(data);
             }
-        } else if (data.getBits(1) == 1) {  // straight edge
-            int n = data.getBits(4) + 2;
-            data.skipBits(data.getBits(1) == 1 ? 2 * n : 1 + n);
+        } else if (r.get(1) == 1) {  // straight edge
+            const int n = static_cast<int>(r.get(4)) + 2;
+            r.skip(r.get(1) == 1 ? 2 * n : 1 + n);
         } else {  // curved edge
-            data.skipBits(4 * (data.getBits(4) + 2));
+            r.skip(4 * (static_cast<int>(r.get(4)) + 2));
         }
     }
     shape->setHeight(p);
