@@ -76,24 +76,30 @@ std::shared_ptr<LazyShape> LazyShape::parse(Parser& p) {
     int bits = data.getUByte();
     BitReader r(data);
     for (;;) {
-        if (r.get(1) == 0) {
-            const uint32_t flags = r.get(5);
-            if (flags == 0) break;  // end of shape
-            if (flags & 0x01) r.skip(2 * static_cast<int>(r.get(5)));
-            if (flags & 0x02) r.skip(bits >> 4);
-            if (flags & 0x04) r.skip(bits >> 4);
-            if (flags & 0x08) r.skip(bits & 0x0F);
-            if (flags & 0x10) {
-                r.leave(data);
-                shape->parseShapeStyle(data, p, withAlpha);
-                bits = data.getUByte();
-                r = BitReader(data);
+        // Edges are most of a shape: their header (type, kind, bit count, general-line flag) is
+        // decoded from one look at the next bits, and the whole record skipped in one step.
+        const uint64_t head = r.peek();
+        if (head >> 63) {
+            const int n = static_cast<int>((head >> 58) & 0x0F) + 2;
+            if ((head >> 62) & 1) {  // straight edge
+                r.skip(7 + ((head >> 57) & 1 ? 2 * n : 1 + n));
+            } else {  // curved edge
+                r.skip(6 + 4 * n);
             }
-        } else if (r.get(1) == 1) {  // straight edge
-            const int n = static_cast<int>(r.get(4)) + 2;
-            r.skip(r.get(1) == 1 ? 2 * n : 1 + n);
-        } else {  // curved edge
-            r.skip(4 * (static_cast<int>(r.get(4)) + 2));
+            continue;
+        }
+        r.skip(1);  // a style change, or the end
+        const uint32_t flags = r.get(5);
+        if (flags == 0) break;
+        if (flags & 0x01) r.skip(2 * static_cast<int>(r.get(5)));
+        if (flags & 0x02) r.skip(bits >> 4);
+        if (flags & 0x04) r.skip(bits >> 4);
+        if (flags & 0x08) r.skip(bits & 0x0F);
+        if (flags & 0x10) {
+            r.leave(data);
+            shape->parseShapeStyle(data, p, withAlpha);
+            bits = data.getUByte();
+            r = BitReader(data);
         }
     }
     shape->setHeight(p);
