@@ -70,7 +70,9 @@ bool Instance::_isConstant() {
 void Instance::write(FlashOutput& fob) {
     int start = fob.getPos();
     bool longHeader = (name && name->size() > 8) || actions;
-    fob.setPos(start + (longHeader ? 6 : 2));
+    // The header's place; its length is known at the end.
+    fob.writeWord(0);
+    if (longHeader) fob.writeDWord(0);
     int flags = (actions ? HAS_ACTIONS : 0) | (clip != -1 ? HAS_CLIP : 0) | (name ? HAS_NAME : 0) |
                 (ratio != -1 ? HAS_RATIO : 0) | (cxform ? HAS_CXFORM : 0) | (matrix ? HAS_MATRIX : 0) |
                 (def ? HAS_CHARACTER : 0) | (isMove ? IS_MOVE : 0);

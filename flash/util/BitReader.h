@@ -47,6 +47,17 @@ public:
         bit += static_cast<uint64_t>(n);
     }
 
+    // The next 57 bits or more, most significant first, without moving: for decoding a record's
+    // header at once. Bits beyond the data are meaningless; a skip over the record checks it.
+    uint64_t peek() const { return window() << (bit & 7); }
+
+    // The n bits (0 to 32) at bit `at` of a peeked word (at + n <= 64), as a two's complement
+    // number.
+    static int32_t signedAt(uint64_t word, int at, int n) {
+        if (n == 0) return 0;
+        return static_cast<int32_t>(static_cast<int64_t>(word << at) >> (64 - n));
+    }
+
     // The buffer's cursor after the byte that holds the last bit read, with that byte's unread
     // bits pending.
     void leave(FlashBuffer& b) const { b.setBitCursor(bit); }

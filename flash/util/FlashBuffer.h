@@ -136,6 +136,13 @@ public:
         putDWord(buf.data() + pos, d);
         advance(4);
     }
+    // Room for up to n bytes at the cursor, for a record assembled in place; `wrote` then moves
+    // the cursor past the bytes put there.
+    uint8_t* room(int n) {
+        ensureCapacity(checkedAdd(pos, n));
+        return buf.data() + pos;
+    }
+    void wrote(int n) { advance(n); }
     void writeArray(const uint8_t* b, int off, int len);
     void writeArray(std::span<const uint8_t> b) { writeArray(b.data(), 0, checkedLength(b.size())); }
     void writeFOB(const FlashBuffer& other);
