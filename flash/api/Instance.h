@@ -20,7 +20,8 @@ class Script;
 // One placement (PlaceObject / PlaceObject2); always written as PlaceObject2.
 class Instance : public FlashObject {
 public:
-    Instance() = default;
+    // User-provided, so a new placement is not zero-filled before its members are set.
+    Instance() {}
 
     bool isScript() const;
     // The placed sprite; null when nothing or something else is placed (ask isScript first).

@@ -81,7 +81,7 @@ void Parser::parse() {
     f.setMainScript(Script::parse(*this, true));
 }
 
-int Parser::getTag() {
+int Parser::getTagSlow() {
     tagStartPos = pos;
     try {
         int word = getUWord();

@@ -41,7 +41,23 @@ public:
 
     // Reads the next tag header and returns its code; the body must lie inside the data (the
     // enclosing tag's, for the tags of a sprite).
-    int getTag();
+    int getTag() {
+        // Inline for a short header with its body inside the data: most tags of a large movie.
+        if (size - pos >= 2) {
+            const uint8_t* h = buf.data() + pos;
+            const int word = h[0] | (h[1] << 8);
+            const int len = word & 0x3F;
+            if (len != 0x3F && len <= size - pos - 2) {
+                tagStartPos = pos;
+                tagCode = word >> 6;
+                pos += 2;
+                tagDataPos = pos;
+                tagEndPos = pos + len;
+                return tagCode;
+            }
+        }
+        return getTagSlow();
+    }
     // Moves the cursor to the end of the current tag (for reading single tags without readTag).
     void skipLastTag() { setPos(tagEndPos); }
     // The current tag's complete bytes (header included), to be written back unchanged.
@@ -137,6 +153,7 @@ protected:
     FlashFile* file = nullptr;
 
 private:
+    int getTagSlow();
     // The current tag's header values and the data end outside it.
     struct TagWindow {
         int start, data, end, code, outerSize;

@@ -18,14 +18,20 @@ class Script;
 // The state of one timeline being read: the objects since the last ShowFrame (which stay the
 // script's zero_frame when no ShowFrame follows) and the pending frame label.
 struct TimelineReader {
+    TimelineReader(Parser& p, Script& script);
+
     Parser& p;
     Script& script;
     std::optional<std::string> label;
     bool ended = false;
 
-    QEVector<std::shared_ptr<FlashObject>>& objects();
-    void addObject(std::shared_ptr<FlashObject> o);
+    QEVector<std::shared_ptr<FlashObject>>& objects() { return pending; }
+    // Once per tag of a large movie: inline.
+    void addObject(std::shared_ptr<FlashObject>&& o) { pending.addElement(std::move(o)); }
     void addDef(const std::shared_ptr<FlashDef>& d);
+
+private:
+    QEVector<std::shared_ptr<FlashObject>>& pending;  // the script's zero_frame
 };
 
 // Reads one tag whose header the parser has just read. It runs inside Parser::readTag, so the

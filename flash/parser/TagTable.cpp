@@ -40,9 +40,7 @@
 
 namespace flash {
 
-QEVector<std::shared_ptr<FlashObject>>& TimelineReader::objects() { return script.getZeroFrame(); }
-
-void TimelineReader::addObject(std::shared_ptr<FlashObject> o) { objects().addElement(std::move(o)); }
+TimelineReader::TimelineReader(Parser& p, Script& script) : p(p), script(script), pending(script.getZeroFrame()) {}
 
 void TimelineReader::addDef(const std::shared_ptr<FlashDef>& d) { p.addDef(d); }
 
@@ -337,7 +335,7 @@ std::shared_ptr<Script> Script::parse(Parser& p, bool isMain) {
     // Each frame takes at least its two-byte ShowFrame: a count beyond that is not reserved.
     int capacity = std::min(frameCount, p.bytesLeft() / 2);
     auto script = p.make<Script>(id, capacity);
-    TimelineReader r{p, *script, std::nullopt};
+    TimelineReader r(p, *script);
     int height = 0;
     while (!r.ended) {
         const int code = p.getTag();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "flash/api/text/FontDef.h"
 #include "flash/api/text/FontsCollector.h"
 
 namespace flash {
@@ -37,7 +38,7 @@ void DepsCollector::addDep(const std::shared_ptr<FlashDef>& def) {
     // A font read from the movie and named directly (a button showing the font itself) shares
     // its Font (and so its character id) with the fonts collector's entry, if any: only one of
     // them may be written, and what names it may need every glyph.
-    if (auto* read = dynamic_cast<FontDef*>(def.get())) {
+    if (auto* read = FontDef::of(def.get())) {
         for (const auto& fd : fontDefs()) {
             if (fd && fd != def && fd->getFont() == read->getFont()) {
                 fd->setWriteLayout(true);

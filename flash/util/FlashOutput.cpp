@@ -25,7 +25,7 @@ int FlashOutput::idFor(const T& object) {
 
 // A font definition is named by its Font, like every text record that draws with the font.
 int FlashOutput::getObjID(const FlashDef& def) {
-    if (const auto* fd = dynamic_cast<const FontDef*>(&def)) return idFor(*fd->getFont());
+    if (const auto* fd = FontDef::of(&def)) return idFor(*fd->getFont());
     return idFor(def);
 }
 

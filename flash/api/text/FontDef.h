@@ -19,8 +19,15 @@ class TextBlock;
 // made by the fonts collector for every font a written movie uses. Always written as one
 // DefineFont2 holding only the glyphs its text blocks draw (every glyph and the layout tables
 // when a text field needs the whole font).
-class FontDef : public FlashDef {
+class FontDef final : public FlashDef {
 public:
+    // The font definition that def is, or null: a look at its tag first, so the many other
+    // definitions a movie names cost no type search.
+    static FontDef* of(FlashDef* def) {
+        return def && def->getTag() == TAG_DEFINE_FONT2 ? dynamic_cast<FontDef*>(def) : nullptr;
+    }
+    static const FontDef* of(const FlashDef* def) { return of(const_cast<FlashDef*>(def)); }
+
     FontDef(std::shared_ptr<Font> font, int id);
 
     // Readers for tags 10, 13, 48 and 52 with the parser just after the tag header. Fonts of the
