@@ -39,12 +39,13 @@ public:
     static std::shared_ptr<Instance> parse(Parser& p);
     static std::shared_ptr<Instance> parse2(Parser& p);
 
+    // Small fields first: they fill the base class's padding.
     bool isMove = false;  // modifies the object already at this depth
+    int depth = -1;
     std::optional<Matrix> matrix;
     std::optional<CXForm> cxform;
     int ratio = -1;  // -1: none
     int clip = -1;   // clip depth, -1: none
-    int depth = -1;
     std::optional<std::string> name;
     std::shared_ptr<FlashDef> def;
     std::shared_ptr<ClipActions> actions;

@@ -46,12 +46,13 @@ public:
     }
 
 private:
+    // The translations side by side: no padding beside the doubles.
     int32_t translateX = 0;
+    int32_t translateY = 0;
     double scaleX = 1.0;
     double scaleY = 1.0;
     double rotateSkew0 = 0.0;
     double rotateSkew1 = 0.0;
-    int32_t translateY = 0;
 };
 
 }  // namespace flash

@@ -1,5 +1,6 @@
 #include "flash/api/action/DoAction.h"
 
+#include <climits>
 #include <stdexcept>
 
 #include "flash/api/action/Program.h"
@@ -12,19 +13,29 @@ DoAction::DoAction(std::shared_ptr<Program> program) : program(std::move(program
     if (!this->program) throw std::invalid_argument("DoAction without program");
 }
 
+// A copy of the bytes: the program may outlive this object and the arena they sit in.
+const std::shared_ptr<Program>& DoAction::getProgram() const {
+    if (!program) program = std::make_shared<Program>(std::span<const uint8_t>(bytes));
+    return program;
+}
+
 void DoAction::write(FlashOutput& out) {
+    if (!program) {
+        if (bytes.size() > INT32_MAX) throwBadValue("tag length", static_cast<long long>(bytes.size()));
+        out.writeTag(TAG_DO_ACTION, static_cast<int>(bytes.size()));
+        out.writeArray(bytes);
+        return;
+    }
     out.writeTag(TAG_DO_ACTION, program->getLength());
     program->write(static_cast<FlashBuffer&>(out));
 }
 
-void DoAction::apply(Context& ctx) { program->apply(ctx); }
+void DoAction::apply(Context& ctx) { getProgram()->apply(ctx); }
 
-bool DoAction::_isConstant() { return program->isConstant(); }
+bool DoAction::_isConstant() { return getProgram()->isConstant(); }
 
 std::shared_ptr<DoAction> DoAction::parse(Parser& p) {
-    // The program is made in the reader's arena, so its bytes can sit there too.
-    auto bytes = p.keepInArena(p.takeRest());
-    return p.make<DoAction>(p.make<Program>(bytes, FlashBuffer::Borrowed{}));
+    return p.make<DoAction>(p.keepInArena(p.takeRest()), ReadBytes{});
 }
 
 }  // namespace flash

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "flash/api/FlashObject.h"
 #include "flash/api/TagCode.h"
@@ -14,6 +15,11 @@ class Program;
 class DoAction : public FlashObject {
 public:
     explicit DoAction(std::shared_ptr<Program> program);
+    // Over action bytes read from a movie, kept in the reader's arena, which this object (made
+    // there) keeps alive. The program is made from them only when someone asks for it: a movie
+    // that is read and written back never needs one.
+    struct ReadBytes {};
+    DoAction(std::span<uint8_t> bytes, ReadBytes) : bytes(bytes) {}
 
     int getTag() const override { return TAG_DO_ACTION; }
     void write(FlashOutput& out) override;
@@ -23,10 +29,11 @@ public:
     // The tag header already read: the program is the tag body.
     static std::shared_ptr<DoAction> parse(Parser& p);
 
-    const std::shared_ptr<Program>& getProgram() const { return program; }
+    const std::shared_ptr<Program>& getProgram() const;
 
 private:
-    std::shared_ptr<Program> program;
+    mutable std::shared_ptr<Program> program;
+    std::span<uint8_t> bytes;  // until the program is made
 };
 
 }  // namespace flash
