@@ -118,6 +118,8 @@ public:
     void openPage(const std::string& folder, const std::string& file);
     // The page server: a scripted one when set, else the program's own, started on first use.
     kvpageserver& pageServer();
+    // Starts the browser on the address as it is (the settings' browser or the default one).
+    void openInBrowser(const std::string& address);
     void convertbuttonActionPerformed();
     void convertfontcancelbuttonActionPerformed();
     void convertfonthelpbuttonActionPerformed();

@@ -170,6 +170,24 @@ TEST_F(velumoBrowserTest, pagesGoThroughTheProgramsOwnServerOrOpenFromTheirFile)
     EXPECT_EQ(launcher.started.back(), (Argv{"xdg-open", "file:///work/b c.html"}));
 }
 
+// An effect's help page (a file of the system folder, which the editor names by its file) opens
+// through the server with the system folder as the root, so that the page reaches the player and
+// the demo beside "documentation/"; other files open as they are named.
+TEST_F(velumoBrowserTest, filesOfTheSystemFolderGoThroughTheServerFromItsRoot) {
+    startPastStartUp();
+    const std::string help = "documentation/applets/tabmenuhelp.html", served = *pages.address(systemfolder, help);
+    main->executeLocalURL("file://" + systemfolder + help);
+    main->executeLocalURL("file:///elsewhere/page.html");
+    main->executeLocalURL("file://" + systemfolder);
+    pages.down = true;
+    main->executeLocalURL("file://" + systemfolder + help);
+    EXPECT_EQ(launcher.started, (std::vector<Argv>{{"xdg-open", served},
+                                                   {"xdg-open", "file:///elsewhere/page.html"},
+                                                   {"xdg-open", "file://" + systemfolder},
+                                                   {"xdg-open", "file://" + systemfolder + help}}));
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
 TEST_F(velumoBrowserTest, helpCommandsOpenTheShippedPages) {
     startPastStartUp();
     struct Case {
