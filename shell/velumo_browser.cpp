@@ -10,14 +10,18 @@
 #include "shell/model/kvpreviewpage.h"
 #include "shell/velumo.h"
 
+const std::vector<std::string> velumo::helpPageFolders{"documentation", "player", "templates"};
+
 // A file of the system folder (an effect's help page) goes through the page server with the
 // system folder as the root: the page loads the player and its demo from the folders beside
-// "documentation/", and the browser runs no player on a page opened from its file.
+// "documentation/", and the browser runs no player on a page opened from its file. Only those
+// folders are offered: the rest of the system folder (the settings, the logs) is no business of
+// the pages the server shows, which run movies from files users open and e-mail.
 void velumo::executeLocalURL(const std::string& address) {
     const std::string insystem = "file://" + systemfolder;
     if (address.size() > insystem.size() && address.starts_with(insystem)) {
         if (const std::optional<std::string> served =
-                pageServer().address(systemfolder, address.substr(insystem.size())))
+                pageServer().address(systemfolder, address.substr(insystem.size()), helpPageFolders))
             return openInBrowser(*served);
     }
     openInBrowser(address);

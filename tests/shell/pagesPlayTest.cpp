@@ -15,6 +15,7 @@
 #include "qtconvert/Latin1.h"
 #include "shell/kvpageserver.h"
 #include "shell/model/kvpreviewpage.h"
+#include "shell/velumo.h"
 #include "support/BoxEffect.h"
 #include "support/MoviePlayer.h"
 
@@ -115,7 +116,7 @@ TEST_F(pagesPlayTest, shippedNewsTickerMovesOnItsPage) {
 }
 
 // An effect's help page, as the editor's Help button has it served (the system folder as the
-// root), plays its demo as soon as it opens in a browser that lets no sound start before a click:
+// root, with only the folders help pages load from offered), plays its demo as soon as it opens in a browser that lets no sound start before a click:
 // two screenshots a second apart differ, where a player waiting for a click shows one unchanging
 // play button. The pages put their player script in the head or after the movie, and embed the
 // movie with EMBED alone or inside OBJECT.
@@ -124,8 +125,8 @@ TEST_F(pagesPlayTest, shippedHelpPagesPlayTheirDemoAtOnce) {
     const std::string build = std::string(VELUMO_BUILD_DIR) + "/system/";
     for (const char* effect : {"analogclock", "typewriter", "newsticker"}) {
         SCOPED_TRACE(effect);
-        const std::optional<std::string> page =
-            server.address(build, std::string("documentation/applets/") + effect + "help.html");
+        const std::optional<std::string> page = server.address(
+            build, std::string("documentation/applets/") + effect + "help.html", velumo::helpPageFolders);
         ASSERT_TRUE(page);
         const PlayResult r =
             open(*page, {PlayStep::wait(2500), PlayStep::shot(), PlayStep::wait(1000), PlayStep::shot()}, browser);
