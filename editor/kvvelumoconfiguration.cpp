@@ -130,6 +130,7 @@ bool kvvelumoconfiguration::setProject(const std::vector<std::string>& filelist,
     clearVariables();
     parseFlashParameterCode(next);
     savedstate = formState();
+    showStatus(plan.unshownNotice().value_or(" "));
     return true;
 }
 
@@ -147,7 +148,7 @@ void kvvelumoconfiguration::parseFlashParameterCode(const kvprojectplan& next) {
     addSections(plan.sectionnames);
     for (const kvcontrolspec& c : plan.controls) {
         QWidget* page = sectioncomposites.at(static_cast<std::size_t>(c.section));
-        controls.push_back(createControl(page, c));
+        controls.push_back(c.shown ? createControl(page, c) : nullptr);
     }
 }
 
@@ -307,6 +308,7 @@ kvprojectplan kvvelumoconfiguration::currentValues() const {
     for (std::size_t i = 0; i < now.controls.size() && i < controls.size(); ++i) {
         kvcontrolspec& c = now.controls[i];
         QWidget* w = controls[i];
+        if (!w) continue;  // not shown: the value as loaded
         switch (c.kind) {
             case kvcontrolspec::choice: break;
             case kvcontrolspec::color: c.number = static_cast<kvcolorbutton*>(w)->getIntColor(); break;
@@ -357,6 +359,7 @@ std::optional<QString> kvvelumoconfiguration::inputProblem() const {
     };
     for (std::size_t i = 0; i < plan.controls.size() && i < controls.size(); ++i) {
         const kvcontrolspec& c = plan.controls[i];
+        if (!controls[i]) continue;  // not shown: nothing typed, the value goes back as loaded
         // Book pages and tree nodes out of sight have no edit widget on screen to look at.
         QString hidden;
         if (auto* b = qobject_cast<kvtextbook*>(controls[i]))

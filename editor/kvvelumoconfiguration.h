@@ -127,7 +127,7 @@ private:
     std::vector<std::string> fontlist;
     kvparameterreader allparameters;
     kvprojectplan plan;
-    std::vector<QWidget*> controls;  // one per plan control (a label for fonts)
+    std::vector<QWidget*> controls;  // one per plan control (a label for fonts, none when not shown)
     QLineEdit* appletfilenamefield = nullptr;
     // The form's state when its values were last in the project file.
     std::optional<std::string> savedstate;

@@ -66,14 +66,20 @@ private:
             if (!s) return responder.write(Status::Forbidden);
             inside << *s;
         }
+        const Folder& folder = owner.folders[static_cast<size_t>(index)];
+        // A folder it does not offer answers as an absent file would, before anything in it is
+        // looked at, so that the answer does not even tell what is there.
+        if (!offered(folder, inside.first())) return responder.write(Status::NotFound);
 
-        // Links are followed, but what they lead to must lie inside the folder as well.
-        const QString root = QFileInfo(qtext(owner.folders[static_cast<size_t>(index)])).canonicalFilePath();
+        // Links are followed, but what they lead to must lie inside the folder as well (and in
+        // one of the folders it offers).
+        const QString root = QFileInfo(qtext(folder.path)).canonicalFilePath();
         if (root.isEmpty()) return responder.write(Status::NotFound);
         const QFileInfo target(root + "/" + inside.join('/'));
         const QString real = target.canonicalFilePath();
         if (real.isEmpty()) return responder.write(Status::NotFound);
         if (!real.startsWith(root + "/")) return responder.write(Status::Forbidden);
+        if (!offered(folder, real.sliced(root.size() + 1).section('/', 0, 0))) return responder.write(Status::NotFound);
         const QFileInfo file(real);
         if (!file.isFile()) return responder.write(Status::NotFound);
 
@@ -97,6 +103,15 @@ private:
         // The responder owns the file from here and sends it as the socket takes it.
         responder.write(data,
                         {{"Content-Type", type}, {"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
+    }
+
+    // Whether `name`, an entry of the folder itself, may be served from: any entry when the
+    // folder offers everything, else one of the folders it names (a file of its own is not).
+    static bool offered(const Folder& folder, const QString& name) {
+        if (folder.only.empty()) return true;
+        for (const std::string& allowed : folder.only)
+            if (name == qtext(allowed)) return true;
+        return false;
     }
 
     kvhttppageserver& owner;
@@ -146,9 +161,11 @@ bool kvhttppageserver::start() {
     return true;
 }
 
-std::optional<std::string> kvhttppageserver::address(const std::string& folder, const std::string& file) {
+std::optional<std::string> kvhttppageserver::address(const std::string& folder, const std::string& file,
+                                                     const std::vector<std::string>& only) {
     if (!start()) return std::nullopt;
-    const std::string key = latin1(QDir::cleanPath(QFileInfo(qtext(folder)).absoluteFilePath()));
+    // The same folder offered in another measure is another folder with a number of its own.
+    const Folder key{latin1(QDir::cleanPath(QFileInfo(qtext(folder)).absoluteFilePath())), only};
     size_t index = 0;
     while (index < folders.size() && folders[index] != key) ++index;
     if (index == folders.size()) folders.push_back(key);

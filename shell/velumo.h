@@ -118,6 +118,11 @@ public:
     void openPage(const std::string& folder, const std::string& file);
     // The page server: a scripted one when set, else the program's own, started on first use.
     kvpageserver& pageServer();
+    // The folders of the system folder a help page reaches when it is served from there: its
+    // own, the player and the templates (its demo and the demo's pictures and sounds).
+    static const std::vector<std::string> helpPageFolders;
+    // Starts the browser on the address as it is (the settings' browser or the default one).
+    void openInBrowser(const std::string& address);
     void convertbuttonActionPerformed();
     void convertfontcancelbuttonActionPerformed();
     void convertfonthelpbuttonActionPerformed();

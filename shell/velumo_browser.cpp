@@ -10,7 +10,24 @@
 #include "shell/model/kvpreviewpage.h"
 #include "shell/velumo.h"
 
+const std::vector<std::string> velumo::helpPageFolders{"documentation", "player", "templates"};
+
+// A file of the system folder (an effect's help page) goes through the page server with the
+// system folder as the root: the page loads the player and its demo from the folders beside
+// "documentation/", and the browser runs no player on a page opened from its file. Only those
+// folders are offered: the rest of the system folder (the settings, the logs) is no business of
+// the pages the server shows, which run movies from files users open and e-mail.
 void velumo::executeLocalURL(const std::string& address) {
+    const std::string insystem = "file://" + systemfolder;
+    if (address.size() > insystem.size() && address.starts_with(insystem)) {
+        if (const std::optional<std::string> served =
+                pageServer().address(systemfolder, address.substr(insystem.size()), helpPageFolders))
+            return openInBrowser(*served);
+    }
+    openInBrowser(address);
+}
+
+void velumo::openInBrowser(const std::string& address) {
     if (!usedefaultbrowser && (!browserpath || browserpath->empty())) {
         showErrorMessage("Error! You have to specify a browser in the program settings first.");
         return;
@@ -38,7 +55,7 @@ kvpageserver& velumo::pageServer() {
 
 void velumo::openPage(const std::string& folder, const std::string& file) {
     const std::optional<std::string> address = pageServer().address(folder, file);
-    executeLocalURL(address ? *address : "file://" + folder + file);
+    openInBrowser(address ? *address : "file://" + folder + file);
 }
 
 void velumo::runAppletBrowser(const std::string& path) {

@@ -64,11 +64,11 @@ std::string kvhtmlpage::embeddingTags(const std::string& applettype, const std::
     return {};
 }
 
-std::string kvhtmlpage::playerScripts() {
+std::string kvhtmlpage::playerScripts(const std::string& up) {
     return std::string(
                "<SCRIPT>window.RufflePlayer=window.RufflePlayer||{};"
                "window.RufflePlayer.config={autoplay:\"on\",splashScreen:false};</SCRIPT>") +
-           "<SCRIPT src=\"" + kvplayerfolder::script + "\"></SCRIPT>";
+           "<SCRIPT src=\"" + up + kvplayerfolder::script + "\"></SCRIPT>";
 }
 
 std::string kvhtmlpage::page(const std::string& applettype, const std::string& name, const std::string& workfolder,

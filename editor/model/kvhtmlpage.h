@@ -33,9 +33,12 @@ public:
     // "JAVASCRIPT" (exact case), nothing for any other type.
     static std::string embeddingTags(const std::string& applettype, const std::string& name,
                                      const kveffectdata& values);
-    // What a page puts into its HEAD so that the player beside it takes over its OBJECT and
-    // EMBED elements: the player's settings (play at once, no splash) and its script.
-    static std::string playerScripts();
+    // What a page puts into its HEAD so that the player takes over its OBJECT and EMBED
+    // elements: the player's settings (play at once, no splash) and its script, which lies in
+    // the "player" folder beside the page, or beside the folder that `up` ("../../") leads to.
+    // Without the settings the player waits for a click whenever the browser lets no sound
+    // start before one, which a page opened by a program never has.
+    static std::string playerScripts(const std::string& up = {});
     // The whole page.
     static std::string page(const std::string& applettype, const std::string& name, const std::string& workfolder,
                             const kveffectdata& values);

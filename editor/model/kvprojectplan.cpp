@@ -225,8 +225,10 @@ private:
 
     void add(kvcontrolspec c, kvpagegrid::heightclass h) {
         const std::optional<kvpagegrid::cell> at = grid.place(h, c.section);
-        if (!at) return;  // no room on the page: the parameter has no control and writes nothing
-        c.cell = *at;
+        if (at)
+            c.cell = *at;
+        else
+            c.shown = false;
         plan.controls.push_back(std::move(c));
     }
 
@@ -301,6 +303,20 @@ int kvprojectplan::getIntSection(const std::string& name) const {
     for (std::size_t i = 0; i < sectionnames.size(); ++i)
         if (sectionnames[i] == name) return static_cast<int>(i);
     return 0;
+}
+
+std::optional<std::string> kvprojectplan::unshownNotice() const {
+    std::string names;
+    int count = 0;
+    for (const kvcontrolspec& c : controls) {
+        if (c.shown) continue;
+        const std::size_t section = static_cast<std::size_t>(c.section);
+        names += std::string(count++ ? ", " : "") + "\"" + (c.label.empty() ? c.name : c.label) + "\" (page " +
+                 (section < sectionnames.size() ? sectionnames[section] : std::to_string(c.section)) + ")";
+    }
+    if (count == 0) return std::nullopt;
+    return "Warning! No room on the page for " + names + (count == 1 ? ": it is" : ": they are") +
+           " not shown, and the project keeps " + (count == 1 ? "its value" : "their values") + " as loaded.";
 }
 
 kvprojectplan kvprojectplan::build(const kvvelumoobject& o, const kvparameterreader& values, const kvvelumoparser& tags,

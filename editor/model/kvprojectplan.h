@@ -48,6 +48,9 @@ struct kvcontrolspec {
     std::string name, label, info;
     int section = 0;
     kvpagegrid::cell cell;
+    // False for a parameter that found no room on its page: it gets no control, and its value
+    // stays as it was loaded and is written back so, rather than lost from the project.
+    bool shown = true;
     int32_t generator = 0;
     // Books of six fields have none.
     std::optional<std::string> generatorstring;
@@ -85,7 +88,7 @@ struct kvcontrolspec {
 struct kvprojectplan {
     std::string appletname, appletfilename;
     std::vector<std::string> sectionnames;  // "General" first
-    std::vector<kvcontrolspec> controls;    // creation order; only controls that found a place
+    std::vector<kvcontrolspec> controls;    // creation order; those that found no place not shown
     struct constant {
         std::string name, value;
         bool visible = false;
@@ -97,6 +100,9 @@ struct kvprojectplan {
 
     // The first section named so exactly; 0 ("General") when none is.
     int getIntSection(const std::string& name) const;
+    // What the user is told when parameters found no room on their pages: their labels and
+    // that their values are kept. Nothing when every parameter is shown.
+    std::optional<std::string> unshownNotice() const;
 
     // Raises kvprojecterror, kvtreevalueerror and the tree model's errors for values that
     // cannot be shown.

@@ -294,6 +294,42 @@ TEST(kvvelumoconfiguration, editingTheMenuTreeSendsItsNodes) {
     EXPECT_EQ(w.editor.collectEffectData(), sent);
 }
 
+// Parameters that find no room on their page have no control; the status line names them, and
+// what the editor sends and saves keeps their values as loaded, next to the edits of the shown ones.
+TEST(kvvelumoconfiguration, parametersWithoutRoomAreNamedAndKeepTheirValues) {
+    editorwindow w;
+    const editortest::project p("FLASH", readData("overflow.peq"), readData("overflow.prm"));
+    ASSERT_TRUE(w.open(readData("overflow.peq"), readData("overflow.prm")));
+    EXPECT_EQ(w.editor.statusLine()->text(), qtext(*p.plan.unshownNotice()));
+    EXPECT_TRUE(w.editor.statusLine()->text().contains("\"Fifth lines\" (page Texts)"));
+    for (const char* name : {"t5", "title", "style", "pages", "logo", "images"})
+        EXPECT_EQ(w.editor.controlOf(name), nullptr) << name;
+    EXPECT_FALSE(w.editor.hasUnsavedEdits());
+
+    w.driver.answer = "0\r\nApplet was generated correctly...\r\n1\r\n";
+    auto* first = w.control<QPlainTextEdit>("t1");
+    ASSERT_NE(first, nullptr);
+    first->setPlainText("changed");
+    w.createApplet();
+    ASSERT_EQ(w.driver.requests.size(), 1u) << w.editor.statusLine()->text().toStdString();
+    const std::string sent = w.driver.requests[0][0].second;
+    kveffectdata d;
+    d.setBuffer(sent);
+    EXPECT_EQ(*d.actionscriptparameters.get("t1"), "changed|");
+    EXPECT_EQ(*d.actionscriptparameters.get("t5"), "kept one|kept two|");
+    EXPECT_EQ(*d.actionscriptparameters.get("title"), "Kept title");
+    EXPECT_EQ(*d.actionscriptparameters.get("style"), "2");
+    EXPECT_EQ(*d.actionscriptparameters.get("pages"), "Kept page|Line a{}line b|");
+    EXPECT_EQ(*d.actionscriptparameters.get("logo"), "kept.gif");
+    EXPECT_EQ(*d.actionscriptparameters.get("images1"), "kept2.jpg");
+
+    // Opened again, the sent project gives back the same data; one that fits clears the notice.
+    ASSERT_TRUE(w.open(readData("overflow.peq"), sent));
+    EXPECT_EQ(w.editor.collectEffectData(), sent);
+    ASSERT_TRUE(w.open(readData("everykind.peq"), readData("everykind.prm")));
+    EXPECT_EQ(w.editor.statusLine()->text(), " ");
+}
+
 TEST(kvvelumoconfiguration, valuesThatCannotBeWrittenSendNothing) {
     editorwindow w;
     ASSERT_TRUE(w.open("{sections,General}{texts,lines,General,Lines,.,0,0;-,20,1}", readData("everykind.prm")));

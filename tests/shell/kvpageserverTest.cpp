@@ -17,56 +17,18 @@
 
 #include "generator/kvutil.h"
 #include "qtconvert/Latin1.h"
+#include "support/RawHttp.h"
 
 namespace {
 
-// One raw request, sent byte for byte as written (no client library tidies the path), and the
-// whole answer. The server runs on this thread, so the client runs on another meanwhile.
-std::string exchange(const std::string& host, unsigned short port, const std::string& request) {
-    auto answer = std::async(std::launch::async, [&] {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        ::inet_pton(AF_INET, host.c_str(), &a.sin_addr);
-        std::string out;
-        if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            ::close(s);
-            return std::string("no connection");
-        }
-        timeval limit{5, 0};
-        ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        [[maybe_unused]] const ssize_t sent = ::send(s, request.data(), request.size(), 0);
-        char buffer[65536];
-        // The server keeps the connection open: the answer ends with its headers (HEAD) or with
-        // as many bytes of body as they announce.
-        const bool head = request.rfind("HEAD ", 0) == 0;
-        const auto complete = [&] {
-            const size_t end = out.find("\r\n\r\n");
-            if (end == std::string::npos) return false;
-            if (head) return true;
-            const size_t at = out.find("\r\nContent-Length: ");
-            if (at == std::string::npos || at > end) return false;
-            return out.size() - (end + 4) >= std::stoull(out.substr(at + 18));
-        };
-        for (ssize_t n; !complete() && (n = ::recv(s, buffer, sizeof buffer, 0)) > 0;)
-            out.append(buffer, static_cast<size_t>(n));
-        ::close(s);
-        return out;
-    });
-    while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return answer.get();
-}
+using velumo_test::exchange;
+using velumo_test::httpStatus;
 
 std::string get(unsigned short port, const std::string& target, const std::string& method = "GET") {
-    return exchange("127.0.0.1", port,
-                    method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    return velumo_test::httpGet(port, target, method);
 }
 
-int status(const std::string& answer) {
-    return answer.size() > 12 && answer.compare(0, 5, "HTTP/") == 0 ? std::stoi(answer.substr(9, 3)) : -1;
-}
+int status(const std::string& answer) { return httpStatus(answer); }
 
 class kvpageserverTest : public ::testing::Test {
 protected:
@@ -169,6 +131,51 @@ TEST_F(kvpageserverTest, nothingOutsideItsFoldersNorWithoutTheTokenNorOtherMetho
         EXPECT_EQ(answer.find("SECRET"), std::string::npos);
         EXPECT_EQ(answer.find("<p>page"), std::string::npos);
     }
+}
+
+// A folder offered only in part (the system folder for a help page): the files under the named
+// folders are served, everything else answers as a file that is not there, whether it exists or
+// not, and however it is reached. Offered whole, the same folder still serves everything.
+TEST_F(kvpageserverTest, aFolderOfferedInPartServesOnlyItsNamedFolders) {
+    ASSERT_TRUE(QFile::link(qtext(root + "pages/index.html"), qtext(root + "pages/sub/back.html")));
+    ASSERT_TRUE(QFile::link(qtext(root + "pages/player"), qtext(root + "pages/sub/player")));
+    ASSERT_TRUE(QFile::link(qtext(root + "pages/sub"), qtext(root + "pages/linked")));
+    const std::optional<std::string> address = server.address(root + "pages/", "sub/a b.swf", {"sub", "player"});
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port()) + "/" + server.token() + "/";
+    EXPECT_EQ(address, base + "0/sub/a%20b.swf");
+    EXPECT_EQ(server.address(root + "pages", "index.html"), base + "1/index.html");
+    EXPECT_EQ(server.address(root + "pages/", "x", {"sub", "player"}), base + "0/x");
+
+    const std::string t = "/" + server.token();
+    struct Case {
+        std::string target;
+        int status;
+    } cases[] = {
+        {t + "/0/sub/a%20b.swf", 200},
+        {t + "/0/player/core.wasm", 200},
+        {t + "/0/%70layer/core.wasm", 200},
+        {t + "/0/sub/player/core.wasm", 200},  // a link from one offered folder into another
+        {t + "/0/index.html", 404},            // a file of the folder itself
+        {t + "/0/same.html", 404},
+        {t + "/0/missing.html", 404},
+        {t + "/0/sub/back.html", 404},     // a link that leads out of the offered folders
+        {t + "/0/linked/a%20b.swf", 404},  // a folder not offered that leads into one
+        {t + "/0/up/secret.txt", 404},     // and one that leads out of the whole folder
+        {t + "/0/Sub/a%20b.swf", 404},     // names are compared exactly
+        {t + "/0/player", 404},            // an offered folder is no file
+        {t + "/0/../secret.txt", 403},     // the usual checks stay as they were
+        {t + "/1/index.html", 200},
+        {t + "/1/linked/a%20b.swf", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::string answer = get(server.port(), c.target);
+        EXPECT_EQ(status(answer), c.status) << answer;
+        if (c.status != 200) {
+            EXPECT_EQ(answer.find("<p>page"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(status(get(server.port(), t + "/0/index.html", "HEAD")), 404);
 }
 
 TEST_F(kvpageserverTest, listensOnTheLoopbackAddressOnly) {

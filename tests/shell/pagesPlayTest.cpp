@@ -15,6 +15,7 @@
 #include "qtconvert/Latin1.h"
 #include "shell/kvpageserver.h"
 #include "shell/model/kvpreviewpage.h"
+#include "shell/velumo.h"
 #include "support/BoxEffect.h"
 #include "support/MoviePlayer.h"
 
@@ -47,8 +48,9 @@ protected:
     }
 
     // The browser runs on another thread while this one serves the page.
-    PlayResult open(const std::string& url, const std::vector<PlayStep>& steps) {
-        auto result = std::async(std::launch::async, [&] { return MoviePlayer::instance().openPage(url, steps); });
+    PlayResult open(const std::string& url, const std::vector<PlayStep>& steps,
+                    MoviePlayer& player = MoviePlayer::instance()) {
+        auto result = std::async(std::launch::async, [&] { return player.openPage(url, steps); });
         while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return result.get();
@@ -111,6 +113,27 @@ TEST_F(pagesPlayTest, shippedNewsTickerMovesOnItsPage) {
     ASSERT_EQ(r.shots.size(), 2u);
     EXPECT_TRUE(r.errors.empty()) << r.describe();
     EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 16), 50);
+}
+
+// An effect's help page, as the editor's Help button has it served (the system folder as the
+// root, with only the folders help pages load from offered), plays its demo as soon as it opens in a browser that lets no sound start before a click:
+// two screenshots a second apart differ, where a player waiting for a click shows one unchanging
+// play button. The pages put their player script in the head or after the movie, and embed the
+// movie with EMBED alone or inside OBJECT.
+TEST_F(pagesPlayTest, shippedHelpPagesPlayTheirDemoAtOnce) {
+    MoviePlayer browser(true);
+    const std::string build = std::string(VELUMO_BUILD_DIR) + "/system/";
+    for (const char* effect : {"analogclock", "typewriter", "newsticker"}) {
+        SCOPED_TRACE(effect);
+        const std::optional<std::string> page = server.address(
+            build, std::string("documentation/applets/") + effect + "help.html", velumo::helpPageFolders);
+        ASSERT_TRUE(page);
+        const PlayResult r =
+            open(*page, {PlayStep::wait(2500), PlayStep::shot(), PlayStep::wait(1000), PlayStep::shot()}, browser);
+        ASSERT_EQ(r.shots.size(), 2u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 16), 50);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/velumo.h"
 
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include <QAction>
@@ -27,21 +28,25 @@
 #include "shell/model/kvappletcatalog.h"
 #include "shell/kvpageserver.h"
 #include "support/ScriptedDialogs.h"
+#include "support/RawHttp.h"
 #include "support/ScriptedLauncher.h"
 
 namespace {
 
 using Argv = ScriptedLauncher::Argv;
 
-// Stands in for the program's page server while it lives: every address names the folder and
-// the file it was asked for.
+// Stands in for the program's page server while it lives: every address names the folder, the
+// file and the folders offered in it that it was asked for.
 class ScriptedPageServer : public kvpageserver {
 public:
     ScriptedPageServer() { kvpageserver::setServer(this); }
     ~ScriptedPageServer() override { kvpageserver::setServer(nullptr); }
-    std::optional<std::string> address(const std::string& folder, const std::string& file) override {
+    std::optional<std::string> address(const std::string& folder, const std::string& file,
+                                       const std::vector<std::string>& only = {}) override {
         if (down) return std::nullopt;
-        return "http://pages.test/" + folder + "|" + file;
+        std::string address = "http://pages.test/" + folder + "|" + file;
+        for (size_t i = 0; i < only.size(); ++i) address += (i == 0 ? "|" : ",") + only[i];
+        return address;
     }
     bool down = false;
 };
@@ -168,6 +173,69 @@ TEST_F(velumoBrowserTest, pagesGoThroughTheProgramsOwnServerOrOpenFromTheirFile)
     pages.down = true;
     main->runAppletBrowser("/work/b c.html");
     EXPECT_EQ(launcher.started.back(), (Argv{"xdg-open", "file:///work/b c.html"}));
+}
+
+// An effect's help page (a file of the system folder, which the editor names by its file) opens
+// through the server with the system folder as the root, so that the page reaches the player and
+// the demo beside "documentation/", and with only those folders offered; other files open as
+// they are named.
+TEST_F(velumoBrowserTest, filesOfTheSystemFolderGoThroughTheServerFromItsRoot) {
+    startPastStartUp();
+    const std::string help = "documentation/applets/tabmenuhelp.html",
+                      served = *pages.address(systemfolder, help, {"documentation", "player", "templates"});
+    main->executeLocalURL("file://" + systemfolder + help);
+    main->executeLocalURL("file:///elsewhere/page.html");
+    main->executeLocalURL("file://" + systemfolder);
+    pages.down = true;
+    main->executeLocalURL("file://" + systemfolder + help);
+    EXPECT_EQ(launcher.started, (std::vector<Argv>{{"xdg-open", served},
+                                                   {"xdg-open", "file:///elsewhere/page.html"},
+                                                   {"xdg-open", "file://" + systemfolder},
+                                                   {"xdg-open", "file://" + systemfolder + help}}));
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+// The same through the program's own server: the help page reaches its player, its demo and
+// the other pages of the guide, and nothing else of the system folder (the settings with the
+// mail server and user, the logs, the program's own files) is there for it or any page shown.
+TEST_F(velumoBrowserTest, aHelpPageServedFromTheSystemFolderReachesOnlyWhatHelpPagesLoad) {
+    const std::map<std::string, std::string> files{
+        {"documentation/applets/tabmenuhelp.html", "<p>help"},
+        {"documentation/index.html", "<p>guide"},
+        {"player/ruffle.js", "player script"},
+        {"templates/tabmenu.swf", "FWS demo"},
+        {"templates/blindsshow1.jpg", "picture"},
+        {"logs/velumo.log", "SECRET log"},
+        {"bin/messages.txt", "SECRET messages"},
+        {"qe.properties", "SECRET properties"},
+        {"logo.jpg", "SECRET picture"},
+    };
+    for (const auto& [name, text] : files) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(qtext(systemfolder + name)).absolutePath()));
+        ASSERT_TRUE(kvutil::saveFile(systemfolder + name, text));
+    }
+    startPastStartUp("usedefaultbrowser=true\r\nsmtpserver=SECRET.example\r\nsmtpusername=bob\r\n");
+    kvpageserver::setServer(nullptr);
+    main->executeLocalURL("file://" + systemfolder + "documentation/applets/tabmenuhelp.html");
+    ASSERT_EQ(launcher.started.size(), 1u);
+    const std::regex served(
+        "http://127\\.0\\.0\\.1:([0-9]+)(/[0-9a-f]{32}/[0-9]+/)documentation/applets/tabmenuhelp\\.html");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(launcher.started[0][1], m, served)) << launcher.started[0][1];
+    const auto port = static_cast<unsigned short>(std::stoi(m[1]));
+    for (const auto& [name, text] : files) {
+        SCOPED_TRACE(name);
+        const std::string answer = velumo_test::httpGet(port, m[2].str() + name);
+        const bool offered = text.rfind("SECRET", 0) != 0;
+        EXPECT_EQ(velumo_test::httpStatus(answer), offered ? 200 : 404);
+        EXPECT_EQ(velumo_test::httpBody(answer) == text, offered);
+    }
+    for (const char* name : {"settings.dat", "logs/missing.log", "fonts/a.fft"}) {
+        SCOPED_TRACE(name);
+        const std::string answer = velumo_test::httpGet(port, m[2].str() + name);
+        EXPECT_EQ(velumo_test::httpStatus(answer), 404);
+        EXPECT_EQ(answer.find("SECRET"), std::string::npos);
+    }
 }
 
 TEST_F(velumoBrowserTest, helpCommandsOpenTheShippedPages) {

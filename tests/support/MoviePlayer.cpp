@@ -243,7 +243,9 @@ void MoviePlayer::start() {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
     const std::string script = (js / "player.js").string();
     std::vector<char*> argv = {const_cast<char*>("node"), const_cast<char*>(script.c_str()),
-                               const_cast<char*>(playerDir.c_str()), nullptr};
+                               const_cast<char*>(playerDir.c_str())};
+    if (userAutoplayRule_) argv.push_back(const_cast<char*>("--user-autoplay-rule"));
+    argv.push_back(nullptr);
     int rc = posix_spawnp(&pid_, "node", &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);

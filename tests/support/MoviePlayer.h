@@ -102,8 +102,11 @@ class MoviePlayer {
 public:
     // The one player of the test program; its browser starts on first use.
     static MoviePlayer& instance();
-    // A player of one's own (its own browser), for tests of the harness itself.
-    MoviePlayer() = default;
+    // A player of one's own (its own browser), for tests of the harness itself. The shared
+    // player's browser lets pages start sound at once; with `userAutoplayRule` the browser keeps
+    // the rule a user's browser has, that a page starts no sound before a click or key press
+    // there, under which a player left to its own settings waits behind its play button.
+    explicit MoviePlayer(bool userAutoplayRule = false) : userAutoplayRule_(userAutoplayRule) {}
     ~MoviePlayer();
 
     // Plays a movie and runs the steps from the moment it has loaded. width/height 0: the
@@ -126,6 +129,7 @@ private:
     std::string request(const std::string& line, int timeoutMs);
     PlayResult run(const std::string& line, int timeoutMs);
 
+    bool userAutoplayRule_ = false;
     pid_t pid_ = -1;
     int toChild_ = -1;     // the driver's stdin
     int fromChild_ = -1;   // its stdout

@@ -6,6 +6,7 @@
 
 using editortest::crlf;
 using editortest::project;
+using editortest::readData;
 
 namespace {
 
@@ -100,6 +101,31 @@ lines1=two
     EXPECT_EQ(p.control("pick")->number, 2);
     EXPECT_EQ(p.control("far")->number, -1);
     EXPECT_TRUE(p.control("on")->checked);
+}
+
+// Five areas fill the page of an editor of the usual size and leave no row for what follows:
+// the parameters without room get no place but keep the values they were loaded with, and the
+// project writes exactly what an editor tall enough to show them all writes. The notice names
+// each of them once.
+TEST(kvprojectplan, parametersWithoutRoomKeepTheirValues) {
+    const project p("FLASH", readData("overflow.peq"), readData("overflow.prm"));
+    std::vector<std::string> unshown;
+    for (const kvcontrolspec& c : p.plan.controls)
+        if (!c.shown) unshown.push_back(c.name);
+    EXPECT_EQ(unshown, (std::vector<std::string>{"t5", "title", "style", "pages", "logo", "images"}));
+
+    const kvprojectplan tall = kvprojectplan::build(p.definitions, p.values, p.tags, 640, 1000);
+    for (const kvcontrolspec& c : tall.controls) EXPECT_TRUE(c.shown) << c.name;
+    EXPECT_EQ(p.write(), kveffectdatawriter::write(p.tags, tall, 1000));
+    for (const char* kept : {"t5=kept one|kept two|", "title=Kept title", "style=2", "pages=Kept page|Line a{}line b|",
+                             "logo=kept.gif", "images0=kept1.jpg", "images1=kept2.jpg"})
+        EXPECT_NE(p.write().find(kept), std::string::npos) << kept;
+
+    EXPECT_EQ(p.plan.unshownNotice(),
+              "Warning! No room on the page for \"Fifth lines\" (page Texts), \"Title\" (page Texts), \"Style\" "
+              "(page Texts), \"Pages\" (page Texts), \"Logo\" (page Texts), \"Images\" (page Texts): they are not "
+              "shown, and the project keeps their values as loaded.");
+    EXPECT_EQ(tall.unshownNotice(), std::nullopt);
 }
 
 TEST(kvprojectplan, unusableProjectsRaiseClearErrors) {

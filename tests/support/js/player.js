@@ -3,7 +3,10 @@
 // package in headless chromium, driven by playwright-core, the movie and the player served from a
 // loopback HTTP server. One process lives for a whole test program and keeps one browser.
 //
-//   node player.js <player folder>
+//   node player.js <player folder> [--user-autoplay-rule]
+//
+// The browser lets pages start sound without a click, unless --user-autoplay-rule keeps the rule
+// a user's browser has (a player without autoplay settings then waits behind its play button).
 //
 // Requests on stdin and answers on stdout, one JSON object per line:
 //   {"cmd":"play","swf":"<base64>","width":w,"height":h,"steps":[...],"clock":"2026-12-14T10:08:30"}
@@ -24,6 +27,7 @@ const readline = require("readline");
 const zlib = require("zlib");
 
 const PLAYER_DIR = process.argv[2];
+const USER_AUTOPLAY_RULE = process.argv.includes("--user-autoplay-rule");
 const CHROMIUM = process.env.VELUMO_CHROMIUM || "/usr/bin/chromium";
 const LOAD_TIMEOUT_MS = 30000;   // browser, page and player start, movie metadata (a busy machine is slow)
 const STEP_TIMEOUT_MS = 10000;   // one screenshot or input step
@@ -190,7 +194,7 @@ async function startBrowser() {
     timeout: LOAD_TIMEOUT_MS,
     args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
            "--disable-background-networking", "--disable-component-update", "--disable-sync",
-           "--autoplay-policy=no-user-gesture-required", "--mute-audio"],
+           "--mute-audio"].concat(USER_AUTOPLAY_RULE ? [] : ["--autoplay-policy=no-user-gesture-required"]),
   });
   context = await browser.newContext({ viewport: { width: 550, height: 400 }, deviceScaleFactor: 1 });
   context.setDefaultTimeout(STEP_TIMEOUT_MS);
