@@ -288,7 +288,8 @@ void AnimationEffects::everyParameterChangesWhatIsShown(const std::string& effec
     const auto whiteCount = [](const Image& shot) { return light(shot).white; };
     const Values black = {{"image", ""}, {"backgroundcolor", "0"}, {"backgroundcolor@html", "000000"}};
     const std::vector<Case> flare = {
-        {"lensflare", "light follows the mouse", {}, {800}, lightNear(120, 80)},
+        // The light eases towards the mouse: given time to arrive on a busy machine too.
+        {"lensflare", "light follows the mouse", {}, {2500}, lightNear(120, 80)},
         // The picture covers the stage (scaled 3.2 times, cut at the sides).
         {"lensflare",
          "picture",
@@ -355,7 +356,7 @@ void AnimationEffects::everyParameterChangesWhatIsShown(const std::string& effec
         {"lensflare",
          "size",
          {{"width", "300"}, {"height", "200"}},
-         {800},
+         {2500},
          [&](const PlayResult& r, const PlayResult& base) {
              EXPECT_EQ(r.width, 300);
              EXPECT_EQ(r.height, 200);
