@@ -662,7 +662,8 @@ TEST(MemoryGame, CardsTurnOnClicksAndAFoundPairStaysOpen) {
     const auto [hx, hy] = slotCentre(16, 1);
     const PlayResult d = MoviePlayer::instance().play(
         demo, {PlayStep::wait(300), PlayStep::shot(), PlayStep::mouseMove(hx, hy), PlayStep::wait(200),
-               PlayStep::shot(), PlayStep::click(60, 53), PlayStep::wait(1500), PlayStep::shot()});
+               PlayStep::shot(), PlayStep::mouseMove(60, 53), PlayStep::wait(300), PlayStep::click(60, 53),
+               PlayStep::wait(1500), PlayStep::shot()});
     ASSERT_EQ(d.shots.size(), 3u);
     EXPECT_TRUE(d.errors.empty()) << d.describe();
     EXPECT_EQ(d.width, 400);
