@@ -120,6 +120,14 @@ private:
     std::filesystem::path root_;
 };
 
+// One row of a table of parameter checks: what changes, the values that change it, and what the
+// changed project's movie, played, must show.
+struct ParameterCase {
+    const char* what;
+    std::map<std::string, std::string> values;
+    std::function<void(const PlayResult&)> check;
+};
+
 // Plays the movie: the given steps, then a screenshot at each of the times (milliseconds from
 // there); the player reports no error.
 inline PlayResult playShots(const std::vector<uint8_t>& swf, const std::vector<int>& times,

@@ -633,11 +633,7 @@ constexpr uint32_t kPage = 0x00FF00;
 // The curtains cover the page when it loads, draw apart from the middle and are gone after the
 // opening time; each parameter shows.
 TEST(EffectsScripts, PageCurtainOpensThePage) {
-    struct Case {
-        const char* what;
-        Values values;
-        std::function<void(const PlayResult&)> check;
-    };
+    using Case = effecttest::ParameterCase;
     // Shots at load, halfway through the opening and after it (default pause 400 ms, 1600 ms).
     const std::vector<PlayStep> steps = {PlayStep::wait(100), PlayStep::shot(),     PlayStep::wait(1100),
                                          PlayStep::shot(),    PlayStep::wait(1400), PlayStep::shot()};

@@ -170,11 +170,7 @@ TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
     EXPECT_GT(run, 1);
     EXPECT_LT(run, 12);
 
-    struct Case {
-        const char* what;
-        std::map<std::string, std::string> values;
-        std::function<void(const PlayResult&)> check;
-    };
+    using Case = effecttest::ParameterCase;
     const std::vector<Case> cases = {
         {"ticking second hand",
          {{"secondhand", "ticking"}},
@@ -339,11 +335,7 @@ TEST(BarChart, EveryParameterChangesWhatIsShown) {
     // The text band above the bars: the title.
     EXPECT_GT(titleInk(grown, 26), 300);
 
-    struct Case {
-        const char* what;
-        std::map<std::string, std::string> values;
-        std::function<void(const PlayResult&)> check;
-    };
+    using Case = effecttest::ParameterCase;
     const std::vector<Case> cases = {
         {"title",
          {{"title", "X"}},
@@ -527,11 +519,7 @@ TEST(PieChart, EveryParameterChangesWhatIsShown) {
     EXPECT_GT(titleInk(open, 28), 300);
     EXPECT_GT(baseText, 300);
 
-    struct Case {
-        const char* what;
-        std::map<std::string, std::string> values;
-        std::function<void(const PlayResult&)> check;
-    };
+    using Case = effecttest::ParameterCase;
     const std::vector<Case> cases = {
         {"title",
          {{"title", "X"}},
@@ -752,11 +740,7 @@ TEST(MemoryGame, EveryParameterChangesWhatIsShown) {
     EXPECT_EQ(cardAt(again, 2, 1), -2);
     EXPECT_EQ(message(again), 0);
 
-    struct Case {
-        const char* what;
-        std::map<std::string, std::string> values;
-        std::function<void(const PlayResult&)> check;
-    };
+    using Case = effecttest::ParameterCase;
     const std::vector<Case> cases = {
         {"message",
          {{"winmessage", "OK"}},

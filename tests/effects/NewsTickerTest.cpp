@@ -91,11 +91,7 @@ TEST_F(TickerGeneration, EveryParameterChangesWhatIsShown) {
     ASSERT_EQ(base.shots.size(), 2u);
     const Ink baseInk = ink(base.shots[0], kWhite);
 
-    struct Case {
-        const char* what;
-        std::map<std::string, std::string> values;
-        std::function<void(const PlayResult&)> check;
-    };
+    using Case = effecttest::ParameterCase;
     const std::vector<Case> cases = {
         {"message",
          {{"message", "I"}},

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editor/model/kvhtmlpage.h"
+#include "editor/model/kvplayerfolder.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
         std::cerr << argv[1] << ": cannot read\n";
         return 1;
     }
-    const std::string loader = "<SCRIPT src=\"../../player/ruffle.js\"></SCRIPT>";
+    const std::string loader = std::string("<SCRIPT src=\"../../") + kvplayerfolder::script + "\"></SCRIPT>";
     const std::string scripts = kvhtmlpage::playerScripts("../../");
     std::string page{std::istreambuf_iterator<char>(in), {}};
     int loaders = 0;
