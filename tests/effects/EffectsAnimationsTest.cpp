@@ -475,7 +475,10 @@ void AnimationEffects::everyParameterChangesWhatIsShown(const std::string& effec
     const std::map<std::string, Values> fixed = {{"waterripple", {{"wavespeed", "0"}}},
                                                  {"lensflare", {{"path", "mouse"}}},
                                                  {"imagescroller", scrollerPictures({{"speed", "0"}})}};
-    const std::map<std::string, std::vector<PlayStep>> before = {{"lensflare", {PlayStep::mouseMove(120, 80)}}};
+    // The light takes the mouse from its first move over the movie: moved once the movie runs,
+    // since a move that comes before the clip that hears it is lost on a busy machine.
+    const std::map<std::string, std::vector<PlayStep>> before = {
+        {"lensflare", {PlayStep::wait(300), PlayStep::mouseMove(119, 79), PlayStep::mouseMove(120, 80)}}};
 
     std::map<std::pair<std::string, std::vector<int>>, PlayResult> bases;
     int played = 0;
