@@ -2,6 +2,7 @@
 
 #include "flash/api/SetBackgroundColor.h"
 #include "flash/api/text/FontsCollector.h"
+#include "flash/parser/KeptFrames.h"
 #include "flash/util/DepsCollector.h"
 #include "flash/util/FlashOutput.h"
 
@@ -17,6 +18,11 @@ void Script::addGlobalCommand(std::shared_ptr<GenericCommand> cmd) {
 // The objects after the last frame are written with the sprite, so their definitions are
 // collected as well; otherwise a placement there would name a character never defined.
 void Script::collectDeps(DepsCollector& dc) {
+    if (isKept()) {
+        for (const auto& d : kept->defs)
+            if (d.dep) dc.addDep(d.def);
+        return;
+    }
     timeline.collectDeps(dc);
     for (auto& o : zero_frame) {
         if (o) o->collectDeps(dc);
@@ -25,6 +31,7 @@ void Script::collectDeps(DepsCollector& dc) {
 
 void Script::collectFonts(FontsCollector& fc) {
     if (!fc.firstVisit(this)) return;
+    open();
     timeline.collectFonts(fc);
     for (auto& o : zero_frame) {
         if (o) o->collectFonts(fc);
@@ -32,10 +39,15 @@ void Script::collectFonts(FontsCollector& fc) {
 }
 
 void Script::apply(Context& c) {
+    open();
     if (!timeline.isConstant() && !isProcessed) timeline.apply(c);
 }
 
 void Script::write(FlashOutput& fob) {
+    if (isKept()) {
+        writeKept(fob);
+        return;
+    }
     int start = fob.getPos();
     fob.setPos(start + 6);
     fob.writeDefID(*this);
@@ -48,6 +60,7 @@ void Script::write(FlashOutput& fob) {
 }
 
 void Script::generate(FlashOutput& fob) {
+    open();
     fob.writeWord(getFrameCount());
     if (bkgColor) bkgColor->write(fob);
     DepsCollector dc([this](FontsCollector& fc) { collectFonts(fc); });

@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "flash/api/FlashDef.h"
 #include "flash/api/Timeline.h"
 #include "flash/api/TagCode.h"
+#include "flash/util/MovieArena.h"
 #include "flash/util/QEVector.h"
 
 namespace flash {
@@ -13,6 +15,7 @@ namespace flash {
 class FlashFile;
 class GenericCommand;
 class Parser;
+struct KeptFrames;
 class SetBackgroundColor;
 
 // The main movie or a sprite (DefineSprite).
@@ -21,10 +24,19 @@ public:
     Script(int id, int frameCount);
     explicit Script(int frameCount) : Script(0, frameCount) {}
 
-    std::shared_ptr<Frame> newFrame() { return timeline.newFrame(); }
-    int getFrameCount() const { return timeline.size(); }
-    const std::shared_ptr<Frame>& getFrameAt(int i) const { return timeline.getFrameAt(i); }
-    Timeline& getTimeline() { return timeline; }
+    std::shared_ptr<Frame> newFrame() {
+        open();
+        return timeline.newFrame();
+    }
+    int getFrameCount() const;
+    const std::shared_ptr<Frame>& getFrameAt(int i) const {
+        open();
+        return timeline.getFrameAt(i);
+    }
+    Timeline& getTimeline() {
+        open();
+        return timeline;
+    }
 
     const std::shared_ptr<SetBackgroundColor>& getBackgroundColor() const { return bkgColor; }
     void setBackgroundColor(std::shared_ptr<SetBackgroundColor> c) { bkgColor = std::move(c); }
@@ -34,13 +46,19 @@ public:
     void addGlobalCommand(std::shared_ptr<GenericCommand> cmd);
 
     // Objects read after the last ShowFrame (a sprite writes them before its first frame).
-    QEVector<std::shared_ptr<FlashObject>>& getZeroFrame() { return zero_frame; }
+    QEVector<std::shared_ptr<FlashObject>>& getZeroFrame() {
+        open();
+        return zero_frame;
+    }
 
     bool getIsProcessed() const { return isProcessed; }
     void setIsProcessed(bool p) { isProcessed = p; }
 
     // Not cached: frames change while a template is processed.
-    bool isConstant() override { return timeline.isConstant(); }
+    bool isConstant() override {
+        open();
+        return timeline.isConstant();
+    }
     int getTag() const override { return TAG_DEFINE_SPRITE; }
     void collectDeps(DepsCollector& dc) override;
     void collectFonts(FontsCollector& fc) override;
@@ -59,12 +77,35 @@ public:
     // placed here, and last the substitution of this timeline's texts.
     void process(FlashFile& file, Context& c);
 
+    // Whether the frames are still held as the bytes read (see KeptFrames): nothing has asked
+    // for them yet.
+    bool isKept() const;
+
+    Script(const Script&) = delete;
+    Script& operator=(const Script&) = delete;
+
 private:
+    friend struct TimelineReader;
+
+    // Reads tags up to End into this script (see Script::parse); returns the nesting height of
+    // what its placements place. `keepable` turns false at the first tag that rules out keeping
+    // the frames as bytes.
+    int readFrames(Parser& p, bool isMain, bool& keepable);
+    // Holds the frames just read as their bytes (see KeptFrames) and drops their objects.
+    void keepFrames(Parser& p, std::span<const uint8_t> source, const MovieArena::Mark& mark);
+    // Frames held as bytes are read into objects the first time anything asks for them.
+    void open() const {
+        if (kept) openKept();
+    }
+    void openKept() const;
+    void writeKept(FlashOutput& fob);
+
     Timeline timeline;
     std::optional<QEVector<std::shared_ptr<GenericCommand>>> gl_commands;
     QEVector<std::shared_ptr<FlashObject>> zero_frame;
     std::shared_ptr<SetBackgroundColor> bkgColor;
     bool isProcessed = false;
+    std::shared_ptr<KeptFrames> kept;
 };
 
 }  // namespace flash

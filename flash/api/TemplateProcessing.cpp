@@ -111,6 +111,7 @@ Script& FlashFile::processScript(Script& s, Context* c) {
 }
 
 void Script::process(FlashFile& file, Context& c) {
+    open();
     if (gl_commands && gl_commands->size() > 0) {
         FakeContext fake(&c);
         // By index: a command may add further global commands, which then run as well.

@@ -17,6 +17,7 @@ namespace flash {
 class FlashDef;
 class FlashFile;
 class UnparsedTag;
+struct KeepScratch;
 
 // The SWF reader: checks the header, reads the header values into the FlashFile and the main
 // timeline through Script::parse, which dispatches every tag code (see TagTable.cpp). It holds
@@ -92,6 +93,12 @@ public:
     }
     // The bytes copied into the same arena, for an object made with make to refer to.
     std::span<uint8_t> keepInArena(std::span<const uint8_t> bytes) const { return arena.copy(bytes); }
+    // For a reader that makes objects only to look at them: what it makes after the mark goes
+    // back to the arena once all of it is gone (see MovieArena::rewind).
+    MovieArena::Mark arenaMark() const noexcept { return arena.mark(); }
+    bool rewindArena(const MovieArena::Mark& m) const noexcept { return arena.rewind(m); }
+    // Working space for keeping sprites' frames as bytes, kept from one sprite to the next.
+    KeepScratch& keepScratch();
 
     // --- while a tag's reader runs (see readTag) the data ends at the tag's end
     // The bytes of the tag not read yet.
@@ -140,6 +147,8 @@ public:
     private:
         Parser& p;
     };
+    // How many sprite definitions enclose the tags being read (0 on the main timeline).
+    int spriteDepth() const { return spriteNesting; }
     // The nesting height of a definition read so far: 1 + the height of the highest definition
     // it uses (0 for none). Checked against kMaxNesting when a definition is entered.
     int heightOf(const FlashDef* def) const;
@@ -184,6 +193,7 @@ private:
 
     mutable std::shared_ptr<FlashFile> ownFile;  // when no movie was given
     ArenaRef arena;
+    std::shared_ptr<KeepScratch> scratch;
     int spriteNesting = 0;
     PointerMap heights;
 };

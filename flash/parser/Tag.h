@@ -14,6 +14,7 @@ class FlashDef;
 class FlashObject;
 class Parser;
 class Script;
+class Timeline;
 
 // The state of one timeline being read: the objects since the last ShowFrame (which stay the
 // script's zero_frame when no ShowFrame follows) and the pending frame label.
@@ -32,6 +33,9 @@ struct TimelineReader {
 
 private:
     QEVector<std::shared_ptr<FlashObject>>& pending;  // the script's zero_frame
+
+public:
+    Timeline& frames;  // the script's
 };
 
 // Reads one tag whose header the parser has just read. It runs inside Parser::readTag, so the

@@ -38,6 +38,11 @@ int FlashOutput::getObjID(const std::shared_ptr<FlashDef>& def) {
 
 // Character ids are 16-bit in every tag: a larger one would silently name another character.
 void FlashOutput::writeDefID(const FlashDef& def) {
+    if (idLog) {
+        idLog->emplace_back(getPos(), &def);
+        writeWord(0);
+        return;
+    }
     int id = getObjID(def);
     if (id > 0xFFFF) throwBadValue("character id", id);
     writeWord(id);

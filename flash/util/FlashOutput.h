@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "flash/util/FlashBuffer.h"
@@ -41,6 +42,12 @@ public:
     int getVersion() const { return version; }
     void setVersion(int v) { version = v; }
 
+    // Where the definition ids written from now on go, and for which definition (writeDefID of a
+    // FlashDef), for a caller that keeps the bytes and numbers them itself: while it is set, such
+    // ids are written as 0 and the output numbers nothing. Null stops it.
+    using IdLog = std::vector<std::pair<int, const FlashDef*>>;
+    void setIdLog(IdLog* log) { idLog = log; }
+
     // Side channel for the items written next (the text layout's bit counts).
     void setUserData(std::any data) { userData = std::move(data); }
     const std::any& getUserData() const { return userData; }
@@ -57,6 +64,7 @@ private:
     int currentID = 1;
     int version = 0;
     std::any userData;
+    IdLog* idLog = nullptr;
     std::mutex lock;
 };
 

@@ -10,24 +10,49 @@ namespace {
 
 // Blocks grow from a page to this size, so a small movie costs little and a large one few blocks.
 constexpr std::size_t kMaxBlock = std::size_t{1} << 20;
-constexpr std::size_t kHeader = alignof(std::max_align_t) > sizeof(void*) ? alignof(std::max_align_t) : sizeof(void*);
 
 }  // namespace
 
 MovieArena::~MovieArena() {
-    while (blocks) {
-        Block* next = blocks->next;
-        ::operator delete(static_cast<void*>(blocks));
-        blocks = next;
+    for (Block* list : {blocks, spare}) {
+        while (list) {
+            Block* next = list->next;
+            VELUMO_ARENA_UNPOISON(reinterpret_cast<std::byte*>(list) + kHeader, list->size);
+            ::operator delete(static_cast<void*>(list));
+            list = next;
+        }
     }
 }
 
+// A spare block when the first one is large enough, else a new one.
 void* MovieArena::allocateBlock(std::size_t bytes) {
-    void* raw = ::operator new(bytes + kHeader);
-    auto* block = static_cast<Block*>(raw);
+    Block* block = nullptr;
+    if (spare && spare->size >= bytes) {
+        block = spare;
+        spare = spare->next;
+        VELUMO_ARENA_UNPOISON(reinterpret_cast<std::byte*>(block) + kHeader, block->size);
+    } else {
+        block = static_cast<Block*>(::operator new(bytes + kHeader));
+        block->size = bytes;
+    }
     block->next = blocks;
     blocks = block;
-    return static_cast<std::byte*>(raw) + kHeader;
+    return reinterpret_cast<std::byte*>(block) + kHeader;
+}
+
+bool MovieArena::rewind(const Mark& m) noexcept {
+    if (refs.load(std::memory_order_acquire) != m.refs) return false;
+    while (blocks != static_cast<Block*>(m.blocks)) {
+        Block* next = blocks->next;
+        blocks->next = spare;
+        spare = blocks;
+        VELUMO_ARENA_POISON(reinterpret_cast<std::byte*>(spare) + kHeader, spare->size);
+        blocks = next;
+    }
+    cur = m.cur;
+    left = m.left;
+    if (cur) VELUMO_ARENA_POISON(cur, left);
+    return true;
 }
 
 void* MovieArena::allocateSlow(std::size_t n, std::size_t align) {
@@ -38,14 +63,16 @@ void* MovieArena::allocateSlow(std::size_t n, std::size_t align) {
         std::byte* p = cur + pad;
         cur = p + n;
         left -= pad + n;
+        VELUMO_ARENA_UNPOISON(p, n);
         return p;
     }
     // An object larger than a quarter block gets a block of its own; the current one stays.
     if (n > nextBlock / 4) return allocateBlock(n);
+    const bool fresh = !(spare && spare->size >= nextBlock);
     auto* p = static_cast<std::byte*>(allocateBlock(nextBlock));
     cur = p + n;
-    left = nextBlock - n;
-    nextBlock = std::min(nextBlock * 2, kMaxBlock);
+    left = blocks->size - n;
+    if (fresh) nextBlock = std::min(nextBlock * 2, kMaxBlock);
     return p;
 }
 

@@ -10,6 +10,25 @@
 #include <span>
 #include <utility>
 
+// Memory given back by a rewind is poisoned for the address sanitizer until it is handed out
+// again, so an object left pointing into it is caught in the sanitizer build.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELUMO_ARENA_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VELUMO_ARENA_ASAN 1
+#endif
+#ifdef VELUMO_ARENA_ASAN
+#include <sanitizer/asan_interface.h>
+#define VELUMO_ARENA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#define VELUMO_ARENA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#else
+#define VELUMO_ARENA_UNPOISON(p, n) ((void)(p), (void)(n))
+#define VELUMO_ARENA_POISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace flash {
 
 // Memory for the many small objects the reader makes for one movie (placements, frames, action
@@ -32,11 +51,26 @@ public:
             std::byte* p = cur + pad;
             cur = p + n;
             left -= pad + n;
+            VELUMO_ARENA_UNPOISON(p, n);
             return p;
         }
         return allocateSlow(n, align);
     }
     void addRef() noexcept { refs.fetch_add(1, std::memory_order_relaxed); }
+
+    // Where allocation stands, to give back later what is allocated from here on (see rewind).
+    struct Mark {
+        void* blocks;
+        std::byte* cur;
+        std::size_t left;
+        long refs;
+    };
+    Mark mark() const noexcept { return {blocks, cur, left, refs.load(std::memory_order_relaxed)}; }
+    // Makes the memory allocated since `m` free for the next allocations, when the arena has as
+    // many users as at the mark: the objects made since then are gone. The blocks added since
+    // are kept for reuse. For the allocating thread, with no object made before the mark
+    // released in between. False, and nothing changed, when objects made since are still alive.
+    bool rewind(const Mark& m) noexcept;
     void release() noexcept {
         if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
     }
@@ -47,7 +81,11 @@ public:
 private:
     struct Block {
         Block* next;
+        std::size_t size;  // usable bytes after the header
     };
+    // Before each block's memory; keeps that memory aligned for any object.
+    static constexpr std::size_t kHeader =
+        (sizeof(Block) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 
     MovieArena() = default;
     ~MovieArena();
@@ -56,6 +94,7 @@ private:
 
     std::atomic<long> refs{1};
     Block* blocks = nullptr;
+    Block* spare = nullptr;  // given back by rewind
     std::byte* cur = nullptr;
     std::size_t left = 0;
     std::size_t nextBlock = 4096;
@@ -159,6 +198,8 @@ public:
     ArenaOrHeapAllocator<T> listAllocator() const noexcept {
         return ArenaOrHeapAllocator<T>(arena);
     }
+    MovieArena::Mark mark() const noexcept { return arena->mark(); }
+    bool rewind(const MovieArena::Mark& m) const noexcept { return arena->rewind(m); }
     // A shared object in the arena.
     template <class T, class... Args>
     std::shared_ptr<T> make(Args&&... args) const {

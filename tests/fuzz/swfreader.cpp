@@ -1,14 +1,17 @@
 // Template movies and external font files come from anywhere: any bytes given to the SWF reader
 // must give a movie or the library's error, never a crash, a hang or memory out of proportion,
-// and whatever was read must write back into a movie the reader accepts again.
+// and whatever was read must write back into a movie the reader accepts again. Sprites whose
+// frames the reader holds as bytes must write what their frames read into objects write.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "flash/api/FlashFile.h"
+#include "flash/api/Script.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
 
@@ -35,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const flash::QEException&) {
         return 0;  // a model the writer refuses (definitions nested too deep)
     }
+    // Every sprite's frames read into objects: the movie must write the same bytes again.
+    for (const auto& def : file->getDefsByID().values()) {
+        if (auto sprite = std::dynamic_pointer_cast<flash::Script>(def)) sprite->getTimeline();
+    }
+    const auto reference = file->generate();
+    if (!std::ranges::equal(reference->bytes(), out->bytes())) std::abort();
     // Our own output must read again (through the buffer entry: a movie with an empty frame
     // rectangle and no tags is shorter than the stream entry's minimum length).
     auto again = flash::FlashFile::parse(name, *out);

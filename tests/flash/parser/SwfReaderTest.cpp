@@ -434,3 +434,105 @@ TEST_F(SwfReaderTest, TagNames) {
     for (int code : {16, 25, 27, 29, 30, 31, 44, 47, 50, 53, 54, 55, 59, 1000})
         EXPECT_EQ(Tag::tagName(code), "Unknown");
 }
+
+namespace {
+
+// The sprites a movie defines.
+std::vector<std::shared_ptr<Script>> spritesOf(const FlashFile& file) {
+    std::vector<std::shared_ptr<Script>> sprites;
+    for (const auto& def : file.getDefsByID().values()) {
+        if (auto s = std::dynamic_pointer_cast<Script>(def)) sprites.push_back(s);
+    }
+    return sprites;
+}
+
+}  // namespace
+
+// A sprite of the main timeline whose frames only place, move, remove and run actions is held as
+// bytes until something looks at its frames. Written while held, it must give the bytes its
+// objects give; read into objects, it must log nothing more. Frames whose reading does more
+// (defines, logs, carries commands) are read into objects at once.
+TEST_F(SwfReaderTest, SpriteFramesHeldAsBytesWriteAsTheirObjects) {
+    // Reserved word, all events, one record (load: an empty action list), end.
+    const Bytes clipActions = cat({u16(0), u32(1), u32(1), u32(1), u8(0), u32(0)});
+    struct Case {
+        const char* what;
+        TagList inner;
+        bool held;
+    };
+    const std::vector<Case> cases = {
+        {"place, act, label, remove", TagList().place2(1, 1, "a").doAction().label("l").showFrame().remove2(1).showFrame().end(), true},
+        {"PlaceObject with a colour transform, written as PlaceObject2",
+         TagList().placeWithCXForm(1, 1).showFrame().tag(26, {0x05, 0x01, 0x00, 0x00}).showFrame().end(), true},
+        {"RemoveObject naming its character", TagList().place(1, 2).showFrame().tag(5, cat({u16(1), u16(2)})).showFrame().end(), true},
+        {"objects after the last frame", TagList().place2(1, 1, "a").showFrame().doAction().place2(3, 2, "b").end(), true},
+        {"a long tag header", TagList().tag(26, cat({u8(0x26), u16(1), u16(1), identityMatrix(), strz("a")}), true).showFrame().end(), true},
+        {"an unknown tag", TagList().place2(1, 1, "a").tag(60, {1, 2}).showFrame().end(), false},
+        {"a missing character", TagList().place2(9, 1, "a").showFrame().end(), false},
+        {"clip actions", TagList().tag(26, cat({u8(0x82), u16(1), u16(1), clipActions})).showFrame().end(), false},
+        {"bytes after a tag's fields", TagList().tag(28, cat({u16(1), u8(7)})).showFrame().end(), false},
+        {"a definition", TagList().shape(5).place2(5, 1, "a").showFrame().end(), false},
+        {"a template command", TagList().place2(1, 1, "a").command(4, "x.Cmd a=b").showFrame().end(), false},
+    };
+    std::vector<Bytes> outputs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes swf = TagList().shape(1).shape(3).sprite(2, 2, c.inner).place2(2, 1, "clip").showFrame().end().movie(1);
+        log->lines.clear();
+        auto held = readMovie(swf);
+        const auto logged = log->lines;
+        const auto sprite = std::dynamic_pointer_cast<Script>(held->getDefsByID().get(2));
+        ASSERT_TRUE(sprite) << c.what;
+        EXPECT_EQ(sprite->isKept(), c.held) << c.what;
+        const Bytes written = writeMovie(*held);
+        EXPECT_EQ(sprite->isKept(), c.held) << c.what << ": writing reads no frames";
+
+        auto opened = readMovie(swf);
+        for (const auto& s : spritesOf(*opened)) s->getTimeline();
+        EXPECT_EQ(writeMovie(*opened), written) << c.what;
+        sprite->getFrameAt(0);
+        EXPECT_FALSE(sprite->isKept()) << c.what;
+        EXPECT_EQ(writeMovie(*held), written) << c.what;
+        EXPECT_EQ(log->lines.size(), 2 * logged.size()) << c.what << ": the second reading logs as the first, no more";
+        outputs.push_back(written);
+    }
+    const auto results = SwfCheck::checkMovies(outputs);
+    for (size_t i = 0; i < results.size(); ++i) EXPECT_TRUE(results[i].ok) << cases[i].what << ": " << results[i].error;
+}
+
+// Frames read from the bytes held are the frames the movie held: each id names the character it
+// named when the movie was read (not one defined later under the same id), a PlaceObject keeps
+// its colour transform without alpha, and the sprite then changes and writes like any other,
+// even after its movie has gone.
+TEST_F(SwfReaderTest, HeldFramesOpenAsRead) {
+    TagList inner = TagList().placeWithCXForm(1, 1).showFrame().doAction().showFrame().end();
+    const Bytes swf = TagList().shape(1).sprite(2, 2, inner).shape(1).place2(2, 1, "clip").showFrame().end().movie(1);
+    auto file = readMovie(swf);
+    auto sprite = std::dynamic_pointer_cast<Script>(file->getDefsByID().get(2));
+    ASSERT_TRUE(sprite && sprite->isKept());
+    std::shared_ptr<FlashDef> first;
+    for (const auto& def : file->getDefsByID().values()) {
+        if (def->getID() == 1 && def != file->getDefsByID().get(1)) first = def;
+    }
+    ASSERT_TRUE(first);
+    writeMovie(*file);
+    EXPECT_TRUE(sprite->isKept());
+    file.reset();
+
+    EXPECT_EQ(sprite->getFrameCount(), 2);
+    ASSERT_EQ(sprite->getFrameAt(0)->size(), 1);
+    auto inst = std::dynamic_pointer_cast<Instance>(sprite->getFrameAt(0)->getFlashObjectAt(0));
+    ASSERT_TRUE(inst);
+    EXPECT_EQ(inst->def, first);
+    EXPECT_EQ(inst->depth, 1);
+    ASSERT_TRUE(inst->cxform);
+    EXPECT_FALSE(inst->cxform->getWithAlpha());
+    EXPECT_EQ(sprite->getFrameAt(1)->size(), 1);
+
+    FlashOutput before(64);
+    sprite->write(before);
+    sprite->getFrameAt(1)->removeInstance(1);
+    FlashOutput after(64);
+    sprite->write(after);
+    EXPECT_EQ(after.getSize(), before.getSize() + 4) << "a RemoveObject2 more";
+}
