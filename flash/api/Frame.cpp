@@ -25,24 +25,21 @@ std::shared_ptr<RemoveObject> Frame::removeInstance(int depth) {
     return ro;
 }
 
-void Frame::writeLabel(FlashOutput& fob) const {
-    if (!name) return;
-    fob.writeTag(TAG_FRAME_LABEL, static_cast<int>(name->size()) + 1);
-    fob.writeStringZ(*name);
+void Frame::writeLabel(FlashOutput& fob, const std::optional<std::string>& label) {
+    if (!label) return;
+    fob.writeTag(TAG_FRAME_LABEL, static_cast<int>(label->size()) + 1);
+    fob.writeStringZ(*label);
 }
 
-void Frame::write(FlashOutput& fob) {
-    writeLabel(fob);
-    for (auto& o : objects)
-        if (o) o->write(fob);
-    fob.writeTag(TAG_SHOW_FRAME, 0);
-}
+void Frame::writeShowFrame(FlashOutput& fob) { fob.writeTag(TAG_SHOW_FRAME, 0); }
+
+void Frame::write(FlashOutput& fob) { write(fob, name, objects); }
 
 void Frame::generate(FlashOutput& fob, DepsCollector& dc) {
-    writeLabel(fob);
+    writeLabel(fob, name);
     for (auto& o : objects)
         if (o) o->generate(fob, dc);
-    fob.writeTag(TAG_SHOW_FRAME, 0);
+    writeShowFrame(fob);
 }
 
 void Frame::collectDeps(DepsCollector& dc) {

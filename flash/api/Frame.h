@@ -52,6 +52,14 @@ public:
     void setName(std::optional<std::string> label) { name = std::move(label); }
 
     void write(FlashOutput& fob) override;
+    // A frame's tags from its parts: the label, the objects, ShowFrame.
+    template <class List>
+    static void write(FlashOutput& fob, const std::optional<std::string>& label, const List& objects) {
+        writeLabel(fob, label);
+        for (const auto& o : objects)
+            if (o) o->write(fob);
+        writeShowFrame(fob);
+    }
     void generate(FlashOutput& fob, DepsCollector& dc);
     void collectDeps(DepsCollector& dc);
     void collectFonts(FontsCollector& fc);
@@ -64,7 +72,8 @@ public:
     void process(FlashFile& file, Context& context);
 
 private:
-    void writeLabel(FlashOutput& fob) const;
+    static void writeLabel(FlashOutput& fob, const std::optional<std::string>& label);
+    static void writeShowFrame(FlashOutput& fob);
 
     std::optional<std::string> name;
 };

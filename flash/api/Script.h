@@ -2,12 +2,10 @@
 
 #include <memory>
 #include <optional>
-#include <span>
 
 #include "flash/api/FlashDef.h"
 #include "flash/api/Timeline.h"
 #include "flash/api/TagCode.h"
-#include "flash/util/MovieArena.h"
 #include "flash/util/QEVector.h"
 
 namespace flash {
@@ -88,11 +86,11 @@ private:
     friend struct TimelineReader;
 
     // Reads tags up to End into this script (see Script::parse); returns the nesting height of
-    // what its placements place. `keepable` turns false at the first tag that rules out keeping
-    // the frames as bytes.
-    int readFrames(Parser& p, bool isMain, bool& keepable);
-    // Holds the frames just read as their bytes (see KeptFrames) and drops their objects.
-    void keepFrames(Parser& p, std::span<const uint8_t> source, const MovieArena::Mark& mark);
+    // what its placements place.
+    int readFrames(Parser& p, bool isMain);
+    // Reads tags up to End as frames held as bytes (see KeptFrames), with their height. False
+    // when they cannot be held: the parser is then back where it was, nothing logged or kept.
+    bool readKept(Parser& p, int& height);
     // Frames held as bytes are read into objects the first time anything asks for them.
     void open() const {
         if (kept) openKept();

@@ -9,6 +9,9 @@
 #include "flash/api/Script.h"
 #include "flash/api/SetBackgroundColor.h"
 #include "flash/parser/Parser.h"
+#include "flash/parser/Tag.h"
+#include "flash/api/Frame.h"
+#include "flash/api/TagCode.h"
 #include "flash/util/FlashOutput.h"
 
 namespace flash {
@@ -18,10 +21,53 @@ namespace {
 // The index of `def` in `defs`, appended when new.
 int indexOf(std::vector<KeptFrames::Def>& defs, const std::shared_ptr<FlashDef>& def, bool dep) {
     for (size_t i = 0; i < defs.size(); ++i) {
-        if (defs[i].def == def) return static_cast<int>(i);
+        if (defs[i].def == def) {
+            defs[i].dep = defs[i].dep || dep;
+            return static_cast<int>(i);
+        }
     }
     defs.push_back({def->getID(), def, dep});
     return static_cast<int>(defs.size()) - 1;
+}
+
+// The tags that held frames may hold: their readers make frame objects and nothing else.
+bool keepableTag(int code) {
+    switch (code) {
+        case TAG_END:
+        case TAG_SHOW_FRAME:
+        case TAG_PLACE_OBJECT:
+        case TAG_PLACE_OBJECT2:
+        case TAG_REMOVE_OBJECT:
+        case TAG_REMOVE_OBJECT2:
+        case TAG_DO_ACTION:
+        case TAG_FRAME_LABEL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether the tag whose header was just read will log nothing: a character it names must exist
+// (a missing one is logged), and a placement must carry no clip actions (read by the movie's
+// version). What its reader leaves unread is seen after it. When in doubt the answer is no: the
+// frames are then read as objects, which log and fail as they always do.
+bool quiet(const Parser& p, int code) {
+    const int at = p.getTagDataPos();
+    const int length = p.getTagEndPos() - at;
+    auto idAt = [&](int pos) { return (p.getByteAt(pos) & 0xFF) | ((p.getByteAt(pos + 1) & 0xFF) << 8); };
+    switch (code) {
+        case TAG_PLACE_OBJECT:
+        case TAG_REMOVE_OBJECT:
+            return length >= 2 && p.getDefs().get(idAt(at)) != nullptr;
+        case TAG_PLACE_OBJECT2: {
+            if (length < 1) return false;  // the objects' reading fails as it should
+            const int flags = p.getByteAt(at) & 0xFF;
+            if (flags & 0x80) return false;
+            return (flags & 0x02) == 0 || (length >= 5 && p.getDefs().get(idAt(at + 3)) != nullptr);
+        }
+        default:
+            return true;
+    }
 }
 
 }  // namespace
@@ -31,66 +77,126 @@ KeepScratch& Parser::keepScratch() {
     return *scratch;
 }
 
-void Script::keepFrames(Parser& p, std::span<const uint8_t> source, const MovieArena::Mark& mark) {
-    KeepScratch& scratch = p.keepScratch();
+bool Script::readKept(Parser& p, int& height) {
+    const MovieArena::Mark mark = p.arenaMark();
+    const int start = p.getPos();
+    KeepScratch& s = p.keepScratch();
+    s.frames.restart();
+    s.zero.restart();
+    s.log.clear();
+    s.zeroLog.clear();
+    s.defs.clear();
+    s.frames.setIdLog(&s.log);
+    s.zero.setIdLog(&s.zeroLog);
+
     // The definitions in the order collectDeps adds them: the frames' placements, then the zero
     // frame's. Only placements name dependencies among the objects such frames hold.
-    std::vector<KeptFrames::Def>& defs = scratch.defs;
-    defs.clear();
-    auto collect = [&](const auto& objects) {
+    auto collect = [&](const QEVector<std::shared_ptr<FlashObject>>& objects) {
         for (const auto& o : objects) {
-            if (o && typeid(*o) == typeid(Instance)) {
-                if (const auto& def = static_cast<const Instance&>(*o).def) indexOf(defs, def, true);
+            if (o && o->getTag() == TAG_PLACE_OBJECT2 && typeid(*o) == typeid(Instance)) {
+                if (const auto& def = static_cast<const Instance&>(*o).def) indexOf(s.defs, def, true);
             }
         }
     };
-    for (const auto& f : timeline)
-        if (f) collect(*f);
-    collect(zero_frame);
-
-    // The bytes as the writer writes them, and where they name definitions.
-    KeepScratch::Output& out = scratch.out;
-    FlashOutput::IdLog& log = scratch.log;
-    out.restart();
-    log.clear();
-    out.setIdLog(&log);
-    try {
-        zero_frame.write(out);
-        timeline.write(out);
-    } catch (const std::exception&) {
-        return;  // what cannot be written now stays objects, for the writer to report
-    }
-    std::vector<KeptFrames::Id>& ids = scratch.ids;
-    ids.clear();
-    for (const auto& [pos, named] : log) {
-        std::shared_ptr<FlashDef> def;
-        for (const auto& d : defs) {
-            if (d.def.get() == named) def = d.def;
+    // Each frame is written as the writer writes it as soon as it is complete, and its objects go.
+    int frames = 0;
+    height = 0;
+    bool keep = true;
+    {
+        TimelineReader r(p, *this);
+        while (keep && !r.ended) {
+            const int code = p.getTag();
+            if (!keepableTag(code) || !quiet(p, code)) {
+                keep = false;
+                break;
+            }
+            p.readTag([&] {
+                if (code == TAG_SHOW_FRAME) {
+                    collect(r.objects());
+                    try {
+                        Frame::write(s.frames, r.label, r.objects());
+                    } catch (const std::exception&) {
+                        keep = false;  // read again as objects, for the writer to report
+                    }
+                    r.objects().reset();
+                    r.label.reset();
+                    ++frames;
+                } else {
+                    Tag::reader(code)(r);
+                }
+                // Left over, it would be logged: the objects' reading will log it.
+                if (p.bytesLeft() != 0) {
+                    keep = false;
+                    p.skipRest();
+                }
+            });
+            if (code == TAG_PLACE_OBJECT || code == TAG_PLACE_OBJECT2) height = std::max(height, r.placedHeight());
         }
-        // A removal names its character without collecting it.
-        if (!def) def = std::const_pointer_cast<FlashDef>(named->weak_from_this().lock());
-        if (!def) return;  // not held by anyone: the frames stay objects
-        const int index = indexOf(defs, def, false);
-        ids.push_back({pos, index});
-        out.writeWordAt(defs[static_cast<size_t>(index)].id, pos);
+        // What follows the last frame: the zero frame, which a sprite writes first.
+        if (keep) {
+            collect(zero_frame);
+            try {
+                zero_frame.write(s.zero);
+            } catch (const std::exception&) {
+                keep = false;
+            }
+        }
     }
-    const auto written = out.written();
-    const bool same = source.size() == written.size() + 2 && std::memcmp(source.data(), written.data(), written.size()) == 0 &&
-                      source[written.size()] == 0 && source[written.size() + 1] == 0;
-    const int frames = timeline.size();
-
-    // The objects go, and with them the memory they took.
-    timeline.reset();
     zero_frame.reset();
-    p.rewindArena(mark);
+    if (!keep) {
+        p.rewindArena(mark);
+        p.setPos(start);
+        return false;
+    }
 
+    // Where ids were written, as ids as read.
+    const int zeroSize = static_cast<int>(s.zero.written().size());
+    std::vector<KeptFrames::Id>& ids = s.ids;
+    ids.clear();
+    auto place = [&](FlashOutput& out, const FlashOutput::IdLog& log, int offset) {
+        for (const auto& [pos, named] : log) {
+            std::shared_ptr<FlashDef> def;
+            for (const auto& d : s.defs) {
+                if (d.def.get() == named) def = d.def;
+            }
+            // A removal names its character without collecting it.
+            if (!def) def = std::const_pointer_cast<FlashDef>(named->weak_from_this().lock());
+            if (!def) return false;
+            const int index = indexOf(s.defs, def, false);
+            ids.push_back({offset + pos, index});
+            out.writeWordAt(s.defs[static_cast<size_t>(index)].id, pos);
+        }
+        return true;
+    };
+    if (!place(s.zero, s.zeroLog, 0) || !place(s.frames, s.log, zeroSize)) {
+        p.rewindArena(mark);
+        p.setPos(start);
+        return false;
+    }
+    const auto zero = s.zero.written();
+    const auto body = s.frames.written();
+    const std::span<const uint8_t> source(p.getBuf() + start, static_cast<size_t>(p.getPos() - start));
+    const size_t size = zero.size() + body.size();
+    const bool same = source.size() == size + 2 && std::memcmp(source.data(), zero.data(), zero.size()) == 0 &&
+                      std::memcmp(source.data() + zero.size(), body.data(), body.size()) == 0 && source[size] == 0 &&
+                      source[size + 1] == 0;
+
+    // The objects are gone: their memory serves what is kept.
+    p.rewindArena(mark);
     auto k = p.make<KeptFrames>();
     k->source = p.keepInArena(source);
-    k->written = same ? std::span<const uint8_t>(k->source.first(written.size())) : p.keepInArena(written);
-    k->defs = decltype(k->defs)(defs.begin(), defs.end(), p.listAllocator<KeptFrames::Def>());
+    if (same) {
+        k->written = k->source.first(size);
+    } else {
+        std::vector<uint8_t> joined(zero.begin(), zero.end());
+        joined.insert(joined.end(), body.begin(), body.end());
+        k->written = p.keepInArena(joined);
+    }
+    k->defs = decltype(k->defs)(s.defs.begin(), s.defs.end(), p.listAllocator<KeptFrames::Def>());
     k->ids = decltype(k->ids)(ids.begin(), ids.end(), p.listAllocator<KeptFrames::Id>());
     k->frames = frames;
     kept = std::move(k);
+    return true;
 }
 
 bool Script::isKept() const { return kept && !kept->opened.load(std::memory_order_acquire); }
@@ -107,8 +213,7 @@ void Script::openKept() const {
     for (const auto& d : kept->defs) p.getDefs().put(d.id, d.def);
     // Script objects are never made const; a const accessor reads the frames it shows.
     auto& self = const_cast<Script&>(*this);
-    bool keepable = false;
-    self.readFrames(p, false, keepable);
+    self.readFrames(p, false);
     kept->opened.store(true, std::memory_order_release);
 }
 

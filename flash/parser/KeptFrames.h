@@ -17,15 +17,16 @@ class FlashDef;
 // A sprite's frames held as bytes instead of objects. A large movie is mostly sprites whose
 // frames only place, move and remove characters and run action blocks; read into objects they
 // take ten times the memory of their bytes, and a movie that is read and written back never
-// looks at them. So the reader reads such a sprite as usual (the same checks, the same errors),
-// writes its frames once as the writer would, and keeps those bytes; the objects are dropped
-// and their memory is reused for the next sprite. Writing the sprite then copies the bytes and
-// sets the ids of the definitions they name. The first call that looks at the frames (or changes
-// them) reads them from the bytes kept, with the definitions they named when the movie was read,
-// and from then on the sprite is an ordinary one.
+// looks at them. So the reader reads each tag of such a sprite as usual (the same checks, the
+// same errors), writes each frame as the writer would as soon as it is complete, and keeps those
+// bytes; the objects go, and their memory serves the next sprite. Writing the sprite then copies
+// the bytes and sets the ids of the definitions they name. The first call that looks at the
+// frames (or changes them) reads them from the bytes as read, with the definitions they named
+// when the movie was read, and from then on the sprite is an ordinary one.
 //
-// Only frames whose reading has no effect beyond the objects it makes are kept: no definitions,
-// labels of the library, template commands, clip actions or unknown tags, nothing logged.
+// Only frames whose reading has no effect beyond the objects it makes are held: no definitions,
+// library names, template commands, clip actions or unknown tags, nothing logged. Frames that
+// turn out otherwise are read again from their start as objects, before anything was logged.
 struct KeptFrames {
     struct Def {
         int id;  // as read
@@ -64,8 +65,10 @@ struct KeepScratch {
         }
         std::span<const uint8_t> written() const { return {getBuf(), static_cast<size_t>(size)}; }
     };
-    Output out;
+    Output frames;  // the frames
+    Output zero;    // the zero frame, written first
     FlashOutput::IdLog log;
+    FlashOutput::IdLog zeroLog;
     std::vector<KeptFrames::Def> defs;
     std::vector<KeptFrames::Id> ids;
 };

@@ -30,6 +30,8 @@ struct TimelineReader {
     // Once per tag of a large movie: inline.
     void addObject(std::shared_ptr<FlashObject>&& o) { pending.addElement(std::move(o)); }
     void addDef(const std::shared_ptr<FlashDef>& d);
+    // After a placement tag: the nesting height of what it placed (0 for nothing).
+    int placedHeight() const;
 
 private:
     QEVector<std::shared_ptr<FlashObject>>& pending;  // the script's zero_frame

@@ -330,68 +330,23 @@ void Tag::readUnknown(TimelineReader& r) {
     r.p.skipRest();
 }
 
-namespace {
-
-// The tags a sprite's frames may hold to be kept as bytes (see KeptFrames): their readers make
-// frame objects and nothing else.
-bool keepableTag(int code) {
-    switch (code) {
-        case TAG_END:
-        case TAG_SHOW_FRAME:
-        case TAG_PLACE_OBJECT:
-        case TAG_PLACE_OBJECT2:
-        case TAG_REMOVE_OBJECT:
-        case TAG_REMOVE_OBJECT2:
-        case TAG_DO_ACTION:
-        case TAG_FRAME_LABEL:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Whether the tag just read, one of the keepable ones, logged nothing and made nothing but its
-// object: a character it names must exist (a missing one is logged), and a placement must not
-// carry clip actions (read by the movie's version).
-bool readQuietly(const Parser& p, int code) {
-    const int at = p.getTagDataPos();
-    auto idAt = [&](int pos) { return (p.getByteAt(pos) & 0xFF) | ((p.getByteAt(pos + 1) & 0xFF) << 8); };
-    switch (code) {
-        case TAG_PLACE_OBJECT:
-        case TAG_REMOVE_OBJECT:
-            return p.getDefs().get(idAt(at)) != nullptr;
-        case TAG_PLACE_OBJECT2: {
-            const int flags = p.getByteAt(at) & 0xFF;
-            if (flags & 0x80) return false;
-            return (flags & 0x02) == 0 || p.getDefs().get(idAt(at + 3)) != nullptr;
-        }
-        default:
-            return true;
-    }
-}
-
-}  // namespace
-
-int Script::readFrames(Parser& p, bool isMain, bool& keepable) {
+int Script::readFrames(Parser& p, bool isMain) {
     TimelineReader r(p, *this);
     int height = 0;
     while (!r.ended) {
         const int code = p.getTag();
-        if (keepable && !keepableTag(code)) keepable = false;
-        p.readTag([&] {
-            Tag::reader(code)(r);
-            if (p.bytesLeft() != 0) keepable = false;
-        });
-        if (keepable && !readQuietly(p, code)) keepable = false;
-        if (!isMain && (code == TAG_PLACE_OBJECT || code == TAG_PLACE_OBJECT2) && r.objects().size() > 0) {
-            // An exact type test: a dynamic_cast per placement shows in the time of large movies.
-            FlashObject* last = r.objects().elementAt(r.objects().size() - 1).get();
-            if (last && typeid(*last) == typeid(Instance)) {
-                height = std::max(height, p.heightOf(static_cast<Instance*>(last)->def.get()));
-            }
-        }
+        p.readTag([&] { Tag::reader(code)(r); });
+        if (!isMain && (code == TAG_PLACE_OBJECT || code == TAG_PLACE_OBJECT2)) height = std::max(height, r.placedHeight());
     }
     return height;
+}
+
+int TimelineReader::placedHeight() const {
+    if (pending.size() == 0) return 0;
+    // An exact type test: a dynamic_cast per placement shows in the time of large movies.
+    FlashObject* last = pending.elementAt(pending.size() - 1).get();
+    if (!last || typeid(*last) != typeid(Instance)) return 0;
+    return p.heightOf(static_cast<Instance*>(last)->def.get());
 }
 
 std::shared_ptr<Script> Script::parse(Parser& p, bool isMain) {
@@ -402,17 +357,12 @@ std::shared_ptr<Script> Script::parse(Parser& p, bool isMain) {
     // Each frame takes at least its two-byte ShowFrame: a count beyond that is not reserved.
     int capacity = std::min(frameCount, p.bytesLeft() / 2);
     auto script = p.make<Script>(id, capacity);
-    // Only sprites of the main timeline are kept: the frames of one inside another are read
-    // while the outer one's objects are still being made.
-    bool keepable = !isMain && p.spriteDepth() == 1;
-    const MovieArena::Mark mark = p.arenaMark();
-    const int start = p.getPos();
-    const int height = script->readFrames(p, isMain, keepable);
+    int height = 0;
+    // Only sprites of the main timeline are kept as bytes: the frames of one inside another are
+    // read while the outer one's objects are still being made. Frames that cannot be kept are
+    // read again from their start, as objects.
+    if (isMain || p.spriteDepth() != 1 || !script->readKept(p, height)) height = script->readFrames(p, isMain);
     if (!isMain) p.setHeight(script.get(), height + 1);
-    if (keepable) {
-        script->keepFrames(p, std::span<const uint8_t>(p.getBuf() + start, static_cast<size_t>(p.getPos() - start)),
-                           mark);
-    }
     return script;
 }
 

@@ -459,6 +459,7 @@ TEST_F(SwfReaderTest, SpriteFramesHeldAsBytesWriteAsTheirObjects) {
         const char* what;
         TagList inner;
         bool held;
+        int logged = 0;  // lines the reading logs
     };
     const std::vector<Case> cases = {
         {"place, act, label, remove", TagList().place2(1, 1, "a").doAction().label("l").showFrame().remove2(1).showFrame().end(), true},
@@ -467,12 +468,12 @@ TEST_F(SwfReaderTest, SpriteFramesHeldAsBytesWriteAsTheirObjects) {
         {"RemoveObject naming its character", TagList().place(1, 2).showFrame().tag(5, cat({u16(1), u16(2)})).showFrame().end(), true},
         {"objects after the last frame", TagList().place2(1, 1, "a").showFrame().doAction().place2(3, 2, "b").end(), true},
         {"a long tag header", TagList().tag(26, cat({u8(0x26), u16(1), u16(1), identityMatrix(), strz("a")}), true).showFrame().end(), true},
-        {"an unknown tag", TagList().place2(1, 1, "a").tag(60, {1, 2}).showFrame().end(), false},
-        {"a missing character", TagList().place2(9, 1, "a").showFrame().end(), false},
+        {"an unknown tag", TagList().place2(1, 1, "a").tag(60, {1, 2}).showFrame().end(), false, 1},
+        {"a missing character", TagList().place2(9, 1, "a").showFrame().end(), false, 1},
         {"clip actions", TagList().tag(26, cat({u8(0x82), u16(1), u16(1), clipActions})).showFrame().end(), false},
-        {"bytes after a tag's fields", TagList().tag(28, cat({u16(1), u8(7)})).showFrame().end(), false},
+        {"bytes after a tag's fields", TagList().place2(1, 1, "a").showFrame().tag(28, cat({u16(1), u8(7)})).showFrame().end(), false, 1},
         {"a definition", TagList().shape(5).place2(5, 1, "a").showFrame().end(), false},
-        {"a template command", TagList().place2(1, 1, "a").command(4, "x.Cmd a=b").showFrame().end(), false},
+        {"a template command", TagList().place2(1, 1, "a").command(4, "x.Cmd a=b").showFrame().end(), false, 1},
     };
     std::vector<Bytes> outputs;
     for (const Case& c : cases) {
@@ -481,6 +482,7 @@ TEST_F(SwfReaderTest, SpriteFramesHeldAsBytesWriteAsTheirObjects) {
         log->lines.clear();
         auto held = readMovie(swf);
         const auto logged = log->lines;
+        EXPECT_EQ(logged.size(), static_cast<size_t>(c.logged));
         const auto sprite = std::dynamic_pointer_cast<Script>(held->getDefsByID().get(2));
         ASSERT_TRUE(sprite) << c.what;
         EXPECT_EQ(sprite->isKept(), c.held) << c.what;
