@@ -23,6 +23,7 @@ struct TimelineReader {
 
     Parser& p;
     Script& script;
+    Timeline& frames;  // the script's
     std::optional<std::string> label;
     bool ended = false;
 
@@ -35,9 +36,6 @@ struct TimelineReader {
 
 private:
     QEVector<std::shared_ptr<FlashObject>>& pending;  // the script's zero_frame
-
-public:
-    Timeline& frames;  // the script's
 };
 
 // Reads one tag whose header the parser has just read. It runs inside Parser::readTag, so the

@@ -31,7 +31,6 @@
 #include "flash/api/sound/StartSound.h"
 #include "flash/log/Log.h"
 #include "flash/parser/KeptDef.h"
-#include "flash/parser/KeptFrames.h"
 #include "flash/parser/KeptObject.h"
 #include "flash/parser/Parser.h"
 #include "flash/parser/Tag.h"
@@ -43,7 +42,7 @@ namespace flash {
 
 // The script's own lists: its accessors would read frames kept as bytes, and this is that reading.
 TimelineReader::TimelineReader(Parser& p, Script& script)
-    : p(p), script(script), pending(script.zero_frame), frames(script.timeline) {}
+    : p(p), script(script), frames(script.timeline), pending(script.zero_frame) {}
 
 void TimelineReader::addDef(const std::shared_ptr<FlashDef>& d) { p.addDef(d); }
 
