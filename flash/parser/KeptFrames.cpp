@@ -93,8 +93,9 @@ bool Script::readKept(Parser& p, int& height) {
     // frame's. Only placements name dependencies among the objects such frames hold.
     auto collect = [&](const QEVector<std::shared_ptr<FlashObject>>& objects) {
         for (const auto& o : objects) {
-            if (o && o->getTag() == TAG_PLACE_OBJECT2 && typeid(*o) == typeid(Instance)) {
-                if (const auto& def = static_cast<const Instance&>(*o).def) indexOf(s.defs, def, true);
+            const FlashObject* object = o.get();
+            if (object && object->getTag() == TAG_PLACE_OBJECT2 && typeid(*object) == typeid(Instance)) {
+                if (const auto& def = static_cast<const Instance*>(object)->def) indexOf(s.defs, def, true);
             }
         }
     };
