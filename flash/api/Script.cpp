@@ -31,7 +31,11 @@ void Script::collectDeps(DepsCollector& dc) {
 
 void Script::collectFonts(FontsCollector& fc) {
     if (!fc.firstVisit(this)) return;
-    open();
+    // Held frames: each placement offers its definition, as the objects would.
+    if (isKept()) {
+        for (int i : kept->placed) kept->defs[static_cast<size_t>(i)].def->collectFonts(fc);
+        return;
+    }
     timeline.collectFonts(fc);
     for (auto& o : zero_frame) {
         if (o) o->collectFonts(fc);

@@ -86,16 +86,18 @@ bool Script::readKept(Parser& p, int& height) {
     s.log.clear();
     s.zeroLog.clear();
     s.defs.clear();
+    s.placed.clear();
     s.frames.setIdLog(&s.log);
     s.zero.setIdLog(&s.zeroLog);
 
-    // The definitions in the order collectDeps adds them: the frames' placements, then the zero
-    // frame's. Only placements name dependencies among the objects such frames hold.
+    // The definitions in the order collectDeps adds them, and each placement's for collectFonts:
+    // the frames' placements, then the zero frame's. Only placements name dependencies or offer
+    // fonts among the objects such frames hold.
     auto collect = [&](const QEVector<std::shared_ptr<FlashObject>>& objects) {
         for (const auto& o : objects) {
             const FlashObject* object = o.get();
             if (object && object->getTag() == TAG_PLACE_OBJECT2 && typeid(*object) == typeid(Instance)) {
-                if (const auto& def = static_cast<const Instance*>(object)->def) indexOf(s.defs, def, true);
+                if (const auto& def = static_cast<const Instance*>(object)->def) s.placed.push_back(indexOf(s.defs, def, true));
             }
         }
     };
@@ -195,6 +197,7 @@ bool Script::readKept(Parser& p, int& height) {
     }
     k->defs = decltype(k->defs)(s.defs.begin(), s.defs.end(), p.listAllocator<KeptFrames::Def>());
     k->ids = decltype(k->ids)(ids.begin(), ids.end(), p.listAllocator<KeptFrames::Id>());
+    k->placed = decltype(k->placed)(s.placed.begin(), s.placed.end(), p.listAllocator<int>());
     k->frames = frames;
     kept = std::move(k);
     return true;

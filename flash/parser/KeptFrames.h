@@ -45,6 +45,9 @@ struct KeptFrames {
     std::span<const uint8_t> written;
     std::vector<Def, ArenaOrHeapAllocator<Def>> defs;
     std::vector<Id, ArenaOrHeapAllocator<Id>> ids;
+    // The definition of each placement that names one, in the order the frames collect fonts
+    // (index into defs).
+    std::vector<int, ArenaOrHeapAllocator<int>> placed;
     int frames = 0;
 
     std::mutex lock;
@@ -71,6 +74,7 @@ struct KeepScratch {
     FlashOutput::IdLog zeroLog;
     std::vector<KeptFrames::Def> defs;
     std::vector<KeptFrames::Id> ids;
+    std::vector<int> placed;
 };
 
 }  // namespace flash

@@ -357,10 +357,12 @@ std::shared_ptr<Script> Script::parse(Parser& p, bool isMain) {
     int capacity = std::min(frameCount, p.bytesLeft() / 2);
     auto script = p.make<Script>(id, capacity);
     int height = 0;
-    // Only sprites of the main timeline are kept as bytes: the frames of one inside another are
-    // read while the outer one's objects are still being made. Frames that cannot be kept are
-    // read again from their start, as objects.
-    if (isMain || p.spriteDepth() != 1 || !script->readKept(p, height)) height = script->readFrames(p, isMain);
+    // Only sprites of the main timeline are held as bytes: the frames of one inside another are
+    // read while the outer one's objects are still being made. A template's are not: processing
+    // it reads every sprite it places. Frames that cannot be held are read again from their
+    // start, as objects.
+    const bool mayHold = !isMain && p.spriteDepth() == 1 && !p.getFile().isTemplate();
+    if (!mayHold || !script->readKept(p, height)) height = script->readFrames(p, isMain);
     if (!isMain) p.setHeight(script.get(), height + 1);
     return script;
 }

@@ -467,6 +467,8 @@ TEST_F(SwfReaderTest, SpriteFramesHeldAsBytesWriteAsTheirObjects) {
          TagList().placeWithCXForm(1, 1).showFrame().tag(26, {0x05, 0x01, 0x00, 0x00}).showFrame().end(), true},
         {"RemoveObject naming its character", TagList().place(1, 2).showFrame().tag(5, cat({u16(1), u16(2)})).showFrame().end(), true},
         {"objects after the last frame", TagList().place2(1, 1, "a").showFrame().doAction().place2(3, 2, "b").end(), true},
+        {"a text placed twice, whose font the writer collects",
+         TagList().place2(5, 1, "t").showFrame().place2(5, 2, "u").showFrame().end(), true},
         {"a long tag header", TagList().tag(26, cat({u8(0x26), u16(1), u16(1), identityMatrix(), strz("a")}), true).showFrame().end(), true},
         {"an unknown tag", TagList().place2(1, 1, "a").tag(60, {1, 2}).showFrame().end(), false, 1},
         {"a missing character", TagList().place2(9, 1, "a").showFrame().end(), false, 1},
@@ -478,7 +480,16 @@ TEST_F(SwfReaderTest, SpriteFramesHeldAsBytesWriteAsTheirObjects) {
     std::vector<Bytes> outputs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes swf = TagList().shape(1).shape(3).sprite(2, 2, c.inner).place2(2, 1, "clip").showFrame().end().movie(1);
+        const Bytes swf = TagList()
+                              .shape(1)
+                              .shape(3)
+                              .font2(4)
+                              .text(5, 4)
+                              .sprite(2, 2, c.inner)
+                              .place2(2, 1, "clip")
+                              .showFrame()
+                              .end()
+                              .movie(1);
         log->lines.clear();
         auto held = readMovie(swf);
         const auto logged = log->lines;
