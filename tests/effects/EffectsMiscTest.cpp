@@ -684,6 +684,9 @@ TEST(MemoryGame, CardsTurnOnClicksAndAFoundPairStaysOpen) {
     int partner = -1;
     for (int j = 1; j < 6; ++j) {
         SCOPED_TRACE(j);
+        // Once the pair is found the later clicks pair the other cards among themselves, and the
+        // deal may let them find the last pairs and end the game: the pair is checked one turn on.
+        if (partner >= 0 && j > partner + 1) break;
         const Image& both = r.shots[static_cast<std::size_t>(2 * j - 1)];
         const Image& after = r.shots[static_cast<std::size_t>(2 * j)];
         if (partner < 0) {
