@@ -28,6 +28,10 @@ class FlashDef;
 // library names, template commands, clip actions or unknown tags, nothing logged. Frames that
 // turn out otherwise are read again from their start as objects, before anything was logged.
 struct KeptFrames {
+    // Sprites whose tags take fewer bytes are read as objects: for them holding costs more time
+    // and memory than it saves.
+    static constexpr int kMinBytes = 256;
+
     struct Def {
         int id;  // as read
         std::shared_ptr<FlashDef> def;
@@ -59,7 +63,7 @@ struct KeepScratch {
     // The frames as written, from its start; restart() empties it.
     class Output : public FlashOutput {
     public:
-        Output() : FlashOutput(4096) {}
+        Output() : FlashOutput(0) {}
         void restart() {
             pos = 0;
             size = 0;

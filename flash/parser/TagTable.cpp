@@ -31,6 +31,7 @@
 #include "flash/api/sound/StartSound.h"
 #include "flash/log/Log.h"
 #include "flash/parser/KeptDef.h"
+#include "flash/parser/KeptFrames.h"
 #include "flash/parser/KeptObject.h"
 #include "flash/parser/Parser.h"
 #include "flash/parser/Tag.h"
@@ -359,9 +360,10 @@ std::shared_ptr<Script> Script::parse(Parser& p, bool isMain) {
     int height = 0;
     // Only sprites of the main timeline are held as bytes: the frames of one inside another are
     // read while the outer one's objects are still being made. A template's are not: processing
-    // it reads every sprite it places. Frames that cannot be held are read again from their
-    // start, as objects.
-    const bool mayHold = !isMain && p.spriteDepth() == 1 && !p.getFile().isTemplate();
+    // it reads every sprite it places. Nor are small ones. Frames that cannot be held are read
+    // again from their start, as objects.
+    const bool mayHold =
+        !isMain && p.spriteDepth() == 1 && !p.getFile().isTemplate() && p.bytesLeft() >= KeptFrames::kMinBytes;
     if (!mayHold || !script->readKept(p, height)) height = script->readFrames(p, isMain);
     if (!isMain) p.setHeight(script.get(), height + 1);
     return script;

@@ -17,6 +17,7 @@
 #include "flash/api/Script.h"
 #include "flash/api/SetBackgroundColor.h"
 #include "flash/api/text/Text.h"
+#include "flash/parser/KeptFrames.h"
 #include "flash/parser/Parser.h"
 #include "flash/parser/Tag.h"
 #include "flash/parser/UnparsedTag.h"
@@ -477,6 +478,8 @@ TEST_F(SwfReaderTest, SpriteFramesHeldAsBytesWriteAsTheirObjects) {
         {"a definition", TagList().shape(5).place2(5, 1, "a").showFrame().end(), false},
         {"a template command", TagList().place2(1, 1, "a").command(4, "x.Cmd a=b").showFrame().end(), false, 1},
     };
+    // An action block of zeros first: sprites smaller than this are always read as objects.
+    const Bytes padding(KeptFrames::kMinBytes, 0);
     std::vector<Bytes> outputs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -485,7 +488,7 @@ TEST_F(SwfReaderTest, SpriteFramesHeldAsBytesWriteAsTheirObjects) {
                               .shape(3)
                               .font2(4)
                               .text(5, 4)
-                              .sprite(2, 2, c.inner)
+                              .sprite(2, 2, TagList().tag(12, padding).append(c.inner.bytes()))
                               .place2(2, 1, "clip")
                               .showFrame()
                               .end()
@@ -511,6 +514,16 @@ TEST_F(SwfReaderTest, SpriteFramesHeldAsBytesWriteAsTheirObjects) {
     }
     const auto results = SwfCheck::checkMovies(outputs);
     for (size_t i = 0; i < results.size(); ++i) EXPECT_TRUE(results[i].ok) << cases[i].what << ": " << results[i].error;
+
+    // Read as objects however plain their frames: a small sprite, and a template's (processing
+    // reads every sprite a template places).
+    const TagList plain = TagList().place2(1, 1, "a").showFrame().end();
+    const TagList padded = TagList().tag(12, padding).append(plain.bytes());
+    for (const TagList& movie : {TagList().shape(1).sprite(2, 1, plain),
+                                 TagList().templateMarker().shape(1).sprite(2, 1, padded)}) {
+        auto file = readMovie(TagList(movie).end().movie(1));
+        EXPECT_FALSE(std::dynamic_pointer_cast<Script>(file->getDefsByID().get(2))->isKept());
+    }
 }
 
 // Frames read from the bytes held are the frames the movie held: each id names the character it
@@ -518,7 +531,7 @@ TEST_F(SwfReaderTest, SpriteFramesHeldAsBytesWriteAsTheirObjects) {
 // its colour transform without alpha, and the sprite then changes and writes like any other,
 // even after its movie has gone.
 TEST_F(SwfReaderTest, HeldFramesOpenAsRead) {
-    TagList inner = TagList().placeWithCXForm(1, 1).showFrame().doAction().showFrame().end();
+    TagList inner = TagList().placeWithCXForm(1, 1).showFrame().tag(12, Bytes(KeptFrames::kMinBytes, 0)).showFrame().end();
     const Bytes swf = TagList().shape(1).sprite(2, 2, inner).shape(1).place2(2, 1, "clip").showFrame().end().movie(1);
     auto file = readMovie(swf);
     auto sprite = std::dynamic_pointer_cast<Script>(file->getDefsByID().get(2));
