@@ -180,9 +180,11 @@ bool Script::readKept(Parser& p, int& height) {
     const auto body = s.frames.written();
     const std::span<const uint8_t> source(p.getBuf() + start, static_cast<size_t>(p.getPos() - start));
     const size_t size = zero.size() + body.size();
-    const bool same = source.size() == size + 2 && std::memcmp(source.data(), zero.data(), zero.size()) == 0 &&
-                      std::memcmp(source.data() + zero.size(), body.data(), body.size()) == 0 && source[size] == 0 &&
-                      source[size + 1] == 0;
+    auto equal = [](std::span<const uint8_t> a, std::span<const uint8_t> b) {
+        return b.empty() || std::memcmp(a.data(), b.data(), b.size()) == 0;
+    };
+    const bool same = source.size() == size + 2 && equal(source, zero) && equal(source.subspan(zero.size()), body) &&
+                      source[size] == 0 && source[size + 1] == 0;
 
     // The objects are gone: their memory serves what is kept.
     p.rewindArena(mark);

@@ -93,7 +93,36 @@ std::vector<std::pair<std::string, Bytes>> seeds() {
             .place2(3, 2, "field")
             .showFrame()
             .end();
-    return {{"template.swf", tmpl.movie(1)}, {"media.swf", media.movie(1)}, {"fields.swf", fields.movie(1)}};
+    // Sprites large enough for the reader to hold their frames as bytes: one with every tag such
+    // frames may hold, one whose unknown tag has them read as objects after all.
+    const Bytes pushX(push.begin(), push.end() - 1);
+    Bytes actions;
+    for (int i = 0; i < 40; ++i) actions = cat({actions, pushX, u8(0x17)});  // push "x", pop
+    actions.push_back(0x00);
+    TagList held = TagList()
+                       .placeWithCXForm(1, 1)
+                       .tag(12, actions)
+                       .showFrame()
+                       .label("second")
+                       .tag(26, cat({u8(0x05), u16(1), identityMatrix()}))
+                       .tag(5, cat({u16(1), u16(1)}))
+                       .place2(1, 2, "b")
+                       .showFrame()
+                       .remove2(2)
+                       .doAction()
+                       .end();
+    TagList sprites = TagList()
+                          .shape(1)
+                          .sprite(2, 2, held)
+                          .sprite(3, 1, TagList().tag(12, actions).tag(60, {1, 2}).showFrame().end())
+                          .place2(2, 1, "held")
+                          .place2(3, 2, "objects")
+                          .showFrame()
+                          .end();
+    return {{"template.swf", tmpl.movie(1)},
+            {"media.swf", media.movie(1)},
+            {"fields.swf", fields.movie(1)},
+            {"sprites.swf", sprites.movie(1)}};
 }
 
 }  // namespace
