@@ -18,9 +18,9 @@ void Script::addGlobalCommand(std::shared_ptr<GenericCommand> cmd) {
 // The objects after the last frame are written with the sprite, so their definitions are
 // collected as well; otherwise a placement there would name a character never defined.
 void Script::collectDeps(DepsCollector& dc) {
+    // Held frames: each placement names its definition, as the objects would.
     if (isKept()) {
-        for (const auto& d : kept->defs)
-            if (d.dep) dc.addDep(d.def);
+        for (int i : kept->placed) dc.addDep(kept->defs[static_cast<size_t>(i)].def);
         return;
     }
     timeline.collectDeps(dc);

@@ -18,15 +18,15 @@ namespace flash {
 
 namespace {
 
-// The index of `def` in `defs`, appended when new.
-int indexOf(std::vector<KeptFrames::Def>& defs, const std::shared_ptr<FlashDef>& def, bool dep) {
+// The index of `def` in `defs`, appended when new; -1 when it is new and nobody holds it. A
+// placement gives its own pointer; for an id the writer names, it is shared from its holder.
+int indexOf(std::vector<KeptFrames::Def>& defs, const FlashDef* def, std::shared_ptr<FlashDef> held = nullptr) {
     for (size_t i = 0; i < defs.size(); ++i) {
-        if (defs[i].def == def) {
-            defs[i].dep = defs[i].dep || dep;
-            return static_cast<int>(i);
-        }
+        if (defs[i].def.get() == def) return static_cast<int>(i);
     }
-    defs.push_back({def->getID(), def, dep});
+    if (!held) held = std::const_pointer_cast<FlashDef>(def->weak_from_this().lock());
+    if (!held) return -1;
+    defs.push_back({def->getID(), std::move(held)});
     return static_cast<int>(defs.size()) - 1;
 }
 
@@ -90,14 +90,15 @@ bool Script::readKept(Parser& p, int& height) {
     s.frames.setIdLog(&s.log);
     s.zero.setIdLog(&s.zeroLog);
 
-    // The definitions in the order collectDeps adds them, and each placement's for collectFonts:
-    // the frames' placements, then the zero frame's. Only placements name dependencies or offer
-    // fonts among the objects such frames hold.
+    // Each placement's definition, in the order collectDeps and collectFonts meet them: the
+    // frames' placements, then the zero frame's. Only placements name dependencies or offer fonts
+    // among the objects such frames hold.
     auto collect = [&](const QEVector<std::shared_ptr<FlashObject>>& objects) {
         for (const auto& o : objects) {
             const FlashObject* object = o.get();
             if (object && object->getTag() == TAG_PLACE_OBJECT2 && typeid(*object) == typeid(Instance)) {
-                if (const auto& def = static_cast<const Instance*>(object)->def) s.placed.push_back(indexOf(s.defs, def, true));
+                const auto& def = static_cast<const Instance*>(object)->def;
+                if (def) s.placed.push_back(indexOf(s.defs, def.get(), def));
             }
         }
     };
@@ -158,14 +159,8 @@ bool Script::readKept(Parser& p, int& height) {
     ids.clear();
     auto place = [&](FlashOutput& out, const FlashOutput::IdLog& log, int offset) {
         for (const auto& [pos, named] : log) {
-            std::shared_ptr<FlashDef> def;
-            for (const auto& d : s.defs) {
-                if (d.def.get() == named) def = d.def;
-            }
-            // A removal names its character without collecting it.
-            if (!def) def = std::const_pointer_cast<FlashDef>(named->weak_from_this().lock());
-            if (!def) return false;
-            const int index = indexOf(s.defs, def, false);
+            const int index = indexOf(s.defs, named);
+            if (index < 0) return false;
             ids.push_back({offset + pos, index});
             out.writeWordAt(s.defs[static_cast<size_t>(index)].id, pos);
         }

@@ -35,7 +35,6 @@ struct KeptFrames {
     struct Def {
         int id;  // as read
         std::shared_ptr<FlashDef> def;
-        bool dep;  // collected as a dependency (placed), in the order the frames collect them
     };
     struct Id {
         int pos;  // of the 16-bit id in `written`
@@ -49,8 +48,8 @@ struct KeptFrames {
     std::span<const uint8_t> written;
     std::vector<Def, ArenaOrHeapAllocator<Def>> defs;
     std::vector<Id, ArenaOrHeapAllocator<Id>> ids;
-    // The definition of each placement that names one, in the order the frames collect fonts
-    // (index into defs).
+    // The definition of each placement that names one, in frame order (index into defs): what
+    // the placements would offer to collectDeps and collectFonts.
     std::vector<int, ArenaOrHeapAllocator<int>> placed;
     int frames = 0;
 
