@@ -45,8 +45,8 @@ public:
     // name0, name1, ... up to the first missing index, from the first section holding name0.
     kvtreevalues getStringParameters(std::string_view name) const;
     // The stored values of one tree sub-parameter: one line per node value where the
-    // configuration's first tag writes trees so, else the "|"-joined pairs of every section.
-    // A malformed pair line raises kvtreevalueerror.
+    // configuration's first tag writes trees so, else the "|"-joined pairs of every section; a
+    // line with a name left without its value keeps the pairs before it.
     kvtreevalues getStringParameterForTrees(const kvvelumoparser& tags, std::string_view name, int32_t number) const;
 
     static std::string removeEnterChars(std::string_view text);

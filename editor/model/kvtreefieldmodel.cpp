@@ -316,11 +316,10 @@ kvtreevalues kvtreefieldmodel::readNodeValues(std::string_view line) {
     }
     // Every pair ends with a "|", so only text after the last one is a field of its own.
     if (start < line.size()) fields.emplace_back(line.substr(start));
-    if (fields.size() % 2 != 0)
-        throw kvtreevalueerror("Malformed tree value \"" + std::string(line) + "\": " + std::to_string(fields.size()) +
-                               " fields do not make name and value pairs");
+    // A field left without its value (a line cut short or edited by hand) is dropped: the
+    // pairs before it still build their nodes.
     kvtreevalues out;
-    for (std::size_t i = 0; i < fields.size(); i += 2) {
+    for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
         out.names.push_back(std::move(fields[i]));
         out.values.push_back(std::move(fields[i + 1]));
     }

@@ -120,7 +120,7 @@ public:
     static std::string key(const std::string& path, std::size_t index) { return path + "#" + std::to_string(index); }
 
     // Reads one single-line tree value ("fullname|value|fullname|value|...") into its pairs.
-    // Empty values stay in place; an odd number of fields is malformed.
+    // Empty values stay in place; a last name without its value is left out.
     static kvtreevalues readNodeValues(std::string_view line);
 
 private:

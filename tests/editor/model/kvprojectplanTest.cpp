@@ -132,9 +132,17 @@ TEST(kvprojectplan, unusableProjectsRaiseClearErrors) {
     EXPECT_THROW(project("FLASH", "{integer,a,General,A,.}", flashData), kvprojecterror);
     EXPECT_THROW(project("FLASH", "{sections,1;2;3;4;5;6;7;8;9;10}", flashData), kvprojecterror);
     EXPECT_THROW(project("FLASH", "{sections,A}", "<A>\r\na=1\r\n</A>\r\n</B>\r\n"), kveffectdatareaderror);
+}
+
+// A one-line tree value whose last name lost its value (cut short, or edited by hand) keeps the
+// nodes before it instead of refusing the whole project.
+TEST(kvprojectplan, aTreeValueCutShortKeepsItsWholePairs) {
     const std::string tree = "{sections,General}{tree,menu,General,M,.,_,1}{treesubtype,menu,text,caption,C,.,1,2,0;-}";
-    EXPECT_THROW(project("FLASH", tree, "<ACTIONSCRIPT>\r\ncaption=caption_1|Home|caption_2|\r\n</ACTIONSCRIPT>\r\n"),
-                 kvtreevalueerror);
+    const project p("FLASH", tree,
+                    "<ACTIONSCRIPT>\r\ncaption=caption_1|Home|caption_2|Shop|caption_3|\r\n</ACTIONSCRIPT>\r\n");
+    const std::string written = p.write();
+    EXPECT_NE(written.find("caption_1|Home|caption_2|Shop|"), std::string::npos) << written;
+    EXPECT_EQ(written.find("caption_3"), std::string::npos) << written;
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ TEST(kvtreefieldmodel, MalformedValuesAreRefusedWithoutChange) {
     EXPECT_THROW(kvtreefieldmodel(tree, "", 1), kvtreevalueerror);
 }
 
-TEST(kvtreefieldmodel, SingleLineValuesKeepEmptyValuesInPlace) {
+TEST(kvtreefieldmodel, SingleLineValuesKeepEmptyValuesInPlaceAndDropANameWithoutValue) {
     struct Case {
         const char* line;
         kvtreevalues pairs;
@@ -258,10 +258,13 @@ TEST(kvtreefieldmodel, SingleLineValuesKeepEmptyValuesInPlace) {
         {"caption_1| |", {{"caption_1"}, {" "}}},
         {"caption_1|Home", {{"caption_1"}, {"Home"}}},
         {"", {}},
+        // A name left without its value is dropped; the pairs before it stay.
+        {"caption_1|Home|caption_2|", {{"caption_1"}, {"Home"}}},
+        {"caption_1|Home|caption_2", {{"caption_1"}, {"Home"}}},
+        {"|", {}},
+        {"a|b|c", {{"a"}, {"b"}}},
     };
     for (const Case& c : cases) EXPECT_EQ(kvtreefieldmodel::readNodeValues(c.line), c.pairs) << c.line;
-    for (const char* bad : {"caption_1|Home|caption_2|", "|", "a|b|c"})
-        EXPECT_THROW(kvtreefieldmodel::readNodeValues(bad), kvtreevalueerror) << bad;
 }
 
 TEST(kvtreefieldmodel, ALongMenuRenumbersEveryLaterSibling) {
