@@ -183,7 +183,9 @@ void readJPEGBitmap(TimelineReader& r) { r.addDef(JPEGBitmap::parse(r.p)); }
 void readJPEGTables(TimelineReader& r) { JPEGBitmap::parseJPegTables(r.p); }
 void readLLBitmap(TimelineReader& r) { r.addDef(LLBitmap::parse(r.p)); }
 void readSound(TimelineReader& r) { r.addDef(LazySound::parse(r.p)); }
-void readStartSound(TimelineReader& r) { r.addObject(StartSound::parse(r.p)); }
+void readStartSound(TimelineReader& r) {
+    if (auto start = StartSound::parse(r.p); start->def) r.addObject(std::move(start));
+}
 void readSoundStreamHead(TimelineReader& r) { r.addObject(SoundStreamHead::parse(r.p)); }
 void readSoundStreamBlock(TimelineReader& r) { r.addObject(SoundStreamBlock::parse(r.p)); }
 void readText(TimelineReader& r) { r.addDef(Text::parse(r.p, false)); }

@@ -9,8 +9,7 @@ namespace flash {
 
 std::shared_ptr<StartSound> StartSound::parse(Parser& p) {
     auto start = std::make_shared<StartSound>();
-    start->readId = p.getUWord();
-    start->def = p.getDef(start->readId);
+    start->def = p.getDef(p.getUWord());
     start->soundInfo = SoundInfo::parse(p);
     return start;
 }
@@ -24,8 +23,10 @@ void StartSound::collectFonts(FontsCollector& fc) {
 }
 
 void StartSound::write(FlashOutput& out) {
+    // Ids are renumbered on writing: an id that named nothing would name another character.
+    if (!def) return;
     out.writeTag(TAG_START_SOUND, soundInfo.length() + 2);
-    out.writeWord(def ? out.getObjID(def) : readId);
+    out.writeWord(out.getObjID(def));
     soundInfo.write(out);
 }
 

@@ -14,8 +14,9 @@ class Parser;
 // StartSound (15): starts an event sound in the frame.
 class StartSound : public FlashObject {
 public:
-    // The sound is looked up among the movie's definitions; an id that names nothing is kept
-    // and written back as read.
+    // The sound is looked up among the movie's definitions; an id that names nothing is logged
+    // ("undefinedCharacter") and the start is left out of its frame (the reader drops it, and
+    // one without a sound writes nothing).
     static std::shared_ptr<StartSound> parse(Parser& p);
     int getTag() const override { return TAG_START_SOUND; }
     bool _isConstant() override { return true; }
@@ -27,7 +28,6 @@ public:
 
     std::shared_ptr<FlashDef> def;
     SoundInfo soundInfo;
-    int readId = 0;  // the id as read, written when no definition was found
 };
 
 }  // namespace flash

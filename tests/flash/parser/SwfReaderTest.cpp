@@ -211,6 +211,16 @@ TEST_F(SwfReaderTest, TagTable) {
          TagList().place(9, 1).showFrame(),
          {"PlaceObject", "ShowFrame"},
          {"undefinedCharacter PlaceObject 9"}},
+        // Ids are renumbered on writing: the sound's 3 becomes 1, and an undefined 1 would then
+        // start it.
+        {"a start of an undefined sound is logged and dropped",
+         TagList()
+             .tag(14, cat({u16(3), u8(0x02), u32(2), Bytes{0, 0, 0, 0}}))
+             .tag(15, cat({u16(1), u8(0)}))
+             .tag(15, cat({u16(3), u8(0)}))
+             .showFrame(),
+         {"DefineSound", "StartSound", "ShowFrame"},
+         {"undefinedCharacter StartSound 1"}},
         {"bytes after a placement's content are logged and dropped",
          TagList().shape(1).tag(26, cat({u8(0x06), u16(1), u16(1), identityMatrix(), Bytes{9, 9}})).showFrame(),
          {"DefineShape", "PlaceObject", "ShowFrame"},
