@@ -190,9 +190,15 @@ void kvdescriptorpasses::font(const kvdescriptor& d) {
     // A font file is named by effect data, so it must stay in the data folder.
     const std::optional<std::string> path = g.datafilepath("font", name);
     if (!path) throw kvgenerateerror("The font name " + name + " is not a plain file name");
-    std::shared_ptr<flash::Font> loaded = flash::FontDef::load(*path, *c.movie);
-    if (!loaded) throw kvgenerateerror("The font file " + name + " holds no font");
-    loaded->optimizedCodeTable.clear();
+    std::shared_ptr<flash::Font> loaded;
+    for (const auto& [file, font] : fontfiles)
+        if (file == *path) loaded = font;
+    if (!loaded) {
+        loaded = flash::FontDef::load(*path, *c.movie);
+        if (!loaded) throw kvgenerateerror("The font file " + name + " holds no font");
+        loaded->optimizedCodeTable.clear();
+        fontfiles.emplace_back(*path, loaded);
+    }
     tables.fonts.put(d.objectname, loaded);
     log("log : Loading font " + name + " successful...");
 }

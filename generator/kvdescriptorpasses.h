@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "generator/kvdescriptor.h"
@@ -79,6 +80,9 @@ private:
 
     // Pass 1.
     void font(const kvdescriptor& d);
+    // The font of each font file loaded so far, by its path: parameters naming one file share
+    // one font, so the movie writes it once.
+    std::vector<std::pair<std::string, std::shared_ptr<flash::Font>>> fontfiles;
     void integerEntry(const kvdescriptor& d, kvtexttable<int>& table, std::string_view logText);
     void compression(const kvdescriptor& d);
     void stringVariable(const kvdescriptor& d);

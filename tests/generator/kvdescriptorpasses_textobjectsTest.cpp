@@ -250,4 +250,20 @@ TEST_F(TextObjectsTest, DataFolderFontsValuesAndTypesNotBuiltHere) {
         EXPECT_TRUE(contains(g.log, line)) << line << g.log;
 }
 
+// Two font parameters naming one converted font file give one font: the movie carries it once,
+// with the characters of both texts.
+TEST_F(TextObjectsTest, TwoFontParametersOfOneFileWriteOneFont) {
+    system.write("projects/DejaVuSans.fft", readFile(std::string(VELUMO_BUILD_DIR) + "/system/fonts/DejaVuSans.fft"));
+    kvgenerate g;
+    movieview m(generate(g, kFontsAndSizes + "one=DejaVuSans.fft\r\none_GS=3\r\ntwo=DejaVuSans.fft\r\ntwo_GS=3\r\n"
+                                             "t=ab\r\nt_GS=2;one;s;a0\r\nu=yz\r\nu_GS=2;two;s;a0\r\n"));
+    ASSERT_TRUE(m.result.ok);
+    int fonts = 0;
+    for (const auto& t : m.result.tags().items())
+        fonts += t["type"].str() == "DefineFont" && t["fontName"].str() == "DejaVu Sans";
+    EXPECT_EQ(fonts, 1) << m.result.json;
+    EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.area(), "t"))), std::vector<std::string>{"ab"});
+    EXPECT_EQ(m.lines(m.textOf(m.clipIn(m.area(), "u"))), std::vector<std::string>{"yz"});
+}
+
 }  // namespace
