@@ -56,19 +56,28 @@ const ParseCase parseCases[] = {
      {},
      {}},
     {"blanks beside '=' stay", "<HTML>\n  speed = 5 ; \n", {}, {}, {{"speed ", " 5 "}}, {}},
-    {"script statements: var, index, new Array",
-     "<ACTIONSCRIPT>\nvar speed = 5;\nVAR\tname=\"x\"\nlist[3] = 7\nvar names = new Array();\n"
-     "other = new  array (3);\nempty=new Array\n",
-     {{"speed ", " 5"}, {"name", "x"}, {"list3 ", " 7"}},
+    // Script statements are undone: a leading "var", an index, a list declaration.
+    {"var speed = 5; is the pair speed and 5", "<ACTIONSCRIPT>\nvar speed = 5;\n", {{"speed ", " 5"}}, {}, {}, {}},
+    {"list[3] = 7 is the pair list3 and 7", "<ACTIONSCRIPT>\nlist[3] = 7\n", {{"list3 ", " 7"}}, {}, {}, {}},
+    {"var names = new Array(); is no parameter", "<ACTIONSCRIPT>\nvar names = new Array();\n", {}, {}, {}, {}},
+    {"other spellings of var and new Array",
+     "<ACTIONSCRIPT>\nVAR\tname=\"x\"\nother = new  array (3);\nempty=new Array\n",
+     {{"name", "x"}},
      {},
      {},
      {}},
-    // Only syntax is undone: words that contain "var", "new" or "array", and brackets in a value, stay.
-    {"script values are kept as written",
-     "<ACTIONSCRIPT>\nmessage=various\nstreet=Boulevard\noffers=a new array of offers\n"
+    // Mend: "var" and "new" + "array" count only as words of the statement, not anywhere in the
+    // line, so a text that holds them is not cut or dropped.
+    {"mend: street=Boulevard keeps its value (not cut to \"d\" and dropped)",
+     "<ACTIONSCRIPT>\nstreet=Boulevard\n",
+     {{"street", "Boulevard"}},
+     {},
+     {},
+     {}},
+    {"mend: words holding var, new or array, and brackets in a value, are kept as written",
+     "<ACTIONSCRIPT>\nmessage=various\noffers=a new array of offers\n"
      "variable=1\nnews=new arrays\nt=a]b[c\nu=[1]\n",
      {{"message", "various"},
-      {"street", "Boulevard"},
       {"offers", "a new array of offers"},
       {"variable", "1"},
       {"news", "new arrays"},

@@ -162,7 +162,12 @@ const RewriteCase kRewrite[] = {
     {"set target", "8B 04 00 '{v}'0 00", "8B 07 00 'LONGER'0 00"},
     {"goto frame, wait for frame, get url2", "81 02 00 05 00 8A 03 00 07 00 02 9A 01 00 40 8D 01 00 03 00",
      "81 02 00 05 00 8A 03 00 07 00 02 9A 01 00 40 8D 01 00 03 00"},
-    {"goto frame2 keeps its scene bias", "9F 03 00 03 10 00 00", "9F 03 00 03 10 00 00"},
+    // Deliberately not cut to its first data byte: a GotoFrame2 with the scene-bias flag carries
+    // the bias in two more bytes, and cutting them would change the frame it goes to.
+    {"goto frame2 keeps its scene bias (mend: not cut to one byte)", "9F 03 00 03 10 00 00", "9F 03 00 03 10 00 00"},
+    {"goto frame2 without a bias stays one byte", "9F 01 00 01 00", "9F 01 00 01 00"},
+    {"goto frame2 with a bias, then a grown push", "9F 03 00 02 02 00 96 05 00 00 '{v}'0 00",
+     "9F 03 00 02 02 00 96 08 00 00 'LONGER'0 00"},
     {"call loses stray data", "9E 01 00 FF 00", "9E 00 00 00"},
     {"other records copied", "87 01 00 01 00", "87 01 00 01 00"},
     {"function body grows, name kept", "9B 0A 00 '{v}'0 01 00 'p'0 09 00 96 05 00 00 '{v}'0 3E 00",
