@@ -2,9 +2,12 @@
 // Modal message boxes and file choosers behind one small interface, so that every
 // window of the program asks its questions through a seam that tests can script.
 
+#include <memory>
+
 #include <QString>
 #include <QStringList>
 
+class QFileDialog;
 class QWidget;
 
 namespace platform {
@@ -26,6 +29,9 @@ public:
     virtual void error(QWidget* parent, const QString& text) = 0;
     // OK/Cancel box; true when OK was pressed.
     virtual bool okCancel(QWidget* parent, const QString& title, const QString& text) = 0;
+    // OK/Cancel warning before something that cannot be undone: warning icon, Cancel the
+    // default button, so Enter changes nothing; true when OK was pressed.
+    virtual bool warningOkCancel(QWidget* parent, const QString& title, const QString& text) = 0;
     // Yes/No question; true on Yes.
     virtual bool yesNo(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
@@ -42,6 +48,7 @@ class QtDialogs : public Dialogs {
 public:
     void error(QWidget* parent, const QString& text) override;
     bool okCancel(QWidget* parent, const QString& title, const QString& text) override;
+    bool warningOkCancel(QWidget* parent, const QString& title, const QString& text) override;
     bool yesNo(QWidget* parent, const QString& title, const QString& text) override;
     void information(QWidget* parent, const QString& title, const QString& text) override;
     QString openFile(QWidget* parent, const FileRequest& request) override;
@@ -53,6 +60,12 @@ public:
 Dialogs& dialogs();
 // Installs an implementation (not owned); nullptr goes back to the Qt dialogs.
 void setDialogs(Dialogs* replacement);
+
+// The save dialog QtDialogs::saveFile runs: the request's title, folder, filters and proposed
+// name; it never asks before replacing a file, since its callers ask themselves.
+std::unique_ptr<QFileDialog> saveDialog(QWidget* parent, const FileRequest& request);
+// Runs a file dialog modally: the first chosen file, or an empty text when cancelled.
+QString runFileDialog(QFileDialog& dialog);
 
 // Qt's filter text for a request: "name (pattern)" entries, or the bare patterns, joined by ";;".
 QString filterText(const FileRequest& request);

@@ -62,8 +62,8 @@ SaverMode chooseMode(const std::vector<std::string>& args, const std::string& pr
 }
 
 bool uninstall(const std::string& programPath, const Package& package, SaverSystem& system) {
-    if (!platform::dialogs().okCancel(nullptr, qtext(package.caption(UninstallCaption)),
-                                      qtext(package.caption(UninstallText))))
+    if (!platform::dialogs().warningOkCancel(nullptr, qtext(package.caption(UninstallCaption)),
+                                             qtext(package.caption(UninstallText))))
         return false;
     system.deleteUninstallEntry(package.SaverName);
     const QFileInfo program(qpath(programPath));

@@ -322,6 +322,7 @@ TEST_F(SaverForms, uninstallAsksRemovesTheEntryAndLeavesTheScript) {
     dialogs.answer(false);
     EXPECT_FALSE(uninstall(program, package, system));
     ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, ScriptedDialogs::Kind::WarningOkCancel);
     EXPECT_EQ(dialogs.calls[0].title, "Uninstall");
     EXPECT_EQ(dialogs.calls[0].text, "Are you sure you want to uninstall this screen saver?");
     EXPECT_EQ(system.entries.count("Stars"), 1u);

@@ -12,7 +12,7 @@
 
 class ScriptedDialogs : public platform::Dialogs {
 public:
-    enum class Kind { Error, OkCancel, YesNo, Information, OpenFile, SaveFile, ChooseFolder };
+    enum class Kind { Error, OkCancel, WarningOkCancel, YesNo, Information, OpenFile, SaveFile, ChooseFolder };
 
     struct Call {
         Kind kind;
@@ -28,7 +28,7 @@ public:
     ScriptedDialogs(const ScriptedDialogs&) = delete;
     ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
-    // Queued answers, used in order by the boxes that ask (OK/Cancel, Yes/No) and by the file
+    // Queued answers, used in order by the boxes that ask (OK/Cancel, warnings, Yes/No) and by the file
     // dialogs (a text; empty means cancelled). An empty queue answers Cancel, No or cancelled.
     void answer(bool yes) { choices.push_back(yes); }
     void answerFile(const QString& path) { files.push_back(path); }
@@ -52,6 +52,10 @@ public:
     }
     bool okCancel(QWidget* parent, const QString& title, const QString& text) override {
         calls.push_back({Kind::OkCancel, parent, title, text, {}});
+        return nextChoice();
+    }
+    bool warningOkCancel(QWidget* parent, const QString& title, const QString& text) override {
+        calls.push_back({Kind::WarningOkCancel, parent, title, text, {}});
         return nextChoice();
     }
     bool yesNo(QWidget* parent, const QString& title, const QString& text) override {
