@@ -263,6 +263,8 @@ private:
     kvappletcatalog::applettable appletdefinitions;
     // The folder the save dialog chose last; empty leaves the first choice to the platform.
     std::string savefolder;
+    // The title of the one open dialog every "..." and File > Open share.
+    static constexpr const char* openfiletitle = "Open File...";
 
     QTimer splashtimer{this};
     // Every wait window shown so far; they stay (hidden) until the end of the run.

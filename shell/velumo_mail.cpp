@@ -105,6 +105,7 @@ void velumo::emailflashitemActionPerformed() {
 
 void velumo::browseflashfilefieldActionPerformed() {
     platform::FileRequest request;
+    request.title = openfiletitle;
     request.folder = qtext(workfolder);
     request.patterns = {"*.swf"};
     const QString chosen = platform::dialogs().openFile(SendMailDialog, request);

@@ -22,6 +22,7 @@
 namespace {
 
 const char* const parsingmessage = "Parsing Effect Data...";
+const char* const corruptedmessage = "Error! Parameter data was corrupted!";
 const char* const templatesmissing =
     "Error! An error occurred when generating. It seems that the template files for this applet could not be "
     "found.";
@@ -64,11 +65,12 @@ void velumo::openNewFile(const std::string& systemname) {
         }
         kvprojectfiles::copyMediaFiles(templates, workfolder, kvprojectfiles::mediaFiles(kvprojectfiles::load(*block)));
     }
+    // Without its definitions the editor can make nothing of the effect's data.
     bool shown = false;
     if (definitions)
         shown = setupPEQDialog(*definitions, *sample, systemname, plan.applettype, workfolder);
     else
-        showErrorMessage(templatesmissing);
+        showErrorMessage(corruptedmessage);
     hideBriefMessage();
     if (!shown) return;
     showProject(plan.applettype, filename);
@@ -78,7 +80,7 @@ void velumo::openNewFile(const std::string& systemname) {
 
 void velumo::openexistingfileitemActionPerformed() {
     platform::FileRequest request;
-    request.title = "Open File...";
+    request.title = openfiletitle;
     request.folder = qtext(workfolder);
     request.patterns = {"*.swf", "*.js", "*.prm"};
     const QString chosen = platform::dialogs().openFile(shell, request);
@@ -129,7 +131,7 @@ bool velumo::setupPEQDialog(const std::string& definitions, const std::string& d
             conf->show();
             return true;
         }
-        showErrorMessage("Error! Parameter data was corrupted!");
+        showErrorMessage(corruptedmessage);
     } catch (const std::exception& e) {
         std::cout << e.what() << std::endl;
         std::cerr << "exception while setting up the editor: " << e.what() << std::endl;

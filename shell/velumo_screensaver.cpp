@@ -79,7 +79,7 @@ void velumo::screensaveritemActionPerformed() {
 
 void velumo::chooseScreensaverFile(QLineEdit* field) {
     platform::FileRequest request;
-    request.title = "Open";
+    request.title = openfiletitle;
     request.folder = qtext(workfolder);
     request.patterns = {"*.txt", "*.rtf"};
     const QString chosen = platform::dialogs().openFile(ScreensaverDialog, request);

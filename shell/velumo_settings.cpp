@@ -181,6 +181,7 @@ void velumo::usedefaultbrowsercheckboxActionPerformed() {
 
 void velumo::searchbrowserpathbuttonActionPerformed() {
     platform::FileRequest request;
+    request.title = openfiletitle;
     request.folder = qtext(workfolder);
 #ifdef Q_OS_WIN
     request.patterns = {"*.exe"};

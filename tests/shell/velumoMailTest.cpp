@@ -111,6 +111,7 @@ TEST_F(velumoMailTest, dialogHoldsItsFieldsAndRemembersThem) {
     dialogs.answerFile("/some/where/movie.swf");
     find<QPushButton>("browseflashfilefield")->click();
     ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].title, "Open File...");
     EXPECT_EQ(dialogs.calls[0].request.patterns, QStringList{"*.swf"});
     EXPECT_EQ(dialogs.calls[0].request.folder, qtext(main->getWorkFolder()));
     EXPECT_EQ(field("emailflashfilefield")->text(), "/some/where/movie.swf");

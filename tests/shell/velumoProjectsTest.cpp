@@ -122,9 +122,11 @@ TEST_F(velumoProjectsTest, effectsThatCannotBeOpenedSaySoAndChangeNothing) {
         const char* effect;
         const char* error;
     };
+    fs::remove(templates() + "analogclock.peq");
     const row rows[] = {
         {"fademessage", "Error! The template for this applet is not available."},
         {"typewriter", "Error! Parameter data was corrupted!"},
+        {"analogclock", "Error! Parameter data was corrupted!"},  // no definitions
     };
     for (const row& r : rows) {
         main->openNewFile(r.effect);

@@ -101,6 +101,7 @@ TEST_F(velumoScreensaverTest, dialogShowsEditsAndWritesTheSettings) {
     find<QPushButton>("screensaveraboutbutton")->click();
     ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::OpenFile), 2);
     const platform::FileRequest& request = dialogs.calls.back().request;
+    EXPECT_EQ(request.title, "Open File...");
     EXPECT_EQ(request.patterns, QStringList({"*.txt", "*.rtf"}));
     EXPECT_TRUE(request.names.isEmpty());
     EXPECT_EQ(request.folder, qtext(v.getWorkFolder()));

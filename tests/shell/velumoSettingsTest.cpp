@@ -181,6 +181,7 @@ TEST_F(velumoSettingsTest, browseButtonPutsTheChosenProgramIntoThePathField) {
     dialogs.answerFile("/opt/browser/run");
     press("searchbrowserpathbutton");
     ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::OpenFile), 1);
+    EXPECT_EQ(dialogs.calls[0].title, "Open File...");
     EXPECT_EQ(dialogs.calls[0].request.folder, qtext(main->getWorkFolder()));
     EXPECT_EQ(dialogs.calls[0].request.patterns.size(), 1);
     EXPECT_TRUE(dialogs.calls[0].request.names.isEmpty());
