@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -124,7 +127,10 @@ TEST(SaverTexts, rtfAndLinksBecomeTheTextBoxContent) {
               "<div align=\"center\">See <a href=\"http://www.example.com\">www.example.com</a>, or "
               "&lt;<a href=\"mailto:me@x.org\">mailto:me@x.org</a>&gt;.<br>"
               "<a href=\"http://a.b/?q=1&amp;r=\">http://a.b/?q=1&amp;r=</a>&quot;2&quot;</div>");
-    EXPECT_EQ(textBoxHtml(R"({\rtf1 Hi\par there})"), "<div align=\"center\">Hi<br>there</div>");
+    EXPECT_EQ(textBoxHtml(R"({\rtf1 Hi\par\b www.x.org\b0  there})"),
+              "<p align=\"center\" style=\"margin:0;white-space:pre-wrap\">Hi</p>"
+              "<p align=\"center\" style=\"margin:0;white-space:pre-wrap\"><span style=\"font-weight:bold;\">"
+              "<a href=\"http://www.x.org\">www.x.org</a></span> there</p>");
 
     struct Link {
         const char* address;
@@ -134,6 +140,89 @@ TEST(SaverTexts, rtfAndLinksBecomeTheTextBoxContent) {
                  {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
                  {"C:\\Windows\\x.exe", false}, {"/bin/sh", false}};
     for (const Link& l : links) EXPECT_EQ(isOpenableLink(l.address), l.opens) << l.address;
+}
+
+// One paragraph as "<align>[<flags>:<text>]...": flags b, i, u, s<half points>, #rrggbb.
+std::string describe(const std::vector<RtfParagraph>& paragraphs) {
+    std::string out;
+    for (const RtfParagraph& p : paragraphs) {
+        if (!out.empty()) out += "|";
+        out += "lcrj"[static_cast<int>(p.align)];
+        for (const RtfRun& r : p.runs) {
+            out += "[";
+            if (r.bold) out += "b";
+            if (r.italic) out += "i";
+            if (r.underline) out += "u";
+            if (r.halfPoints) out += "s" + std::to_string(r.halfPoints);
+            if (r.color >= 0) {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "#%06x", static_cast<unsigned>(r.color));
+                out += hex;
+            }
+            out += ":" + r.text + "]";
+        }
+    }
+    return out;
+}
+
+TEST(SaverTexts, rtfFormattingOfReadMeAndAboutTexts) {
+    const struct {
+        const char* what;
+        std::string rtf;
+        std::string paragraphs;
+    } cases[] = {
+        {"toggles", R"({\rtf1 a\b b\i c\b0 d\i0\ul e\ulnone f\ul1 g\ul0 h})",
+         "c[:a][b:b][bi:c][i:d][u:e][:f][u:g][:h]"},
+        {"a group keeps its format to itself", R"({\rtf1 a{\b\i b}c})", "c[:a][bi:b][:c]"},
+        {"sizes and colours from the table; \plain resets",
+         R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green128\blue0;}\fs32 big\cf1 red\cf2 green\cf0 auto\plain  x})",
+         "c[s32:big][s32#ff0000:red][s32#008000:green][s32:auto][: x]"},
+        {"alignment per paragraph; \pard gives the box's centre back",
+         R"({\rtf1\pard\qc T\par\pard\ql l\par\qr r\par\qj j\par\pard c})", "c[:T]|l[:l]|r[:r]|j[:j]|c[:c]"},
+        {"empty paragraphs keep their line, a last paragraph mark adds none", R"({\rtf1 a\par\par b\par})",
+         "c[:a]|c|c[:b]"},
+        {"line breaks and tabs stay in their paragraph", R"({\rtf1 a\line b\tab c})", "c[:a\nb\tc]"},
+        {"a document as a word processor writes it",
+         R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss\fcharset0 Arial;}}{\colortbl ;\red0\green0\blue255;})"
+         R"({\*\generator Msftedit 5.41.15.1507;}\viewkind4\uc1\pard\qc\b\f0\fs28 Stars\b0\fs20\par)"
+         "\r\n"
+         R"(\pard\ql Caf\'e9 \cf1\ul www.example.com\cf0\ulnone  \u8364?\par})",
+         "c[bs28:Stars]|l[s20:Caf\xE9 ][us20#0000ff:www.example.com][s20: ?]"},
+        {"odd sizes and colour indexes beyond the table", R"({\rtf1\fs21\cf7 a\fs99999 b})", "c[s21:a][:b]"},
+        {"nesting deeper than any text needs", std::string(100000, '{') + "\\rtf1 x" + std::string(100000, '}'),
+         "c[:x]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(describe(readRtf(c.rtf)), c.paragraphs) << c.what;
+}
+
+// The box shows what the reader found: checked in the document Qt made of the HTML.
+TEST_F(SaverForms, theTextBoxShowsRtfFormatted) {
+    TextBox box(nullptr, system);
+    box.setPackageText(R"({\rtf1{\colortbl;\red255\green0\blue0;}\pard\qc\b\fs32 Stars\b0\par)"
+                       R"(\pard\ql\i\cf1 red \ul www.example.com\par})");
+    const QTextDocument* doc = box.document();
+    const auto horizontal = [](const QTextBlock& b) {
+        return b.blockFormat().alignment() & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify);
+    };
+    ASSERT_EQ(doc->blockCount(), 2);
+    const QTextBlock title = doc->firstBlock();
+    EXPECT_EQ(title.text(), "Stars");
+    EXPECT_EQ(horizontal(title), Qt::AlignHCenter);
+    const QTextCharFormat big = title.begin().fragment().charFormat();
+    EXPECT_EQ(big.fontWeight(), QFont::Bold);
+    EXPECT_EQ(big.fontPointSize(), 16);
+    const QTextBlock line = title.next();
+    EXPECT_EQ(line.text(), "red www.example.com");
+    EXPECT_EQ(horizontal(line), Qt::AlignLeft);
+    std::vector<QTextCharFormat> formats;
+    for (auto it = line.begin(); !it.atEnd(); ++it) formats.push_back(it.fragment().charFormat());
+    ASSERT_EQ(formats.size(), 2u);
+    EXPECT_TRUE(formats[0].fontItalic());
+    EXPECT_FALSE(formats[0].fontUnderline());
+    EXPECT_EQ(formats[0].foreground().color(), QColor(255, 0, 0));
+    EXPECT_TRUE(formats[1].fontUnderline());
+    EXPECT_TRUE(formats[1].isAnchor());
+    EXPECT_EQ(formats[1].anchorHref(), "http://www.example.com");
 }
 
 TEST(SaverOverlay, placementCodesPerAxis) {
