@@ -372,12 +372,17 @@ kvhttppageserver::Server::Resolved kvhttppageserver::Server::resolve(const QByte
     return {200, real};
 }
 
-// Whether a page asked for in the folder, or a script that such a page loads from the folder,
-// names the file at `relative` (both relative to the folder), as written or percent-encoded.
+// Whether `relative` is one of the pages asked for in the folder, or a movie, script, style or
+// picture or sound that such a page, or a script it loads from the folder, names (as written or
+// percent-encoded). The page and its script come from the project, which someone else may have
+// made: a text, a page or the effect data of another project beside it is no file a page plays,
+// whatever it names.
 bool kvhttppageserver::Server::named(const Folder& folder, const QString& root, const QString& relative) const {
+    static const QStringList media{"swf", "js", "css", "png", "gif", "jpg", "jpeg", "svg", "mp3", "wav"};
     static const QRegularExpression scripts(R"(src\s*=\s*["']?([^"'\s>]+))", QRegularExpression::CaseInsensitiveOption);
     for (const std::string& page : folder.pages)
         if (qpath(page) == relative) return true;
+    if (!media.contains(QFileInfo(relative).suffix().toLower())) return false;
     for (const std::string& page : folder.pages) {
         // Names in a page are relative to its own folder.
         const QString pagefile = qpath(page);

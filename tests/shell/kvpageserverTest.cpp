@@ -407,8 +407,9 @@ TEST_F(kvpageserverTest, answersOnlyForItsOwnHostNames) {
     }
 }
 
-// A project's folder holds more than its page needs: the page, what the page or the script it
-// loads names (as written or percent-encoded, whole names only) and the player are served;
+// A project's folder holds more than its page needs: the page, the media that the page or the
+// script it loads names (as written or percent-encoded, whole names only) and the player are
+// served;
 // other files of the folder (other projects, the effect data), and hidden files anywhere, are
 // not. Every answer forbids the page connections to other sites.
 TEST_F(kvpageserverTest, aPageFolderOffersOnlyWhatItsPagesName) {
@@ -418,6 +419,7 @@ TEST_F(kvpageserverTest, aPageFolderOffersOnlyWhatItsPagesName) {
     const std::pair<std::string, std::string> files[] = {
         {"menu1.html",
          "<SCRIPT src=\"player/ruffle.js\"></SCRIPT><EMBED src=\"menu1.swf\">"
+         "<A href=\"notes.txt\"><A href=\"other1.html\">"
          "<SCRIPT language=\"JavaScript\" src=\"ticker%C2%A01.js\"></SCRIPT>"},
         {"menu1.swf", "FWS-MENU"},
         {"ticker\xC2\xA0"
@@ -427,6 +429,7 @@ TEST_F(kvpageserverTest, aPageFolderOffersOnlyWhatItsPagesName) {
         {"logo.gif", "GIF-1"},
         {"enu1.swf", "NOT-NAMED"},
         {"other1.html", "OTHER-PROJECT"},
+        {"notes.txt", "NOTES"},
         {"menu1.prm", "EFFECT-DATA"},
         {"player/ruffle.js", "PLAYER"},
         {"player/.cache", "HIDDEN"},
@@ -449,7 +452,8 @@ TEST_F(kvpageserverTest, aPageFolderOffersOnlyWhatItsPagesName) {
         {"logo.gif", "GIF-1"},
         {"player/ruffle.js", "PLAYER"},
         {"enu1.swf", nullptr},
-        {"other1.html", nullptr},
+        {"other1.html", nullptr},  // named, but a page, and no media
+        {"notes.txt", nullptr},
         {"menu1.prm", nullptr},
         {"player/.cache", nullptr},
         {".kvsettings", nullptr},
@@ -463,7 +467,7 @@ TEST_F(kvpageserverTest, aPageFolderOffersOnlyWhatItsPagesName) {
         if (c.body) {
             EXPECT_TRUE(httpBody(answer).starts_with(c.body)) << answer;
         }
-        for (const char* hidden : {"NOT-NAMED", "OTHER-PROJECT", "EFFECT-DATA", "HIDDEN"})
+        for (const char* hidden : {"NOT-NAMED", "OTHER-PROJECT", "NOTES", "EFFECT-DATA", "HIDDEN"})
             EXPECT_EQ(answer.find(hidden), std::string::npos);
     }
     // Asked for as a page of its own, the other project is served too.
