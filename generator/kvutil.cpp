@@ -8,7 +8,9 @@
 #include <limits>
 #include <type_traits>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +86,41 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+constexpr std::string_view kTempPrefix = ".kvsave-";
+
+// The process that a temporary file of replaceFile belongs to (".kvsave-<pid>-<serial>"), or 0
+// for any other name.
+pid_t tempOwner(std::string_view name) {
+    if (!name.starts_with(kTempPrefix)) return 0;
+    name.remove_prefix(kTempPrefix.size());
+    const auto dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return 0;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (i != dash && (name[i] < '0' || name[i] > '9')) return 0;
+    long long pid = 0;
+    for (char c : name.substr(0, dash)) {
+        pid = pid * 10 + (c - '0');
+        if (pid > INT_MAX) return 0;
+    }
+    return static_cast<pid_t>(pid);
+}
+
+// Removes the temporary files that saves of processes no longer running left in the folder
+// (killed half way, they never renamed or removed theirs). A process that still runs, or that
+// belongs to someone else (kill gives EPERM), keeps its files.
+void removeStaleTemps(const std::string& folder) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const pid_t owner = tempOwner(entry->d_name);
+        if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
 // Writes the bytes into a fresh file beside the target and renames it over the target, so the
 // target is either the old file or the complete new one, never a torn mix.
 bool replaceFile(const std::string& target, std::string_view bytes) {
@@ -95,10 +132,11 @@ bool replaceFile(const std::string& target, std::string_view bytes) {
 
     static std::atomic<unsigned> serial{0};
     const std::string folder = folderOf(target);
+    removeStaleTemps(folder);
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "/.kvsave-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        temp = folder + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(serial++);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }

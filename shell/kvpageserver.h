@@ -4,22 +4,29 @@
 // loopback address and only for the folders it has been given (a page's folder, the templates,
 // the documentation, or some folders of the system folder for a help page). Every address begins
 // with a random token, so another local program cannot guess one.
+//
+// Pages come from projects that others send: what the server offers of a page's folder is the
+// page, the files it (or a script it loads) names and the player beside it, never a file whose
+// name begins with a dot; and every answer carries a content security policy that lets a page
+// connect to nothing but this server, so a script in a page cannot send anything elsewhere.
+// Requests are small and bounded, idle connections are dropped and only a few are kept open,
+// so that another local program cannot take the memory or the file descriptors of velumo.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-class QAbstractHttpServer;
-
 // What the shell asks of a page server; tests put a scripted one in place (setServer).
 class kvpageserver {
 public:
     virtual ~kvpageserver() = default;
-    // The web address of `file` ('/'-separated, relative to `folder`); from then on the server
-    // offers every regular file under `folder`, or, when `only` names some of its folders, the
-    // files under those alone (anything else there is answered as if it did not exist). Nothing
-    // when the server cannot run.
+    // The web address of `file` ('/'-separated, relative to `folder`). From then on the server
+    // offers, when `only` is empty, `file` and the other pages asked for in that folder, the
+    // files they name and the folder's "player" folder; when `only` names some of the folder's
+    // folders, every file under those alone. Anything else there is answered as if it did not
+    // exist. Nothing when the server cannot run.
     virtual std::optional<std::string> address(const std::string& folder, const std::string& file,
                                                const std::vector<std::string>& only = {}) = 0;
 
@@ -29,9 +36,20 @@ public:
 };
 
 // The real one: GET and HEAD of regular files only, no listings, nothing outside its folders
-// (no "..", no encoded separators, no symbolic link that leads out).
+// (no "..", no encoded separators, no symbolic link that leads out), only for the host names
+// 127.0.0.1 and localhost with its port (a page of another site that a name server points at
+// this machine gets nothing).
 class kvhttppageserver : public kvpageserver {
 public:
+    // A request's line and headers together; a request that carries a body is refused.
+    static constexpr std::size_t maxRequestHead = 8192;
+    // Connections kept open at once; a further one pushes out the one that has waited longest
+    // for its request.
+    static constexpr std::size_t maxConnections = 32;
+    // How long a connection may take to send its request, or stay idle between requests, or
+    // leave an answer untaken, before it is dropped.
+    static constexpr int defaultIdleMs = 5000;
+
     kvhttppageserver();
     ~kvhttppageserver() override;
     kvhttppageserver(const kvhttppageserver&) = delete;
@@ -43,24 +61,29 @@ public:
     // Port and token once started (port 0 before).
     unsigned short port() const { return listening; }
     const std::string& token() const { return secret; }
+    // Connections open now.
+    std::size_t connections() const;
+    void setIdleTimeout(int ms) { idleMs = ms; }
 
     // The content type a file is served with, by its extension.
     static const char* contentType(const std::string& path);
 
 private:
     class Server;
+    class Connection;
     bool start();
 
-    // A served folder and the names of its folders it offers (none: everything under it).
+    // A served folder, the names of its folders it offers (none: pages) and the pages asked for.
     struct Folder {
         std::string path;
         std::vector<std::string> only;
-        bool operator==(const Folder&) const = default;
+        std::vector<std::string> pages;
     };
 
     std::unique_ptr<Server> server;
     std::vector<Folder> folders;
     std::string secret;
     unsigned short listening = 0;
+    int idleMs = defaultIdleMs;
     bool failed = false;
 };

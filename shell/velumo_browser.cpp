@@ -64,7 +64,13 @@ void velumo::runAppletBrowser(const std::string& path) {
     openPage(path.substr(0, slash + 1), path.substr(slash + 1));
 }
 
-void velumo::openHelpPage(const std::string& page) { openPage(systemfolder + "documentation/", page); }
+// The guide's pages link to each other and load pictures beside them, which a page's folder
+// offered for that page alone would not serve: they go as an effect's help page does.
+void velumo::openHelpPage(const std::string& page) {
+    const std::optional<std::string> address =
+        pageServer().address(systemfolder, "documentation/" + page, helpPageFolders);
+    openInBrowser(address ? *address : "file://" + systemfolder + "documentation/" + page);
+}
 
 void velumo::vlhelpitemActionPerformed() { openHelpPage("index.html"); }
 

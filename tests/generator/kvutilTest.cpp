@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "generator/kvutil.h"
@@ -123,6 +124,45 @@ TEST_F(kvutilFiles, FailedSaveLeavesTheOldFile) {
     EXPECT_TRUE(copied);
     EXPECT_EQ(bytesOf("old.txt"), "old content");
     EXPECT_EQ(folderListing(), (std::vector<std::string>{"copy.txt", "folder", "old.txt"}));
+}
+
+// A save killed half way (here by the file size limit, whose signal ends the process) leaves its
+// temporary file; the next save in that folder removes it, and only it: the temporary files of
+// processes that still run, and files that merely look alike, stay.
+TEST_F(kvutilFiles, TemporaryFilesOfKilledSavesGoWithTheNextSave) {
+    writeBytes("project.swf", "old content");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit small{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, SIG_DFL);
+        kvutil::saveFile(path("project.swf"), std::string(4096, 'n'));
+        ::_exit(0);
+    }
+    int how = 0;
+    ASSERT_EQ(::waitpid(child, &how, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(how) && WTERMSIG(how) == SIGXFSZ) << how;
+    // The child numbered its file on from the saves this process made before it.
+    std::string stale;
+    for (const std::string& name : folderListing())
+        if (name.starts_with(".kvsave-" + std::to_string(child) + "-")) stale = name;
+    ASSERT_FALSE(stale.empty());
+
+    const std::vector<std::string> kept = {".kvsave-" + std::to_string(::getpid()) + "-999",  // this process
+                                           ".kvsave-1-0",  // a process that runs (init)
+                                           ".kvsave-" + std::to_string(child) + "-0.txt",
+                                           ".kvsave-" + std::to_string(child),
+                                           ".kvsave--1-0",
+                                           "kvsave-" + std::to_string(child) + "-0"};
+    for (const std::string& name : kept) writeBytes(name, "x");
+    fs::create_directory(dir / (".kvsave-" + std::to_string(child) + "-99999"));
+
+    ASSERT_TRUE(kvutil::saveFile(path("other.txt"), "new"));
+    EXPECT_FALSE(fs::exists(dir / stale));
+    EXPECT_EQ(bytesOf("project.swf"), "old content");
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(fs::is_directory(dir / (".kvsave-" + std::to_string(child) + "-99999")));
 }
 
 TEST_F(kvutilFiles, ReadOnlyTargetIsNotReplaced) {

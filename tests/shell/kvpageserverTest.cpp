@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -16,12 +19,14 @@
 #include <gtest/gtest.h>
 
 #include "generator/kvutil.h"
+#include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 #include "support/RawHttp.h"
 
 namespace {
 
 using velumo_test::exchange;
+using velumo_test::httpBody;
 using velumo_test::httpStatus;
 
 std::string get(unsigned short port, const std::string& target, const std::string& method = "GET") {
@@ -59,6 +64,7 @@ TEST_F(kvpageserverTest, servesFilesOfItsFoldersWithTheirTypes) {
     EXPECT_EQ(server.token().size(), 32u);
     // The same folder keeps its number; another gets the next.
     EXPECT_EQ(server.address(root + "pages", "index.html"), base + "index.html");
+    EXPECT_EQ(server.address(root + "pages", "same.html"), base + "same.html");
     EXPECT_EQ(server.address(root + "pages/sub/", "x"),
               "http://127.0.0.1:" + std::to_string(server.port()) + "/" + server.token() + "/1/x");
 
@@ -135,7 +141,7 @@ TEST_F(kvpageserverTest, nothingOutsideItsFoldersNorWithoutTheTokenNorOtherMetho
 
 // A folder offered only in part (the system folder for a help page): the files under the named
 // folders are served, everything else answers as a file that is not there, whether it exists or
-// not, and however it is reached. Offered whole, the same folder still serves everything.
+// not, and however it is reached. Offered for a page, the same folder serves that page.
 TEST_F(kvpageserverTest, aFolderOfferedInPartServesOnlyItsNamedFolders) {
     ASSERT_TRUE(QFile::link(qtext(root + "pages/index.html"), qtext(root + "pages/sub/back.html")));
     ASSERT_TRUE(QFile::link(qtext(root + "pages/player"), qtext(root + "pages/sub/player")));
@@ -165,7 +171,7 @@ TEST_F(kvpageserverTest, aFolderOfferedInPartServesOnlyItsNamedFolders) {
         {t + "/0/player", 404},            // an offered folder is no file
         {t + "/0/../secret.txt", 403},     // the usual checks stay as they were
         {t + "/1/index.html", 200},
-        {t + "/1/linked/a%20b.swf", 200},
+        {t + "/1/linked/a%20b.swf", 404},  // the page does not name it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
@@ -203,3 +209,268 @@ TEST_F(kvpageserverTest, listensOnTheLoopbackAddressOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A client on another thread, on one connection of its own, while this thread serves: `talk`
+// gets the connected socket and returns what it wants checked.
+template <typename Talk>
+auto withConnection(unsigned short port, Talk talk) {
+    auto result = std::async(std::launch::async, [&] {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        timeval limit{10, 0};
+        ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        auto out = talk(connected ? s : -1);
+        ::close(s);
+        return out;
+    });
+    while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return result.get();
+}
+
+void sendAll(int s, const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::send(s, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        at += static_cast<size_t>(n);
+    }
+}
+
+// Everything until the server closes (or nothing comes for the receive time-out).
+std::string readToEnd(int s) {
+    std::string out;
+    char buffer[65536];
+    for (ssize_t n; (n = ::recv(s, buffer, sizeof buffer, 0)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    return out;
+}
+
+// Whether the server closed the connection (rather than the wait running out).
+bool closedByServer(int s) {
+    char c;
+    return ::recv(s, &c, 1, 0) == 0;
+}
+
+}  // namespace
+
+// Requests that would have to be held whole: a body (announced huge, of which a megabyte is
+// sent), an endless header line, an endless request line. Each is answered as soon as the cap is
+// passed, while the client has not sent all it announced, and the connection is closed.
+TEST_F(kvpageserverTest, oversizedRequestsAreRefusedBeforeTheyAreRead) {
+    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    const std::string target = "/" + server.token() + "/0/index.html";
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+    const std::string megabyte(1 << 20, 'x');
+    struct Case {
+        std::string start;  // then the megabyte
+        int status;
+    } cases[] = {
+        {"POST " + target + " HTTP/1.1\r\n" + host + "Content-Length: 1500000000\r\n\r\n", 413},
+        {"GET " + target + " HTTP/1.1\r\n" + host + "Content-Length: 1500000000\r\n\r\n", 413},
+        {"POST /anything HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n100000\r\n", 413},
+        {"GET " + target + " HTTP/1.1\r\n" + host + "X-Endless: ", 431},
+        {"GET " + target, 414},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.substr(0, 40));
+        const auto [answer, closed] = withConnection(server.port(), [&](int s) {
+            sendAll(s, c.start);
+            sendAll(s, megabyte);
+            const std::string a = readToEnd(s);
+            return std::make_pair(a, closedByServer(s));
+        });
+        EXPECT_EQ(status(answer), c.status) << answer.substr(0, 200);
+        EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(answer.find("<p>page"), std::string::npos);
+    }
+    // The server goes on serving.
+    EXPECT_EQ(status(get(server.port(), target)), 200);
+}
+
+// A connection that sends nothing, or only part of a request, is dropped after the idle time;
+// one that keeps asking is kept, and answers come in the order asked, the last with
+// "Connection: close" ending the connection (an HTTP/1.0 request ends it unasked).
+TEST_F(kvpageserverTest, idleConnectionsAreDroppedAndConnectionCloseIsHonoured) {
+    server.setIdleTimeout(300);
+    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    const std::string target = "/" + server.token() + "/0/index.html";
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+    for (const std::string& part : {std::string(), "GET " + target + " HTTP/1.1\r\n" + host}) {
+        SCOPED_TRACE(part);
+        EXPECT_TRUE(withConnection(server.port(), [&](int s) {
+            sendAll(s, part);
+            return closedByServer(s);
+        }));
+    }
+    EXPECT_EQ(server.connections(), 0u);
+
+    struct Case {
+        std::string requests;
+        int answers;
+    } cases[] = {
+        {"GET " + target + " HTTP/1.1\r\n" + host + "\r\nHEAD " + target + " HTTP/1.1\r\n" + host + "\r\nGET " +
+             target + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
+         3},
+        {"GET " + target + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\nGET " + target + " HTTP/1.1\r\n" + host +
+             "\r\n",
+         1},
+        {"GET " + target + " HTTP/1.0\r\n" + host + "\r\nGET " + target + " HTTP/1.1\r\n" + host + "\r\n", 1},
+    };
+    server.setIdleTimeout(30000);  // so that only the server's answers end the connection here
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requests);
+        const std::string answer = withConnection(server.port(), [&](int s) {
+            sendAll(s, c.requests);
+            return readToEnd(s);
+        });
+        int n = 0;
+        for (size_t at = answer.find("HTTP/1.1 200 OK"); at != std::string::npos;
+             at = answer.find("HTTP/1.1 200 OK", at + 1))
+            ++n;
+        EXPECT_EQ(n, c.answers) << answer;
+        EXPECT_TRUE(answer.ends_with("Connection: close\r\n\r\n<p>page</p>")) << answer;
+    }
+}
+
+// 1,100 half-sent requests, more than a process has file descriptors by default: the server
+// keeps only a few connections open, and a real request made after them all is answered.
+TEST_F(kvpageserverTest, manyHalfOpenConnectionsDoNotStopRealRequests) {
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    ASSERT_GE(files.rlim_cur, 2400u) << "too few file descriptors for this test";
+
+    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    const std::string target = "/" + server.token() + "/0/index.html";
+    const unsigned short port = server.port();
+    auto attack = std::async(std::launch::async, [&] {
+        std::vector<int> held;
+        for (int i = 0; i < 1100; ++i) {
+            const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(port);
+            ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+            if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) sendAll(s, "GET /" + target);
+            held.push_back(s);
+        }
+        const std::string answer = velumo_test::httpGet(port, target);
+        for (int s : held) ::close(s);
+        return answer;
+    });
+    size_t most = 0;
+    while (attack.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        most = std::max(most, server.connections());
+    }
+    const std::string answer = attack.get();
+    EXPECT_EQ(status(answer), 200) << answer;
+    EXPECT_EQ(httpBody(answer), "<p>page</p>");
+    EXPECT_LE(most, kvhttppageserver::maxConnections);
+}
+
+// Only this server's own names are answered: a page of another site whose name a name server
+// points at 127.0.0.1 sends its own host name and gets nothing.
+TEST_F(kvpageserverTest, answersOnlyForItsOwnHostNames) {
+    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    const std::string port = std::to_string(server.port());
+    const std::string target = "/" + server.token() + "/0/index.html";
+    struct Case {
+        std::string headers;
+        int status;
+    } cases[] = {
+        {"Host: 127.0.0.1:" + port + "\r\n", 200},
+        {"Host: localhost:" + port + "\r\n", 200},
+        {"Host: LocalHost:" + port + "\r\n", 200},
+        {"", 400},
+        {"Host: attacker.example:" + port + "\r\n", 400},
+        {"Host: attacker.example\r\n", 400},
+        {"Host: 127.0.0.1\r\n", 400},
+        {"Host: 127.0.0.1:1" + port + "\r\n", 400},
+        {"Host: 127.0.0.1:" + port + ".attacker.example\r\n", 400},
+        {"Host: 127.0.0.1:" + port + "\r\nHost: attacker.example\r\n", 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headers);
+        const std::string answer = exchange(
+            "127.0.0.1", server.port(), "GET " + target + " HTTP/1.1\r\n" + c.headers + "Connection: close\r\n\r\n");
+        EXPECT_EQ(status(answer), c.status) << answer;
+        EXPECT_EQ(answer.find("<p>page") != std::string::npos, c.status == 200);
+    }
+}
+
+// A project's folder holds more than its page needs: the page, the media that the page or the
+// script it loads names (as written or percent-encoded, whole names only) and the player are
+// served;
+// other files of the folder (other projects, the effect data), and hidden files anywhere, are
+// not. Every answer forbids the page connections to other sites.
+TEST_F(kvpageserverTest, aPageFolderOffersOnlyWhatItsPagesName) {
+    const std::string folder = root + "Données/";
+    QDir().mkpath(qpath(folder + "player"));
+    QDir().mkpath(qpath(folder + "media"));
+    const std::pair<std::string, std::string> files[] = {
+        {"menu1.html",
+         "<SCRIPT src=\"player/ruffle.js\"></SCRIPT><EMBED src=\"menu1.swf\">"
+         "<A href=\"notes.txt\"><A href=\"other1.html\">"
+         "<SCRIPT language=\"JavaScript\" src=\"ticker%C2%A01.js\"></SCRIPT>"},
+        {"menu1.swf", "FWS-MENU"},
+        {"ticker\xC2\xA0"
+         "1.js",
+         "document.writeln('<img src=\"media/ça va.png\"><img src=\"./logo.gif\">');"},
+        {"media/ça va.png", "PNG-1"},
+        {"logo.gif", "GIF-1"},
+        {"enu1.swf", "NOT-NAMED"},
+        {"other1.html", "OTHER-PROJECT"},
+        {"notes.txt", "NOTES"},
+        {"menu1.prm", "EFFECT-DATA"},
+        {"player/ruffle.js", "PLAYER"},
+        {"player/.cache", "HIDDEN"},
+        {".kvsettings", "HIDDEN"},
+    };
+    for (const auto& [name, text] : files) ASSERT_TRUE(kvutil::saveFile(folder + name, text)) << name;
+    const std::optional<std::string> address = server.address(folder, "menu1.html");
+    ASSERT_TRUE(address);
+    const std::string prefix = address->substr(address->find('/', 8));
+    const std::string base = prefix.substr(0, prefix.size() - std::string("menu1.html").size());
+
+    struct Case {
+        std::string path;
+        const char* body;  // nullptr: 404
+    } cases[] = {
+        {"menu1.html", "<SCRIPT"},
+        {"menu1.swf", "FWS-MENU"},
+        {"ticker%C2%A01.js", "document"},
+        {"media/%C3%A7a%20va.png", "PNG-1"},
+        {"logo.gif", "GIF-1"},
+        {"player/ruffle.js", "PLAYER"},
+        {"enu1.swf", nullptr},
+        {"other1.html", nullptr},  // named, but a page, and no media
+        {"notes.txt", nullptr},
+        {"menu1.prm", nullptr},
+        {"player/.cache", nullptr},
+        {".kvsettings", nullptr},
+        {"%2Ekvsettings", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string answer = get(server.port(), base + c.path);
+        EXPECT_EQ(status(answer), c.body ? 200 : 404) << answer;
+        EXPECT_NE(answer.find("\r\nContent-Security-Policy: default-src 'self' "), std::string::npos) << answer;
+        if (c.body) {
+            EXPECT_TRUE(httpBody(answer).starts_with(c.body)) << answer;
+        }
+        for (const char* hidden : {"NOT-NAMED", "OTHER-PROJECT", "NOTES", "EFFECT-DATA", "HIDDEN"})
+            EXPECT_EQ(answer.find(hidden), std::string::npos);
+    }
+    // Asked for as a page of its own, the other project is served too.
+    ASSERT_TRUE(server.address(folder, "other1.html"));
+    EXPECT_EQ(httpBody(get(server.port(), base + "other1.html")), "OTHER-PROJECT");
+}

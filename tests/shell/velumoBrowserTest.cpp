@@ -167,7 +167,7 @@ TEST_F(velumoBrowserTest, pagesGoThroughTheProgramsOwnServerOrOpenFromTheirFile)
     EXPECT_EQ(m1[1], m2[1]);
     EXPECT_NE(m1[2], m2[2]);
     EXPECT_EQ(m1[3], "a.html");
-    EXPECT_EQ(m2[3], "index.html");
+    EXPECT_EQ(m2[3], "documentation/index.html");
 
     kvpageserver::setServer(&pages);
     pages.down = true;
@@ -257,7 +257,9 @@ TEST_F(velumoBrowserTest, helpCommandsOpenTheShippedPages) {
         launcher.started.clear();
         c.open();
         ASSERT_EQ(launcher.started.size(), 1u);
-        EXPECT_EQ(launcher.started[0], (Argv{"xdg-open", *pages.address(systemfolder + "documentation/", c.page)}));
+        EXPECT_EQ(launcher.started[0],
+                  (Argv{"xdg-open", *pages.address(systemfolder, std::string("documentation/") + c.page,
+                                                   velumo::helpPageFolders)}));
         // The program ships every page its help commands open.
         EXPECT_TRUE(QFileInfo(QString(VELUMO_SOURCE_DIR "/system/documentation/") + c.page).isFile());
     }

@@ -55,7 +55,8 @@ inline std::string exchange(const std::string& host, unsigned short port, const 
 
 inline std::string httpGet(unsigned short port, const std::string& target, const std::string& method = "GET") {
     return exchange("127.0.0.1", port,
-                    method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+                    method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                        "\r\nConnection: close\r\n\r\n");
 }
 
 // The status code of an answer (-1 for no HTTP answer).
