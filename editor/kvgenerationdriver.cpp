@@ -23,6 +23,23 @@ std::optional<kvgenerationanswer> kvgenerationanswer::read(std::string_view answ
     return a;
 }
 
+namespace {
+
+// A movie made without some of its media still plays, and one whose page lacks the player is
+// still a good file to publish, so the answer stays a success; but the status line is all most
+// users read, so it says what is missing.
+std::string successMessage(const std::vector<std::string>& missing, const std::string& playerproblem) {
+    if (!playerproblem.empty())
+        return "Applet was generated, but its page cannot play it: the player could not be copied (" + playerproblem +
+               ")...";
+    if (missing.empty()) return "Applet was generated correctly...";
+    std::string names;
+    for (const std::string& m : missing) names += (names.empty() ? "" : ", ") + m;
+    return "Applet was generated without " + names + " (could not be loaded)...";
+}
+
+}  // namespace
+
 std::optional<std::string> kvlocalgenerationdriver::postCtrlDB(const kvgenerationcontext& context, const std::string&,
                                                                const kvrequestpairs& pairs) {
     const std::string data = pairs.empty() ? std::string() : pairs.front().second;
@@ -47,9 +64,12 @@ std::optional<std::string> kvlocalgenerationdriver::postCtrlDB(const kvgeneratio
         // A page that cannot be written is not reported: the generated file is there.
         kvutil::saveFile(pagepath, kvhtmlpage::page(generator.applettype, name, context.workfolder, generator));
         // The page plays its movie with the player beside it.
-        kvplayerfolder::provide(context.systemfolder + "player/", context.workfolder);
-        std::string answer = "0\r\nApplet was generated correctly...\r\n" + std::to_string(kvutil::getChecksum(name)) +
-                             "\r\n" + generator.log;
+        std::string playerproblem;
+        if (!kvplayerfolder::provide(context.systemfolder + "player/", context.workfolder, &playerproblem) &&
+            !playerproblem.empty())
+            generator.log += "log : The player could not be copied : " + playerproblem + "\r\n";
+        std::string answer = "0\r\n" + successMessage(generator.missingmedia, playerproblem) + "\r\n" +
+                             std::to_string(kvutil::getChecksum(name)) + "\r\n" + generator.log;
         if (daddy && context.present) {
             daddy->runAppletBrowser(pagepath);
             daddy->createScreenSaver(name);

@@ -6,10 +6,12 @@
 #include <QString>
 #include <QStringList>
 #include <QSysInfo>
+#include <QTimer>
 
 #include <iostream>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -59,21 +61,34 @@ public:
     }
 };
 #else
-// A child that is never waited for once it runs on: its process id stays reserved (as a zombie
-// after its end) until this program ends, so ending it later can never hit an unrelated
-// process that got the same id. A child that already ended was reaped and is not ended again.
-class ChildProcess : public kvprocess {
-public:
-    ChildProcess(pid_t pid, bool ended) : pid(pid), ended(ended) {}
-    void kill() override {
-        if (!ended) ::kill(pid, SIGKILL);
-    }
-    long long processId() const override { return pid; }
+// The child's output goes to an unnamed file, so its last line can say why it ended; nothing
+// but the file system holds it, and it goes with the child.
+int outputFile() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = tmp && *tmp ? tmp : "/tmp";
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    std::string name = folder + "/velumo-outXXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
+}
 
-private:
-    pid_t pid;
-    bool ended;
-};
+// The last line that is not blank of what the child printed (its last few kilobytes).
+std::string lastLine(int fd) {
+    if (fd < 0) return {};
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size <= 0) return {};
+    const off_t from = size > 4096 ? size - 4096 : 0;
+    std::string text(static_cast<std::size_t>(size - from), '\0');
+    const ssize_t n = ::pread(fd, text.data(), text.size(), from);
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    std::size_t end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos) return {};
+    const std::size_t start = text.find_last_of("\r\n", end);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
 
 std::string commandText(const std::vector<std::string>& argv) {
     std::string text;
@@ -81,9 +96,98 @@ std::string commandText(const std::vector<std::string>& argv) {
     return text;
 }
 
+// How a child ended, as the failure line says it.
+std::string endText(const std::vector<std::string>& argv, int status, int output) {
+    std::string text = "The command \"" + commandText(argv) + "\" failed (" +
+                       (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                          : "signal " + std::to_string(WTERMSIG(status))) +
+                       ")";
+    const std::string said = lastLine(output);
+    if (!said.empty()) text += ": " + said;
+    return text;
+}
+
+bool failedEnd(int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); }
+
+// A child that is not reaped behind its owner's back: its process id stays reserved (as a
+// zombie after its end) until this object reaps it, so ending it later can never hit an
+// unrelated process that got the same id. For a while after the start it is watched, so that a
+// late failure reaches the owner; a child that ended was reaped and is not ended again.
+class ChildProcess : public kvprocess {
+public:
+    ChildProcess(pid_t pid, std::vector<std::string> argv, int output, std::chrono::steady_clock::time_point started)
+        : pid(pid), argv(std::move(argv)), output(output), watchend(started + std::chrono::seconds(watchseconds)) {
+        watch.setInterval(100);
+        QObject::connect(&watch, &QTimer::timeout, [this] { look(); });
+        watch.start();
+    }
+    ~ChildProcess() override { stopWatching(); }
+    void kill() override {
+        if (ended) return;
+        stopWatching();
+        ::kill(pid, SIGTERM);
+        if (reapWithin(std::chrono::milliseconds(termwaitmilliseconds))) return;
+        ::kill(pid, SIGKILL);
+        reapWithin(std::chrono::milliseconds(termwaitmilliseconds));
+    }
+    long long processId() const override { return pid; }
+
+    static constexpr int termwaitmilliseconds = 3000;
+
+private:
+    void look() {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || done < 0) {
+            ended = true;
+            const std::string text = done == pid && failedEnd(status) ? endText(argv, status, output) : std::string();
+            stopWatching();
+            if (!text.empty() && onfailure) onfailure(text);
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= watchend) stopWatching();
+    }
+    void stopWatching() {
+        watch.stop();
+        if (output >= 0) ::close(output);
+        output = -1;
+    }
+    bool reapWithin(std::chrono::milliseconds wait) {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            int status = 0;
+            const pid_t done = ::waitpid(pid, &status, WNOHANG);
+            if (done == pid || done < 0) {
+                ended = true;
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    pid_t pid;
+    std::vector<std::string> argv;
+    int output;
+    std::chrono::steady_clock::time_point watchend;
+    bool ended = false;
+    QTimer watch;
+};
+
+// An opener that ended well after handing the document on: nothing to watch or end.
+class EndedProcess : public kvprocess {
+public:
+    explicit EndedProcess(pid_t pid) : pid(pid) {}
+    void kill() override {}
+    long long processId() const override { return pid; }
+
+private:
+    pid_t pid;
+};
+
 // Starts the program as a child and waits a moment for it: an opener such as xdg-open hands the
 // document on and ends at once, and its exit status is the only sign that no program could take
-// the document. A program still running after the moment (a browser itself) has started well.
+// the document. A program still running after the moment (a browser itself) is watched on.
 class SystemLauncher : public kvlauncher {
 public:
     static constexpr int waitmilliseconds = 1000;
@@ -96,32 +200,38 @@ public:
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        // Nobody reads the child's output, and it must not mix with our own diagnostics.
+        // The child's output must not mix with our own diagnostics; it is kept to say why it failed.
+        const int output = outputFile();
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        if (output >= 0) {
+            posix_spawn_file_actions_adddup2(&files, output, 1);
+            posix_spawn_file_actions_adddup2(&files, output, 2);
+        } else {
+            posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        }
         pid_t pid = 0;
+        const auto started = std::chrono::steady_clock::now();
         const int failed = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), environ);
         posix_spawn_file_actions_destroy(&files);
         if (failed != 0) {
+            if (output >= 0) ::close(output);
             error = "Cannot run program \"" + argv[0] + "\": " + std::strerror(failed);
             return nullptr;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitmilliseconds);
+        const auto deadline = started + std::chrono::milliseconds(waitmilliseconds);
         for (;;) {
             int status = 0;
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
-            if (done == pid) {
-                if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::make_unique<ChildProcess>(pid, true);
-                error = "The command \"" + commandText(argv) + "\" failed (" +
-                        (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
-                                           : "signal " + std::to_string(WTERMSIG(status))) +
-                        ")";
-                return nullptr;
+            if (done == pid || done < 0) {
+                if (done == pid && failedEnd(status)) error = endText(argv, status, output);
+                if (output >= 0) ::close(output);
+                if (!error.empty()) return nullptr;
+                return std::make_unique<EndedProcess>(pid);
             }
-            if (done < 0 || std::chrono::steady_clock::now() >= deadline)
-                return std::make_unique<ChildProcess>(pid, done < 0);
+            if (std::chrono::steady_clock::now() >= deadline)
+                return std::make_unique<ChildProcess>(pid, argv, output, started);
             // The windows keep being drawn meanwhile; what the user does waits.
             if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -179,12 +289,14 @@ kvlauncher& kvutiloffline::launcher() {
 
 void kvutiloffline::setLauncher(kvlauncher* replacement) { installed = replacement; }
 
-std::unique_ptr<kvprocess> kvutiloffline::executeApplication(const std::vector<std::string>& command, bool usedefault) {
-    return executeApplication(command, usedefault, currentOsName(), launcher());
+std::unique_ptr<kvprocess> kvutiloffline::executeApplication(const std::vector<std::string>& command, bool usedefault,
+                                                             std::string* failure) {
+    return executeApplication(command, usedefault, currentOsName(), launcher(), failure);
 }
 
 std::unique_ptr<kvprocess> kvutiloffline::executeApplication(const std::vector<std::string>& command, bool usedefault,
-                                                             std::string_view osName, kvlauncher& starter) {
+                                                             std::string_view osName, kvlauncher& starter,
+                                                             std::string* failure) {
     const std::vector<std::string> argv = buildCommand(command, usedefault, osName);
     std::string error;
     std::unique_ptr<kvprocess> process;
@@ -200,5 +312,6 @@ std::unique_ptr<kvprocess> kvutiloffline::executeApplication(const std::vector<s
     else
         process = starter.start(argv, error);
     if (!process) std::cout << error << std::endl;
+    if (!process && failure) *failure = error;
     return process;
 }

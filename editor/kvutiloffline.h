@@ -1,18 +1,25 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// A started child process. Once it runs on, nothing waits for it; the owner may end it later.
+// A started child process; the owner may end it later.
 class kvprocess {
 public:
     virtual ~kvprocess() = default;
-    // Ends the process forcibly, without waiting for it.
+    // Ends the process as a desktop does: asks it to end (so a browser keeps its session
+    // clean), and ends it forcibly when it has not ended after a short wait.
     virtual void kill() = 0;
     virtual long long processId() const = 0;
+    // Set by the owner right after the start: called once, from the event loop, when the
+    // process ends with a failure within `watchseconds` of its start (a browser that refuses
+    // to run after a few seconds); the text says how it ended and what it last printed.
+    std::function<void(const std::string&)> onfailure;
+    static constexpr int watchseconds = 15;
 };
 
 // Starts programs from an argument vector, never through a shell, so no character of a
@@ -34,9 +41,12 @@ public:
     // command = {program, document}. Starts it and waits a moment for an early exit status (an
     // opener that could not hand the document on ends at once with a failure); a failure to
     // start, or such an exit, is printed as one line on standard output and gives no process.
-    static std::unique_ptr<kvprocess> executeApplication(const std::vector<std::string>& command, bool usedefault);
+    // `error`, when given, receives the line printed.
     static std::unique_ptr<kvprocess> executeApplication(const std::vector<std::string>& command, bool usedefault,
-                                                         std::string_view osName, kvlauncher& launcher);
+                                                         std::string* error = nullptr);
+    static std::unique_ptr<kvprocess> executeApplication(const std::vector<std::string>& command, bool usedefault,
+                                                         std::string_view osName, kvlauncher& launcher,
+                                                         std::string* error = nullptr);
 
     // The argument vector to start. With `usedefault` the given program is replaced: on
     // Windows by the command interpreter's "start", elsewhere by "xdg-open".

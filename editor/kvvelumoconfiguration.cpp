@@ -245,11 +245,18 @@ QWidget* kvvelumoconfiguration::createControl(QWidget* page, const kvcontrolspec
             label(140);
             auto* s = new QComboBox(page);
             s->setFont(font1);
-            s->setEditable(true);
+            // The page's window mode goes into the embedding tags, where only its own values mean
+            // anything: a typed "transparant" would silently give an opaque movie.
+            const bool closed = c.name == "mode" && c.selectiontype != 0 && c.selectionitems == "opaque;transparent";
+            s->setEditable(!closed);
             s->setInsertPolicy(QComboBox::NoInsert);
             for (const std::string& item : kvutil::tokenize(c.selectionitems, ";")) s->addItem(qtext(item));
             if (c.selectiontype == 0) {
                 s->setCurrentIndex(c.number);
+            } else if (closed) {
+                // A value from an older file that is none of the choices stays as it was read.
+                if (!c.text.empty() && s->findText(qtext(c.text), Qt::MatchExactly) < 0) s->addItem(qtext(c.text));
+                s->setCurrentIndex(c.text.empty() ? -1 : s->findText(qtext(c.text), Qt::MatchExactly));
             } else {
                 s->setCurrentIndex(-1);
                 s->setEditText(qtext(c.text));

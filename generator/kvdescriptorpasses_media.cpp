@@ -83,6 +83,7 @@ void kvdescriptorpasses::oneImage(const kvdescriptor& d) {
             tables.images.put(key, bitmap);
         } catch (const std::exception& e) {
             log("log : Error loading image : " + c.datafolder + *value + ", Exception " + e.what());
+            if (!bitmap) g.mediaMissing(key);
         }
     }
     if (bitmap) placeBitmap(*clip, *bitmap, d, d.objectname);
@@ -121,6 +122,7 @@ void kvdescriptorpasses::images(const kvdescriptor& d) {
             } catch (const std::exception& e) {
                 log("log : Error loading image : " + *value);
                 log(std::string("log : Exception : ") + e.what());
+                if (!bitmap) g.mediaMissing(key);
             }
         }
         if (bitmap) placeBitmap(*clip, *bitmap, d, name);
@@ -144,9 +146,13 @@ void kvdescriptorpasses::sound(const kvdescriptor& d) {
         mp3 = flash::MP3Sound::newMP3Sound(url);
     } catch (const std::exception& e) {
         log("log : Error loading sound : " + c.datafolder + name + ", Exception " + e.what());
+        g.mediaMissing(name);
         return;
     }
-    if (!mp3) return;
+    if (!mp3) {
+        g.mediaMissing(name);
+        return;
+    }
     mp3->setName(d.objectname);
     c.movie->addDefToLibrary(d.objectname, mp3);
 

@@ -228,20 +228,23 @@ std::string kvgenerate::generateMovie() {
                                     flash::toTwips(kvutil::getInteger(getGeneratedParameter("height")))));
 
     log += "log : Generating SWF file...\r\n";
-    if (!generate(resultfilepath, *movie)) {
+    std::string writefailure;
+    if (!generate(resultfilepath, *movie, &writefailure)) {
         log += "log : SWF file generation failed...\r\n";
-        throw kvgenerateerror("The movie could not be written to " + resultfilepath);
+        throw kvgenerateerror("The movie could not be written to " + resultfilepath +
+                              (writefailure.empty() ? std::string() : " (" + writefailure + ")"));
     }
     appletfilename += ".swf";
     return appletfilename;
 }
 
-bool kvgenerate::generate(const std::string& path, flash::FlashFile& movie) {
+bool kvgenerate::generate(const std::string& path, flash::FlashFile& movie, std::string* why) {
     try {
         const std::unique_ptr<flash::FlashOutput> out = movie.generate();
         const auto bytes = out->bytes();
         if (kvutil::saveFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
             return true;
+        if (why) *why = kvutil::lastFileError();
         flash::Log::log("errWritingFile", path);
     } catch (const flash::QEException& e) {
         flash::Log::log(e);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,6 +56,13 @@ public:
     std::int64_t created = 0;    // milliseconds since 1970 (UTC); kept, not read
     std::string fontfilepath;    // system folder + "templates/fontfile.swt"
     bool structuredebugfilealreadygenerated = false;
+    // Media files named in the effect data that could not be loaded, each once, in the order
+    // met: the movie was made without them, and the user is told which.
+    std::vector<std::string> missingmedia;
+    void mediaMissing(const std::string& name) {
+        if (std::find(missingmedia.begin(), missingmedia.end(), name) == missingmedia.end())
+            missingmedia.push_back(name);
+    }
 
     // Keeps the folders and the log text, parses the effect data (a parse failure is logged and
     // what was parsed is kept) and prepares the paths. For FLASH it points the SWF library at
@@ -80,7 +88,8 @@ public:
 
     // Writes the movie as an SWF file, whole or not at all (the old file stays on failure).
     // A failure is logged through the SWF library's log and answers false.
-    static bool generate(const std::string& path, flash::FlashFile& movie);
+    // `why`, when given, receives the file system's reason when the file could not be written.
+    static bool generate(const std::string& path, flash::FlashFile& movie, std::string* why = nullptr);
 
     // What the object creation hands its steps: the movie, where generated objects go, and the
     // action builder whose arrays the variableholder clip defines when it loads.

@@ -45,7 +45,8 @@ std::string kvgenerate::generateScript() {
     if (!kvutil::saveFile(resultfilepath, html + "\r\n" + code + "\r\n\r\n//DO NOT MODIFY\r\n/*\r\n" +
                                               asCommentText(*storage) + "\r\n*/")) {
         log += "log : Saving js file failed...\r\n";
-        throw kvgenerateerror("The script could not be written to " + resultfilepath);
+        throw kvgenerateerror("The script could not be written to " + resultfilepath + " (" + kvutil::lastFileError() +
+                              ")");
     }
     appletfilename += ".js";
     return appletfilename;

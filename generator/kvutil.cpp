@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -15,6 +16,15 @@
 #include <unistd.h>
 
 namespace {
+
+// Why this thread's last file read or write failed, in the system's words.
+thread_local std::string lastfileerror;
+
+template <typename T>
+T failWith(T result, const std::string& why) {
+    lastfileerror = why;
+    return result;
+}
 
 class FileDescriptor {
 public:
@@ -47,11 +57,13 @@ std::string absolutePath(const std::string& path) {
 // without blocking keeps a named pipe from stalling the program before it is looked at.
 std::optional<std::string> readWhole(const std::string& path) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!file.valid()) return std::nullopt;
+    if (!file.valid()) return failWith<std::optional<std::string>>(std::nullopt, std::strerror(errno));
     struct stat st {};
-    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (::fstat(file.get(), &st) != 0) return failWith<std::optional<std::string>>(std::nullopt, std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return failWith<std::optional<std::string>>(std::nullopt, "Not a regular file");
     // Texts are indexed with 32-bit positions elsewhere; a larger file is no effect data.
-    if (st.st_size < 0 || st.st_size > INT32_MAX) return std::nullopt;
+    if (st.st_size < 0 || st.st_size > INT32_MAX)
+        return failWith<std::optional<std::string>>(std::nullopt, "File too large");
 
     std::string data(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t got = 0;
@@ -59,7 +71,7 @@ std::optional<std::string> readWhole(const std::string& path) {
         const ssize_t n = ::read(file.get(), data.data() + got, data.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return std::nullopt;
+            return failWith<std::optional<std::string>>(std::nullopt, std::strerror(errno));
         }
         if (n == 0) break;  // the file shrank since its size was taken
         got += static_cast<std::size_t>(n);
@@ -128,7 +140,8 @@ bool replaceFile(const std::string& target, std::string_view bytes) {
     const bool exists = ::stat(target.c_str(), &old) == 0;
     // A folder, pipe or device under the target's name is not ours to replace, and a file the
     // user made read-only stays as it is, as it would with a write in place.
-    if (exists && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
+    if (exists && !S_ISREG(old.st_mode)) return failWith(false, "Not a regular file");
+    if (exists && ::access(target.c_str(), W_OK) != 0) return failWith(false, std::strerror(errno));
 
     static std::atomic<unsigned> serial{0};
     const std::string folder = folderOf(target);
@@ -138,17 +151,26 @@ bool replaceFile(const std::string& target, std::string_view bytes) {
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(serial++);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST) return failWith(false, std::strerror(errno));
     }
-    if (fd < 0) return false;
+    if (fd < 0) return failWith(false, std::strerror(EEXIST));
     FileDescriptor file(fd);
 
-    bool ok = writeAll(file.get(), bytes);
-    if (ok && exists) ok = ::fchmod(file.get(), old.st_mode & 07777) == 0;
-    ok = ok && ::fsync(file.get()) == 0;
-    ok = file.close() && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    // The first failure is the one that says why (a full disk shows at the write or the close).
+    int error = 0;
+    const auto step = [&](bool done) {
+        if (!done && error == 0) error = errno != 0 ? errno : EIO;
+        return done;
+    };
+    bool ok = step(writeAll(file.get(), bytes));
+    if (ok && exists) ok = step(::fchmod(file.get(), old.st_mode & 07777) == 0);
+    ok = ok && step(::fsync(file.get()) == 0);
+    ok = step(file.close()) && ok;
+    ok = ok && step(::rename(temp.c_str(), target.c_str()) == 0);
+    if (!ok) {
+        ::unlink(temp.c_str());
+        lastfileerror = std::strerror(error);
+    }
     return ok;
 }
 
@@ -199,6 +221,8 @@ std::optional<std::string> kvutil::readFileLocal(const std::string& path) {
 }
 
 bool kvutil::saveFile(const std::string& path, std::string_view text) { return replaceFile(localPath(path), text); }
+
+std::string kvutil::lastFileError() { return lastfileerror; }
 
 bool kvutil::copyFile(const std::string& source, const std::string& target) {
     const std::optional<std::string> bytes = readWhole(localPath(source));

@@ -30,6 +30,9 @@ public:
     // Reads the whole source before the target is touched (so copying a file onto itself leaves
     // it unchanged), then writes the target as saveFile does.
     static bool copyFile(const std::string& source, const std::string& target);
+    // Why this thread's last failed readFileLocal, saveFile or copyFile failed, in the system's
+    // words ("No such file or directory", "Permission denied", "No space left on device").
+    static std::string lastFileError();
 
     // Both separators, "/" and "\", name folders in the paths that effect data and settings
     // carry; on this platform "\" becomes "/".

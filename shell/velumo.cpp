@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -123,6 +123,11 @@ QMainWindow* velumo::open() {
     applettree = new QTreeWidget(left);
     applettree->setObjectName("applettree");
     applettree->setHeaderHidden(true);
+    // The column is as wide as its longest name, so no name is cut short: a name wider than the
+    // column's room scrolls sideways, and its tool tip shows it whole.
+    applettree->header()->setStretchLastSection(false);
+    applettree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    applettree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->addWidget(applettree, 1);
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(0);
@@ -226,15 +231,9 @@ void velumo::createMenuBar() {
         QAction* action = menu->addAction(text);
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, handler);
-        // The accelerator works like the item (not while it is disabled), but a menu would
-        // print an action's own shortcut beside the text, so it is a window shortcut instead.
-        if (!key.isEmpty()) {
-            auto* shortcut = new QShortcut(key, shell);
-            shortcut->setObjectName(QString(name) + "shortcut");
-            connect(shortcut, &QShortcut::activated, action, [action] {
-                if (action->isEnabled()) action->trigger();
-            });
-        }
+        // Bound to the item, the accelerator acts only while the item is enabled, and the menu
+        // shows it beside the text (which stays the text alone).
+        if (!key.isEmpty()) action->setShortcut(key);
         return action;
     };
 
@@ -274,9 +273,10 @@ void velumo::updateFontList() {
     const QString folder = qtext(systemfolder + "fonts/");
     QDir dir(folder);
     if (!dir.exists()) QDir().mkdir(folder);
-    // In the order the file system lists them, hidden ones too, files and folders alike.
+    // Hidden ones too, files and folders alike, by name regardless of case (the order a user
+    // looks for a font in; this file system's own order is no order).
     dir.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    dir.setSorting(QDir::Unsorted);
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
     for (const QString& name : dir.entryList()) fontlist.push_back(latin1(name));
     passFontListToEditor();
 }
@@ -339,11 +339,12 @@ void velumo::exititemActionPerformed() {
     if (mayDiscardEdits()) exitProcess(0);
 }
 
-bool velumo::mayDiscardEdits() {
+bool velumo::mayDiscardEdits(const std::string& question) {
     if (!conf || !conf->isVisible() || !conf->hasUnsavedEdits()) return true;
     return platform::dialogs().okCancel(shell, "Unsaved changes",
-                                        "The effect you are editing has changes that are not in its file yet "
-                                        "(Create Applet writes them). Close the program without them?");
+                                        qtext("The effect you are editing has changes that are not in its file yet "
+                                              "(Create Applet writes them). " +
+                                              question));
 }
 
 bool velumo::eventFilter(QObject* watched, QEvent* event) {

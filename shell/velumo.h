@@ -147,9 +147,10 @@ public:
 
     // File > Exit ends the process through this; tests replace it.
     std::function<void(int)> exitProcess;
-    // Whether the program may end: true unless the editor holds edits that are in no file yet
-    // and the user, asked, keeps the program open.
-    bool mayDiscardEdits();
+    // Whether the edited form may go (the program ends, or another project replaces it): true
+    // unless the editor holds edits that are in no file yet and the user, asked, keeps them.
+    // `question` is the box's last sentence, naming what would happen.
+    bool mayDiscardEdits(const std::string& question = "Close the program without them?");
 
 protected:
     // Closing the main window asks first, as File > Exit does.

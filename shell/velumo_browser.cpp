@@ -37,14 +37,20 @@ void velumo::openInBrowser(const std::string& address) {
         openbrowser.reset();
     }
     const std::vector<std::string> command{browserpath.value_or(""), address};
-    openbrowser = kvutiloffline::executeApplication(command, usedefaultbrowser);
+    const std::vector<std::string> argv =
+        kvutiloffline::buildCommand(command, usedefaultbrowser, kvutiloffline::currentOsName());
+    const std::string failed = "Error! The browser " + (argv.empty() ? std::string() : argv[0]) +
+                               " could not be started to open " + address + ".";
+    std::string why;
+    openbrowser = kvutiloffline::executeApplication(command, usedefaultbrowser, &why);
+    // The launcher has printed why; the user is told too, or the page would just not appear. A
+    // browser may also refuse a few seconds later (run as root without its sandbox, a profile
+    // in use): that is told when it ends, with the last thing it said.
     if (!openbrowser) {
-        // The launcher has printed why; the user is told too, or the page would just not appear.
-        const std::vector<std::string> argv =
-            kvutiloffline::buildCommand(command, usedefaultbrowser, kvutiloffline::currentOsName());
-        showErrorMessage("Error! The browser " + (argv.empty() ? std::string() : argv[0]) +
-                         " could not be started to open " + address + ".");
+        showErrorMessage(failed + (why.empty() ? "" : "\n" + why));
+        return;
     }
+    openbrowser->onfailure = [this, failed](const std::string& ended) { showErrorMessage(failed + "\n" + ended); };
 }
 
 kvpageserver& velumo::pageServer() {
@@ -91,11 +97,16 @@ void velumo::previewAppletActionPerformed(QTreeWidgetItem* item) {
         return;
     }
     if (!kvutil::saveFile(templates + "preview.html", *page)) {
-        showErrorMessage("Error! The preview page " + templates + "preview.html could not be written.");
+        showErrorMessage("Error! The preview page " + templates + "preview.html could not be written (" +
+                         kvutil::lastFileError() + ").");
         return;
     }
     // The page names the demo and the player relative to itself, so it is opened where it was
     // written, with the player beside it.
-    kvplayerfolder::provide(systemfolder + "player/", templates);
+    std::string why;
+    if (!kvplayerfolder::provide(systemfolder + "player/", templates, &why) && !why.empty()) {
+        showErrorMessage("Error! The player could not be copied beside the preview page: " + why + ".");
+        return;
+    }
     openPage(systemfolder + "templates/", "preview.html");
 }

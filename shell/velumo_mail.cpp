@@ -158,7 +158,7 @@ void velumo::sendemailbuttonActionPerformed() {
     const std::string path = latin1(emailflashfilefield->text());
     const std::optional<std::string> movie = kvutil::readFileLocal(path);
     if (!movie) {
-        showErrorMessage("Error! The file " + path + " could not be read.");
+        showErrorMessage("Error! The file " + path + " could not be read (" + kvutil::lastFileError() + ").");
         hideBriefMessage();
         return;
     }

@@ -23,6 +23,7 @@ namespace {
 
 const char* const parsingmessage = "Parsing Effect Data...";
 const char* const corruptedmessage = "Error! Parameter data was corrupted!";
+const char* const replacequestion = "Open another effect without them?";
 const char* const templatesmissing =
     "Error! An error occurred when generating. It seems that the template files for this applet could not be "
     "found.";
@@ -38,6 +39,7 @@ void velumo::showProject(const std::string& applettype, const std::string& filen
 }
 
 void velumo::openNewFile(const std::string& systemname) {
+    if (!mayDiscardEdits(replacequestion)) return;
     const std::string templates = templatesFolder();
     const std::optional<std::string> definitions = kvutil::readFileLocal(templates + systemname + ".peq");
     const kvprojectfiles::newproject plan = kvprojectfiles::planNewProject(templates, systemname);
@@ -60,7 +62,8 @@ void velumo::openNewFile(const std::string& systemname) {
     if (const auto block = kveffectdata::embeddedBlock(*sample, kvprojectfiles::endMarker(plan.applettype))) {
         if (!kvutil::saveFile(workfolder + filename, *sample)) {
             hideBriefMessage();
-            showErrorMessage("Error! The file " + workfolder + filename + " could not be written.");
+            showErrorMessage("Error! The file " + workfolder + filename + " could not be written (" +
+                             kvutil::lastFileError() + ").");
             return;
         }
         kvprojectfiles::copyMediaFiles(templates, workfolder, kvprojectfiles::mediaFiles(kvprojectfiles::load(*block)));
@@ -90,7 +93,7 @@ void velumo::openexistingfileitemActionPerformed() {
 void velumo::openExistingFile(const std::string& path) {
     const std::optional<std::string> text = kvutil::readFileLocal(path);
     if (!text) {
-        showErrorMessage("Error! The file " + path + " could not be read.");
+        showErrorMessage("Error! The file " + path + " could not be read (" + kvutil::lastFileError() + ").");
         return;
     }
     showBriefMessage(parsingmessage);
@@ -107,6 +110,11 @@ void velumo::openExistingFile(const std::string& path) {
     if (!definitions) {
         showErrorMessage(
             "Error! The template for this effect does not exist or this applet is not supported by your version.");
+        hideBriefMessage();
+        return;
+    }
+    // Asked only once the file is known to open: a file that cannot replace the form leaves it.
+    if (!mayDiscardEdits(replacequestion)) {
         hideBriefMessage();
         return;
     }
@@ -173,9 +181,11 @@ void velumo::saveFileAs(const std::string& folder, const std::string& filename) 
     // The current name comes from the project's effect data: it is read only as a file of the
     // work folder itself.
     std::optional<std::string> text;
-    if (kvutil::isBareFileName(oldname)) text = kvutil::readFileLocal(workfolder + oldname);
+    const bool bare = kvutil::isBareFileName(oldname);
+    if (bare) text = kvutil::readFileLocal(workfolder + oldname);
     if (!text) {
-        showErrorMessage("Error! The project file " + oldname + " could not be read from your work folder.");
+        showErrorMessage("Error! The project file " + oldname + " could not be read from your work folder (" +
+                         (bare ? kvutil::lastFileError() : "not a plain file name") + ").");
         return;
     }
     // A copy that was not made leaves the project, its name and its folder as they were.
@@ -185,11 +195,14 @@ void velumo::saveFileAs(const std::string& folder, const std::string& filename) 
         return;
     }
     if (!kvutil::saveFile(folder + filename, *text)) {
-        showErrorMessage("Error! The file " + folder + filename + " could not be written.");
+        showErrorMessage("Error! The file " + folder + filename + " could not be written (" + kvutil::lastFileError() +
+                         ").");
         return;
     }
     conf->setAppletFileName(filename);
-    kvprojectfiles::copyMediaFiles(workfolder, folder, kvprojectfiles::mediaFiles(kvprojectfiles::load(*block)));
+    std::vector<std::string> leftout;
+    kvprojectfiles::copyMediaFiles(workfolder, folder, kvprojectfiles::mediaFiles(kvprojectfiles::load(*block)),
+                                   &leftout);
     conf->setWorkFolder(folder);
     workfolder = folder;
     showProject(applettype, filename);
@@ -200,4 +213,11 @@ void velumo::saveFileAs(const std::string& folder, const std::string& filename) 
                          " holds the effect as it was last created, not as the form "
                          "shows it: " +
                          latin1(conf->statusLine()->text()));
+    // The copy's movie was made without them, and a folder published as it is would lack them.
+    if (!leftout.empty()) {
+        std::string names;
+        for (const std::string& name : leftout) names += (names.empty() ? "" : ", ") + name;
+        showErrorMessage("Error! These files that " + filename + " uses could not be copied to " + folder + ": " +
+                         names + ".");
+    }
 }

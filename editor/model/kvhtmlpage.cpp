@@ -67,7 +67,7 @@ std::string kvhtmlpage::embeddingTags(const std::string& applettype, const std::
 std::string kvhtmlpage::playerScripts(const std::string& up) {
     return std::string(
                "<SCRIPT>window.RufflePlayer=window.RufflePlayer||{};"
-               "window.RufflePlayer.config={autoplay:\"on\",splashScreen:false};</SCRIPT>") +
+               "window.RufflePlayer.config={autoplay:\"on\",splashScreen:false,unmuteOverlay:\"hidden\"};</SCRIPT>") +
            "<SCRIPT src=\"" + up + kvplayerfolder::script + "\"></SCRIPT>";
 }
 

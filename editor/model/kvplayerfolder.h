@@ -20,7 +20,10 @@ public:
     static bool older(const std::string& a, const std::string& b);
 
     // Copies the files of `player` (the shipped player folder, ending in '/') into
-    // pagefolder + "player/" unless that holds the same or a newer version. False when a copy
-    // was needed and failed, or there is no shipped player.
-    static bool provide(const std::string& player, const std::string& pagefolder);
+    // pagefolder + "player/" unless that holds a newer version, or the same version whole (each
+    // shipped file there with its size). The copy is made in a folder beside it and renamed into
+    // place when complete, so a failed copy leaves no half player. False when a copy was needed
+    // and failed (`why`, when given, then says why), or there is no shipped player (`why` as it
+    // was: there was nothing to copy).
+    static bool provide(const std::string& player, const std::string& pagefolder, std::string* why = nullptr);
 };

@@ -17,18 +17,21 @@ bool isFile(const std::string& path) {
     return std::filesystem::is_regular_file(std::filesystem::path(kvutil::localPath(path)), ignored);
 }
 
-// A regular file that stands in the folder itself (or a real subfolder of it): a link, or a
-// name reached through a linked folder, would copy a file from elsewhere.
+// A regular file, or a link to one, that stands in the folder itself or a real subfolder of
+// it: a name reached through a linked folder would copy from a folder the name does not say.
+// A link to a single file is the user's own way of keeping one picture in two projects.
 bool isOwnRegularFile(const std::string& folder, const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path path(kvutil::localPath(folder + name));
-    if (!fs::is_regular_file(fs::symlink_status(path, error))) return false;
-    const fs::path real = fs::canonical(path, error);
+    if (!fs::is_regular_file(fs::status(path, error))) return false;
+    const fs::path realfolder = fs::canonical(path.parent_path(), error);
     if (error) return false;
     const fs::path expected =
-        fs::canonical(fs::path(kvutil::localPath(folder)), error) / fs::path(kvutil::localPath(name));
-    return !error && real == expected.lexically_normal();
+        (fs::canonical(fs::path(kvutil::localPath(folder)), error) / fs::path(kvutil::localPath(name)))
+            .lexically_normal()
+            .parent_path();
+    return !error && realfolder == expected;
 }
 
 void addMediaNames(std::vector<std::string>& names, std::unordered_set<std::string>& known,
@@ -80,16 +83,29 @@ std::vector<std::string> kvprojectfiles::mediaFiles(const kveffectdata& data) {
 }
 
 std::vector<std::string> kvprojectfiles::copyMediaFiles(const std::string& from, const std::string& to,
-                                                        const std::vector<std::string>& names) {
+                                                        const std::vector<std::string>& names,
+                                                        std::vector<std::string>* leftout) {
     std::vector<std::string> copied;
     for (const std::string& name : names) {
         const std::string source = from + name;
         const std::string target = to + name;
-        if (!isOwnRegularFile(from, name)) continue;
-        // A name with a folder part lands in the same subfolder of the target folder.
-        std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(kvutil::localPath(target)).parent_path(), ignored);
-        if (kvutil::copyFile(source, target)) copied.push_back(name);
+        bool done = false;
+        std::error_code same;
+        if (std::filesystem::equivalent(kvutil::localPath(source), kvutil::localPath(target), same)) {
+            // Saved into its own folder: the file is there already (a link stays a link).
+            done = isOwnRegularFile(from, name);
+        } else if (isOwnRegularFile(from, name)) {
+            // A name with a folder part lands in the same subfolder of the target folder.
+            std::error_code ignored;
+            std::filesystem::create_directories(std::filesystem::path(kvutil::localPath(target)).parent_path(),
+                                                ignored);
+            done = kvutil::copyFile(source, target);
+        }
+        std::error_code error;
+        if (done)
+            copied.push_back(name);
+        else if (leftout && std::filesystem::exists(std::filesystem::symlink_status(kvutil::localPath(source), error)))
+            leftout->push_back(name);
     }
     return copied;
 }

@@ -35,10 +35,13 @@ public:
     // token that names media is taken unless it climbs out of its folder.
     static std::vector<std::string> mediaFiles(const kveffectdata& data);
     // Copies folder `from` + name to folder `to` + name for each name, making the target's
-    // subfolders when the source exists. A missing source or a failed copy is skipped; answers
-    // the names copied.
+    // subfolders when the source exists; a link to a regular file is copied as a regular file
+    // with the content it points to. A missing source is skipped; answers the names copied.
+    // `leftout`, when given, receives the names that stand in `from` but were not copied (a
+    // failed copy, a pipe or folder, a name reached through a linked folder, a broken link).
     static std::vector<std::string> copyMediaFiles(const std::string& from, const std::string& to,
-                                                   const std::vector<std::string>& names);
+                                                   const std::vector<std::string>& names,
+                                                   std::vector<std::string>* leftout = nullptr);
 
     // A new project from the catalogue effect s: FLASH with ".swf" when the templates folder
     // holds s + ".swt", else JAVASCRIPT with ".js"; the sample is s + that extension, or

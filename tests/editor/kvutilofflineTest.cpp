@@ -134,7 +134,8 @@ TEST(kvutiloffline, RealStartReportsAnOpenerThatFailsAtOnce) {
     };
     EXPECT_NE(state(), "Z");
     browser->kill();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state() == "Z"; }, 5000));
+    // Ended and reaped: the handle knows it, and signals nothing more.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state().isEmpty(); }, 5000));
 }
 
 TEST(kvutiloffline, RealStartPassesTheArgumentVectorWithoutAShell) {

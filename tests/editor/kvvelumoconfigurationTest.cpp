@@ -109,6 +109,41 @@ TEST(kvvelumoconfiguration, builtInFlashControlsStandInTheirCells) {
     EXPECT_EQ(w.editor.getAppletFileName(), "everykind1.swf");
 }
 
+// The window mode offers its two values and takes no typed text; a value an older file holds
+// that is neither is kept as it was read, and what is chosen reaches the effect data.
+TEST(kvvelumoconfiguration, windowModeIsAChoiceOfItsValues) {
+    const struct {
+        const char* stored;
+        QStringList items;
+        const char* shown;
+    } rows[] = {{"transparent", {"opaque", "transparent"}, "transparent"},
+                {"", {"opaque", "transparent"}, ""},
+                {"window", {"opaque", "transparent", "window"}, "window"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.stored);
+        editorwindow w;
+        std::string data = readData("everykind.prm");
+        data.replace(data.find("mode=transparent"), 16, std::string("mode=") + r.stored);
+        ASSERT_TRUE(w.open("{sections,Texts}", data));
+        auto* mode = w.control<QComboBox>("mode");
+        ASSERT_NE(mode, nullptr);
+        EXPECT_FALSE(mode->isEditable());
+        QStringList items;
+        for (int i = 0; i < mode->count(); ++i) items << mode->itemText(i);
+        EXPECT_EQ(items, r.items);
+        EXPECT_EQ(mode->currentText(), r.shown);
+        EXPECT_FALSE(w.editor.hasUnsavedEdits());
+        mode->setCurrentIndex(0);
+        kveffectdata d;
+        d.setBuffer(w.editor.collectEffectData());
+        EXPECT_EQ(d.getHTMLParameter("mode").value_or("none"), "opaque");
+    }
+    // Other selections keep taking typed text (a frame name for a link's target).
+    editorwindow w;
+    ASSERT_TRUE(w.open(readData("everykind.peq"), readData("everykind.prm")));
+    EXPECT_TRUE(w.control<QComboBox>("quality")->isEditable());
+}
+
 TEST(kvvelumoconfiguration, unusableProjectsLeaveTheShownOneAlone) {
     editorwindow w;
     const std::string peq = readData("everykind.peq");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -205,6 +206,10 @@ TEST_F(MediaObjectsTest, MediaFailuresAreLoggedPerObject) {
     EXPECT_TRUE(contains(g.log, "log : Found one image but it was empty...")) << g.log;
     // The JPEG without quality is still shown, and it decodes.
     EXPECT_EQ(count(r.tags(), "DefineBitmap"), 1) << r.json;
+    // What the movie lacks is named for the user, each once; the JPEG placed as loaded is not.
+    std::vector<std::string> missing = g.missingmedia;  // in the order the objects were made
+    std::sort(missing.begin(), missing.end());
+    EXPECT_EQ(missing, (std::vector<std::string>{"../p.jpg", "missing.gif", "not.gif"}));
 }
 
 // Sounds go into the library and are exported from frame 0: appended to the template's
@@ -234,5 +239,6 @@ TEST_F(MediaObjectsTest, SoundsAreExportedFromFrameZero) {
         EXPECT_TRUE(contains(g.log, "log : Found one sound to add to library : b.mp3")) << g.log;
         EXPECT_NE(g.log.find("log : Error loading sound : " + folder() + "bad.mp3, Exception "), std::string::npos)
             << g.log;
+        EXPECT_EQ(g.missingmedia, std::vector<std::string>{"bad.mp3"});
     }
 }

@@ -101,6 +101,27 @@ TEST_F(pagesPlayTest, generatedPageAndPreviewShowTheMovieThroughTheServer) {
     expectBoxMovie(open(*address, {PlayStep::wait(3000), PlayStep::shot()}));
 }
 
+// In a browser that lets no sound start before a click, the player would lay its "click to
+// unmute" speaker over the middle of the movie until the user clicks; a page shows the movie
+// uncovered, with or without a sound in it.
+TEST_F(pagesPlayTest, noUnmuteOverlayCoversTheMovie) {
+    MoviePlayer browser(true);
+    const Bytes swt = boxEffectTemplate();
+    ASSERT_TRUE(kvutil::saveFile(system + "templates/effect.swt", std::string(swt.begin(), swt.end())));
+    fs::copy_file(std::string(VELUMO_BUILD_DIR) + "/system/templates/buttonclick.mp3", work + "click.mp3");
+    for (const char* sound : {"", "tune=click.mp3\r\ntune_GS=21\r\n"}) {
+        SCOPED_TRACE(*sound ? "with a sound" : "without sound");
+        std::string data = kBoxEffectData;
+        data.insert(data.find("</GENERATED>"), sound);
+        generate(data);
+        const std::optional<std::string> page = server.address(work, "effect1.html");
+        ASSERT_TRUE(page);
+        // The speaker would stay until a click; once the movie has had time to load, it shows whole.
+        const PlayResult r = open(*page, {PlayStep::wait(3000), PlayStep::shot()}, browser);
+        expectBoxMovie(r);
+    }
+}
+
 // The news ticker the build ships moves its text: two screenshots a second apart differ.
 TEST_F(pagesPlayTest, shippedNewsTickerMovesOnItsPage) {
     for (const char* file : {"newsticker.swt"})

@@ -4,6 +4,9 @@
 #include <map>
 #include <regex>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTime>
@@ -133,13 +136,86 @@ TEST_F(velumoBrowserTest, aBrowserThatCannotStartIsReportedAndNotRemembered) {
     launcher.fail = true;
     main->executeLocalURL("http://example.org/");
     ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 1);
-    EXPECT_EQ(dialogs.lastError(),
-              "Error! The browser /no/such/browser could not be started to open http://example.org/.");
+    EXPECT_EQ(
+        dialogs.lastError(),
+        "Error! The browser /no/such/browser could not be started to open http://example.org/.\nscripted failure");
     // The next page starts a browser and has nothing to end.
     launcher.fail = false;
     main->executeLocalURL("http://example.org/");
     EXPECT_EQ(launcher.started.size(), 2u);
     EXPECT_TRUE(launcher.killed.empty());
+}
+
+// Browsers started for real: a script stands in for the browser program.
+class velumoRealBrowserTest : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        ASSERT_TRUE(scripts.isValid());
+    }
+    // A browser program that runs `body` (sh), and the settings that make it the browser.
+    std::string browser(const std::string& body) {
+        const std::string path = latin1(scripts.path()) + "/browser" + std::to_string(++made);
+        EXPECT_TRUE(kvutil::saveFile(path, "#!/bin/sh\n" + body + "\n"));
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return "usedefaultbrowser=false\r\nbrowserpath=" + path + "\r\nbrowserkill=true\r\n";
+    }
+    std::string file(const char* name) const { return latin1(scripts.path()) + "/" + name; }
+
+    QTemporaryDir scripts;
+    int made = 0;
+};
+
+// A browser that gives up after the first moment (chromium run as root ends after a few seconds)
+// is reported when it ends, with the last line it printed.
+TEST_F(velumoRealBrowserTest, aBrowserThatFailsLateIsReportedWithItsLastWords) {
+    const std::string settings = browser(
+        "echo starting\nsleep 1.5\necho '[1:2:ERROR:zygote_host_impl_linux.cc(100)] Running as root without "
+        "--no-sandbox is not supported.' >&2\necho >&2\nexit 1");
+    startPastStartUp(settings);
+    main->executeLocalURL("http://example.org/");
+    EXPECT_TRUE(dialogs.calls.empty());  // still running after the first moment
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.calls.empty(); }, 10000));
+    const std::string path =
+        settings.substr(settings.find("browserpath=") + 12,
+                        settings.find("\r\n", settings.find("browserpath=")) - settings.find("browserpath=") - 12);
+    EXPECT_EQ(dialogs.lastError().toStdString(),
+              "Error! The browser " + path + " could not be started to open http://example.org/.\nThe command \"" +
+                  path +
+                  " http://example.org/\" failed (exit status 1): [1:2:ERROR:zygote_host_impl_linux.cc(100)] "
+                  "Running as root without --no-sandbox is not supported.");
+    EXPECT_EQ(dialogs.calls.size(), 1u);
+}
+
+// The previous browser is asked to end, as a desktop does at log-out, so it saves its session
+// and does not greet the next page with "Restore pages?"; one that does not listen is ended
+// after a short wait.
+TEST_F(velumoRealBrowserTest, thePreviousBrowserIsAskedToEndBeforeItIsKilled) {
+    struct Case {
+        const char* trap;
+        const char* said;  // what the browser wrote on its way out; empty: it did not get the chance
+    } cases[] = {{"trap 'echo ended well > \"$0.out\"; exit 0' TERM", "ended well\n"}, {"trap '' TERM", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trap);
+        const std::string settings = browser(
+            std::string(c.trap) + "\necho $$ > \"$0.tmp\" && mv \"$0.tmp\" \"$0.pid\"\nwhile :; do sleep 0.05; done");
+        const std::string first = file(("browser" + std::to_string(made)).c_str());
+        startPastStartUp(settings);
+        main->executeLocalURL("http://example.org/a");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(first + ".pid"); }, 5000));
+        const pid_t pid = std::stoi(kvutil::readFileLocal(first + ".pid").value_or("0"));
+        std::filesystem::remove(first + ".pid");
+        main->executeLocalURL("http://example.org/b");
+        EXPECT_EQ(kvutil::readFileLocal(first + ".out").value_or(""), c.said);
+        EXPECT_NE(::kill(pid, 0), 0) << "the first browser still runs";
+        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.lastError().toStdString();
+        // The second one outlives the program, as a browser does; the test ends it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(first + ".pid"); }, 5000));
+        const pid_t second = std::stoi(kvutil::readFileLocal(first + ".pid").value_or("0"));
+        ASSERT_GT(second, 0);
+        ::kill(second, SIGKILL);
+        ::waitpid(second, nullptr, 0);
+    }
 }
 
 TEST_F(velumoBrowserTest, generatedPageReachesTheBrowserAsOneUnchangedArgument) {

@@ -96,6 +96,34 @@ TEST_F(velumoCatalogueTest, pressesEnableTheButtonsOnEffectsOnly) {
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
+// Selecting with the keys acts like a click, and Enter opens the selected effect as a
+// double-click does; on a folder it opens nothing.
+TEST_F(velumoCatalogueTest, theKeyboardSelectsAndOpensEffects) {
+    QTreeWidgetItem* scrollers = top("Scrollers");
+    tree->setFocus();
+    tree->setCurrentItem(scrollers);
+    QTest::keyClick(tree, Qt::Key_Right);  // opens the folder
+    ASSERT_TRUE(scrollers->isExpanded());
+    QTest::keyClick(tree, Qt::Key_Down);
+    ASSERT_EQ(tree->currentItem(), scrollers->child(0));
+    EXPECT_TRUE(preview->isEnabled());
+    EXPECT_TRUE(edit->isEnabled());
+    QTest::keyClick(tree, Qt::Key_Up);
+    EXPECT_FALSE(preview->isEnabled());
+    EXPECT_FALSE(edit->isEnabled());
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(tree, key);
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(main->getShell()->windowTitle(), "Advanced Velumo - ");
+
+    // Down to the news ticker (an effect this catalogue has a sample of), and Enter.
+    for (int i = 0; i <= scrollers->childCount() && tree->currentItem()->text(0) != "NewsTicker"; ++i)
+        QTest::keyClick(tree, Qt::Key_Down);
+    ASSERT_EQ(tree->currentItem()->text(0), "NewsTicker");
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.lastError().toStdString();
+    EXPECT_EQ(main->getShell()->windowTitle(), "Advanced Velumo : Editing Flash Applet newsticker1.swf");
+}
+
 TEST_F(velumoCatalogueTest, doubleClickingAnEffectOrPressingEditOpensIt) {
     // Nothing selected: a double-click below the items does nothing.
     doubleClick(QPoint(5, tree->viewport()->height() - 3));

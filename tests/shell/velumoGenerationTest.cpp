@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/kvbutton.h"
+#include "editor/kvgenerationdriver.h"
 #include "editor/kvvelumoconfiguration.h"
 #include "editor/kvvelumogeneratorlogdialog.h"
 #include "editor/model/kvhtmlpage.h"
@@ -312,6 +313,43 @@ TEST_F(velumoGenerationTest, scriptEffectsGetTheirScriptAndAPageThatLoadsIt) {
     EXPECT_EQ(readFile(work() + "scroller1.html"),
               page("scroller1.js", "<SCRIPT language=\"JavaScript\" src=\"scroller1.js\">\r\n</SCRIPT>",
                    "&lt;SCRIPT language=\"JavaScript\" src=\"scroller1.js\"&gt;\r\n&lt;/SCRIPT&gt;"));
+}
+
+// A picture or sound that cannot be loaded leaves its object empty and the movie is still made,
+// but the answer (the status line) names each missing file once instead of claiming success.
+TEST_F(velumoGenerationTest, mediaThatCannotBeLoadedAreNamedInTheAnswer) {
+    const Bytes swt = effectTemplate();
+    write("templates/effect.swt", std::string(swt.begin(), swt.end()));
+    std::filesystem::copy_file(std::filesystem::path(VELUMO_BUILD_DIR) / "system/templates/blindsshow1.jpg",
+                               work() + "here.jpg");
+    kvlocalgenerationdriver driver;
+    const kvgenerationcontext context{systemfolder, systemfolder + "templates/", work(), "FLASH", nullptr};
+    struct row {
+        const char* generated;
+        const char* message;
+    };
+    const row rows[] = {
+        {"", "Applet was generated correctly..."},
+        {"photo=Donn\xe9"
+         "es \x80.jpg\r\nphoto_GS=7;q\r\nslide_GS=1;q\r\nslide0=here.jpg\r\nslide1=gone.gif\r\n"
+         "slide2=Donn\xe9"
+         "es \x80.jpg\r\ntune=silence.mp3\r\ntune_GS=21\r\n",
+         "Applet was generated without gone.gif, Donn\xe9"
+         "es \x80.jpg, silence.mp3 (could not be loaded)..."},
+    };
+    for (const row& r : rows) {
+        const std::string data =
+            "<APPLETINFO>\r\nappletname=effect\r\napplettype=FLASH\r\nappletfilename=effect1.swf\r\n</APPLETINFO>\r\n"
+            "<ACTIONSCRIPT>\r\nwidth=320\r\nheight=200\r\n</ACTIONSCRIPT>\r\n<HTML>\r\n</HTML>\r\n<GENERATED>\r\n" +
+            std::string(r.generated) + "</GENERATED>\r\n";
+        const std::optional<std::string> answer = driver.postCtrlDB(context, "", {{"data", data}});
+        ASSERT_TRUE(answer);
+        const std::optional<kvgenerationanswer> read = kvgenerationanswer::read(*answer);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->ok) << *answer;
+        EXPECT_EQ(read->message, r.message) << *answer;
+        EXPECT_TRUE(std::filesystem::exists(work() + "effect1.swf"));
+    }
 }
 
 TEST_F(velumoGenerationTest, aFailedGenerationShowsTheServerErrorAndItsCauseInTheLog) {

@@ -11,12 +11,18 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "editor/kvvelumoconfiguration.h"
 #include "shell/CatalogueFixture.h"
 #include "shell/kvfonts.h"
+#include "support/ScriptedDialogs.h"
 
 namespace {
 
@@ -79,6 +85,43 @@ TEST_F(velumoLayoutTest, everyCaptionOfEveryWindowFitsItsControl) {
 
     const std::vector<std::string> clipped = clippedCaptions();
     EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
+}
+
+// The shipped catalogue at the default window size: every name shows whole (the tree scrolls
+// sideways where the column needs more room than the panel has), and its tool tip holds it.
+TEST(velumoCatalogueLayout, everyShippedEffectsNameShowsWhole) {
+    const QFont saved = QApplication::font();
+    kvinstallfonts();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string systemfolder = latin1(folder.path()) + "/";
+    for (const std::filesystem::path& from :
+         {std::filesystem::path(VELUMO_BUILD_DIR) / "system", std::filesystem::path(VELUMO_SOURCE_DIR) / "system"})
+        if (std::filesystem::exists(from))
+            std::filesystem::copy(
+                from, systemfolder,
+                std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+    ScriptedDialogs dialogs;
+    {
+        velumo main(systemfolder);
+        main.open();
+        auto* tree = main.getShell()->findChild<QTreeWidget*>("applettree");
+        ASSERT_NE(tree, nullptr);
+        tree->expandAll();
+        QApplication::processEvents();
+        const QFontMetrics metrics(tree->font());
+        int effects = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            QTreeWidgetItem* item = *it;
+            effects += item->childCount() == 0;
+            const QRect cell = tree->visualItemRect(item);
+            const int needed = tree->iconSize().width() + metrics.horizontalAdvance(item->text(0)) + 6;
+            EXPECT_GE(cell.width(), needed) << latin1(item->text(0));
+            EXPECT_EQ(item->toolTip(0), item->text(0));
+        }
+        EXPECT_GE(effects, 40);
+    }
+    QApplication::setFont(saved);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -232,6 +233,27 @@ TEST_F(velumoProjectsTest, saveAsCopiesTheProjectAndItsMediaToTheChosenFolder) {
     EXPECT_EQ(dialogs.calls[dialogs.calls.size() - 2].request.folder, qtext(target));
 }
 
+// A picture kept as a link goes into the copy as a file of its own; one that cannot be copied is
+// named, not passed over in silence.
+TEST_F(velumoProjectsTest, saveAsCopiesLinkedPicturesAndNamesWhatItLeftOut) {
+    main->openNewFile("newsticker");
+    const std::string shared = latin1(elsewhere.path()) + "/shared.gif";
+    kvutil::saveFile(shared, "shared picture");
+    fs::remove(projects() + "pic.gif");
+    fs::create_symlink(shared, projects() + "pic.gif");
+    QTemporaryDir other;
+    const std::string target = latin1(other.path()) + "/";
+    fs::create_directory(target + "PHOTO.JPG");  // in the way of the copy
+    dialogs.calls.clear();
+    main->saveFileAs(target, "copy.swf");
+
+    EXPECT_FALSE(fs::is_symlink(target + "pic.gif"));
+    EXPECT_EQ(read(target + "pic.gif"), "shared picture");
+    EXPECT_TRUE(fs::exists(target + "img/deep.gif"));
+    EXPECT_EQ(dialogs.lastError().toStdString(),
+              "Error! These files that copy.swf uses could not be copied to " + target + ": PHOTO.JPG.");
+}
+
 // Closing the window or File > Exit with edits that are in no file yet asks first; Cancel keeps
 // the program and the edits.
 TEST_F(velumoProjectsTest, closingWithUnsavedEditsAsksFirst) {
@@ -261,6 +283,55 @@ TEST_F(velumoProjectsTest, closingWithUnsavedEditsAsksFirst) {
     EXPECT_EQ(exits.size(), 3u);
     dialogs.answer(true);
     EXPECT_TRUE(shell->close());
+}
+
+TEST_F(velumoProjectsTest, anEditedFormIsReplacedOnlyAfterTheUserAgrees) {
+    const std::string other = writeProject("other.swf", *read(templates() + "newsticker.swf"));
+    struct way {
+        const char* name;
+        std::function<void()> open;
+    };
+    const way ways[] = {
+        {"catalogue",
+         [&] {
+             fs::remove(main->getWorkFolder() + "pagefader1.js");
+             main->openNewFile("pagefader");
+         }},
+        {"File > Open",
+         [&] {
+             dialogs.answerFile(qtext(other));
+             main->getShell()->findChild<QAction*>("openexistingfileitem")->trigger();
+         }},
+    };
+    const auto openTicker = [&] {
+        if (fs::exists(main->getWorkFolder() + "newsticker1.swf")) dialogs.answer(true);  // overwrite it
+        main->openNewFile("newsticker");
+        dialogs.calls.clear();
+    };
+    for (const way& w : ways) {
+        openTicker();
+        w.open();  // a project as it was opened goes without a question
+        EXPECT_EQ(dialogs.count(Kind::OkCancel), 0) << w.name;
+        openTicker();
+
+        qobject_cast<QLineEdit*>(editor->controlOf("title"))->setText("Changed €");
+        w.open();  // Cancel keeps the form and its edits
+        ASSERT_EQ(dialogs.count(Kind::OkCancel), 1) << w.name;
+        const ScriptedDialogs::Call& asked = dialogs.calls.back();
+        EXPECT_EQ(asked.title, "Unsaved changes");
+        EXPECT_EQ(asked.text,
+                  "The effect you are editing has changes that are not in its file yet (Create Applet writes "
+                  "them). Open another effect without them?");
+        EXPECT_EQ(qobject_cast<QLineEdit*>(editor->controlOf("title"))->text(), "Changed €") << w.name;
+        EXPECT_EQ(editor->getAppletFileName(), "newsticker1.swf") << w.name;
+        EXPECT_EQ(title(), "Advanced Velumo : Editing Flash Applet newsticker1.swf") << w.name;
+
+        dialogs.answer(true);
+        w.open();
+        EXPECT_FALSE(editor->hasUnsavedEdits()) << w.name;
+        const QLineEdit* field = qobject_cast<QLineEdit*>(editor->controlOf("title"));
+        EXPECT_TRUE(!field || field->text() != "Changed €") << w.name;
+    }
 }
 
 TEST_F(velumoProjectsTest, saveAsRefusesWhatItCannotCopy) {

@@ -93,8 +93,13 @@ TEST_F(velumoTest, menusHoldTheirItemsAndAccelerators) {
             EXPECT_EQ(items[i]->text(), expected[m][i]);
         }
     }
-    // The item texts carry no accelerator hint.
-    EXPECT_TRUE(find<QAction>("openexistingfileitem")->shortcut().isEmpty());
+    // The item texts carry no accelerator hint; the menu shows the accelerators bound to them.
+    const std::pair<const char*, QKeySequence> accelerators[] = {
+        {"openexistingfileitem", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"saveasitem", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"settingsitem", QKeySequence()},
+        {"exititem", QKeySequence()}};
+    for (const auto& [name, key] : accelerators) EXPECT_EQ(find<QAction>(name)->shortcut(), key) << name;
 }
 
 TEST_F(velumoTest, acceleratorsActOnlyThroughEnabledItems) {
@@ -303,16 +308,16 @@ TEST_F(velumoTest, closeRequestOnlyHidesTheAboutWindow) {
     EXPECT_TRUE(window->isVisible());
 }
 
-TEST_F(velumoTest, startUpCreatesProjectsAndFontsAndListsEveryEntry) {
+TEST_F(velumoTest, startUpCreatesProjectsAndFontsAndListsEveryEntryByName) {
     QDir(folder.path()).mkpath("fonts/sub");
-    QFile f(folder.path() + "/fonts/arial.fft");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    for (const char* name : {"zeta.fft", "Verdana.fft", "arial.fft", "Bold.fft", "m.fft", "Courier.fft", "k.fft"}) {
+        QFile f(folder.path() + "/fonts/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     velumo& v = start();
     EXPECT_TRUE(QDir(folder.path() + "/projects").exists());
-    std::vector<std::string> fonts = v.getFontList();
-    std::sort(fonts.begin(), fonts.end());
-    EXPECT_EQ(fonts, (std::vector<std::string>{"arial.fft", "sub"}));
+    EXPECT_EQ(v.getFontList(), (std::vector<std::string>{"arial.fft", "Bold.fft", "Courier.fft", "k.fft", "m.fft",
+                                                         "sub", "Verdana.fft", "zeta.fft"}));
 }
 
 TEST_F(velumoTest, startUpCreatesAMissingFontsFolder) {

@@ -208,11 +208,14 @@ namespace {
 // is a plain file name that resolves in the folder of the file naming it, or else in the
 // system's fonts folder; a name with a folder, a drive or a data-source form, and a file that
 // leads (through a link) out of its folder, are refused.
-std::optional<std::string> externalFontPath(const std::string& name, const FlashFile& file) {
+std::optional<std::string> externalFontPath(const std::string& name, const FlashFile& file, std::string& refusal) {
     const bool plain =
         !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos &&
         std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-    if (!plain) return std::nullopt;
+    if (!plain) {
+        refusal = "not a plain file name";
+        return std::nullopt;
+    }
     namespace fs = std::filesystem;
     std::error_code error;
     const auto inside = [&](const fs::path& folder) -> std::optional<std::string> {
@@ -226,7 +229,10 @@ std::optional<std::string> externalFontPath(const std::string& name, const Flash
     if (auto found = inside(own)) return found;
     if (auto found = inside(fs::path(Util::getSysFile("fonts")))) return found;
     // Not there: reading it fails as any missing file does.
-    if (fs::exists(own / name, error) || fs::is_symlink(own / name, error)) return std::nullopt;
+    if (fs::exists(own / name, error) || fs::is_symlink(own / name, error)) {
+        refusal = "a link that leads out of its folder";
+        return std::nullopt;
+    }
     return (own / name).string();
 }
 
@@ -235,9 +241,10 @@ std::optional<std::string> externalFontPath(const std::string& name, const Flash
 std::shared_ptr<FontDef> FontDef::parse3(Parser& p) {
     int id = p.getUWord();
     std::string name = p.getString();
-    const std::optional<std::string> path = externalFontPath(name, p.getFile());
+    std::string refusal;
+    const std::optional<std::string> path = externalFontPath(name, p.getFile(), refusal);
     if (!path) {
-        Log::log("externalFileRefused", Log::Parameters{name, p.getFile().getFileName()});
+        Log::log("externalFileRefused", Log::Parameters{name, p.getFile().getFileName(), refusal});
         return nullptr;
     }
     auto font = load(*path, p.getFile());

@@ -1,6 +1,11 @@
 #include "editor/model/kvplayerfolder.h"
 
+#include <csignal>
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -13,16 +18,21 @@ std::string stamp(const std::string& version) {
     return "{\n  \"name\": \"player\",\n  \"version\" : \"" + version + "\",\n  \"license\": \"MIT\"\n}\n";
 }
 
-// A page folder gets the shipped player when it has none, a broken one or an older one, and
-// keeps the one it has when that is the same or newer (numbers compared as numbers).
-TEST(kvplayerfolder, pageFolderGetsThePlayerUnlessItHoldsTheSameOrANewerOne) {
+// A page folder gets the shipped player when it has none, an unstamped one, an older one, or the
+// same one broken (a file missing or of another size); it keeps the same one whole, and a newer
+// one as it is (numbers compared as numbers).
+TEST(kvplayerfolder, pageFolderGetsThePlayerUnlessItHoldsTheSameWholeOrANewerOne) {
+    enum Broken { whole, nocore, cutcore };
     struct Case {
         const char* present;  // nullptr: no player folder; "": one without its stamp
+        Broken broken;
         bool replaced;
-    } cases[] = {{nullptr, true},  {"", true},        {"0.5.9", true},  {"0.6", false},
-                 {"0.6.0", false}, {"0.10.0", false}, {"1.0.0", false}, {"0.6.0-beta", false}};
+    } cases[] = {{nullptr, whole, true},      {"", whole, true},         {"0.5.9", whole, true},
+                 {"0.6", whole, false},       {"0.6.0", whole, false},   {"0.6.0", nocore, true},
+                 {"0.6.0", cutcore, true},    {"0.10.0", nocore, false}, {"1.0.0", whole, false},
+                 {"0.6.0-beta", whole, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.present ? c.present : "none");
+        SCOPED_TRACE(std::string(c.present ? c.present : "none") + " broken " + std::to_string(c.broken));
         velumo_test::TempFolder dir;
         const std::string root = dir.path() + "/";
         const std::string shipped = root + "system/player/", page = root + "work/";
@@ -34,16 +44,73 @@ TEST(kvplayerfolder, pageFolderGetsThePlayerUnlessItHoldsTheSameOrANewerOne) {
         if (c.present) {
             std::filesystem::create_directories(page + "player");
             ASSERT_TRUE(kvutil::saveFile(page + "player/ruffle.js", "old script"));
+            if (c.broken != nocore) {
+                ASSERT_TRUE(kvutil::saveFile(page + "player/core.wasm", c.broken ? "old" : "old core"));
+            }
             if (*c.present) {
                 ASSERT_TRUE(kvutil::saveFile(page + "player/package.json", stamp(c.present)));
             }
         }
-        EXPECT_TRUE(kvplayerfolder::provide(shipped, page));
+        std::string why;
+        EXPECT_TRUE(kvplayerfolder::provide(shipped, page, &why)) << why;
         EXPECT_EQ(kvutil::readFileLocal(page + "player/ruffle.js"), c.replaced ? "new script" : "old script");
         if (c.replaced) {
             EXPECT_EQ(kvutil::readFileLocal(page + "player/core.wasm"), "new core");
             EXPECT_EQ(kvplayerfolder::version(page + "player/"), "0.6.0");
         }
+        // Nothing of the work is left beside the pages.
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(page)) ++entries;
+        EXPECT_EQ(entries, c.present || c.replaced ? 1u : 0u);
+    }
+}
+
+// A disk that fills up halfway through the copy (here a file size limit) leaves the page folder
+// as it was, neither a cut file nor a player without its script, and says why; the next copy,
+// with room again, puts the whole player in place.
+TEST(kvplayerfolder, aCopyCutShortLeavesNoHalfPlayerAndSaysWhy) {
+    velumo_test::TempFolder dir;
+    const std::string root = dir.path() + "/";
+    const std::string shipped = root + "system/player/", page = root + "work/";
+    std::filesystem::create_directories(shipped);
+    std::filesystem::create_directories(page);
+    ASSERT_TRUE(kvutil::saveFile(shipped + "package.json", stamp("0.6.0")));
+    ASSERT_TRUE(kvutil::saveFile(shipped + "a.wasm", std::string(256 * 1024, 'w')));
+    ASSERT_TRUE(kvutil::saveFile(shipped + "ruffle.js", "script"));
+
+    for (bool hadold : {false, true}) {
+        SCOPED_TRACE(hadold ? "over an older player" : "into an empty folder");
+        if (hadold) {
+            std::filesystem::create_directories(page + "player");
+            ASSERT_TRUE(kvutil::saveFile(page + "player/package.json", stamp("0.5.0")));
+        }
+        std::string why;
+        {
+            const auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit saved{};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+            rlimit small = saved;
+            small.rlim_cur = 64 * 1024;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            const bool provided = kvplayerfolder::provide(shipped, page, &why);
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, oldhandler);
+            EXPECT_FALSE(provided);
+        }
+        // The file it stopped at and the system's reason.
+        EXPECT_NE(why.find("player/a.wasm: "), std::string::npos) << why;
+        EXPECT_GT(why.size(), why.find("a.wasm: ") + 8) << why;
+        std::vector<std::string> entries;
+        for (const auto& e : std::filesystem::directory_iterator(page)) entries.push_back(e.path().filename());
+        EXPECT_EQ(entries, hadold ? std::vector<std::string>{"player"} : std::vector<std::string>{});
+        if (hadold) {
+            EXPECT_EQ(kvplayerfolder::version(page + "player/"), "0.5.0");
+        }
+
+        EXPECT_TRUE(kvplayerfolder::provide(shipped, page, &why)) << why;
+        EXPECT_EQ(std::filesystem::file_size(page + "player/a.wasm"), 256u * 1024u);
+        EXPECT_EQ(kvutil::readFileLocal(page + "player/ruffle.js"), "script");
+        std::filesystem::remove_all(page + "player");
     }
 }
 

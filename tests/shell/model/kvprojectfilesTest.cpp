@@ -168,27 +168,33 @@ TEST(kvprojectfiles, mediaFilesAreCopiedIntoTheSameSubfolders) {
 
 namespace {
 
-// Only regular files of the folder itself are copied: a link to a file elsewhere, a name reached
-// through a linked folder, and a pipe are passed over, and nothing blocks.
-TEST(kvprojectfiles, onlyRegularFilesOfTheFolderAreCopied) {
+// Links to a single file are copied as regular files holding what they point to; a name reached
+// through a linked folder, a pipe and a broken link are left out and named, and nothing blocks.
+TEST(kvprojectfiles, linkedFilesAreCopiedAsFilesAndWhatIsLeftOutIsNamed) {
     const fs::path root = fs::path(testing::TempDir()) / "kvprojectfiles_links";
     fs::remove_all(root);
     fs::create_directories(root / "work" / "img");
     fs::create_directories(root / "elsewhere");
     fs::create_directories(root / "target");
-    std::ofstream(root / "elsewhere" / "secret.gif") << "secret";
+    std::ofstream(root / "elsewhere" / "shared.gif") << "shared";
     std::ofstream(root / "work" / "own.gif") << "own";
     std::ofstream(root / "work" / "img" / "deep.gif") << "deep";
-    fs::create_symlink(root / "elsewhere" / "secret.gif", root / "work" / "link.gif");
+    fs::create_symlink(root / "elsewhere" / "shared.gif", root / "work" / "link.gif");
+    fs::create_symlink(root / "elsewhere" / "gone.gif", root / "work" / "broken.gif");
     fs::create_directory_symlink(root / "elsewhere", root / "work" / "linked");
     ASSERT_EQ(::mkfifo((root / "work" / "pipe.gif").c_str(), 0600), 0);
-    const std::vector<std::string> copied =
-        kvprojectfiles::copyMediaFiles((root / "work").string() + "/", (root / "target").string() + "/",
-                                       {"own.gif", "img\\deep.gif", "link.gif", "linked\\secret.gif", "pipe.gif"});
-    EXPECT_EQ(copied, (std::vector<std::string>{"own.gif", "img\\deep.gif"}));
-    EXPECT_FALSE(fs::exists(root / "target" / "link.gif"));
+    std::vector<std::string> leftout;
+    const std::vector<std::string> copied = kvprojectfiles::copyMediaFiles(
+        (root / "work").string() + "/", (root / "target").string() + "/",
+        {"own.gif", "img\\deep.gif", "link.gif", "linked\\shared.gif", "pipe.gif", "broken.gif", "notthere.gif"},
+        &leftout);
+    EXPECT_EQ(copied, (std::vector<std::string>{"own.gif", "img\\deep.gif", "link.gif"}));
+    EXPECT_EQ(leftout, (std::vector<std::string>{"linked\\shared.gif", "pipe.gif", "broken.gif"}));
+    EXPECT_FALSE(fs::is_symlink(root / "target" / "link.gif"));
+    EXPECT_EQ(kvutil::readFileLocal((root / "target" / "link.gif").string()), "shared");
     EXPECT_FALSE(fs::exists(root / "target" / "linked"));
     EXPECT_FALSE(fs::exists(root / "target" / "pipe.gif"));
+    EXPECT_FALSE(fs::exists(root / "target" / "broken.gif"));
     fs::remove_all(root);
 }
 

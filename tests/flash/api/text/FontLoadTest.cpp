@@ -89,20 +89,22 @@ TEST_F(FontLoadTest, ExternalFontNamesResolveOnlyInTheirFolderOrTheFontsFolder) 
     save("project/own.fft", TagList().font2(3).end().movie(0));
     save("fonts/shipped.fft", TagList().font2(3).end().movie(0));
     std::filesystem::create_symlink(dir.file("outside.fft"), dir.file("project/link.fft"));
+    const std::string plain = "(not a plain file name)", link = "(a link that leads out of its folder)";
     struct {
         std::string name;
         bool read;
+        std::string why;  // what the refusal says
     } cases[] = {
-        {"own.fft", true},
-        {"shipped.fft", true},
-        {dir.file("outside.fft"), false},
-        {"../outside.fft", false},
-        {"..", false},
-        {"sub/own.fft", false},
-        {"..\\outside.fft", false},
-        {"link.fft", false},
-        {"file:" + dir.file("outside.fft"), false},
-        {"http://127.0.0.1:9/outside.fft", false},
+        {"own.fft", true, ""},
+        {"shipped.fft", true, ""},
+        {dir.file("outside.fft"), false, plain},
+        {"../outside.fft", false, plain},
+        {"..", false, plain},
+        {"sub/own.fft", false, plain},
+        {"..\\outside.fft", false, plain},
+        {"link.fft", false, link},
+        {"file:" + dir.file("outside.fft"), false, plain},
+        {"http://127.0.0.1:9/outside.fft", false, plain},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,5 +113,8 @@ TEST_F(FontLoadTest, ExternalFontNamesResolveOnlyInTheirFolderOrTheFontsFolder) 
         auto file = FlashFile::parse(dir.file("project/t.fft"));
         EXPECT_EQ(file->getDefsByID().get(5) != nullptr, c.read);
         EXPECT_EQ(logged(*log, "is refused"), !c.read);
+        if (!c.read) {
+            EXPECT_TRUE(logged(*log, "is refused " + c.why)) << c.why;
+        }
     }
 }
