@@ -39,11 +39,6 @@ std::string readFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Photo i: the benchmark photo turned by i * 37 columns, so that no two files are alike.
 std::vector<uint8_t> photoPixels(const bench_images::Rgb& base, int i) {
     const size_t row = static_cast<size_t>(base.width) * 3;
@@ -174,13 +169,16 @@ struct Show {
         for (int i = 0; i < kPhotos; ++i) {
             const std::vector<uint8_t> rgb = photoPixels(base, i);
             const std::string n = std::to_string(i);
-            writeFile(folder() + "photo" + n + ".jpg", encodeJpeg(rgb.data(), base.width, base.height, 90));
-            writeFile(folder() + "photo" + n + ".png", encodePng(rgb.data(), base.width, base.height));
+            write("photo" + n + ".jpg", encodeJpeg(rgb.data(), base.width, base.height, 90));
+            write("photo" + n + ".png", encodePng(rgb.data(), base.width, base.height));
             jpegs.push_back("photo" + n + ".jpg");
             pngs.push_back("photo" + n + ".png");
         }
     }
     std::string folder() const { return system.file("projects") + "/"; }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        system.write("projects/" + name, std::string(bytes.begin(), bytes.end()));
+    }
 
     // "moviearea" and "variableholder" clips in frame 0; SWF 5.
     static std::string templateMovie() {
