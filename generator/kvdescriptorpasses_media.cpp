@@ -1,12 +1,19 @@
 // The descriptor types that bring the user's media into the movie: images, each in a new
 // one-frame clip, and MP3 sounds exported from the movie's library. A medium that cannot be
 // loaded is logged and affects only its own object.
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
+#include <cstddef>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "flash/api/ExportAssets.h"
 #include "flash/api/FlashFile.h"
@@ -89,38 +96,124 @@ void kvdescriptorpasses::oneImage(const kvdescriptor& d) {
     if (bitmap) placeBitmap(*clip, *bitmap, d, d.objectname);
 }
 
+namespace {
+
+// What loading one image file came to, kept so that its log lines can be written in the order of
+// the series once every file is loaded.
+struct loadedimage {
+    std::shared_ptr<flash::Bitmap> bitmap;
+    std::exception_ptr loadError;     // no bitmap
+    std::exception_ptr processError;  // a JPEG bitmap left as loaded
+    bool processed = false;
+};
+
+// Loads the files on all cores: the pictures of a slide show are independent of each other until
+// they are placed, and decoding and re-encoding each one is most of a generation's time. At most
+// one decoded picture per worker exists at a time.
+std::vector<loadedimage> loadAll(const std::vector<std::string>& paths, const std::optional<float>& quality) {
+    std::vector<loadedimage> done(paths.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
+            loadedimage& r = done[i];
+            try {
+                flash::FileUrl url(paths[i]);
+                r.bitmap = flash::Bitmap::newBitmap(url);
+            } catch (...) {
+                r.loadError = std::current_exception();
+                continue;
+            }
+            auto jpeg = std::dynamic_pointer_cast<flash::JPEGBitmap>(r.bitmap);
+            if (!jpeg || !quality) continue;
+            try {
+                jpeg->processImage(*quality);
+                r.processed = true;
+            } catch (...) {
+                r.processError = std::current_exception();
+            }
+        }
+    };
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min(cores, paths.size()) - 1;
+    std::vector<std::jthread> threads;
+    threads.reserve(helpers);
+    try {
+        for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads only take longer.
+    }
+    work();
+    return done;
+}
+
+}  // namespace
+
 // Type 1: the images of object name + 0, + 1, ... up to the first missing number, each in a new
 // clip one depth above the one before.
 void kvdescriptorpasses::images(const kvdescriptor& d) {
     const int baseDepth = d.intField(3);
     const bool replace = d.field(4) == "1";
+    std::vector<std::string> values;
+    while (auto value = g.getStringParameter(d.objectname + std::to_string(values.size())))
+        values.push_back(std::move(*value));
+    if (values.empty()) return;
+
+    // The first use of every plain file name not yet cached is loaded ahead; anything else takes
+    // the one-by-one road below, which also logs a name that is not plain where it is met.
+    std::map<std::string, std::size_t> ahead;
+    std::vector<std::string> paths;
+    for (const std::string& value : values) {
+        std::string key(flash::Util::trim(value));
+        if (tables.images.get(key) || ahead.count(key) || !kvutil::isBareFileName(key)) continue;
+        ahead.emplace(key, paths.size());
+        paths.push_back(g.datafilefolder + key);
+    }
+    std::optional<float> quality;
+    std::exception_ptr qualityError;
+    try {
+        quality = qualityOf(d);
+    } catch (...) {
+        qualityError = std::current_exception();
+    }
+    std::vector<loadedimage> loaded = loadAll(paths, quality);
+
     std::shared_ptr<flash::Frame> frame;
-    for (int i = 0;; ++i) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string& value = values[i];
         const std::string name = d.objectname + std::to_string(i);
-        const std::optional<std::string> value = g.getStringParameter(name);
-        if (!value) return;
         if (!frame) frame = imageFrame(d);
-        const auto clip = newClip(*frame, static_cast<std::int64_t>(baseDepth) + i, replace, name);
-        log("log : Found multiple images : " + *value);
-        const std::string key(flash::Util::trim(*value));
+        const auto clip =
+            newClip(*frame, static_cast<std::int64_t>(baseDepth) + static_cast<std::int64_t>(i), replace, name);
+        log("log : Found multiple images : " + value);
+        const std::string key(flash::Util::trim(value));
         std::shared_ptr<flash::Bitmap> bitmap;
         if (const auto* cached = tables.images.get(key)) {
             bitmap = *cached;
         } else {
+            // A file loaded ahead is used once: a later use of a name whose load failed loads again.
+            loadedimage* early = nullptr;
+            if (auto at = ahead.find(key); at != ahead.end()) {
+                early = &loaded[at->second];
+                ahead.erase(at);
+            }
             try {
-                bitmap = loadBitmap(key);
+                if (early && early->loadError) std::rethrow_exception(early->loadError);
+                bitmap = early ? early->bitmap : loadBitmap(key);
                 if (auto jpeg = std::dynamic_pointer_cast<flash::JPEGBitmap>(bitmap)) {
-                    const float quality = qualityOf(d);
-                    log("log : compressionratio :" + floatText(quality));
-                    jpeg->processImage(quality);
+                    if (qualityError) std::rethrow_exception(qualityError);
+                    log("log : compressionratio :" + floatText(*quality));
+                    if (!early)
+                        jpeg->processImage(*quality);
+                    else if (early->processError)
+                        std::rethrow_exception(early->processError);
                     log("log : processed image...");
                 }
                 std::string entries;
                 for (const auto& [k, v] : tables.images) entries += (entries.empty() ? "" : ", ") + k;
-                log("log : putting image to cache{" + entries + "} : " + *value);
+                log("log : putting image to cache{" + entries + "} : " + value);
                 tables.images.put(key, bitmap);
             } catch (const std::exception& e) {
-                log("log : Error loading image : " + *value);
+                log("log : Error loading image : " + value);
                 log(std::string("log : Exception : ") + e.what());
                 if (!bitmap) g.mediaMissing(key);
             }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,94 @@ TEST_F(MediaObjectsTest, MediaFailuresAreLoggedPerObject) {
     std::vector<std::string> missing = g.missingmedia;  // in the order the objects were made
     std::sort(missing.begin(), missing.end());
     EXPECT_EQ(missing, (std::vector<std::string>{"../p.jpg", "missing.gif", "not.gif"}));
+}
+
+// A series longer than the machine has cores is loaded ahead on all of them, yet logs and places
+// as if loaded one by one in its order: each clip shows its own file, a name used again is
+// taken from the cache, a failed name fails again where it comes back, and a JPEG without
+// compression entry is still shown as loaded.
+TEST_F(MediaObjectsTest, ASeriesLoadedAheadKeepsItsOrder) {
+    for (int i = 0; i < 6; ++i) {
+        const auto bytes = velumo_test::makeJpeg(16 + i, 8);
+        media("j" + std::to_string(i) + ".jpg", std::string(bytes.begin(), bytes.end()));
+    }
+    media("g.gif", gif());
+    const std::vector<std::string> series = {"j0.jpg",      "g.gif",  "missing.gif", "j1.jpg", "g.gif ", "../x.gif",
+                                             "missing.gif", "j2.jpg", "j3.jpg",      "j4.jpg", "j5.jpg"};
+    // Width of the bitmap each clip shows; 0 for an empty clip.
+    const std::vector<long long> widths = {16, 1, 0, 17, 1, 0, 0, 18, 19, 20, 21};
+    std::string generated;
+    for (size_t i = 0; i < series.size(); ++i) generated += "pic" + std::to_string(i) + "=" + series[i] + "\r\n";
+
+    const std::vector<std::string> jpegLines = {"log : compressionratio :0.8", "log : processed image..."};
+    const std::vector<std::string> missing = {"log : Error loading image : missing.gif", "log : Exception : "};
+    for (bool withQuality : {true, false}) {
+        SCOPED_TRACE(withQuality);
+        kvgenerate g;
+        auto r = generate(g, "q=20\r\nq_GS=12\r\n" + generated +
+                                 (withQuality ? "pic_GS=1;q;pages;3\r\n" : "pic_GS=1;none;pages;3\r\n"));
+
+        std::vector<std::string> expected;
+        for (const std::string& value : series) {
+            // Values are read trimmed; the second g.gif comes from the cache.
+            expected.push_back("log : Found multiple images : " + value.substr(0, value.find(' ')));
+            if (value == "g.gif ") continue;
+            if (value == "missing.gif") {
+                expected.insert(expected.end(), missing.begin(), missing.end());
+                continue;
+            }
+            if (value == "../x.gif") {
+                expected.push_back("log : Error, image is not a plain file name : ../x.gif");
+                expected.push_back("log : Error loading image : ../x.gif");
+                expected.push_back("log : Exception : The image name ../x.gif is not a plain file name");
+                continue;
+            }
+            if (value.ends_with(".jpg")) {
+                if (!withQuality) {
+                    expected.push_back("log : Error loading image : " + value);
+                    expected.push_back("log : Exception : ");
+                    continue;
+                }
+                expected.insert(expected.end(), jpegLines.begin(), jpegLines.end());
+            }
+            expected.push_back("log : putting image to cache : " + value);
+        }
+        // The log's image lines, the cache's entries (in hash order) and failure texts cut off.
+        std::vector<std::string> lines;
+        std::istringstream in(g.log);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.find("image") == std::string::npos && line.find("compressionratio") == std::string::npos &&
+                line.find("Exception") == std::string::npos)
+                continue;
+            if (auto open = line.find("cache{"); open != std::string::npos)
+                line.erase(open + 5, line.find('}') - open - 4);
+            if (line.starts_with("log : Exception : ") && line.find("../x.gif") == std::string::npos) line.resize(18);
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, expected) << g.log;
+
+        const Json& tags = r.tags();
+        EXPECT_EQ(count(tags, "DefineBitmap"), 7) << r.json;
+        const Json* pages = clip(tags, tags, "pages");
+        ASSERT_TRUE(pages);
+        for (size_t i = 0; i < series.size(); ++i) {
+            SCOPED_TRACE(series[i]);
+            const Json* c = clip(tags, (*pages)["tags"], "pic" + std::to_string(i));
+            ASSERT_TRUE(c) << r.json;
+            const Json* place = find((*c)["tags"], "PlaceObject");
+            if (widths[i] == 0) {
+                EXPECT_FALSE(place);
+                continue;
+            }
+            ASSERT_TRUE(place);
+            const Json* shape = byId(tags, (*place)["characterId"].integer());
+            ASSERT_TRUE(shape);
+            const Json* bitmap = byId(tags, (*shape)["shape"]["initialStyles"]["fill"][0]["bitmapId"].integer());
+            ASSERT_TRUE(bitmap);
+            EXPECT_EQ((*bitmap)["width"].integer(), widths[i]);
+        }
+    }
 }
 
 // Sounds go into the library and are exported from frame 0: appended to the template's

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -139,17 +140,24 @@ inline void dctPass(int32_t* d) {
 }
 
 // A full-size component buffer of one plane, edges extended to whole blocks.
+// Its samples are left unset when made: every one is written, by the colour conversion or by
+// extendEdges, before any is read, and clearing a photo's planes first costs a tenth of an encode.
 struct Component {
     int bufWidth = 0;
     int bufHeight = 0;
-    std::vector<uint8_t> samples;
-    uint8_t* row(int y) { return samples.data() + static_cast<size_t>(y) * static_cast<size_t>(bufWidth); }
-    const uint8_t* row(int y) const { return samples.data() + static_cast<size_t>(y) * static_cast<size_t>(bufWidth); }
+    std::unique_ptr<uint8_t[]> samples;
+    void allocate(int width, int height) {
+        bufWidth = width;
+        bufHeight = height;
+        samples.reset(new uint8_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
+    }
+    uint8_t* row(int y) { return samples.get() + static_cast<size_t>(y) * static_cast<size_t>(bufWidth); }
+    const uint8_t* row(int y) const { return samples.get() + static_cast<size_t>(y) * static_cast<size_t>(bufWidth); }
 };
 
 // Repeats the last filled column and row up to the buffer's edges.
 void extendEdges(Component& c, int filledWidth, int filledHeight) {
-    auto* s = c.samples.data();
+    auto* s = c.samples.get();
     const size_t w = static_cast<size_t>(c.bufWidth);
     for (int y = 0; y < filledHeight; ++y) {
         uint8_t* row = s + static_cast<size_t>(y) * w;
@@ -289,8 +297,14 @@ public:
         const uint8_t* row = image_.data.data() + static_cast<size_t>(y) * static_cast<size_t>(image_.bytesPerLine);
         switch (kind_) {
             case Kind::Rgb24:
-                for (int x = 0; x < width; ++x)
-                    t.convert(row[3 * x], row[3 * x + 1], row[3 * x + 2], luma[x], cb[x], cr[x]);
+                // The tables' sums worked out in place: plain multiplications, which the compiler
+                // runs several pixels at a time, where table look-ups go one by one.
+                for (int x = 0; x < width; ++x) {
+                    const int32_t R = row[3 * x], G = row[3 * x + 1], B = row[3 * x + 2];
+                    luma[x] = static_cast<uint8_t>((19595 * R + 38470 * G + 7471 * B + 32768) >> 16);
+                    cb[x] = (-11059 * R - 21709 * G + 32768 * B + 8388608) >> 16;
+                    cr[x] = (32768 * R - 27439 * G - 5329 * B + 8388608) >> 16;
+                }
                 return;
             case Kind::Indexed: {
                 const auto& colours = image_.palette.getColors();
@@ -385,14 +399,8 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image) {
     const int mcuCols = (width + 15) / 16;
     const int mcuRows = (height + 15) / 16;
     Component comps[3];
-    comps[0].bufWidth = mcuCols * 16;
-    comps[0].bufHeight = mcuRows * 16;
-    comps[0].samples.resize(static_cast<size_t>(comps[0].bufWidth) * static_cast<size_t>(comps[0].bufHeight));
-    for (int k = 1; k < 3; ++k) {
-        comps[k].bufWidth = mcuCols * 8;
-        comps[k].bufHeight = mcuRows * 8;
-        comps[k].samples.resize(static_cast<size_t>(comps[k].bufWidth) * static_cast<size_t>(comps[k].bufHeight));
-    }
+    comps[0].allocate(mcuCols * 16, mcuRows * 16);
+    for (int k = 1; k < 3; ++k) comps[k].allocate(mcuCols * 8, mcuRows * 8);
 
     // Colour conversion two rows at a time: Y into its buffer, Cb and Cr into full-resolution
     // rows that are then reduced to the mean of each whole 2 x 2 block. An image one pixel wide

@@ -1,0 +1,292 @@
+// A slide show of 100 photos of 1920 x 1080 (one series of numbered images), generated from JPEG
+// files and from PNG files, against the least a one-core program must do with the same files:
+// libjpeg-turbo decoding and encoding each photo again, libpng decoding each photo and zlib
+// compressing its pixels at the level lossless bitmaps use. "x_peer_cpu" and "x_peer_wall" are
+// our speed over the peer's in processor time (all threads) and in elapsed time; "peak_MB" is the
+// process's highest resident memory so far (the PNG show runs first, so it is its own).
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BenchImages.h"
+#include "generator/kvgenerate.h"
+#include "support/InstallDir.h"
+#include "support/MovieBuilder.h"
+
+using namespace velumo_test;
+
+namespace {
+
+constexpr int kPhotos = 100;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Photo i: the benchmark photo turned by i * 37 columns, so that no two files are alike.
+std::vector<uint8_t> photoPixels(const bench_images::Rgb& base, int i) {
+    const size_t row = static_cast<size_t>(base.width) * 3;
+    const size_t shift = static_cast<size_t>(i * 37 % base.width) * 3;
+    std::vector<uint8_t> out(base.bytes.size());
+    for (int y = 0; y < base.height; ++y) {
+        const uint8_t* src = base.bytes.data() + static_cast<size_t>(y) * row;
+        uint8_t* dst = out.data() + static_cast<size_t>(y) * row;
+        std::copy(src + shift, src + row, dst);
+        std::copy(src, src + shift, dst + row - shift);
+    }
+    return out;
+}
+
+std::vector<uint8_t> encodeJpeg(const uint8_t* rgb, int width, int height, int quality) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = static_cast<JDIMENSION>(width);
+    c.image_height = static_cast<JDIMENSION>(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = const_cast<uint8_t*>(rgb) + static_cast<size_t>(c.next_scanline) * static_cast<size_t>(width) * 3;
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+std::vector<uint8_t> decodeJpeg(const std::string& file, int& width, int& height) {
+    jpeg_decompress_struct d{};
+    jpeg_error_mgr err{};
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d);
+    width = static_cast<int>(d.output_width);
+    height = static_cast<int>(d.output_height);
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW r = rgb.data() + static_cast<size_t>(d.output_scanline) * static_cast<size_t>(width) * 3;
+        jpeg_read_scanlines(&d, &r, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return rgb;
+}
+
+void appendData(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+std::vector<uint8_t> encodePng(const uint8_t* rgb, int width, int height) {
+    std::vector<uint8_t> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &bytes, appendData, nullptr);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<size_t>(y)] =
+            const_cast<uint8_t*>(rgb) + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+struct PngReader {
+    const std::string& file;
+    size_t at = 0;
+};
+
+void readData(png_structp png, png_bytep out, png_size_t n) {
+    auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (r->at + n > r->file.size()) png_error(png, "short file");
+    std::memcpy(out, r->file.data() + r->at, n);
+    r->at += n;
+}
+
+// The pixels as lossless bitmaps hold them: four bytes each, alpha first.
+std::vector<uint8_t> decodePng(const std::string& file) {
+    PngReader r{file};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_read_fn(png, &r, readData);
+    png_read_info(png, info);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_BEFORE);
+    png_read_update_info(png, info);
+    const size_t stride = png_get_rowbytes(png, info);
+    const size_t height = png_get_image_height(png, info);
+    std::vector<uint8_t> pixels(stride * height);
+    std::vector<png_bytep> rows(height);
+    for (size_t y = 0; y < height; ++y) rows[y] = pixels.data() + y * stride;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return pixels;
+}
+
+// The photos as files in the project folder of a fresh install folder, made once.
+struct Show {
+    InstallDir system = InstallDir::withShippedMessages();
+    std::vector<std::string> jpegs;
+    std::vector<std::string> pngs;
+
+    Show() {
+        const std::string build = VELUMO_BUILD_DIR;
+        system.write("templates/fontfile.swt", readFile(build + "/system/templates/fontfile.swt"));
+        system.write("templates/demo.swt", templateMovie());
+        const bench_images::Rgb base = bench_images::photo();
+        for (int i = 0; i < kPhotos; ++i) {
+            const std::vector<uint8_t> rgb = photoPixels(base, i);
+            const std::string n = std::to_string(i);
+            write("photo" + n + ".jpg", encodeJpeg(rgb.data(), base.width, base.height, 90));
+            write("photo" + n + ".png", encodePng(rgb.data(), base.width, base.height));
+            jpegs.push_back("photo" + n + ".jpg");
+            pngs.push_back("photo" + n + ".png");
+        }
+    }
+    std::string folder() const { return system.file("projects") + "/"; }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        system.write("projects/" + name, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // "moviearea" and "variableholder" clips in frame 0; SWF 5.
+    static std::string templateMovie() {
+        TagList one;
+        one.showFrame().end();
+        TagList tags;
+        tags.sprite(1, 1, one).sprite(2, 1, one).place2(1, 1, "moviearea").place2(2, 2, "variableholder");
+        const Bytes movie = tags.showFrame().end().movie(1, 5);
+        return std::string(movie.begin(), movie.end());
+    }
+};
+
+Show& show() {
+    static Show s;
+    return s;
+}
+
+double peakMegabytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+struct Times {
+    double cpu = 0;
+    double wall = 0;
+};
+
+std::map<std::string, Times>& peers() {
+    static std::map<std::string, Times> m;
+    return m;
+}
+
+// Runs the body once per iteration and keeps the processor and elapsed time per iteration.
+template <class Body>
+Times measure(benchmark::State& state, Body body) {
+    const std::clock_t c0 = std::clock();
+    const auto w0 = std::chrono::steady_clock::now();
+    for (auto _ : state) body();
+    Times t;
+    const double n = static_cast<double>(state.iterations());
+    t.cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC / n;
+    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count() / n;
+    state.counters["cpu_s"] = t.cpu;
+    state.counters["wall_s"] = t.wall;
+    state.counters["peak_MB"] = peakMegabytes();
+    return t;
+}
+
+void BM_PeerPngShow(benchmark::State& state) {
+    Show& s = show();
+    peers()["png"] = measure(state, [&] {
+        for (const std::string& name : s.pngs) {
+            const std::vector<uint8_t> pixels = decodePng(readFile(s.folder() + name));
+            uLongf size = compressBound(static_cast<uLong>(pixels.size()));
+            std::vector<uint8_t> out(size);
+            compress2(out.data(), &size, pixels.data(), static_cast<uLong>(pixels.size()), 9);
+            benchmark::DoNotOptimize(size);
+        }
+    });
+}
+
+void BM_PeerJpegShow(benchmark::State& state) {
+    Show& s = show();
+    peers()["jpeg"] = measure(state, [&] {
+        for (const std::string& name : s.jpegs) {
+            int width = 0, height = 0;
+            const std::vector<uint8_t> rgb = decodeJpeg(readFile(s.folder() + name), width, height);
+            benchmark::DoNotOptimize(encodeJpeg(rgb.data(), width, height, 65));
+        }
+    });
+}
+
+void generateShow(benchmark::State& state, const std::vector<std::string>& files, const std::string& peer) {
+    Show& s = show();
+    std::string data =
+        "<APPLETINFO>\r\nappletname=demo\r\napplettype=FLASH\r\nappletfilename=show\r\n</APPLETINFO>\r\n"
+        "<GENERATED>\r\nwidth=1920\r\nheight=1080\r\nq=20\r\nq_GS=12\r\n";
+    for (size_t i = 0; i < files.size(); ++i) data += "pic" + std::to_string(i) + "=" + files[i] + "\r\n";
+    data += "pic_GS=1;q;moviearea;1\r\n</GENERATED>\r\n";
+    const std::string work = s.folder();
+
+    // The passes print one line per descriptor; keep them out of the report.
+    std::ostringstream sink;
+    std::streambuf* out = std::cout.rdbuf(sink.rdbuf());
+    bool failed = false;
+    const Times t = measure(state, [&] {
+        kvgenerate g;
+        g.initGenerator(s.system.path().string(), s.system.file("templates"), work, work, work, data, "");
+        benchmark::DoNotOptimize(g.generateFile());
+        failed = failed || g.log.find("Error loading image") != std::string::npos;
+        sink.str({});
+    });
+    std::cout.rdbuf(out);
+    if (failed) state.SkipWithError("a photo did not load");
+    state.counters["movie_MB"] = static_cast<double>(std::filesystem::file_size(work + "show.swf")) / 1e6;
+    if (auto it = peers().find(peer); it != peers().end()) {
+        state.counters["x_peer_cpu"] = it->second.cpu / t.cpu;
+        state.counters["x_peer_wall"] = it->second.wall / t.wall;
+    }
+}
+
+void BM_PngShow(benchmark::State& state) { generateShow(state, show().pngs, "png"); }
+void BM_JpegShow(benchmark::State& state) { generateShow(state, show().jpegs, "jpeg"); }
+
+BENCHMARK(BM_PeerPngShow)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PngShow)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PeerJpegShow)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_JpegShow)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
