@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::optional<QString> segment(const QString& encoded) {
     if (decoded.isEmpty() || decoded == "." || decoded == ".." || decoded.contains('/') || decoded.contains('\\') ||
         decoded.contains('\0'))
         return std::nullopt;
-    return QString::fromUtf8(decoded);
+    return QFile::decodeName(decoded);
 }
 
 }  // namespace
@@ -73,7 +74,7 @@ private:
 
         // Links are followed, but what they lead to must lie inside the folder as well (and in
         // one of the folders it offers).
-        const QString root = QFileInfo(qtext(folder.path)).canonicalFilePath();
+        const QString root = QFileInfo(qpath(folder.path)).canonicalFilePath();
         if (root.isEmpty()) return responder.write(Status::NotFound);
         const QFileInfo target(root + "/" + inside.join('/'));
         const QString real = target.canonicalFilePath();
@@ -88,7 +89,7 @@ private:
             delete data;
             return responder.write(Status::NotFound);
         }
-        const QByteArray type = kvhttppageserver::contentType(latin1(real));
+        const QByteArray type = kvhttppageserver::contentType(localpath(real));
         if (head) {
             const QByteArray length = QByteArray::number(data->size());
             delete data;
@@ -110,7 +111,7 @@ private:
     static bool offered(const Folder& folder, const QString& name) {
         if (folder.only.empty()) return true;
         for (const std::string& allowed : folder.only)
-            if (name == qtext(allowed)) return true;
+            if (name == qpath(allowed)) return true;
         return false;
     }
 
@@ -122,7 +123,7 @@ kvhttppageserver::kvhttppageserver() = default;
 kvhttppageserver::~kvhttppageserver() = default;
 
 const char* kvhttppageserver::contentType(const std::string& path) {
-    const std::string suffix = latin1(QFileInfo(qtext(path)).suffix().toLower());
+    const std::string suffix = QFileInfo(qpath(path)).suffix().toLower().toStdString();
     static const std::pair<const char*, const char*> types[] = {
         {"html", "text/html"},
         {"htm", "text/html"},
@@ -165,13 +166,14 @@ std::optional<std::string> kvhttppageserver::address(const std::string& folder, 
                                                      const std::vector<std::string>& only) {
     if (!start()) return std::nullopt;
     // The same folder offered in another measure is another folder with a number of its own.
-    const Folder key{latin1(QDir::cleanPath(QFileInfo(qtext(folder)).absoluteFilePath())), only};
+    const Folder key{localpath(QDir::cleanPath(QFileInfo(qpath(folder)).absoluteFilePath())), only};
     size_t index = 0;
     while (index < folders.size() && folders[index] != key) ++index;
     if (index == folders.size()) folders.push_back(key);
-    QStringList encoded;
-    for (const QString& part : qtext(file).split('/', Qt::SkipEmptyParts))
-        encoded << QString::fromLatin1(QUrl::toPercentEncoding(part));
+    // Each byte of the file name is percent-encoded once, as the server decodes it.
+    QByteArrayList encoded;
+    for (const QByteArray& part : QByteArray(file.data(), static_cast<qsizetype>(file.size())).split('/'))
+        if (!part.isEmpty()) encoded << part.toPercentEncoding();
     return "http://127.0.0.1:" + std::to_string(listening) + "/" + secret + "/" + std::to_string(index) + "/" +
-           latin1(encoded.join('/'));
+           encoded.join('/').toStdString();
 }

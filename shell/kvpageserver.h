@@ -16,7 +16,7 @@ class QAbstractHttpServer;
 class kvpageserver {
 public:
     virtual ~kvpageserver() = default;
-    // The web address of `file` ('/'-separated, relative to `folder`); from then on the server
+    // The web address of `file` (file-system bytes, '/'-separated, relative to `folder`); from then on the server
     // offers every regular file under `folder`, or, when `only` names some of its folders, the
     // files under those alone (anything else there is answered as if it did not exist). Nothing
     // when the server cannot run.
