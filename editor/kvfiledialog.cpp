@@ -1,6 +1,7 @@
 #include "editor/kvfiledialog.h"
 
 #include "editor/model/kvfilechoice.h"
+#include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 
 #include <QCloseEvent>
@@ -40,7 +41,7 @@ kvfiledialog::kvfiledialog(QWidget* parent, const std::vector<std::string>& list
 
 void kvfiledialog::setSelectedFile(const std::string& path) {
     selectedfile = path;
-    filelist->setEditText(qtext(kvfilechoice::baseName(path)));
+    filelist->setEditText(qpath(kvfilechoice::baseName(path)));
 }
 
 void kvfiledialog::setFileList(const std::vector<std::string>& list) {
@@ -50,12 +51,12 @@ void kvfiledialog::setFileList(const std::vector<std::string>& list) {
     // Refilling would reset the typed text; the shown name stays what it was.
     const QString shown = filelist->currentText();
     filelist->clear();
-    for (const std::string& name : prefilelist) filelist->addItem(qtext(name));
+    for (const std::string& name : prefilelist) filelist->addItem(qpath(name));
     filelist->setEditText(shown);
 }
 
 void kvfiledialog::okbuttonActionPerformed() {
-    const std::string text = latin1(filelist->currentText());
+    const std::string text = localpath(filelist->currentText());
     selectedfile = text.starts_with('_') ? text : fontfolder + text;
     hide();
     emit okPressed();

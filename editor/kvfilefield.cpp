@@ -4,6 +4,7 @@
 #include "editor/kvfiledialog.h"
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
+#include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 
 #include <QFile>
@@ -36,7 +37,7 @@ kvfilefield::kvfilefield(QWidget* parent, int /*style*/, const std::string& text
                          QWidget* dialogParent, const std::string& fontfolder, const std::string& extensions,
                          const std::vector<std::string>& filelist, const QFont& font)
     : QWidget(parent),
-      inputfield(new QLineEdit(qtext(text), this)),
+      inputfield(new QLineEdit(qpath(text), this)),
       button(new QPushButton(QStringLiteral("..."), this)),
       dialogParent(dialogParent),
       workfolder(workfolder),
@@ -57,9 +58,9 @@ kvfiledialog* kvfilefield::fontDialog() {
     return filedialog;
 }
 
-void kvfilefield::setText(const std::string& text) { inputfield->setText(qtext(text)); }
+void kvfilefield::setText(const std::string& text) { inputfield->setText(qpath(text)); }
 
-std::string kvfilefield::getText() const { return latin1(inputfield->text()); }
+std::string kvfilefield::getText() const { return localpath(inputfield->text()); }
 
 void kvfilefield::setFileList(const std::vector<std::string>& list) {
     filelist = list;
@@ -128,15 +129,15 @@ bool kvfilefield::placeInWorkFolder(const std::string& source, const std::string
     const auto confirm = [&] {
         return platform::dialogs().yesNo(dialogParent, QStringLiteral("Replace File"),
                                          QStringLiteral("The work folder already holds a different file named ") +
-                                             qtext(name) + QStringLiteral(". Replace it?"));
+                                             qpath(name) + QStringLiteral(". Replace it?"));
     };
     switch (kvfilechoice::place(source, target, confirm)) {
         case kvfilechoice::Placement::Placed: return true;
         case kvfilechoice::Placement::Declined: return false;
         case kvfilechoice::Placement::Failed: break;
     }
-    platform::dialogs().error(dialogParent, QStringLiteral("Could not copy ") + qtext(source) +
-                                                QStringLiteral(" into the work folder ") + qtext(workfolder) +
+    platform::dialogs().error(dialogParent, QStringLiteral("Could not copy ") + qpath(source) +
+                                                QStringLiteral(" into the work folder ") + qpath(workfolder) +
                                                 QStringLiteral("."));
     return false;
 }

@@ -1,4 +1,5 @@
 #include "editor/kvutiloffline.h"
+#include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 
 #include <QCoreApplication>
@@ -46,9 +47,9 @@ public:
             return nullptr;
         }
         QProcess process;
-        process.setProgram(qtext(argv[0]));
+        process.setProgram(qpath(argv[0]));
         QStringList arguments;
-        for (std::size_t i = 1; i < argv.size(); ++i) arguments << qtext(argv[i]);
+        for (std::size_t i = 1; i < argv.size(); ++i) arguments << qpath(argv[i]);
         process.setArguments(arguments);
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());

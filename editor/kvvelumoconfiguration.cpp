@@ -24,6 +24,7 @@
 #include "editor/kvvelumogeneratorlogdialog.h"
 #include "generator/kveffectdata.h"
 #include "generator/kvutil.h"
+#include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 
 namespace {
@@ -210,7 +211,8 @@ QWidget* kvvelumoconfiguration::createControl(QWidget* page, const kvcontrolspec
         }
         case kvcontrolspec::field: {
             label(140);
-            auto* f = new QLineEdit(qtext(c.text), page);
+            // The file name is a name in the file system, not a text of the movie.
+            auto* f = new QLineEdit(c.isAppletFileName() ? qpath(c.text) : qtext(c.text), page);
             f->setFont(font2);
             if (c.content != kvcontrolspec::anytext) {
                 f->setValidator(new kvnumbervalidator(c.content, f));
@@ -320,7 +322,11 @@ kvprojectplan kvvelumoconfiguration::currentValues() const {
             case kvcontrolspec::choice: break;
             case kvcontrolspec::color: c.number = static_cast<kvcolorbutton*>(w)->getIntColor(); break;
             case kvcontrolspec::tree: c.treevalues = static_cast<kvtreefield*>(w)->getParameters(); break;
-            case kvcontrolspec::field: c.text = latin1(static_cast<QLineEdit*>(w)->text()); break;
+            case kvcontrolspec::field: {
+                const QString text = static_cast<QLineEdit*>(w)->text();
+                c.text = c.isAppletFileName() ? localpath(text) : latin1(text);
+                break;
+            }
             case kvcontrolspec::box: c.checked = static_cast<QCheckBox*>(w)->isChecked(); break;
             case kvcontrolspec::area: c.text = storedLines(static_cast<QPlainTextEdit*>(w)->toPlainText()); break;
             case kvcontrolspec::selection: {
@@ -448,7 +454,7 @@ void kvvelumoconfiguration::applethelp_Clicked() {
     const std::string documentation = daddy->getSystemFolder() + "documentation/";
     std::string page = documentation + "index.html";
     const std::string own = documentation + "applets/" + plan.appletname + "help.html";
-    if (kvutil::isBareFileName(plan.appletname) && QFileInfo(qtext(own)).isFile()) page = own;
+    if (kvutil::isBareFileName(plan.appletname) && QFileInfo(qpath(own)).isFile()) page = own;
     daddy->executeLocalURL("file://" + page);
 }
 
@@ -472,11 +478,11 @@ void kvvelumoconfiguration::setWorkFolder(const std::string& folder) {
 
 std::optional<std::string> kvvelumoconfiguration::getAppletFileName() const {
     if (!appletfilenamefield) return std::nullopt;
-    return latin1(appletfilenamefield->text());
+    return localpath(appletfilenamefield->text());
 }
 
 void kvvelumoconfiguration::setAppletFileName(const std::string& text) {
-    if (appletfilenamefield) appletfilenamefield->setText(qtext(text));
+    if (appletfilenamefield) appletfilenamefield->setText(qpath(text));
 }
 
 std::optional<std::string> kvvelumoconfiguration2::postCtrlDB(const std::string& target, const kvrequestpairs& pairs) {

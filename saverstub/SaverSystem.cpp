@@ -242,14 +242,16 @@ std::string DesktopSaverSystem::playerFolder() {
 // platform gives no look at other programs' window classes: there is never such a window.
 bool DesktopSaverSystem::guardWindowExists() { return false; }
 
-std::string DesktopSaverSystem::uninstallScriptName(const std::string& saverName) { return saverName + ".sh"; }
+std::string DesktopSaverSystem::uninstallScriptName(const std::string& saverName) {
+    return fileNameOf(saverName) + ".sh";
+}
 
 // The same steps as the Windows script; the loops give up after a minute instead of running on
 // for a file that can never be deleted.
 std::string DesktopSaverSystem::uninstallScript(const std::string& program, const std::string& desktop,
                                                 const std::string& saverName) {
     const std::string p = shellWord(program);
-    const std::string l = shellWord(launcherPath(desktop + "/" + saverName + ".lnk"));
+    const std::string l = shellWord(launcherPath(desktop + "/" + fileNameOf(saverName) + ".lnk"));
     std::string s = "#!/bin/sh\n";
     s += "n=0; while [ -e " + p + " ] && [ $n -lt 600 ]; do rm -f " + p + "; [ -e " + p +
          " ] && sleep 0.1; n=$((n+1)); done\n";

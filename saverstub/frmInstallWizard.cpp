@@ -132,7 +132,7 @@ void frmInstallWizard::btnInstallClick() {
                                {{"DisplayName", saver}, {saver, saver}, {"UninstallString", name + " /UNINSTALL"}});
     if (chkCreateDesktopShortcut->isChecked()) {
         const std::string desktop = system.desktopFolder();
-        if (desktop.empty() || !system.createShortcut(target, desktop + "/" + saver + ".lnk"))
+        if (desktop.empty() || !system.createShortcut(target, desktop + "/" + fileNameOf(saver) + ".lnk"))
             platform::dialogs().error(this, qtext("The desktop shortcut for " + saver + " could not be made in " +
                                                   (desktop.empty() ? std::string("your desktop folder") : desktop) +
                                                   ". The screen saver is installed."));

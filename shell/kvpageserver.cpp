@@ -47,7 +47,7 @@ std::variant<QString, int> segment(const QString& encoded) {
         decoded.contains('\0'))
         return 403;
     if (decoded.startsWith('.')) return 404;
-    return QString::fromUtf8(decoded);
+    return QFile::decodeName(decoded);
 }
 
 const char* reason(int status) {
@@ -422,7 +422,7 @@ kvhttppageserver::~kvhttppageserver() = default;
 std::size_t kvhttppageserver::connections() const { return server ? static_cast<std::size_t>(server->open.size()) : 0; }
 
 const char* kvhttppageserver::contentType(const std::string& path) {
-    const std::string suffix = latin1(QFileInfo(qtext(path)).suffix().toLower());
+    const std::string suffix = QFileInfo(qpath(path)).suffix().toLower().toStdString();
     static const std::pair<const char*, const char*> types[] = {
         {"html", "text/html"},
         {"htm", "text/html"},
@@ -471,14 +471,16 @@ std::optional<std::string> kvhttppageserver::address(const std::string& folder, 
     size_t index = 0;
     while (index < folders.size() && (folders[index].path != path || folders[index].only != only)) ++index;
     if (index == folders.size()) folders.push_back({path, only, {}});
-    QStringList encoded, clean;
-    for (const QString& part : qpath(file).split('/', Qt::SkipEmptyParts)) {
-        encoded << QString::fromLatin1(QUrl::toPercentEncoding(part));
-        clean << part;
-    }
+    // Each byte of the file name is percent-encoded once, as the server decodes it.
+    QByteArrayList encoded, clean;
+    for (const QByteArray& part : QByteArray(file.data(), static_cast<qsizetype>(file.size())).split('/'))
+        if (!part.isEmpty()) {
+            encoded << part.toPercentEncoding();
+            clean << part;
+        }
     std::vector<std::string>& pages = folders[index].pages;
-    const std::string page = localpath(clean.join('/'));
+    const std::string page = clean.join('/').toStdString();
     if (only.empty() && std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
     return "http://127.0.0.1:" + std::to_string(listening) + "/" + secret + "/" + std::to_string(index) + "/" +
-           latin1(encoded.join('/'));
+           encoded.join('/').toStdString();
 }

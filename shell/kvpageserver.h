@@ -22,7 +22,7 @@
 class kvpageserver {
 public:
     virtual ~kvpageserver() = default;
-    // The web address of `file` ('/'-separated, relative to `folder`). From then on the server
+    // The web address of `file` (file-system bytes, '/'-separated, relative to `folder`). From then on the server
     // offers, when `only` is empty, `file` and the other pages asked for in that folder, the
     // files they name and the folder's "player" folder; when `only` names some of the folder's
     // folders, every file under those alone. Anything else there is answered as if it did not

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 #include "shell/kvfonts.h"
 #include "shell/velumo.h"
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     kvinstallfonts();
 
     const QStringList arguments = QCoreApplication::arguments();
-    auto main = arguments.size() > 1 ? std::make_unique<velumo>(latin1(arguments[1])) : std::make_unique<velumo>();
+    auto main = arguments.size() > 1 ? std::make_unique<velumo>(localpath(arguments[1])) : std::make_unique<velumo>();
     main->open();
     return display.exec();
 }

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Dialogs.h"
+#include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 #include "shell/JBriefMessage.h"
 #include "shell/model/kvapplettypes.h"
@@ -92,7 +93,7 @@ QMainWindow* velumo::open() {
 
     if (!systemfolderGiven) {
         // The folder that holds the executable; this search list has that single entry.
-        const std::string searchlist = latin1(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+        const std::string searchlist = localpath(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
         std::cout << "getting system folder" << std::endl;
         std::cout << searchlist << std::endl;
         systemfolder = searchlist.substr(0, searchlist.find(';')) + "/";
@@ -210,7 +211,7 @@ void velumo::initializeAll() {
     getAppletConfiguration();
 
     workfolder = systemfolder + "projects/";
-    QDir().mkpath(qtext(workfolder));
+    QDir().mkpath(qpath(workfolder));
 
     if (SettingsDialog) SettingsDialog->resize(390, 286);
     if (SendMailDialog) SendMailDialog->resize(555, 440);
@@ -270,14 +271,14 @@ void velumo::showErrorMessage(const std::string& text) { platform::dialogs().err
 
 void velumo::updateFontList() {
     fontlist.clear();
-    const QString folder = qtext(systemfolder + "fonts/");
+    const QString folder = qpath(systemfolder + "fonts/");
     QDir dir(folder);
     if (!dir.exists()) QDir().mkdir(folder);
     // Hidden ones too, files and folders alike, by name regardless of case (the order a user
     // looks for a font in; this file system's own order is no order).
     dir.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : dir.entryList()) fontlist.push_back(latin1(name));
+    for (const QString& name : dir.entryList()) fontlist.push_back(localpath(name));
     passFontListToEditor();
 }
 

@@ -17,6 +17,7 @@
 #include "generator/kveffectdata.h"
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
+#include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 #include "shell/model/kvmail.h"
 #include "shell/model/kvmailsender.h"
@@ -106,7 +107,7 @@ void velumo::emailflashitemActionPerformed() {
 void velumo::browseflashfilefieldActionPerformed() {
     platform::FileRequest request;
     request.title = openfiletitle;
-    request.folder = qtext(workfolder);
+    request.folder = qpath(workfolder);
     request.patterns = {"*.swf"};
     const QString chosen = platform::dialogs().openFile(SendMailDialog, request);
     if (!chosen.isEmpty()) emailflashfilefield->setText(chosen);
@@ -155,7 +156,7 @@ void velumo::sendemailbuttonActionPerformed() {
         return;
     }
 
-    const std::string path = latin1(emailflashfilefield->text());
+    const std::string path = localpath(emailflashfilefield->text());
     const std::optional<std::string> movie = kvutil::readFileLocal(path);
     if (!movie) {
         showErrorMessage("Error! The file " + path + " could not be read (" + kvutil::lastFileError() + ").");
@@ -191,7 +192,7 @@ void velumo::sendemailbuttonActionPerformed() {
     kvmail::message message;
     message.from = *sender;
     message.subject = "Flash e-mail from " + sendertext;
-    message.filename = latin1(QFileInfo(qtext(path)).fileName());
+    message.filename = latin1(QFileInfo(qpath(path)).fileName());
     message.movie = *movie;
     message.page = page;
     for (const std::string& recipient : recipients) {

@@ -15,6 +15,7 @@
 #include "generator/kveffectdata.h"
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
+#include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 #include "shell/model/kvprojectfiles.h"
 #include "shell/velumo.h"
@@ -34,7 +35,8 @@ std::string velumo::templatesFolder() const { return systemfolder + "templates/"
 
 void velumo::showProject(const std::string& applettype, const std::string& filename) {
     innermessagelabel->hide();
-    shell->setWindowTitle(qtext(kvprojectfiles::windowTitle(programname, applettype, filename)));
+    // The file name is the file system's, the rest a text.
+    shell->setWindowTitle(qtext(kvprojectfiles::windowTitle(programname, applettype, "")) + qpath(filename));
     saveasitem->setEnabled(true);
 }
 
@@ -45,7 +47,7 @@ void velumo::openNewFile(const std::string& systemname) {
     const kvprojectfiles::newproject plan = kvprojectfiles::planNewProject(templates, systemname);
 
     const std::string asked = systemname + "1" + plan.extension;
-    if (QFileInfo::exists(qtext(workfolder + asked)) &&
+    if (QFileInfo::exists(qpath(workfolder + asked)) &&
         !platform::dialogs().okCancel(
             shell, "Overwrite file",
             qtext("A file " + asked + " already exists in your work folder. Do you want to overwrite it?")))
@@ -84,10 +86,10 @@ void velumo::openNewFile(const std::string& systemname) {
 void velumo::openexistingfileitemActionPerformed() {
     platform::FileRequest request;
     request.title = openfiletitle;
-    request.folder = qtext(workfolder);
+    request.folder = qpath(workfolder);
     request.patterns = {"*.swf", "*.js", "*.prm"};
     const QString chosen = platform::dialogs().openFile(shell, request);
-    if (!chosen.isEmpty()) openExistingFile(latin1(chosen));
+    if (!chosen.isEmpty()) openExistingFile(localpath(chosen));
 }
 
 void velumo::openExistingFile(const std::string& path) {
@@ -129,10 +131,10 @@ void velumo::openExistingFile(const std::string& path) {
 bool velumo::setupPEQDialog(const std::string& definitions, const std::string& data, const std::string&,
                             const std::string& applettype, const std::string& folder) {
     std::vector<std::string> files;
-    QDir dir(qtext(folder));
+    QDir dir(qpath(folder));
     dir.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     dir.setSorting(QDir::Unsorted);
-    for (const QString& name : dir.entryList()) files.push_back(latin1(name));
+    for (const QString& name : dir.entryList()) files.push_back(localpath(name));
     try {
         if (conf->setProject(files, definitions, data, applettype, appletconfiguration, systemfolder, folder,
                              templatesFolder())) {
@@ -153,12 +155,12 @@ void velumo::saveasitemActionPerformed() {
     const kvprojectfiles::savename proposal = kvprojectfiles::proposeSaveName(conf->getAppletFileName(), applettype);
     platform::FileRequest request;
     request.title = "Save As...";
-    request.folder = qtext(savefolder);
-    request.fileName = qtext(proposal.filename);
+    request.folder = qpath(savefolder);
+    request.fileName = qpath(proposal.filename);
     request.patterns = {qtext(proposal.filter)};
     const QString chosen = platform::dialogs().saveFile(shell, request);
     if (chosen.isEmpty()) return;
-    const std::string path = latin1(chosen);
+    const std::string path = localpath(chosen);
     savefolder = kvprojectfiles::folderOf(path);
     saveFileAs(savefolder, path.substr(savefolder.size()));
 }
@@ -168,7 +170,7 @@ void velumo::saveFileAs(const std::string& folder, const std::string& filename) 
         showErrorMessage("Error! You must select a file!");
         return;
     }
-    if (QFileInfo::exists(qtext(folder + filename)) &&
+    if (QFileInfo::exists(qpath(folder + filename)) &&
         !platform::dialogs().okCancel(
             shell, "Overwrite file",
             qtext("A file " + filename +

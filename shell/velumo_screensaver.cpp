@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include "platform/Dialogs.h"
+#include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 #include "platform/ScreensaverBuilder.h"
 #include "shell/kvdialogwindow.h"
@@ -70,8 +71,8 @@ void velumo::defineScreensaverDialog() {
 void velumo::screensaveritemActionPerformed() {
     createscreensavercheckbox->setChecked(createscreensaver);
     if (screensaverextension) screensaverextensioncombo->setEditText(qtext(*screensaverextension));
-    screensaverreadmefilefield->setText(qtext(screensaverreadmepath));
-    screensaveraboutfilefield->setText(qtext(screensaveraboutpath));
+    screensaverreadmefilefield->setText(qpath(screensaverreadmepath));
+    screensaveraboutfilefield->setText(qpath(screensaveraboutpath));
     ScreensaverDialog->show();
     ScreensaverDialog->raise();
     ScreensaverDialog->activateWindow();
@@ -80,7 +81,7 @@ void velumo::screensaveritemActionPerformed() {
 void velumo::chooseScreensaverFile(QLineEdit* field) {
     platform::FileRequest request;
     request.title = openfiletitle;
-    request.folder = qtext(workfolder);
+    request.folder = qpath(workfolder);
     request.patterns = {"*.txt", "*.rtf"};
     const QString chosen = platform::dialogs().openFile(ScreensaverDialog, request);
     if (!chosen.isEmpty()) field->setText(chosen);
@@ -94,8 +95,8 @@ void velumo::screensaverokbuttonActionPerformed() {
     }
     createscreensaver = createscreensavercheckbox->isChecked();
     screensaverextension = extension;
-    screensaverreadmepath = latin1(screensaverreadmefilefield->text());
-    screensaveraboutpath = latin1(screensaveraboutfilefield->text());
+    screensaverreadmepath = localpath(screensaverreadmefilefield->text());
+    screensaveraboutpath = localpath(screensaveraboutfilefield->text());
     ScreensaverDialog->hide();
     saveSettings();
 }

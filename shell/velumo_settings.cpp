@@ -10,6 +10,7 @@
 
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
+#include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 #include "platform/SecretStore.h"
 #include "shell/model/kvsettings.h"
@@ -151,7 +152,7 @@ void velumo::saveSettings() {
 void velumo::settingsitemActionPerformed() {
     usedefaultbrowsercheckbox->setChecked(usedefaultbrowser);
     browserkillcheckbox->setChecked(browserkill);
-    if (browserpath) browserpathfield->setText(qtext(*browserpath));
+    if (browserpath) browserpathfield->setText(qpath(*browserpath));
     if (smtpserver) smtpserverfield->setText(qtext(*smtpserver));
     if (smtpusername) smtpusernamefield->setText(qtext(*smtpusername));
     if (smtppassword) smtppasswordfield->setText(qtext(*smtppassword));
@@ -164,7 +165,7 @@ void velumo::okbuttonActionPerformed() {
     SettingsDialog->hide();
     usedefaultbrowser = usedefaultbrowsercheckbox->isChecked();
     browserkill = browserkillcheckbox->isChecked();
-    browserpath = latin1(browserpathfield->text());
+    browserpath = localpath(browserpathfield->text());
     smtpserver = latin1(smtpserverfield->text());
     smtpusername = latin1(smtpusernamefield->text());
     smtppassword = latin1(smtppasswordfield->text());
@@ -182,7 +183,7 @@ void velumo::usedefaultbrowsercheckboxActionPerformed() {
 void velumo::searchbrowserpathbuttonActionPerformed() {
     platform::FileRequest request;
     request.title = openfiletitle;
-    request.folder = qtext(workfolder);
+    request.folder = qpath(workfolder);
 #ifdef Q_OS_WIN
     request.patterns = {"*.exe"};
 #else

@@ -13,6 +13,26 @@ constexpr const char* crlf = "\r\n";
 // Effect data is outside input: the page escapes it as every page does.
 std::string escaped(std::string_view text) { return kvhtmlescape::escaped(text); }
 
+// A file name where the page uses it as an address: each byte beyond the plain letters, digits
+// and "-_.~" percent-encoded once, so a name such as "été.swf" in the file system's bytes is
+// found whatever code page the browser reads the page in.
+std::string address(std::string_view name) {
+    static const char* const hexdigits = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out += ch;
+        } else {
+            out += '%';
+            out += hexdigits[c >> 4];
+            out += hexdigits[c & 0xF];
+        }
+    }
+    return out;
+}
+
 std::string shown(const std::optional<std::string>& value) { return value ? escaped(*value) : "null"; }
 
 std::optional<std::string> orDefault(std::optional<std::string> value, const char* def) {
@@ -34,7 +54,7 @@ kvhtmlpage::movieparameters kvhtmlpage::movieParameters(const kveffectdata& valu
 }
 
 std::string kvhtmlpage::movieTags(const std::string& name, const movieparameters& p) {
-    const std::string movie = escaped(name), width = shown(p.width), height = shown(p.height),
+    const std::string movie = address(name), width = shown(p.width), height = shown(p.height),
                       quality = shown(p.quality), mode = shown(p.mode), colour = shown(p.colour);
     std::string t;
     t += std::string("<OBJECT classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" codebase=\"") +
@@ -60,7 +80,7 @@ std::string kvhtmlpage::embeddingTags(const std::string& applettype, const std::
                                       const kveffectdata& values) {
     if (applettype == "FLASH") return movieTags(name, movieParameters(values));
     if (applettype == "JAVASCRIPT")
-        return "<SCRIPT language=\"JavaScript\" src=\"" + escaped(name) + "\">" + crlf + "</SCRIPT>";
+        return "<SCRIPT language=\"JavaScript\" src=\"" + address(name) + "\">" + crlf + "</SCRIPT>";
     return {};
 }
 

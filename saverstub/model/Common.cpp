@@ -56,9 +56,15 @@ std::string writeMovie(const std::string& folder, const std::string& saverName, 
     return {};
 }
 
-// The saver's name for its temporary movie: the player opens the movie by a name in the file
-// system's encoding (UTF-8), so bytes that are no UTF-8 (a name in 8-bit text) become "_".
-std::string movieNameOf(const std::string& saverName) {
+bool isPrivateFolder(const std::string& folder) {
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+std::string fileNameOf(const std::string& saverName) {
     std::string out;
     for (std::size_t i = 0; i < saverName.size();) {
         const auto c = static_cast<unsigned char>(saverName[i]);
@@ -76,14 +82,6 @@ std::string movieNameOf(const std::string& saverName) {
     }
     return out;
 }
-
-bool isPrivateFolder(const std::string& folder) {
-    struct stat st {};
-    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 077) == 0;
-}
-
-}  // namespace
 
 std::string saverNameOf(const std::string& programPath) {
     std::error_code ec;
@@ -124,7 +122,7 @@ Package LoadPackage(const std::string& programPath, const std::string& tempFolde
     p.WatermarkPicture = std::move(c.pictureBytes);
     p.damage = std::move(c.damage);
     if (c.movieFieldReached && !tempFolder.empty()) {
-        const std::string name = movieNameOf(p.SaverName);
+        const std::string name = fileNameOf(p.SaverName);
         p.MovieFileName = tempFolder + name + ".tmp";
         if (!c.movie.empty()) p.MovieFileName = writeMovie(tempFolder, name, c.movie);
     }

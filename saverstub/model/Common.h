@@ -26,6 +26,10 @@ struct Package {
 
 // The program's name as its folder lists it, without the extension (from the last ".").
 std::string saverNameOf(const std::string& programPath);
+// The saver's name for the files named after it (its temporary movie, its uninstall script, its
+// desktop launcher): the programs that open them take names in the file system's encoding
+// (UTF-8), so bytes that are no UTF-8 (a name in 8-bit text) become "_".
+std::string fileNameOf(const std::string& saverName);
 
 // A folder that only this user can enter, for the temporary movie: `base` + "velumo-saverstub-"
 // + the user's number, made with mode 0700; when that name holds anything else (a link, a folder

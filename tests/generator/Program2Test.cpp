@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -107,15 +108,25 @@ TEST(Program2Test, TextTooLongForOneRecordIsPushedInPieces) {
     p.apply(ctx);
     auto decoded = SwfCheck::checkActions(p.bytes());
     ASSERT_TRUE(decoded.ok) << decoded.error;
+    // Pieces that processing leaves too long for where they stand are read from a variable.
     std::vector<std::string> stack;
+    std::map<std::string, std::string> variables;
     for (const Json& a : decoded.actions().items()) {
         if (a["action"].str() == "Push") {
             stack.push_back(a["values"][0]["value"].str());
-        } else if (a["action"].str() == "StringAdd") {
+        } else if (a["action"].str() == "StringAdd" || a["action"].str() == "SetVariable") {
             ASSERT_GE(stack.size(), 2u);
             const std::string right = stack.back();
             stack.pop_back();
-            stack.back() += right;
+            if (a["action"].str() == "StringAdd") {
+                stack.back() += right;
+            } else {
+                variables[stack.back()] = right;
+                stack.pop_back();
+            }
+        } else if (a["action"].str() == "GetVariable") {
+            ASSERT_GE(stack.size(), 1u);
+            stack.back() = variables[stack.back()];
         }
     }
     EXPECT_EQ(stack, std::vector<std::string>{text});

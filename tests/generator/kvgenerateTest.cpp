@@ -243,7 +243,7 @@ TEST_F(GeneratorTest, MovieAreaAndVariableHolderLookups) {
 }
 
 // The variables a straight-line script sets, as a player computes them: pushed strings, joined by
-// StringAdd, stored by SetVariable.
+// StringAdd, stored by SetVariable and read back by GetVariable.
 std::map<std::string, std::string> variablesSet(const SwfCheck::Result& decoded) {
     std::map<std::string, std::string> set;
     std::vector<std::string> stack;
@@ -263,6 +263,9 @@ std::map<std::string, std::string> variablesSet(const SwfCheck::Result& decoded)
         } else if (action == "SetVariable") {
             const std::string value = pop();
             set[pop()] = value;
+        } else if (action == "GetVariable") {
+            const std::string name = pop();
+            stack.push_back(set.count(name) ? set[name] : std::string());
         }
     }
     return set;

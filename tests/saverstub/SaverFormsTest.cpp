@@ -526,21 +526,25 @@ TEST_F(SaverForms, desktopStandInUsesTheDesktopsOwnFolder) {
 }
 
 // A saver installed under a name beyond ASCII uninstalls: its script is written beside it and
-// run under the name the file system lists, and removes the program.
+// run under a name the file system lists, and removes the program. The name may be UTF-8 (as a
+// file chooser gives it) or 8-bit text (as older generations wrote it, bytes that are no UTF-8).
 TEST_F(SaverForms, uninstallRemovesASaverNamedBeyondAscii) {
     DesktopSaverSystem desktop(root + "/data");
-    const std::string name = "\xC3\xA9t\xC3\xA9";
     std::filesystem::create_directories(root + "/programs");
-    const std::string program = root + "/programs/" + name + ".scr";
-    std::ofstream(program) << "x";
-    package.SaverName = name;
-    dialogs.answer(true);
-    ASSERT_TRUE(uninstall(program, package, desktop));
-    const std::string script = root + "/programs/" + desktop.uninstallScriptName(name);
-    for (int i = 0; i < 200 && (std::filesystem::exists(program) || std::filesystem::exists(script)); ++i)
-        QThread::msleep(50);
-    EXPECT_FALSE(std::filesystem::exists(program));
-    EXPECT_FALSE(std::filesystem::exists(script));
+    for (const std::string name : {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9 \xFC"}) {
+        SCOPED_TRACE(name);
+        const std::string program = root + "/programs/" + name + ".scr";
+        std::ofstream(program) << "x";
+        package.SaverName = name;
+        dialogs.answer(true);
+        ASSERT_TRUE(uninstall(program, package, desktop));
+        const std::string script = root + "/programs/" + desktop.uninstallScriptName(name);
+        ASSERT_TRUE(std::filesystem::exists(script) || !std::filesystem::exists(program));
+        for (int i = 0; i < 200 && (std::filesystem::exists(program) || std::filesystem::exists(script)); ++i)
+            QThread::msleep(50);
+        EXPECT_FALSE(std::filesystem::exists(program));
+        EXPECT_FALSE(std::filesystem::exists(script));
+    }
 }
 
 // Each mode's main form ends the program when it closes, also the wizard that installing has

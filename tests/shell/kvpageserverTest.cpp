@@ -94,6 +94,36 @@ TEST_F(kvpageserverTest, servesFilesOfItsFoldersWithTheirTypes) {
     EXPECT_EQ(head.find("<p>"), std::string::npos);
 }
 
+// Folders and files named beyond ASCII (the file system's UTF-8 bytes) are served, and their
+// addresses percent-encode each byte of the name once.
+TEST_F(kvpageserverTest, namesBeyondAsciiAreEncodedOnceAndServed) {
+    const std::string folder = root +
+                               "Donn\xC3\xA9"
+                               "es/";
+    ASSERT_TRUE(QDir().mkpath(qpath(folder + "\xC3\xA9t\xC3\xA9")));
+    struct Case {
+        std::string file;
+        const char* encoded;
+    } cases[] = {
+        {"page.html", "page.html"},
+        {"\xC3\xA9.html", "%C3%A9.html"},
+        {"\xC3\xA9t\xC3\xA9/\xC3\xBC"
+         "berall.swf",
+         "%C3%A9t%C3%A9/%C3%BCberall.swf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoded);
+        ASSERT_TRUE(kvutil::saveFile(folder + c.file, "body of " + c.file));
+        const std::optional<std::string> address = server.address(folder, c.file);
+        ASSERT_TRUE(address);
+        EXPECT_EQ(*address,
+                  "http://127.0.0.1:" + std::to_string(server.port()) + "/" + server.token() + "/0/" + c.encoded);
+        const std::string answer = get(server.port(), address->substr(address->find('/', 7)));
+        EXPECT_EQ(status(answer), 200) << answer;
+        EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "body of " + c.file);
+    }
+}
+
 TEST_F(kvpageserverTest, nothingOutsideItsFoldersNorWithoutTheTokenNorOtherMethods) {
     ASSERT_TRUE(server.address(root + "pages/", "index.html"));
     const std::string t = "/" + server.token();

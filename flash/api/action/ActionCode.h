@@ -6,6 +6,7 @@ namespace flash {
 enum ActionCode : int {
     ACTION_END = 0x00,
     ACTION_GET_VARIABLE = 0x1C,
+    ACTION_SET_VARIABLE = 0x1D,
     ACTION_DEFINE_LOCAL = 0x3C,
     ACTION_NEW_OBJECT = 0x40,
     ACTION_SET_MEMBER = 0x4F,

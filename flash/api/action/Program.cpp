@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "flash/api/action/ActionCode.h"
@@ -63,6 +64,8 @@ void failBranch(const Record& r, long long target) {
 // The longest piece of one string that a push record holds: room is left for its type byte and
 // terminator within the record's 16-bit length.
 constexpr int kMaxPushedPiece = 65000;
+// A text this long read from a variable costs little more than it standing in place.
+constexpr int kShortText = 256;
 constexpr int kStringAdd = 0x21;
 
 // Where to cut a long string so that no piece ends inside a multi-byte UTF-8 sequence (movies
@@ -121,12 +124,91 @@ void pushInPieces(FlashBuffer& out, std::string_view s) {
     }
 }
 
-// Push data is rebuilt value by value only when a "{" appears in it; otherwise it is copied. The
-// values keep their order on the stack; when substitution makes them too long for one record
-// they are spread over several, and a single string too long for any record is pushed in pieces.
-void rewritePush(FlashBuffer& body, FlashBuffer& out, const Record& r, Context& ctx) {
+// Texts that substitution made too long to stand where they were: each is set once, as a
+// variable, at the start of the program, and read from that variable where it stood. So the
+// records around it keep their size, and with them the branches over it and the function bodies
+// holding it. The name follows from the text, so two programs of one timeline never give one
+// name two values.
+class HoistedTexts {
+public:
+    const std::string& add(std::string value) {
+        uint64_t h = 1469598103934665603ull;
+        for (char c : value) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        std::string name = "__longtext_";
+        for (int shift = 60; shift >= 0; shift -= 4) name += "0123456789abcdef"[(h >> shift) & 0xF];
+        auto [it, added] = values_.try_emplace(std::move(name), std::move(value));
+        if (added) order_.push_back(&*it);
+        return it->first;
+    }
+    // Pushes the variable's value.
+    static void read(FlashBuffer& out, const std::string& name) {
+        Program::writeStringPush(out, name);
+        out.writeByte(ACTION_GET_VARIABLE);
+    }
+    // The program with the texts set before its first action: branches are relative, so
+    // putting code in front moves none of them.
+    FlashBuffer prepend(const FlashBuffer& program) const {
+        FlashBuffer out(program.getSize() + 64);
+        for (const auto* entry : order_) {
+            Program::writeStringPush(out, entry->first);
+            Program::writeStringPush(out, entry->second);
+            out.writeByte(ACTION_SET_VARIABLE);
+        }
+        out.writeFOB(program);
+        return out;
+    }
+    bool empty() const { return order_.empty(); }
+
+private:
+    std::map<std::string, std::string> values_;
+    std::vector<const std::pair<const std::string, std::string>*> order_;
+};
+
+// Pool entries read from their variable, by index.
+using SpilledConstants = std::map<int, std::string>;
+
+// The pool with its entries substituted. When they no longer fit the record's 16-bit length, the
+// longest go to variables (their slots keep an empty text, so the other indices stay) until
+// the rest fit.
+void rewriteConstantPool(FlashBuffer& body, FlashBuffer& out, const Record& r, Context& ctx, HoistedTexts& hoisted,
+                         SpilledConstants& spilled) {
+    spilled.clear();
+    const int count = body.getUWord();
+    std::vector<std::string> entries;
+    long long size = 2;
+    for (int i = 0; i < count; ++i) {
+        checkInside(body, r);
+        entries.push_back(ctx.apply(body.getString()));
+        size += static_cast<long long>(entries.back().size()) + 1;
+    }
+    checkInside(body, r);
+    if (size > kMaxSize) {
+        std::vector<int> byLength(entries.size());
+        for (std::size_t i = 0; i < byLength.size(); ++i) byLength[i] = static_cast<int>(i);
+        std::stable_sort(byLength.begin(), byLength.end(), [&](int a, int b) {
+            return entries[static_cast<size_t>(a)].size() > entries[static_cast<size_t>(b)].size();
+        });
+        for (int i : byLength) {
+            if (size <= kMaxSize) break;
+            size -= static_cast<long long>(entries[static_cast<size_t>(i)].size());
+            spilled[i] = hoisted.add(std::move(entries[static_cast<size_t>(i)]));
+            entries[static_cast<size_t>(i)].clear();
+        }
+    }
+    Program::writeLength(out, r.code, size);
+    out.writeWord(count);
+    for (const std::string& e : entries) out.writeStringZ(e);
+}
+
+// Push data is rebuilt value by value only when a "{" appears in it or a pool entry went to a
+// variable; otherwise it is copied. The values keep their order on the stack; when substitution
+// makes them too long for one record they are spread over several, and a single string too long
+// for any record, like a pool entry that went to a variable, is read from its variable.
+void rewritePush(FlashBuffer& body, FlashBuffer& out, const Record& r, Context& ctx, HoistedTexts& hoisted,
+                 const SpilledConstants& spilled, int hoistFrom) {
     const int len = r.next - r.dataStart;
-    if (!hasBrace(body.bytes().subspan(static_cast<size_t>(r.dataStart), static_cast<size_t>(len)))) {
+    if (spilled.empty() &&
+        !hasBrace(body.bytes().subspan(static_cast<size_t>(r.dataStart), static_cast<size_t>(len)))) {
         out.writeByte(r.code);
         out.writeWord(len);
         out.writeArray(body.getBuf(), r.dataStart, len);
@@ -138,13 +220,29 @@ void rewritePush(FlashBuffer& body, FlashBuffer& out, const Record& r, Context& 
         if (type == PUSH_STRING) {
             const std::string s = ctx.apply(body.getString());
             checkInside(body, r);
-            if (static_cast<long long>(s.size()) + 2 > kMaxPushedPiece) {
+            if (static_cast<long long>(s.size()) + 2 > hoistFrom) {
                 flushPush(out, data);
-                pushInPieces(out, s);
+                HoistedTexts::read(out, hoisted.add(s));
             } else {
                 if (data.getSize() + static_cast<long long>(s.size()) + 2 > kMaxSize) flushPush(out, data);
                 data.writeByte(type);
                 data.writeStringZ(s);
+            }
+            continue;
+        }
+        if ((type == 8 || type == 9) && !spilled.empty()) {
+            if ((type == 8 ? 1 : 2) > r.next - body.getPos()) throwReadPastEnd(body.getPos(), type - 7, r.next);
+            const int index = type == 8 ? body.getUByte() : body.getUWord();
+            if (auto it = spilled.find(index); it != spilled.end()) {
+                flushPush(out, data);
+                HoistedTexts::read(out, it->second);
+            } else {
+                if (data.getSize() + 3 > kMaxSize) flushPush(out, data);
+                data.writeByte(type);
+                if (type == 8)
+                    data.writeByte(index);
+                else
+                    data.writeWord(index);
             }
             continue;
         }
@@ -239,12 +337,26 @@ void Program::resolveForwardReferences(ForwardRefs& refs, FlashBuffer& out) cons
 }
 
 void Program::apply(Context& ctx) {
+    // Texts too long for one record stand in variables. Should the others still push a branch,
+    // or a function body, past its 16-bit field, every longer substituted text goes to a
+    // variable too, so that each leaves only a few bytes where it stood.
+    try {
+        body = rewritten(ctx, kMaxPushedPiece);
+    } catch (const QEException&) {
+        body = rewritten(ctx, kShortText);
+    }
+    body.setPos(0);
+}
+
+FlashBuffer Program::rewritten(Context& ctx, int hoistFrom) {
     const int n = body.getSize();
     // New position of the action that started at each old position; -1 while forward words
     // wait for it. Positions inside records keep 0, so a stray branch lands on the first action.
     std::vector<int32_t> table(static_cast<size_t>(n), 0);
     FlashBuffer out(n + 10);
     ForwardRefs pending;
+    HoistedTexts hoisted;
+    SpilledConstants spilled;  // of the pool last passed
 
     // Reserves the word at the output cursor for a distance to the action at old position target.
     auto forward = [&](const Record& r, long long target, int maxDistance) {
@@ -265,10 +377,7 @@ void Program::apply(Context& ctx) {
         Record r = readRecord(body);
         if (r.code != ACTION_PUSH) out.writeByte(r.code);  // a push may become several records
         switch (r.code) {
-            case ACTION_END:
-                body = std::move(out);
-                body.setPos(0);
-                return;
+            case ACTION_END: return hoisted.empty() ? std::move(out) : hoisted.prepend(out);
             case ACTION_GOTO_FRAME:
                 out.writeWord(2);
                 out.writeWord(body.getUWord());
@@ -283,19 +392,7 @@ void Program::apply(Context& ctx) {
                 out.writeStringZ(target);
                 break;
             }
-            case ACTION_CONSTANT_POOL: {
-                int count = body.getUWord();
-                FlashBuffer pool(r.next - r.dataStart + 10);
-                pool.writeWord(count);
-                for (int i = 0; i < count; ++i) {
-                    checkInside(body, r);
-                    copyString(body, pool, &ctx);
-                }
-                checkInside(body, r);
-                writeRecordLength(out, r, pool.getSize());
-                out.writeFOB(pool);
-                break;
-            }
+            case ACTION_CONSTANT_POOL: rewriteConstantPool(body, out, r, ctx, hoisted, spilled); break;
             case ACTION_WAIT_FOR_FRAME:
                 out.writeWord(3);
                 out.writeWord(body.getUWord());
@@ -314,7 +411,7 @@ void Program::apply(Context& ctx) {
                 out.writeWord(1);
                 out.writeByte(body.getUByte());
                 break;
-            case ACTION_PUSH: rewritePush(body, out, r, ctx); break;
+            case ACTION_PUSH: rewritePush(body, out, r, ctx, hoisted, spilled, hoistFrom); break;
             case ACTION_JUMP:
             case ACTION_IF: {
                 out.writeWord(2);

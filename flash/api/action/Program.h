@@ -16,8 +16,9 @@ namespace flash {
 // rewrites the strings and recomputes every branch that the longer or shorter strings move.
 //
 // Action bytes come from movies users open, so every read stays inside the record it belongs to
-// and inside the list; a record or branch that no longer fits its 16-bit field after
-// substitution raises QEException rather than being written wrapped.
+// and inside the list. Texts that substitution makes too long for where they stand are set as
+// variables before the first action and read from them; a record or branch that still does not
+// fit its 16-bit field raises QEException rather than being written wrapped.
 class Program : public FlashObject {
 public:
     // A branch or block size waiting for the action it points at to be rewritten.
@@ -63,6 +64,12 @@ public:
 protected:
     explicit Program(int capacity) : body(capacity) {}
 
+private:
+    // The body substituted and relocated; pushed texts longer than hoistFrom bytes are set as
+    // variables before the first action and read from them where they stood.
+    FlashBuffer rewritten(Context& ctx, int hoistFrom);
+
+protected:
     FlashBuffer body;
 };
 

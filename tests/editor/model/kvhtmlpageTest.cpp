@@ -55,6 +55,19 @@ TEST(kvhtmlpage, valuesCannotAddElements) {
     EXPECT_NE(page.find("working folder /w&lt;x&gt;/, but"), std::string::npos) << page;
 }
 
+// The page names the movie or script by its file name, the file system's bytes: each byte beyond
+// plain letters and digits is percent-encoded once, whatever code page the browser reads in.
+TEST(kvhtmlpage, theFileIsAddressedByItsBytesEncodedOnce) {
+    const std::string movie = kvhtmlpage::embeddingTags("FLASH", "\xC3\xA9t\xC3\xA9 1.swf", values(""));
+    EXPECT_NE(movie.find("VALUE=\"%C3%A9t%C3%A9%201.swf\""), std::string::npos) << movie;
+    EXPECT_NE(movie.find("src=\"%C3%A9t%C3%A9%201.swf\""), std::string::npos) << movie;
+    const std::string script = kvhtmlpage::embeddingTags("JAVASCRIPT",
+                                                         "\xC3\xBC"
+                                                         "berall.js",
+                                                         values(""));
+    EXPECT_NE(script.find("src=\"%C3%BCberall.js\""), std::string::npos) << script;
+}
+
 TEST(kvhtmlpage, replaceCharactersEscapesTags) {
     EXPECT_EQ(kvhtmlpage::replaceCharacters("<a href=\"x\">b</a>"), "&lt;a href=\"x\"&gt;b&lt;/a&gt;");
 }

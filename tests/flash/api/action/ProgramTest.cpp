@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -206,9 +207,83 @@ TEST(ProgramTest, RewriteAlsoShrinks) {
     EXPECT_EQ(out, hex("9D 02 00 09 00 96 06 00 00 'abcd'0 06 00"));
 }
 
+// What a player does with the few records these tests use: pushes (strings, constants and
+// booleans; other values as their type), the constant pool, StringAdd, Set/GetVariable, Jump and
+// a function definition, whose body runs at once (each test program calls it once).
+struct Run {
+    std::vector<std::string> stack;
+    std::map<std::string, std::string> vars;
+};
+
+Run run(const Bytes& b) {
+    Run m;
+    std::vector<std::string> pool;
+    const auto pop = [&] {
+        EXPECT_FALSE(m.stack.empty());
+        std::string top = m.stack.empty() ? std::string() : m.stack.back();
+        if (!m.stack.empty()) m.stack.pop_back();
+        return top;
+    };
+    const auto word = [&](size_t at) { return b.at(at) | b.at(at + 1) << 8; };
+    const auto str = [&](size_t& at) {
+        std::string out;
+        while (b.at(at) != 0) out += static_cast<char>(b[at++]);
+        ++at;
+        return out;
+    };
+    for (size_t p = 0, steps = 0; p < b.size() && b[p] != 0 && ++steps < 10000;) {
+        const int code = b[p];
+        const size_t data = p + (code >= 0x80 ? 3 : 1), next = data + (code >= 0x80 ? word(p + 1) : 0);
+        size_t at = data;
+        switch (code) {
+            case 0x88:
+                pool.clear();
+                at += 2;
+                for (int n = word(data); n > 0; --n) pool.push_back(str(at));
+                break;
+            case 0x96:
+                while (at < next) {
+                    const int type = b[at++];
+                    if (type == 0)
+                        m.stack.push_back(str(at));
+                    else if (type == 5)
+                        m.stack.push_back(b[at++] ? "true" : "false");
+                    else if (type == 8 || type == 9) {
+                        const size_t i = type == 8 ? b[at] : static_cast<size_t>(word(at));
+                        at += type == 8 ? 1 : 2;
+                        m.stack.push_back(i < pool.size() ? pool[i] : "?");
+                    } else {
+                        m.stack.push_back("type " + std::to_string(type));
+                        at += type == 7 || type == 1 ? 4 : type == 6 ? 8 : type == 4 ? 1 : 0;
+                    }
+                }
+                break;
+            case 0x21: {
+                const std::string right = pop();
+                m.stack.push_back(pop() + right);
+                break;
+            }
+            case 0x1D: {
+                const std::string value = pop();
+                m.vars[pop()] = value;
+                break;
+            }
+            case 0x1C: {
+                const std::string name = pop();
+                m.stack.push_back(m.vars.count(name) ? m.vars[name] : "");
+                break;
+            }
+            case 0x99: p = next + static_cast<size_t>(static_cast<int16_t>(word(data))); continue;
+            case 0x9B: p = next; continue;  // the body follows the record
+        }
+        p = next;
+    }
+    return m;
+}
+
 // Values that substitution makes too long for one push record are spread over several, and a
-// string too long for any record is pushed in pieces that StringAdd joins: a player ends up with
-// the same stack. (The independent decoder reads the result; the stack is computed from it.)
+// string too long for any record is read from a variable set before the first action: a player
+// ends up with the same stack. (The independent decoder reads every result.)
 TEST(ProgramTest, PushesThatOutgrowOneRecordAreSpreadAndJoined) {
     const std::string big(40000, 'x'), huge(150000, 'y');
     struct {
@@ -216,54 +291,61 @@ TEST(ProgramTest, PushesThatOutgrowOneRecordAreSpreadAndJoined) {
         const char* in;
         std::vector<std::string> stack;
     } cases[] = {
-        {"two long values", "96 0F 00 00 '{v}'0 00 '{v}'0 07 05 00 00 00 00", {big, big, "5"}},
+        {"two long values", "96 0F 00 00 '{v}'0 00 '{v}'0 07 05 00 00 00 00", {big, big, "type 7"}},
         {"one value beyond a record", "96 0D 00 00 'a'0 00 '{h}'0 05 01 00 'b'0 00", {"a", huge, "true", "b"}},
     };
+    std::vector<Bytes> all;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Program p(hex(c.in));
         Values ctx{{"v", big}, {"h", huge}};
         p.apply(ctx);
-        const Bytes out(p.bytes().begin(), p.bytes().end());
-        auto decoded = SwfCheck::checkActions(out);
-        ASSERT_TRUE(decoded.ok) << decoded.error;
-        std::vector<std::string> stack;
-        for (const Json& a : decoded.actions().items()) {
-            if (a["action"].str() == "StringAdd") {
-                ASSERT_GE(stack.size(), 2u);
-                const std::string right = stack.back();
-                stack.pop_back();
-                stack.back() += right;
-            } else if (a["action"].str() == "Push") {
-                for (const Json& v : a["values"].items()) {
-                    const Json& value = v["value"];
-                    stack.push_back(value.type() == Json::Type::String ? value.str()
-                                    : value.type() == Json::Type::Bool ? (value.boolean() ? "true" : "false")
-                                                                       : std::to_string(value.integer()));
-                }
-            }
-        }
-        EXPECT_EQ(stack, c.stack);
+        all.emplace_back(p.bytes().begin(), p.bytes().end());
+        EXPECT_EQ(run(all.back()).stack, c.stack);
     }
+    expectDecodes(all);
 }
 
-TEST(ProgramTest, FieldsThatOutgrowSixteenBitsRaiseInsteadOfWrapping) {
-    const std::string big(40000, 'x');
+// A constant pool, a branch or a function body that its texts would carry past a 16-bit field
+// keeps them in variables instead, and the program does what it did: each variable below is
+// set to the text its template gave it. Records that hold their strings themselves cannot.
+TEST(ProgramTest, FieldsThatOutgrowSixteenBitsCopeOrRaiseInsteadOfWrapping) {
+    const std::string v(40000, 'v'), w(40000, 'w');
     struct {
         const char* name;
         const char* in;
-    } cases[] = {
-        {"forward branch distance", "99 02 00 08 00 96 05 00 00 '{v}'0 00"},
-        {"backward branch distance", "96 05 00 00 '{v}'0 99 02 00 F3 FF 00"},
-        {"function code size", "9B 05 00 00 00 00 10 00 96 05 00 00 '{v}'0 96 05 00 00 '{v}'0 00"},
-        {"constant pool", "88 0A 00 02 00 '{v}'0 '{v}'0 00"},
-        {"get url", "83 08 00 '{v}'0 '{v}'0 00"},
-        {"set target", "8B 07 00 '{v}{v}'0 00"},
+        std::map<std::string, std::string> vars;
+    } copes[] = {
+        {"constant pool",
+         "88 0C 00 03 00 'a'0 '{v}'0 '{w}'0 96 04 00 08 00 08 01 1D 96 05 00 00 'b'0 08 02 1D 00",
+         {{"a", v}, {"b", w}}},
+        {"forward jump over a text",
+         "99 02 00 0F 00 96 03 00 00 'x'0 96 05 00 00 '{v}'0 1D 96 03 00 00 'y'0 96 05 00 00 '{w}'0 1D 00",
+         {{"y", w}}},
+        {"function body",
+         "9B 06 00 'f'0 00 00 1E 00 96 03 00 00 'x'0 96 05 00 00 '{v}'0 1D 96 03 00 00 'y'0 96 05 00 00 '{w}'0 1D "
+         "96 03 00 00 'z'0 96 03 00 00 'e'0 1D 00",
+         {{"x", v}, {"y", w}, {"z", "e"}}},
     };
-    for (const auto& c : cases) {
+    std::vector<Bytes> all;
+    for (const auto& c : copes) {
         SCOPED_TRACE(c.name);
         Program p(hex(c.in));
-        Values ctx{{"v", big}};
+        Values ctx{{"v", v}, {"w", w}};
+        p.apply(ctx);
+        all.emplace_back(p.bytes().begin(), p.bytes().end());
+        expectBranchesLand(all.back());
+        std::map<std::string, std::string> set = run(all.back()).vars;
+        std::erase_if(set, [](const auto& e) { return e.first.starts_with("__"); });
+        EXPECT_EQ(set, c.vars);
+    }
+    expectDecodes(all);
+
+    const char* raises[] = {"83 08 00 '{v}'0 '{v}'0 00", "8B 07 00 '{v}{v}'0 00"};  // get url, set target
+    for (const char* in : raises) {
+        SCOPED_TRACE(in);
+        Program p(hex(in));
+        Values ctx{{"v", std::string(40000, 'x')}};
         EXPECT_THROW(p.apply(ctx), QEException);
     }
 }
