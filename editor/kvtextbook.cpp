@@ -1,4 +1,5 @@
 #include "editor/kvtextbook.h"
+#include "editor/kvtypedtext.h"
 #include "qtconvert/Latin1.h"
 
 #include <QLabel>
@@ -114,18 +115,18 @@ void kvtextbook::storeShownPage() {
     if (!textarea->document()->isModified() && pages.current() < pages.count()) return;
     const QString text = shownText(*textarea->document());
     pages.storeCurrent(fromShown(text));
-    if (codepage::firstMissing(text).isEmpty())
+    if (kvtypedtext::firstRefused(text).isEmpty())
         typed.erase(pages.current());
     else
         typed[pages.current()] = text;
     textarea->document()->setModified(false);
 }
 
-QString kvtextbook::missingCharacter() const {
+QString kvtextbook::refusedCharacter() const {
     // The shown page counts as the text area has it now, not as it was when last left.
     for (const auto& [index, text] : typed)
-        if (index != pages.current()) return codepage::firstMissing(text);
-    return codepage::firstMissing(textarea->toPlainText());
+        if (index != pages.current()) return kvtypedtext::firstRefused(text);
+    return kvtypedtext::firstRefused(textarea->toPlainText());
 }
 
 void kvtextbook::updateLabel() { pagecountlabel->setText(QString::fromStdString(pages.label())); }

@@ -25,9 +25,9 @@ public:
     // The pages, with the shown page's edits stored first; trailing empty pages included.
     std::vector<std::string> getAllElements();
     void addRow(std::size_t n) { pages.addRow(n); }
-    // The first character, on any page, that the code page lacks (a page holding one keeps its
-    // typed text until it is edited away); empty when there is none.
-    QString missingCharacter() const;
+    // The first character, on any page, that the effect data cannot carry (kvtypedtext; a page
+    // holding one keeps its typed text until it is edited away); empty when there is none.
+    QString refusedCharacter() const;
     void setToolTipText(const std::string& text);
     void setBackground(const QColor& colour);
 

@@ -3,6 +3,7 @@
 #include "editor/kvcolorbutton.h"
 #include "editor/kvfilefield.h"
 #include "editor/kvimagetree.h"
+#include "editor/kvtypedtext.h"
 #include "qtconvert/Latin1.h"
 
 #include <QCheckBox>
@@ -221,7 +222,7 @@ void kvtreefield::updateDatabase() {
 std::string kvtreefield::store(const kvimagetreeitem& node, kvtreefieldmodel::kind k, std::size_t index,
                                const QString& text) {
     const auto key = std::make_tuple(&node, k, index);
-    if (codepage::firstMissing(text).isEmpty())
+    if (kvtypedtext::firstRefused(text).isEmpty())
         typed.erase(key);
     else
         typed[key] = text;
@@ -233,17 +234,17 @@ QString kvtreefield::shown(const kvimagetreeitem& node, kvtreefieldmodel::kind k
     return kept != typed.end() ? kept->second : qtext(data.value(k, index, node.path).text);
 }
 
-QString kvtreefield::missingCharacter() const {
+QString kvtreefield::refusedCharacter() const {
     // The shown node counts as its controls have it now, not as it was when last left.
     for (const auto& [key, text] : typed)
-        if (std::get<0>(key) != lastselecteditem) return codepage::firstMissing(text);
+        if (std::get<0>(key) != lastselecteditem) return kvtypedtext::firstRefused(text);
     if (lastselecteditem != nullptr) {
         for (const QLineEdit* field : textfields)
-            if (QString missing = codepage::firstMissing(field->text()); !missing.isEmpty()) return missing;
+            if (QString refused = kvtypedtext::firstRefused(field->text()); !refused.isEmpty()) return refused;
         for (std::size_t i = 0; i < selectionfields.size(); ++i)
             if (data.registered(kvtreefieldmodel::selection)[i].selectiontype != "0")
-                if (QString missing = codepage::firstMissing(selectionfields[i]->currentText()); !missing.isEmpty())
-                    return missing;
+                if (QString refused = kvtypedtext::firstRefused(selectionfields[i]->currentText()); !refused.isEmpty())
+                    return refused;
     }
     return {};
 }

@@ -53,9 +53,9 @@ public:
 
     // Every node's values, with the shown node's edits stored first.
     kvtreeparameters getParameters();
-    // The first character, at any node, that the code page lacks (such a text keeps what was
-    // typed until it is edited away); empty when there is none.
-    QString missingCharacter() const;
+    // The first character, at any node, that the effect data cannot carry (kvtypedtext; such a
+    // text keeps what was typed until it is edited away); empty when there is none.
+    QString refusedCharacter() const;
 
     // Passed on to the file fields of the sub-parameters.
     void setWorkFolder(const std::string& folder);

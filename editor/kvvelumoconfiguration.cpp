@@ -21,6 +21,7 @@
 #include "editor/kvmainobject.h"
 #include "editor/kvtextbook.h"
 #include "editor/kvtreefield.h"
+#include "editor/kvtypedtext.h"
 #include "editor/kvvelumogeneratorlogdialog.h"
 #include "generator/kveffectdata.h"
 #include "generator/kvutil.h"
@@ -365,9 +366,14 @@ std::string kvvelumoconfiguration::collectEffectData() const {
 }
 
 std::optional<QString> kvvelumoconfiguration::inputProblem() const {
-    const auto unheld = [](const kvcontrolspec& c, const QString& missing) {
-        return "Error! \"" + qtext(c.label) + "\" holds the character \"" + missing + "\" (U+" +
-               QString::number(missing.toUcs4().value(0), 16).toUpper().rightJustified(4, '0') +
+    const auto unheld = [](const kvcontrolspec& c, const QString& refused) {
+        if (refused == QStringLiteral("\""))
+            return "Error! \"" + qtext(c.label) +
+                   QString::fromUtf8(
+                       "\" holds a straight double quote (\"), which the project "
+                       "cannot keep. Please use \u201C and \u201D instead.");
+        return "Error! \"" + qtext(c.label) + "\" holds the character \"" + refused + "\" (U+" +
+               QString::number(refused.toUcs4().value(0), 16).toUpper().rightJustified(4, '0') +
                "), which movies cannot show. Please replace it.";
     };
     for (std::size_t i = 0; i < plan.controls.size() && i < controls.size(); ++i) {
@@ -376,9 +382,9 @@ std::optional<QString> kvvelumoconfiguration::inputProblem() const {
         // Book pages and tree nodes out of sight have no edit widget on screen to look at.
         QString hidden;
         if (auto* b = qobject_cast<kvtextbook*>(controls[i]))
-            hidden = b->missingCharacter();
+            hidden = b->refusedCharacter();
         else if (auto* t = qobject_cast<kvtreefield*>(controls[i]))
-            hidden = t->missingCharacter();
+            hidden = t->refusedCharacter();
         if (!hidden.isEmpty()) return unheld(c, hidden);
         QList<QWidget*> parts = controls[i]->findChildren<QWidget*>();
         parts.prepend(controls[i]);
@@ -394,8 +400,8 @@ std::optional<QString> kvvelumoconfiguration::inputProblem() const {
                 text = b->currentText();
             else
                 continue;
-            const QString missing = codepage::firstMissing(text);
-            if (!missing.isEmpty()) return unheld(c, missing);
+            const QString refused = kvtypedtext::firstRefused(text);
+            if (!refused.isEmpty()) return unheld(c, refused);
             // Numbers go into the effect data as typed: "fast" for a speed would reach the movie.
             if (c.content != kvcontrolspec::anytext && w == controls[i])
                 for (const QString& line : text.split('\n'))

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "flash/util/CaseFolding.h"
+#include "flash/util/CodePage.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
 
@@ -57,8 +58,10 @@ codeplace placeOf(std::string_view code, std::size_t at) {
 
 // The characters of a JavaScript string literal's body: letters, digits and plain punctuation
 // as they are, everything else (quotes, backslash, line breaks, "<" and "/" of a closing script
-// tag, "*" of a comment end, braces of placeholders, "$" of template literals, 8-bit characters)
-// as a \xHH escape. Also safe inside a comment.
+// tag, "*" of a comment end, braces of placeholders, "$" of template literals) as a \xHH escape,
+// and 8-bit characters as the \uXXXX of their character in the movies' code page: JavaScript
+// reads \xHH as the Unicode code HH, which for 0x80..0x9F is a control character, not the euro
+// sign or the quote the user typed. Also safe inside a comment.
 std::string stringBody(std::string_view value) {
     static constexpr std::string_view plain = " .,:;-_+#%!?()=@~^|[]";
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -69,10 +72,14 @@ std::string stringBody(std::string_view value) {
         if ((u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
             plain.find(c) != std::string_view::npos) {
             out += c;
-        } else {
+        } else if (u < 0x80) {
             out += "\\x";
             out += digits[u >> 4];
             out += digits[u & 15];
+        } else {
+            const char16_t code = codepage::toUnicode(u);
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) out += digits[(code >> shift) & 15];
         }
     }
     return out;
@@ -126,7 +133,9 @@ std::string scriptValue(std::string_view value, codeplace place) {
 
 // The value as text of an HTML object, which is written into the page by a single-quoted
 // document.writeln string: markup characters, quotes, backslash, line breaks and placeholder
-// braces become character references, so the value stays text of its line.
+// braces become character references, so the value stays text of its line; so do 8-bit
+// characters (as their character in the movies' code page), which then show whatever charset
+// the browser reads the script file in.
 std::string htmlValue(std::string_view value) {
     std::string out;
     out.reserve(value.size());
@@ -134,6 +143,8 @@ std::string htmlValue(std::string_view value) {
         const auto u = static_cast<unsigned char>(c);
         if (std::string_view("&<>\"'\\{}`").find(c) != std::string_view::npos || u < 0x20 || u == 0x7F)
             out += "&#" + std::to_string(u) + ";";
+        else if (u >= 0x80)
+            out += "&#" + std::to_string(static_cast<int>(codepage::toUnicode(u))) + ";";
         else
             out += c;
     }

@@ -200,7 +200,7 @@ std::string headerParameter(std::string_view name, std::string_view value) {
         if (!printableAscii(static_cast<unsigned char>(c)) || c == '"' || c == '\\') plain = false;
     if (plain) return std::string(name) + "=\"" + std::string(value) + "\"";
     static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out = std::string(name) + "*=ISO-8859-1''";
+    std::string out = std::string(name) + "*=windows-1252''";
     for (char ch : value) {
         const auto c = static_cast<unsigned char>(ch);
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -256,7 +256,7 @@ std::string compose(const message& m) {
     t += base64(m.movie);
 
     t += "\r\n--" + boundary + std::string(crlf);
-    t += "Content-Type: text/html; charset=ISO-8859-1\r\n";
+    t += "Content-Type: text/html; charset=windows-1252\r\n";
     t += "Content-Transfer-Encoding: quoted-printable\r\n";
     t += "Content-ID: <" + pageid + ">\r\n\r\n";
     t += quotedPrintable(m.page);

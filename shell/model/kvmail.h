@@ -53,7 +53,7 @@ std::string moviePage(const commentlayout& layout, const movievalues& values);
 std::string contentTypeFor(std::string_view filename);
 
 // One multipart/related message: the movie (base64, carrying the Content-ID) then the page
-// (quoted-printable ISO-8859-1, the root part). Addresses must have passed parseAddress; the
+// (quoted-printable windows-1252, the root part). Addresses must have passed parseAddress; the
 // subject must hold no control character. `date` is seconds since 1970, written in UTC.
 struct message {
     std::string from;

@@ -490,6 +490,64 @@ TEST(kvvelumoconfiguration, aCharacterTheCodePageLacksOutOfSightIsKeptAndNamed) 
         kveffectdata d;
         d.setBuffer(w.driver.requests[0][0].second);
         EXPECT_EQ(*d.actionscriptparameters.get(c.parameter), c.sent);
+
+        // A straight double quote out of sight is refused the same way, typographic ones are not.
+        c.turn(control, true);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, "say \"hi\"");
+        c.turn(control, false);
+        w.createApplet();
+        EXPECT_EQ(w.driver.requests.size(), 1u);
+        EXPECT_EQ(w.editor.statusLine()->text(),
+                  QString::fromUtf8("Error! \"%1\" holds a straight double quote (\"), which the project cannot keep. "
+                                    "Please use \u201C and \u201D instead.")
+                      .arg(c.label));
+        c.turn(control, true);
+        EXPECT_EQ(textOf(field), "say \"hi\"");
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString::fromUtf8("ok \u201Chi\u201D"),
+                            Qt::NoModifier);
+        c.turn(control, false);
+        w.createApplet();
+        EXPECT_EQ(w.driver.requests.size(), 2u) << w.editor.statusLine()->text().toStdString();
+    }
+}
+
+// A straight double quote typed into any shown field stops the generation with the parameter
+// named: read back, the effect data would have lost it without a word.
+TEST(kvvelumoconfiguration, aStraightDoubleQuoteIsRefusedWithItsParameterNamed) {
+    struct Case {
+        const char* control;
+        const char* label;
+        std::function<void(QWidget*, const QString&)> type;
+    };
+    const Case cases[] = {
+        {"title", "Title", [](QWidget* c, const QString& t) { static_cast<QLineEdit*>(c)->setText(t); }},
+        {"lines", "Lines", [](QWidget* c, const QString& t) { static_cast<QPlainTextEdit*>(c)->setPlainText(t); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        editorwindow w;
+        ASSERT_TRUE(w.open(readData("everykind.peq"), readData("everykind.prm")));
+        w.editor.show();
+        w.driver.answer = "0\r\nApplet was generated correctly...\r\n1\r\n";
+        QWidget* field = w.editor.controlOf(c.control);
+        ASSERT_NE(field, nullptr);
+        // The quote is named even after a character the code page lacks, as it comes first.
+        c.type(field, QString::fromUtf8("He said \"hi\" \u2713"));
+        w.createApplet();
+        EXPECT_TRUE(w.driver.requests.empty());
+        const QString said = w.editor.statusLine()->text();
+        EXPECT_TRUE(said.contains(QString("\"%1\"").arg(c.label)) && said.contains("straight double quote") &&
+                    said.contains(QString::fromUtf8("\u201C and \u201D")))
+            << said.toStdString();
+
+        c.type(field, QString::fromUtf8("He said \u201Chi\u201D"));
+        w.createApplet();
+        ASSERT_EQ(w.driver.requests.size(), 1u) << w.editor.statusLine()->text().toStdString();
+        kveffectdata d;
+        d.setBuffer(w.driver.requests[0][0].second);
+        EXPECT_NE(d.actionscriptparameters.get(c.control)->find("He said \x93hi\x94"), std::string::npos);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "flash/util/CodePage.h"
 #include "generator/kveffectdata.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
@@ -317,6 +318,62 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
         const PlayResult r = playShots(generate(c.effect, values), c.times);
         ASSERT_EQ(r.shots.size(), c.times.size());
         c.check(r, bases[key]);
+    }
+}
+
+// Columns of a shot that hold ink of a colour, joined into runs: separate runs are separate
+// marks on the stage.
+std::vector<std::pair<int, int>> inkRuns(const Image& shot, uint32_t rgb, int tolerance = 60) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < shot.width; ++x) {
+        bool any = false;
+        for (int y = 0; y < shot.height && !any; ++y) any = shot.distance(x, y, rgb) < tolerance;
+        if (!any) continue;
+        if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    return runs;
+}
+
+// The euro sign, typographic quotes, dashes and the other characters of 0x80..0x9F, and umlauts,
+// each as a user types them into a message, a blank between each two: once the whole message
+// rests on the stage, each character leaves its own mark where the same message of blanks shows
+// none.
+TEST_F(TextEffects, EveryCodePageCharacterShows) {
+    std::string chars;
+    for (int b = 0x80; b <= 0x9F; ++b)
+        if (codepage::isAssignedHigh(static_cast<unsigned char>(b))) chars += static_cast<char>(b);
+    chars += "\xE4\xF6\xFC\xDF";
+    ASSERT_EQ(chars.size(), 31u);
+    std::string typed, blanks;
+    for (char c : chars) {
+        typed += std::string(1, c) + " ";
+        blanks += "  ";
+    }
+    // When the whole long message stands (letters that arrive one by one, a typist, tiles that
+    // lift) at the highest speed with a long pause.
+    const std::map<std::string, int> late = {{"typewriter", 8000}, {"bounceletters", 6000}, {"spiraltext", 4500}};
+    for (const Demo& d : kDemos) {
+        // Its message is cut out of a picture whose light parts are the text's colour.
+        if (d.effect == std::string("mosaictext")) continue;
+        SCOPED_TRACE(d.effect);
+        Values values = d.fixed;
+        values.insert({{"speed", "10"}, {"pause", "20"}, {"fontsize", "20"}, {"width", "1100"}});
+        Values blank = values;
+        values["messages"] = typed + "|";
+        blank["messages"] = blanks + "|";
+        const int at = late.contains(d.effect) ? late.at(d.effect) : d.shown;
+        const PlayResult shown = playShots(generate(d.effect, values), {at});
+        const PlayResult none = playShots(generate(d.effect, blank), {at});
+        ASSERT_EQ(shown.shots.size(), 1u);
+        ASSERT_EQ(none.shots.size(), 1u);
+        // The text's colour marks a run of its own for each character, which blanks do not.
+        // The typist's thin dark strokes on paper reach its colour less than light text on dark.
+        const int tolerance = d.effect == std::string("typewriter") ? 110 : 60;
+        EXPECT_GE(inkRuns(shown.shots[0], d.text, tolerance).size(), chars.size());
+        EXPECT_LT(ink(none.shots[0], d.text).count * 4, ink(shown.shots[0], d.text).count);
     }
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "flash/util/CodePage.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvjstgenerator.h"
 #include "support/InstallDir.h"
@@ -137,6 +139,56 @@ TEST_F(ScriptGenerationTest, noValueCanLeaveItsPlaceInTheScript) {
         EXPECT_EQ(reopened.actionscriptparameters_asvector, g.actionscriptparameters_asvector);
         EXPECT_EQ(reopened.generatedparameters_asvector, g.generatedparameters_asvector);
     }
+}
+
+// Values are in the movies' code page; the script carries each 8-bit character as its Unicode
+// character, so a script engine reads the euro sign, quotes and dashes the user typed, not the
+// control characters of the same codes, in code strings and in the page the objects write.
+TEST_F(ScriptGenerationTest, everyCodePageCharacterReachesTheScriptAsTyped) {
+    std::string typed;
+    for (int b = 0x80; b <= 0x9F; ++b)
+        if (codepage::isAssignedHigh(static_cast<unsigned char>(b))) typed += static_cast<char>(b);
+    ASSERT_EQ(typed.size(), 27u);
+    typed += "\xE4\xF6\xFC\xDF \xA0\xFF";
+    std::vector<std::int64_t> expected;
+    for (char c : typed) expected.push_back(codepage::toUnicode(static_cast<unsigned char>(c)));
+
+    const std::string jst =
+        "<SCRIPT>\r\nvar s1 = '{s1}';\r\nvar s2 = {s2};\r\n</SCRIPT>\r\n<HTML>\r\n<!-- o START -->\r\n<p>{v}</p>\r\n"
+        "<!-- END -->\r\n</HTML>\r\n";
+    const std::string data =
+        "<APPLETINFO>\r\nappletname=demo\r\napplettype=JAVASCRIPT\r\nappletfilename=t\r\n</APPLETINFO>\r\n"
+        "<JAVASCRIPT>\r\ns1=" +
+        typed + "\r\ns2=" + typed + "\r\nv=" + typed +
+        "\r\no=shown\r\n</JAVASCRIPT>\r\n<HTMLGENERATOR>\r\no_GS=1;v\r\n"
+        "</HTMLGENERATOR>\r\n";
+    kvgenerate g;
+    generate(g, jst, data);
+    const std::string script = work() + "t.js";
+    const std::string runner = work() + "codes.js";
+    // The page's character references are read as a browser reads them.
+    std::ofstream(runner) << "const vm = require('vm'); const out = [];\n"
+                             "const ctx = {document: {writeln: (s) => out.push(s)}};\n"
+                             "vm.runInNewContext(require('fs').readFileSync(process.argv[2], 'latin1'), ctx);\n"
+                             "const html = out.join('').replace(/&#(\\d+);/g, (m, n) => String.fromCharCode(n));\n"
+                             "const codes = (s) => [...s].map((c) => c.codePointAt(0));\n"
+                             "process.stdout.write(JSON.stringify({s1: codes(ctx.s1), s2: codes(ctx.s2), "
+                             "html: codes(html.slice(3, -4))}));\n";
+    const std::string result = work() + "codes.json";
+    ASSERT_EQ(std::system(("node " + runner + " " + script + " > " + result).c_str()), 0);
+    const Json r = Json::parse(system.read("projects/codes.json"));
+    for (const char* place : {"s1", "s2", "html"}) {
+        std::vector<std::int64_t> got;
+        for (const Json& c : r[place].items()) got.push_back(c.integer());
+        EXPECT_EQ(got, expected) << place;
+    }
+    // None of the typed bytes stands raw or as a \x escape in the code, whatever charset reads it.
+    const std::string written = system.read("projects/t.js");
+    const std::string code = written.substr(0, written.find("//DO NOT MODIFY"));
+    EXPECT_EQ(code.find("\\x8"), std::string::npos) << code;
+    EXPECT_TRUE(std::none_of(code.begin(), code.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        << code;
+    EXPECT_NE(code.find("\\u20AC\\u201A"), std::string::npos) << code;
 }
 
 TEST_F(ScriptGenerationTest, malformedTemplatesAndDataEndTheGenerationWithoutAFile) {

@@ -180,7 +180,7 @@ TEST_F(velumoMailTest, eachRecipientGetsItsOwnMessageAndARefusalIsReported) {
 
         const Json& page = m["parts"][1];
         EXPECT_EQ(page["content_type"].str(), "text/html");
-        EXPECT_EQ(page["charset"].str(), "iso-8859-1");
+        EXPECT_EQ(page["charset"].str(), "windows-1252");
         EXPECT_EQ(m["start"].str(), page["content_id"].str());
         const std::string html = fromBase64(page["payload"].str());
         // The typed comment is text of the page, markup and all.

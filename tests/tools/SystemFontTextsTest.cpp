@@ -12,10 +12,13 @@
 #include "flash/api/Frame.h"
 #include "flash/api/Script.h"
 #include "flash/api/text/FontDef.h"
+#include "flash/api/text/TextField.h"
 #include "flash/api/text/Text.h"
+#include "flash/util/CodePage.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/PropertyManager.h"
 #include "support/InstallDir.h"
+#include "support/MoviePlayer.h"
 #include "support/SwfCheck.h"
 
 namespace fs = std::filesystem;
@@ -302,4 +305,73 @@ TEST(SystemFontTexts, MovieDecodesToTheValuesMeant) {
         EXPECT_EQ(b["yMax"].integer(), m.fit ? ascent + descent : std::max(height, ascent + descent)) << what;
     }
     EXPECT_EQ(n, meant.size());
+}
+
+// Every character of the movies' code page beyond ASCII that users type (the 27 of 0x80..0x9F
+// and umlauts) is drawn by the player from the converted fonts, in a static text and in a field
+// that draws with the font's outlines: each cell of a grid of them shows ink where the same
+// grid of blanks shows none.
+TEST(SystemFontTexts, EveryCodePageCharacterShowsInThePlayer) {
+    velumo_test::InstallDir dir;
+    dir.init();
+    std::string chars;
+    for (int b = 0x80; b <= 0x9F; ++b)
+        if (codepage::isAssignedHigh(static_cast<unsigned char>(b))) chars += static_cast<char>(b);
+    chars += "\xE4\xF6\xFC\xDF";
+    ASSERT_EQ(chars.size(), 31u);
+    constexpr int cell = 36, columns = 16, rows = 2;  // pixels; a grid of static texts above one of fields
+    for (const char* name : {"DejaVuSans", "LiberationSerif-Regular", "DejaVuSansMono"}) {
+        SCOPED_TRACE(name);
+        const fs::path fft = kSystemFonts / (std::string(name) + ".fft");
+        if (!fs::exists(fft)) continue;
+        const auto movie = [&](bool blank) {
+            auto font = readFft(fft);
+            auto file = std::make_shared<FlashFile>();
+            file->setVersion(5);
+            file->setFrameSize(Rect(0, 0, columns * cell * 20, 2 * rows * cell * 20));
+            file->setFrameRate(12 << 8);
+            auto main = std::make_shared<Script>(1);
+            auto frame = main->newFrame();
+            for (size_t i = 0; i < chars.size(); ++i) {
+                const std::string c(1, blank ? ' ' : chars[i]);
+                const int x = static_cast<int>(i % columns) * cell * 20 + 100;
+                const int y = static_cast<int>(i / columns) * cell * 20 + 60;
+                auto text = Text::newText();
+                text->addTextItem(std::make_shared<TextItem>(c, font, 480, std::make_shared<AlphaColor>(0, 0, 0, 255)));
+                text->setBounds(Rect(0, 0, (cell - 10) * 20, (cell - 6) * 20));
+                Matrix at;
+                at.setTranslateX(x);
+                at.setTranslateY(y);
+                frame->addInstance(text, static_cast<int>(2 * i + 1), at, std::nullopt);
+                auto field =
+                    std::make_shared<TextField>(c, "v" + std::to_string(i), font, 480, AlphaColor(0, 0, 0, 255));
+                field->setFlags(field->getFlags() | TextField::USE_OUTLINES | TextField::READ_ONLY |
+                                TextField::NO_SELECT);
+                field->setBounds(Rect(0, 0, (cell - 10) * 20, (cell - 6) * 20));
+                at.setTranslateY(y + rows * cell * 20);
+                frame->addInstance(field, static_cast<int>(2 * i + 2), at, std::nullopt);
+            }
+            file->setMainScript(main);
+            return file->generate()->toBytes();
+        };
+        const std::vector<uint8_t> shown = movie(false), blanks = movie(true);
+        const std::vector<PlayStep> steps = {PlayStep::wait(200), PlayStep::shot()};
+        const PlayResult a = MoviePlayer::instance().play(shown, steps);
+        const PlayResult b = MoviePlayer::instance().play(blanks, steps);
+        ASSERT_EQ(a.shots.size(), 1u) << a.describe();
+        ASSERT_EQ(b.shots.size(), 1u) << b.describe();
+        EXPECT_TRUE(a.errors.empty()) << a.describe();
+        for (int grid = 0; grid < 2; ++grid) {
+            for (size_t i = 0; i < chars.size(); ++i) {
+                const int x0 = static_cast<int>(i % columns) * cell;
+                const int y0 = (static_cast<int>(i / columns) + grid * rows) * cell;
+                int differing = 0;
+                for (int y = y0; y < y0 + cell; ++y)
+                    for (int x = x0; x < x0 + cell; ++x)
+                        differing += a.shots[0].distance(x, y, b.shots[0].pixel(x, y)) > 60;
+                EXPECT_GE(differing, 4) << (grid == 0 ? "static text" : "field") << ": character 0x" << std::hex
+                                        << static_cast<int>(static_cast<unsigned char>(chars[i]));
+            }
+        }
+    }
 }

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "GlyphWriter.h"
 #include "flash/api/Rect.h"
 #include "flash/api/text/FontDef.h"
+#include "flash/util/CodePage.h"
 #include "flash/util/FlashOutput.h"
 
 namespace {
@@ -88,17 +90,25 @@ struct Decomposer {
     }
 };
 
-// The Latin-1 characters a converted font offers (the system's texts are Latin-1).
-std::vector<int> latin1Codes() {
+// The codes a converted font offers: every character of the movies' code page, in code order.
+// Texts hold one byte per character, and a glyph is found by that byte.
+std::vector<int> codePageCodes() {
     std::vector<int> codes;
-    for (int c = 32; c <= 126; ++c) codes.push_back(c);
-    for (int c = 160; c <= 255; ++c) codes.push_back(c);
+    for (int c = 32; c <= 255; ++c)
+        if (c < 127 || c >= 160 || codepage::isAssignedHigh(static_cast<unsigned char>(c))) codes.push_back(c);
     return codes;
+}
+
+std::string describeCode(int code) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%02X (U+%04X)", code,
+                  static_cast<unsigned>(codepage::toUnicode(static_cast<unsigned char>(code))));
+    return text;
 }
 
 }  // namespace
 
-std::shared_ptr<flash::Font> TtfConverter::readFont(const std::string& path) {
+std::shared_ptr<flash::Font> TtfConverter::readFont(const std::string& path, std::vector<std::string>* missing) {
     Library lib;
     Face f(lib.lib, path);
     FT_Face face = f.face;
@@ -124,8 +134,10 @@ std::shared_ptr<flash::Font> TtfConverter::readFont(const std::string& path) {
     font->glyphOffsets.clear();
     font->codeTable.clear();
     font->advanceTable.clear();
-    for (int code : latin1Codes()) {
-        FT_UInt gi = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
+    for (int code : codePageCodes()) {
+        // The font is searched by the character the code page gives the byte.
+        FT_UInt gi = FT_Get_Char_Index(face, codepage::toUnicode(static_cast<unsigned char>(code)));
+        if (gi == 0 && missing && code != 32) missing->push_back(describeCode(code));
         if (gi == 0 && code != 32) continue;  // the space is always there: missing characters show it
         if (FT_Load_Glyph(face, gi, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
         FT_GlyphSlot slot = face->glyph;

@@ -1,6 +1,6 @@
 // ttf2fft: converts the TrueType font named by its one argument into a converted font file
 // (base name + ".fft") in the current folder. Exit code 0 on success, 1 with a message on
-// standard error otherwise.
+// standard error otherwise. The characters the font lacks are named on standard output.
 #include <fstream>
 #include <iostream>
 
@@ -13,7 +13,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        auto movie = TtfConverter::toMovie(TtfConverter::readFont(argv[1]));
+        std::vector<std::string> missing;
+        auto movie = TtfConverter::toMovie(TtfConverter::readFont(argv[1], &missing));
+        // A text that uses such a character shows a blank in its place: the user should know.
+        if (!missing.empty()) {
+            std::cout << "ttf2fft: " << argv[1] << " has no glyph for " << missing.size() << " character"
+                      << (missing.size() == 1 ? "" : "s") << " of the code page, which will show as blanks:";
+            for (const std::string& m : missing) std::cout << ' ' << m;
+            std::cout << '\n';
+        }
         std::string name = TtfConverter::outputName(argv[1]);
         std::ofstream out(name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));

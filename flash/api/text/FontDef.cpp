@@ -13,6 +13,7 @@
 #include "flash/cache/FontCache.h"
 #include "flash/log/Log.h"
 #include "flash/parser/Parser.h"
+#include "flash/util/CodePage.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
 #include "flash/util/Util.h"
@@ -36,9 +37,22 @@ int infoToFontFlags(int info) {
     return f;
 }
 
+// Texts hold one byte per character in the movies' code page, and fonts in memory carry their
+// glyphs under those bytes. A font tag carries Unicode codes instead where the two differ (the
+// euro sign, typographic quotes and dashes of 0x80..0x9F): the player looks a field's characters
+// up by their Unicode code. Codes the code page lacks stay as they are.
+int codeInMemory(int wire) {
+    if (wire <= 0xFF) return wire;
+    const std::optional<unsigned char> byte = codepage::fromUnicode(static_cast<char32_t>(wire));
+    return byte ? *byte : wire;
+}
+int codeOnWire(int code) {
+    return code >= 0 && code <= 0xFF ? static_cast<int>(codepage::toUnicode(static_cast<unsigned char>(code))) : code;
+}
+
 std::vector<int> readCodeTable(Parser& p, int n, bool wide) {
     std::vector<int> codes(static_cast<size_t>(n));
-    for (auto& c : codes) c = wide ? p.getUWord() : p.getUByte();
+    for (auto& c : codes) c = codeInMemory(wide ? p.getUWord() : p.getUByte());
     return codes;
 }
 
@@ -191,8 +205,8 @@ std::shared_ptr<FontDef> FontDef::parse2(Parser& p) {
         font->kernRightCodes.resize(static_cast<size_t>(k));
         font->kernAdjustment.resize(static_cast<size_t>(k));
         for (size_t i = 0; i < static_cast<size_t>(k); ++i) {
-            font->kernLeftCodes[i] = wideCodes ? p.getUWord() : p.getUByte();
-            font->kernRightCodes[i] = wideCodes ? p.getUWord() : p.getUByte();
+            font->kernLeftCodes[i] = codeInMemory(wideCodes ? p.getUWord() : p.getUByte());
+            font->kernRightCodes[i] = codeInMemory(wideCodes ? p.getUWord() : p.getUByte());
             font->kernAdjustment[i] = p.getWord();
         }
     }
@@ -347,7 +361,7 @@ void FontDef::write(FlashOutput& fob) {
         if (glyph.first == nullptr || glyph.second == 0) glyph = {EMPTY_GLYPH, static_cast<int>(sizeof EMPTY_GLYPH)};
         outlines.push_back(glyph);
         total += glyph.second;
-        bigCodes = bigCodes || code > 0xFF;
+        bigCodes = bigCodes || codeOnWire(code) > 0xFF;
     }
     if (used.size() > 0xFFFF) throwBadValue("glyph count", static_cast<long long>(used.size()));
 
@@ -386,7 +400,7 @@ void FontDef::write(FlashOutput& fob) {
     putOffset(outlines.size());
     for (int code : used) {
         if (wideCodes) {
-            fob.writeWord(code);
+            fob.writeWord(codeOnWire(code));
         } else {
             fob.writeByte(code);
         }
@@ -407,8 +421,8 @@ void FontDef::write(FlashOutput& fob) {
         fob.writeWord(static_cast<int>(std::min<size_t>(k, 0xFFFF)));
         for (size_t i = 0; i < k && i < 0xFFFF; ++i) {
             if (wideCodes) {
-                fob.writeWord(font->kernLeftCodes[i]);
-                fob.writeWord(font->kernRightCodes[i]);
+                fob.writeWord(codeOnWire(font->kernLeftCodes[i]));
+                fob.writeWord(codeOnWire(font->kernRightCodes[i]));
             } else {
                 fob.writeByte(font->kernLeftCodes[i]);
                 fob.writeByte(font->kernRightCodes[i]);

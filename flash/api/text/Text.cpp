@@ -1,5 +1,7 @@
 #include "flash/api/text/Text.h"
 
+#include <cstdio>
+#include <optional>
 #include <ostream>
 
 #include "flash/api/AlphaColor.h"
@@ -9,6 +11,7 @@
 #include "flash/api/text/LazyText.h"
 #include "flash/log/Log.h"
 #include "flash/parser/Parser.h"
+#include "flash/util/CodePage.h"
 #include "flash/util/DepsCollector.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
@@ -38,9 +41,19 @@ void Text::parseGenText(Parser& p) {
         if ((k & 0x80) == 0) {
             if (!item->text) item->text.emplace();
             for (int i = 0; i < k; ++i) {
-                // Texts hold ISO-8859-1; a code beyond it has no character there.
-                int code = p.getUWord();
-                item->text->push_back(static_cast<char>(code <= 0xFF ? code : '?'));
+                // Texts hold the movies' code page: a code up to 0xFF is its own byte, a Unicode
+                // character beyond that takes its byte there, and one the code page lacks shows
+                // as "?", which the log names.
+                const int code = p.getUWord();
+                std::optional<unsigned char> byte = code <= 0xFF ? static_cast<unsigned char>(code)
+                                                                 : codepage::fromUnicode(static_cast<char32_t>(code));
+                if (!byte) {
+                    char unicode[8];
+                    std::snprintf(unicode, sizeof unicode, "%04X", static_cast<unsigned>(code));
+                    Log::log("unmappedGenText", std::string(unicode));
+                    byte = '?';
+                }
+                item->text->push_back(static_cast<char>(*byte));
             }
             hasText = true;
             continue;

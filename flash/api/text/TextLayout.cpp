@@ -16,10 +16,14 @@ namespace flash {
 
 namespace {
 
-// Letters and digits of ISO-8859-1 as the Unicode classes see them: words are runs of these.
+// Letters and digits of the movies' code page as the Unicode classes see them: words are runs of
+// these, so a word with "\u0152" or "\u0161" moves to the next line whole.
 bool isLetterOrDigit(int c) {
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
     if (c == 0xAA || c == 0xB5 || c == 0xBA) return true;
+    // f with hook, S, OE, Z with caron, their small forms, Y with diaeresis.
+    if (c == 0x83 || c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F)
+        return true;
     return c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7;
 }
 

@@ -144,12 +144,11 @@ TEST(LogShippedMessages, EveryKeyTheLibraryRaisesHasAnEnglishText) {
     testing::internal::CaptureStderr();
     dir.init();
     for (const char* key :
-         {"cantReadHeader",   "fileTooShort",     "illegalHeader",     "unknownTag",        "genCmd1",
-          "errParseTemplate", "errReadingFile",   "infiniteLoop",      "errDoCmd",          "cmdNotFound",
-          "cmdNotCreated",    "invalRateValue",   "invlExternalFonts", "unknownGenText",    "invlMP3",
-          "invlMP3Layer",     "invlMP3frequency", "unsupMedia",        "errReadingGif",     "errReadingPng",
-          "fileNotFound",     "invalUrl",         "connectingTo",      "retrievingContent", "errWritingFile",
-          "unknownError"}) {
+         {"cantReadHeader",    "fileTooShort",   "illegalHeader",   "unknownTag",   "genCmd1",       "errParseTemplate",
+          "errReadingFile",    "infiniteLoop",   "errDoCmd",        "cmdNotFound",  "cmdNotCreated", "invalRateValue",
+          "invlExternalFonts", "unknownGenText", "unmappedGenText", "invlMP3",      "invlMP3Layer",  "invlMP3frequency",
+          "unsupMedia",        "errReadingGif",  "errReadingPng",   "fileNotFound", "invalUrl",      "connectingTo",
+          "retrievingContent", "errWritingFile", "unknownError"}) {
         auto text = Log::getMessage(key, Log::Parameters{"p0", "p1", "p2", "p3"});
         if (text) {
             EXPECT_EQ(text->find("Log Error"), std::string::npos) << key;

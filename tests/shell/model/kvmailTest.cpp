@@ -120,8 +120,9 @@ TEST(kvmail, thePageEscapesEveryValueItTakesFromTheMovie) {
 
 TEST(kvmail, headerParametersAndHeadersCannotCarryALineBreak) {
     EXPECT_EQ(kvmail::headerParameter("filename", "movie 1.swf"), "filename=\"movie 1.swf\"");
-    EXPECT_EQ(kvmail::headerParameter("filename", "a\"b\r\nX: y.swf"), "filename*=ISO-8859-1''a%22b%0D%0AX%3A%20y.swf");
-    EXPECT_EQ(kvmail::headerParameter("name", "caf\xE9.swf"), "name*=ISO-8859-1''caf%E9.swf");
+    EXPECT_EQ(kvmail::headerParameter("filename", "a\"b\r\nX: y.swf"),
+              "filename*=windows-1252''a%22b%0D%0AX%3A%20y.swf");
+    EXPECT_EQ(kvmail::headerParameter("name", "caf\xE9.swf"), "name*=windows-1252''caf%E9.swf");
     EXPECT_EQ(kvmail::contentTypeFor("A.SWF"), "application/x-shockwave-flash");
     EXPECT_EQ(kvmail::contentTypeFor("a.js"), "application/octet-stream");
     EXPECT_EQ(kvmail::rfc5322Date(0), "Thu, 1 Jan 1970 00:00:00 +0000");

@@ -87,4 +87,31 @@ TEST(kvmailsender, startTlsIsUsedWhenOfferedAndItsCertificateChecked) {
     EXPECT_EQ(server.authentications.size(), 1u);
 }
 
+// The page and the movie's file name are in the movies' code page and say so: a real mail parser
+// reads the euro sign, typographic quotes and umlauts back from both.
+TEST(kvmailsender, pageAndFileNameCarryTheCharsetOfTheirBytes) {
+    MailServer server;
+    ASSERT_FALSE(server.address().empty()) << "the test SMTP server did not start";
+    kvmailconfiguration plain;
+    plain.host = server.address();
+    kvmail::message m;
+    m.from = "a@example.org";
+    m.to = "b@example.org";
+    m.subject = "Flash e-mail from a@example.org";
+    m.messageid = "2@example.org";
+    m.filename = "\x80 \x93x\x94 \xFC.swf";
+    m.movie = "FWS";
+    m.page = "<HTML>\x80 \x93x\x94 \xE4\xF6\xFC\xDF \x85 \x96 \x99</HTML>";
+    EXPECT_EQ(kvmailsender::send(plain, m.from, m.to, kvmail::compose(m)), std::nullopt);
+
+    const std::vector<Json>& received = server.finish();
+    ASSERT_EQ(received.size(), 1u);
+    ASSERT_EQ(received[0]["parts"].size(), 2u);
+    // The parser hands characters beyond Latin-1 over as UTF-8.
+    EXPECT_EQ(received[0]["parts"][0]["filename"].str(), "\u20AC \u201Cx\u201D \xFC.swf");
+    EXPECT_EQ(received[0]["parts"][1]["text"].str(),
+              "<HTML>\u20AC \u201Cx\u201D \xE4\xF6\xFC\xDF \u2026 \u2013 \u2122</HTML>");
+    EXPECT_EQ(received[0]["defects"].size(), 0u);
+}
+
 }  // namespace

@@ -29,6 +29,13 @@ def describe(message):
         if part.is_multipart():
             continue
         payload = part.get_payload(decode=True) or b""
+        # A text part read in the charset it is labelled with, as a mail reader shows it.
+        text = None
+        if part.get_content_maintype() == "text":
+            try:
+                text = payload.decode(part.get_content_charset() or "us-ascii")
+            except (LookupError, UnicodeDecodeError):
+                pass
         parts.append({
             "content_type": part.get_content_type(),
             "charset": part.get_content_charset(),
@@ -36,6 +43,7 @@ def describe(message):
             "disposition": part.get_content_disposition(),
             "filename": part.get_filename(),
             "payload": base64.b64encode(payload).decode("ascii"),
+            "text": text,
         })
     return {
         "headers": {k: str(v) for k, v in message.items()},

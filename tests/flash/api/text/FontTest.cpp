@@ -164,6 +164,34 @@ TEST(FontWriter, WholeFontWithLayoutReadsBackAndPassesTheChecker) {
     EXPECT_EQ(t["layout"]["kerning"][0]["adjustment"].integer(), -70);
 }
 
+// In memory a glyph is found by its character's byte in the movies' code page; the tag names the
+// euro sign, quotes and dashes of 0x80..0x9F by their Unicode codes (the player finds a field's
+// characters by those), in the code table and in the kerning pairs, and reading turns them back.
+TEST(FontWriter, CodePageCharactersAreWrittenAsUnicodeAndReadBackAsBytes) {
+    auto font = makeFont({32, 'A', 0x80, 0x93, 0x9F, 0xE4}, true, "Test");
+    font->kernLeftCodes = {0x93, 'A'};
+    font->kernRightCodes = {'A', 0x80};
+    font->kernAdjustment = {-20, -30};
+    FontDef def(font, 1);
+    def.setWriteLayout(true);
+    auto tag = writeFont(def);
+
+    auto r = SwfCheck::checkMovie(SwfCheck::wrapTags(withEnd(tag)));
+    ASSERT_TRUE(r.ok) << r.error;
+    const Json& t = r.tags()[0];
+    std::vector<long long> codes;
+    for (const Json& c : t["codeUnits"].items()) codes.push_back(c.integer());
+    EXPECT_EQ(codes, (std::vector<long long>{32, 'A', 0x20AC, 0x201C, 0x0178, 0xE4}));
+    EXPECT_EQ(t["layout"]["kerning"][0]["left"].integer(), 0x201C) << r.json;
+    EXPECT_EQ(t["layout"]["kerning"][1]["right"].integer(), 0x20AC) << r.json;
+
+    auto back = readFonts(tag)->getFont();
+    EXPECT_EQ(back->codeTable, font->codeTable);
+    EXPECT_EQ(back->kernLeftCodes, font->kernLeftCodes);
+    EXPECT_EQ(back->kernRightCodes, font->kernRightCodes);
+    EXPECT_EQ(back->getIndex(0x80), 2);
+}
+
 // Texts keep only the glyphs they use, in first-use order, and point into that table.
 TEST(FontWriter, SubsetFollowsTheTextsAndRenumbersThem) {
     auto font = makeFont(range(32, 126), true);

@@ -16,6 +16,8 @@ namespace {
 std::vector<int> printable() {
     std::vector<int> codes;
     for (int c = 32; c < 127; ++c) codes.push_back(c);
+    codes.push_back(0x8C);  // OE of the code page
+    codes.push_back(0x96);  // en dash
     return codes;
 }
 
@@ -99,6 +101,8 @@ TEST(TextLayout, BreaksWrapsAlignsAndIndents) {
         {"second word moves on, space stays", {{"ab cd"}}, 450, {{0, 900, "ab "}, {0, 2000, "cd"}}},
         {"wrapped line has no indent", {{"ab cd", 0, 30}}, 480, {{30, 900, "ab "}, {0, 2000, "cd"}}},
         {"word wider than a line is broken", {{"abcdefgh"}}, 350, {{0, 900, "abc"}, {0, 2000, "def"}, {0, 3100, "gh"}}},
+        {"a code-page letter is part of its word", {{"ab \x8Cuv"}}, 450, {{0, 900, "ab "}, {0, 2000, "\x8Cuv"}}},
+        {"a dash is not", {{"ab \x96uv"}}, 450, {{0, 900, "ab \x96"}, {0, 2000, "uv"}}},
         {"space that does not fit starts the line", {{"abc d"}}, 300, {{0, 900, "abc"}, {0, 2000, " d"}}},
         {"CR LF is one break", {{"ab\r\ncd"}}, 1000, {{0, 900, "ab"}, {0, 2000, "cd"}}},
         {"LF CR is one break", {{"ab\n\rcd"}}, 1000, {{0, 900, "ab"}, {0, 2000, "cd"}}},

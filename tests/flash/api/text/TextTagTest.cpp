@@ -57,7 +57,7 @@ std::string decodedChars(const Json& text, const Json& font) {
 class TextTagTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.write("bin/messages.txt", "unknownGenText, 0, unknownGenText &0\n");
+        dir.write("bin/messages.txt", "unknownGenText, 0, unknownGenText &0\nunmappedGenText, 0, unmappedGenText &0\n");
         dir.init();
         log = dir.collectLog();
     }
@@ -120,6 +120,26 @@ TEST_F(TextTagTest, GeneratorTextRuns) {
     EXPECT_NE(first.color, second.color);
     ASSERT_EQ(log->lines.size(), 1u);
     EXPECT_EQ(log->lines[0], "unknownGenText 06");
+}
+
+// A template's text is kept in the movies' code page: Unicode characters of that code page take
+// their byte there, codes up to 0xFF stay their own byte, and only a character the code page
+// lacks becomes "?", which the log names.
+TEST_F(TextTagTest, GeneratorTextCharactersTakeTheirCodePageBytes) {
+    const Bytes run =
+        cat({u8(8), u16(0x20AC), u16(0x201C), u16('x'), u16(0x201D), u16(0x80), u16(0xE9), u16(0x2713), u16(0x0178)});
+    Bytes swf = TagList()
+                    .templateMarker()
+                    .font2(1)
+                    .text(2, 1)
+                    .tag(42, cat({u16(2), rect20(), {0x81}, u16(1), run, u8(0)}))
+                    .end()
+                    .movie(0);
+    auto text = std::dynamic_pointer_cast<Text>(readMovie(swf)->getDefsByID().get(2));
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->getTextItems().size(), 1);
+    EXPECT_EQ(text->getTextItems().elementAt(0)->text, std::string("\x80\x93x\x94\x80\xE9?\x9F"));
+    EXPECT_EQ(log->lines, std::vector<std::string>{"unmappedGenText 2713"});
 }
 
 TEST_F(TextTagTest, GeneratorTextFailures) {
