@@ -4,7 +4,16 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 
+# The cores this run may use (nproc honours a taskset or a container's limit).
 jobs=$(nproc)
+# The three builds share most of their sources: ccache compiles each once for builds with the same
+# flags, and again only when it changes. Paths are taken relative to the clone, so another clone
+# (or the build folder of another build) finds the same entries.
+if command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+  export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
+fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
@@ -49,9 +58,8 @@ fi
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELUMO_SANITIZE=ON
 cmake --build build/test -j "$jobs"
-# Tests that play movies in a browser depend on timing; one that fails is run once more, so a
-# slow moment of a busy machine does not fail the run while a real fault still fails twice.
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
+# Tests that play movies count movie time, not the machine's: none needs a second try.
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
 
 # The SWF library, the generator and the programs' Qt-free logic build and pass without Qt.
 cmake -S . -B build/nogui -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELUMO_SANITIZE=ON -DVELUMO_GUI=OFF
