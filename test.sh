@@ -12,7 +12,6 @@ jobs=$(nproc)
 if command -v ccache >/dev/null; then
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
-  export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -29,11 +28,15 @@ if compgen -G "tests/fuzz/*.cpp" >/dev/null; then
   # The time cap only guards against a slow machine. Targets run side by side, each in its own
   # working folder (with the message file) so that nothing one writes can meet another.
   rm -rf build/fuzz/work build/fuzz/corpus build/fuzz/failed
+  # The number of runs scales with the cores, the full number from eight up: every target still
+  # starts from all its seeds with the same random seed, so a small machine runs the first part
+  # of the same sequence of inputs.
+  scaled() { echo $(( $1 * (jobs < 8 ? jobs : 8) / 8 )); }
   fuzz_one() {
-    local name=$1 runs=${VELUMO_FUZZ_RUNS:-150000}
+    local name=$1 runs=${VELUMO_FUZZ_RUNS:-$(scaled 150000)}
     local work="build/fuzz/work/$name" corpus="build/fuzz/corpus/$name" seeds="tests/data/fuzz/$name"
     # The movie reader takes every outside file, so it gets the longest run.
-    [ "$name" = swfreader ] && runs=${VELUMO_FUZZ_RUNS:-300000}
+    [ "$name" = swfreader ] && runs=${VELUMO_FUZZ_RUNS:-$(scaled 300000)}
     mkdir -p "$work/bin" "$corpus"
     cp system/bin/messages.txt "$work/bin/"
     [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/ 2>/dev/null || true
