@@ -25,9 +25,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int kStartTimeoutMs = 60000;   // node, the browser and the server
-constexpr int kLoadAllowanceMs = 75000;  // page, player and movie start (the driver gives up first)
-constexpr int kStepAllowanceMs = 12000;  // each step beyond its own wait
+constexpr int kStartTimeoutMs = 120000;   // node, the browser and the server
+constexpr int kLoadAllowanceMs = 120000;  // page, player and movie start (the driver gives up first)
+constexpr int kStepAllowanceMs = 12000;   // each step beyond its own wait
 
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 

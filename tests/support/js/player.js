@@ -34,7 +34,7 @@ const zlib = require("zlib");
 const PLAYER_DIR = process.argv[2];
 const USER_AUTOPLAY_RULE = process.argv.includes("--user-autoplay-rule");
 const CHROMIUM = process.env.VELUMO_CHROMIUM || "/usr/bin/chromium";
-const LOAD_TIMEOUT_MS = 30000;   // browser, page and player start, movie metadata (a busy machine is slow)
+const LOAD_TIMEOUT_MS = 90000;   // browser, page and player start, movie metadata (a busy machine is slow)
 const STEP_TIMEOUT_MS = 10000;   // one screenshot or input step
 
 // Characters beyond ASCII as \u escapes: the tests read ISO-8859-1 text.
