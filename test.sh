@@ -61,8 +61,10 @@ fi
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELUMO_SANITIZE=ON
 cmake --build build/test -j "$jobs"
-# Tests that play movies count movie time, not the machine's: none needs a second try.
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
+# Tests that play movies count movie time, not the machine's: none needs a second try. Every
+# frame they look at is drawn, so a busy machine makes them slower, not different; the time
+# limit only catches a test that hangs.
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 900
 
 # The SWF library, the generator and the programs' Qt-free logic build and pass without Qt.
 cmake -S . -B build/nogui -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELUMO_SANITIZE=ON -DVELUMO_GUI=OFF
