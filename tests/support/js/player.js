@@ -268,6 +268,11 @@ async function startBrowser() {
       window.__velumoHeld = true;
       // Holding takes effect at once; the rest of the call only moves the clock by nothing.
       fakeClock().pauseAt(fakeClock().now()).catch(() => {});
+      // A test's local time is what the movie reads from its start on, however long it loaded.
+      if (typeof window.__velumoClockAtHold === "string" && window.__velumoSetClock) {
+        window.__velumoSetClock(window.__velumoClockAtHold);
+        window.__velumoClockAtHold = undefined;
+      }
     };
     window.__velumoRelease = () => {
       window.__velumoHeld = false;
@@ -474,11 +479,12 @@ async function play(req) {
     pageReady = true;
   }
   current.guardNavigation = true;
-  // The page's clock starts from the machine's time (or the test's) and runs while the player
-  // starts and reads the movie.
+  // The page's clock starts from the machine's time and runs while the player starts and reads
+  // the movie; a test's time is set when the movie starts.
   await page.evaluate(([now, clock]) => {
     window.__pwClock.controller.setSystemTime(now);
-    window.__velumoSetClock(clock);
+    window.__velumoSetClock("");
+    window.__velumoClockAtHold = clock;
     window.__velumoRelease();
   }, [Date.now(), req.clock || ""]);
   await page.evaluate(([url, w, h]) => window.__velumo.play(url, w, h), [name, width, height]);
