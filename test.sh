@@ -4,7 +4,15 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 
+# The cores this run may use (nproc honours a taskset or a container's limit).
 jobs=$(nproc)
+# The three builds share most of their sources: ccache compiles each once for builds with the same
+# flags, and again only when it changes. Paths are taken relative to the clone, so another clone
+# (or the build folder of another build) finds the same entries.
+if command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
@@ -20,11 +28,15 @@ if compgen -G "tests/fuzz/*.cpp" >/dev/null; then
   # The time cap only guards against a slow machine. Targets run side by side, each in its own
   # working folder (with the message file) so that nothing one writes can meet another.
   rm -rf build/fuzz/work build/fuzz/corpus build/fuzz/failed
+  # The number of runs scales with the cores, the full number from eight up: every target still
+  # starts from all its seeds with the same random seed, so a small machine runs the first part
+  # of the same sequence of inputs.
+  scaled() { echo $(( $1 * (jobs < 8 ? jobs : 8) / 8 )); }
   fuzz_one() {
-    local name=$1 runs=${VELUMO_FUZZ_RUNS:-150000}
+    local name=$1 runs=${VELUMO_FUZZ_RUNS:-$(scaled 150000)}
     local work="build/fuzz/work/$name" corpus="build/fuzz/corpus/$name" seeds="tests/data/fuzz/$name"
     # The movie reader takes every outside file, so it gets the longest run.
-    [ "$name" = swfreader ] && runs=${VELUMO_FUZZ_RUNS:-300000}
+    [ "$name" = swfreader ] && runs=${VELUMO_FUZZ_RUNS:-$(scaled 300000)}
     mkdir -p "$work/bin" "$corpus"
     cp system/bin/messages.txt "$work/bin/"
     [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/ 2>/dev/null || true
@@ -49,9 +61,10 @@ fi
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELUMO_SANITIZE=ON
 cmake --build build/test -j "$jobs"
-# Tests that play movies in a browser depend on timing; one that fails is run once more, so a
-# slow moment of a busy machine does not fail the run while a real fault still fails twice.
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
+# Tests that play movies count movie time, not the machine's: none needs a second try. Every
+# frame they look at is drawn, so a busy machine makes them slower, not different; the time
+# limit only catches a test that hangs.
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 900
 
 # The SWF library, the generator and the programs' Qt-free logic build and pass without Qt.
 cmake -S . -B build/nogui -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELUMO_SANITIZE=ON -DVELUMO_GUI=OFF

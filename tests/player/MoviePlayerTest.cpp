@@ -199,6 +199,40 @@ TEST(MoviePlayer, ClipActionsOfLaterMoviesRun) {
     })) << r.describe();
 }
 
+// Steps count movie time: the frames a wait gives do not depend on how long the steps between
+// take, and the movie stands still between steps and after the last.
+TEST(MoviePlayer, WaitsAreMovieTime) {
+    constexpr int kEnterFrame = 0x02;  // version 5 clip event flag
+    auto sprite = std::make_shared<Script>(1);
+    sprite->newFrame();
+    auto clip = place(sprite, 1);
+    clip->actions = std::make_shared<ClipActions>();
+    clip->actions->setMask(kEnterFrame);
+    clip->actions->addAction(std::make_shared<ClipAction>(kEnterFrame, program({trace("f")})));
+    const Bytes swf = movie({clip});  // 12 frames a second
+    auto& player = MoviePlayer::instance();
+
+    const auto second = player.play(swf, {PlayStep::wait(1000)});
+    EXPECT_GE(second.trace.size(), 11u) << second.describe();
+    EXPECT_LE(second.trace.size(), 13u) << second.describe();
+    // The same second with many real-time steps in its middle.
+    std::vector<PlayStep> split = {PlayStep::wait(500)};
+    for (int i = 0; i < 40; ++i) split.push_back(PlayStep::mouseMove(5 * i, 50));
+    split.push_back(PlayStep::shot());
+    split.push_back(PlayStep::wait(500));
+    const auto interrupted = player.play(swf, split);
+    // Give or take the one frame by which the player's start may differ from movie to movie;
+    // real time leaking in would add several (each input step takes real time, more when busy).
+    EXPECT_NEAR(static_cast<double>(interrupted.trace.size()), static_cast<double>(second.trace.size()), 1.0)
+        << interrupted.describe();
+    const auto two = player.play(swf, {PlayStep::wait(2000)});
+    EXPECT_NEAR(static_cast<double>(two.trace.size() - second.trace.size()), 12.0, 2.0) << two.describe();
+    // Waiting for trace lines stops at the frame that traces the last one.
+    const auto five = player.play(swf, {PlayStep::traces(5), PlayStep::shot()});
+    EXPECT_EQ(five.trace.size(), 5u) << five.describe();
+    for (const auto* r : {&second, &interrupted, &two, &five}) EXPECT_TRUE(r->errors.empty()) << r->describe();
+}
+
 TEST(MoviePlayer, ReportsAMovieThePlayerCannotRead) {
     Bytes garbage = {'F', 'W', 'S', 5, 30, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     auto r = MoviePlayer::instance().play(garbage, {PlayStep::wait(300), PlayStep::shot()}, 100, 100);

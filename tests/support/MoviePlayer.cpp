@@ -25,9 +25,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int kStartTimeoutMs = 60000;   // node, the browser and the server
-constexpr int kLoadAllowanceMs = 75000;  // page, player and movie start (the driver gives up first)
-constexpr int kStepAllowanceMs = 12000;  // each step beyond its own wait
+constexpr int kStartTimeoutMs = 120000;   // node, the browser and the server
+constexpr int kLoadAllowanceMs = 120000;  // page, player and movie start (the driver gives up first)
+constexpr int kStepAllowanceMs = 12000;   // each step beyond its own wait
 
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -94,7 +94,8 @@ std::string stepsJson(const std::vector<PlayStep>& steps, int& waitMs) {
         switch (s.kind) {
             case PlayStep::Kind::Wait:
                 out += "{\"wait\":" + std::to_string(s.ms) + "}";
-                waitMs += std::max(s.ms, 0);
+                // Movie time: on a busy machine its frames may take longer than the wait.
+                waitMs += 2 * std::max(s.ms, 0);
                 break;
             case PlayStep::Kind::Shot: out += "{\"shot\":true}"; break;
             case PlayStep::Kind::MouseMove: out += "{\"move\":" + xy + "}"; break;
@@ -103,7 +104,7 @@ std::string stepsJson(const std::vector<PlayStep>& steps, int& waitMs) {
             case PlayStep::Kind::Click: out += "{\"click\":" + xy + "}"; break;
             case PlayStep::Kind::Key: out += "{\"key\":" + quote(s.key) + "}"; break;
             case PlayStep::Kind::Traces:
-                waitMs += s.ms;
+                waitMs += 2 * std::max(s.ms, 0);
                 out += "{\"traces\":[" + std::to_string(s.count) + "," + std::to_string(s.ms) + "]}";
                 break;
         }

@@ -16,6 +16,10 @@
 //     EXPECT_EQ(r.trace, std::vector<std::string>{"hello"});
 //     EXPECT_TRUE(r.errors.empty()) << r.describe();
 //
+// Times are movie time: the page's clock is held from the moment the movie has loaded and moves
+// only through the steps' waits, a frame at a time, and never while a load the movie started is
+// in flight. A shot after wait(2500) shows what 2500 ms of the movie give on any machine.
+//
 // The movie is shown at its own size at the top left of the page with the player's start-up
 // screens, overlays and menus off, so movie pixel (x, y) is screenshot pixel (x, y). A missing
 // player or browser, a movie that never starts and any step that does not finish in time throw
@@ -40,8 +44,7 @@ struct PlayStep {
     static PlayStep mouseUp() { return make(Kind::MouseUp); }
     static PlayStep click(int x, int y) { return make(Kind::Click, 0, x, y); }
     static PlayStep keyPress(std::string name) { return make(Kind::Key, 0, 0, 0, std::move(name)); }
-    // Waits until the movie has traced `count` lines in all, at most `limitMs`: a movie's first
-    // frames run some time after it loads, later on a busy machine.
+    // Plays on until the movie has traced `count` lines in all, at most `limitMs` of movie time.
     static PlayStep traces(int count, int limitMs = 10000) {
         PlayStep s = make(Kind::Traces, limitMs);
         s.count = count;
@@ -116,8 +119,9 @@ public:
     // there), for movies that show the time; empty: the machine's clock.
     PlayResult play(std::span<const uint8_t> swf, const std::vector<PlayStep>& steps, int width = 0, int height = 0,
                     const std::string& clock = {});
-    // Opens any http page at the given viewport size and runs the steps from its load event.
-    // Coordinates are page pixels; trace output is not collected there.
+    // Opens any http page at the given viewport size and runs the steps from its load event (from
+    // the moment its movie has loaded, for a page with a movie player; the page's clock is held
+    // from then on as for play()). Coordinates are page pixels; trace output is not collected there.
     PlayResult openPage(const std::string& url, const std::vector<PlayStep>& steps, int width = 1024, int height = 768);
 
     MoviePlayer(const MoviePlayer&) = delete;

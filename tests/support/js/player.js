@@ -14,6 +14,11 @@
 //   {"cmd":"open","url":"http://...","width":w,"height":h,"steps":[...]}
 //   steps: {"wait":ms} {"traces":[count,ms]} {"shot":true} {"move":[x,y]} {"down":true} {"up":true} {"click":[x,y]}
 //          {"key":"Enter"}            (coordinates in movie pixels for "play", page pixels for "open")
+// Times in steps are movie time: the page's clock (timers, animation frames, Date, performance)
+// is held from the moment the movie has loaded (for "open": the page has loaded and any movie
+// player on it has its movie) and moves on only by the steps' waits, one animation frame at a
+// time, never while a load the page started is still in flight. So a shot after {"wait":2500}
+// shows the frames 2500 ms give, however busy the machine is.
 // First line out: {"ready":true} once the browser runs, or {"ok":false,"error":"..."}.
 // Answers: {"ok":true,"shots":["<base64 png>"...],"trace":[...],"errors":[...],
 //           "opened":[{"url":...,"target":...}],"width":w,"height":h}
@@ -29,7 +34,7 @@ const zlib = require("zlib");
 const PLAYER_DIR = process.argv[2];
 const USER_AUTOPLAY_RULE = process.argv.includes("--user-autoplay-rule");
 const CHROMIUM = process.env.VELUMO_CHROMIUM || "/usr/bin/chromium";
-const LOAD_TIMEOUT_MS = 30000;   // browser, page and player start, movie metadata (a busy machine is slow)
+const LOAD_TIMEOUT_MS = 90000;   // browser, page and player start, movie metadata (a busy machine is slow)
 const STEP_TIMEOUT_MS = 10000;   // one screenshot or input step
 
 // Characters beyond ASCII as \u escapes: the tests read ISO-8859-1 text.
@@ -216,9 +221,96 @@ async function startBrowser() {
       const el = e.target;
       if (el && typeof el.ruffle === "function") {
         el.ruffle().traceObserver = (text) => { window.__velumoTrace.push(String(text)); };
+        window.__velumoHold();
       }
     }, true);
     const players = () => document.querySelectorAll("ruffle-player, ruffle-embed, ruffle-object");
+    // This script runs before the fake clock is put in place: these are the real ones.
+    const realSetTimeout = window.setTimeout.bind(window);
+    const realPerformance = window.performance;
+    const fakeClock = () => window.__pwClock && window.__pwClock.controller;
+    // The fake clock numbers its timers from 10^12, and the player keeps a timer's number in 32
+    // bits: it could never cancel one, and a removed player's frame callback would still run.
+    // The fake functions are caught as the clock puts them in place and hand out small numbers.
+    for (const [start, stop] of [["setTimeout", "clearTimeout"], ["setInterval", "clearInterval"],
+                                 ["requestAnimationFrame", "cancelAnimationFrame"]]) {
+      const real = { start: window[start], stop: window[stop] };
+      const fake = {};
+      const ids = new Map();
+      let next = 1;
+      const once = start !== "setInterval";
+      const wrapped = {
+        start(fn, ...rest) {
+          const id = next++;
+          const run = typeof fn === "function" && once ? (...a) => { ids.delete(id); fn(...a); } : fn;
+          ids.set(id, fake.start(run, ...rest));
+          return id;
+        },
+        stop(id) {
+          if (!ids.has(id)) return;
+          fake.stop(ids.get(id));
+          ids.delete(id);
+        },
+      };
+      for (const [name, key] of [[start, "start"], [stop, "stop"]]) {
+        Object.defineProperty(window, name, {
+          configurable: true,
+          get() { return fake.start && fake.stop ? wrapped[key] : real[key]; },
+          set(f) { fake[key] = f; },
+        });
+      }
+    }
+    // The page's time stops when its movie has loaded (or, without a player, when the page
+    // has), before its first frame runs; the steps move it on.
+    window.__velumoHeld = false;
+    window.__velumoHold = () => {
+      if (window.__velumoHeld || !fakeClock()) return;
+      window.__velumoHeld = true;
+      // Holding takes effect at once; the rest of the call only moves the clock by nothing.
+      fakeClock().pauseAt(fakeClock().now()).catch(() => {});
+      // A test's local time is what the movie reads from its start on, however long it loaded.
+      if (typeof window.__velumoClockAtHold === "string" && window.__velumoSetClock) {
+        window.__velumoSetClock(window.__velumoClockAtHold);
+        window.__velumoClockAtHold = undefined;
+      }
+    };
+    window.__velumoRelease = () => {
+      window.__velumoHeld = false;
+      if (fakeClock()) fakeClock().resume();
+    };
+    // Loads in flight (the player fetches movies, images and variables): movie time waits for them.
+    let inFlight = 0;
+    const counted = (promise) => {
+      inFlight++;
+      const done = () => { inFlight--; };
+      promise.then(done, done);
+      return promise;
+    };
+    const realFetch = window.fetch.bind(window);
+    window.fetch = (...args) => counted(realFetch(...args));
+    const realSend = XMLHttpRequest.prototype.send;
+    XMLHttpRequest.prototype.send = function (...args) {
+      counted(new Promise((resolve) => this.addEventListener("loadend", resolve, { once: true })));
+      return realSend.apply(this, args);
+    };
+    // Moves the held clock on by `ms`, one animation frame at a time, waiting (in real time, up
+    // to `loadLimitMs` each) for loads in flight first; stops early once `traces` lines are traced.
+    window.__velumoAdvance = async (ms, traces, loadLimitMs) => {
+      const clock = fakeClock();
+      if (!clock) throw new Error("the page has no test clock");
+      for (let t = 0; t < ms;) {
+        if (traces > 0 && window.__velumoTrace.length >= traces) return;
+        const until = realPerformance.now() + loadLimitMs;
+        while (inFlight > 0 && realPerformance.now() < until) await new Promise((r) => realSetTimeout(r, 5));
+        const step = Math.min(16, ms - t);
+        await clock.runFor(step);
+        t += step;
+      }
+    };
+    window.addEventListener("load", () => {
+      // A page with a movie player holds when the movie has loaded; one without at its load event.
+      if (players().length === 0) window.__velumoHold();
+    });
     // The players' error panels, as text.
     window.__velumoPanics = () => {
       const out = [];
@@ -264,6 +356,8 @@ async function startBrowser() {
     }
     await route.continue().catch(() => {});
   });
+  // The fake clock goes in after the script above, which keeps the real timers for itself.
+  await context.clock.install();
   context.on("page", (p) => {
     if (!makingPage) p.close().catch(() => {});
   });
@@ -302,35 +396,58 @@ function mapPoint(req, xy) {
 
 async function runSteps(req, steps) {
   const shots = [];
+  let input = false;  // an input step came since the last wait
   for (const step of steps) {
     if ("wait" in step) {
-      await page.waitForTimeout(Math.max(0, Math.min(Number(step.wait) || 0, 60000)));
+      const ms = Math.max(0, Math.min(Number(step.wait) || 0, 600000));
+      await advance(ms, 0);
+      // What input starts outside the page's clock (a link's new window, a navigation) takes
+      // real time to arrive; the movie stands still meanwhile.
+      if (input) await page.waitForTimeout(Math.min(ms, 300));
+      input = false;
     } else if ("shot" in step) {
       const png = await page.screenshot({ clip: { x: 0, y: 0, width: req.width, height: req.height }, timeout: STEP_TIMEOUT_MS });
       shots.push(png.toString("base64"));
     } else if ("move" in step) {
+      input = true;
       const p = mapPoint(req, step.move);
       await page.mouse.move(p.x, p.y);
     } else if ("down" in step) {
+      input = true;
       await page.mouse.down();
     } else if ("up" in step) {
+      input = true;
       await page.mouse.up();
     } else if ("click" in step) {
+      input = true;
       const p = mapPoint(req, step.click);
       await page.mouse.move(p.x, p.y);
       await page.mouse.down();
       await page.mouse.up();
     } else if ("key" in step) {
+      input = true;
       await page.keyboard.press(String(step.key));
     } else if ("traces" in step) {
       const [count, limit] = step.traces;
-      await page.waitForFunction((n) => window.__velumoTrace.length >= n, Number(count) || 0,
-        { timeout: Math.max(1, Math.min(Number(limit) || 0, 60000)), polling: 20 }).catch(() => {});
+      await advance(Math.max(1, Math.min(Number(limit) || 0, 600000)), Math.max(1, Number(count) || 0));
     } else {
       throw new Error("unknown step " + JSON.stringify(step));
     }
   }
   return shots;
+}
+
+// Movie time: the held page clock moved on by ms (until `traces` lines are traced, if not 0).
+async function advance(ms, traces) {
+  await page.evaluate(([m, n, limit]) => window.__velumoAdvance(m, n, limit), [ms, traces, STEP_TIMEOUT_MS]);
+}
+
+// Waits in real time for the page to hold its clock: its movie has loaded, or it failed.
+async function waitUntilHeld() {
+  await page.waitForFunction(() => window.__velumoHeld || window.__velumoPanics().length > 0, null,
+                             { timeout: LOAD_TIMEOUT_MS, polling: 20 });
+  // A player that failed before its movie loaded leaves the clock running.
+  await page.evaluate(() => window.__velumoHold());
 }
 
 async function play(req) {
@@ -362,10 +479,16 @@ async function play(req) {
     pageReady = true;
   }
   current.guardNavigation = true;
-  await page.evaluate((clock) => window.__velumoSetClock(clock), req.clock || "");
+  // The page's clock starts from the machine's time and runs while the player starts and reads
+  // the movie; a test's time is set when the movie starts.
+  await page.evaluate(([now, clock]) => {
+    window.__pwClock.controller.setSystemTime(now);
+    window.__velumoSetClock("");
+    window.__velumoClockAtHold = clock;
+    window.__velumoRelease();
+  }, [Date.now(), req.clock || ""]);
   await page.evaluate(([url, w, h]) => window.__velumo.play(url, w, h), [name, width, height]);
-  await page.waitForFunction(() => window.__velumo.loaded || window.__velumoPanics().length > 0, null,
-                             { timeout: LOAD_TIMEOUT_MS, polling: 20 });
+  await waitUntilHeld();
   // Keys reach the movie when the player has the focus.
   await page.evaluate(() => window.__velumo.player && window.__velumo.player.focus());
   if (process.env.VELUMO_PLAYER_LOG) await page.evaluate(() => {
@@ -384,6 +507,7 @@ async function openPage(req) {
   pageReady = false;
   await page.setViewportSize({ width, height });
   await page.goto(String(req.url), { timeout: LOAD_TIMEOUT_MS, waitUntil: "load" });
+  await waitUntilHeld();
   current.guardNavigation = true;
   const shots = await runSteps({ width, height, scale: 1, offsetX: 0, offsetY: 0 }, req.steps || []);
   const state = await pageState();
