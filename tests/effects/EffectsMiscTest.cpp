@@ -298,6 +298,30 @@ int titleInk(const Image& shot, int rows) {
 
 }  // namespace
 
+namespace {
+
+// The widest run of columns that hold text ink (off white, bars' colours apart) between two rows,
+// gaps of a few pixels between letters bridged: texts that run together make one long run (the
+// axis and its numbers make a short one at the left).
+int longestInkRun(const Image& shot, int top, int bottom) {
+    int longest = 0, run = 0, gap = 99;
+    for (int x = 0; x < shot.width; ++x) {
+        bool inked = false;
+        for (int y = std::max(0, top); y <= std::min(shot.height - 1, bottom) && !inked; ++y)
+            inked = shot.distance(x, y, 0x333333) < 90;
+        if (inked) {
+            run = gap <= 4 ? run + gap + 1 : 1;
+            gap = 0;
+            longest = std::max(longest, run);
+        } else {
+            ++gap;
+        }
+    }
+    return longest;
+}
+
+}  // namespace
+
 TEST(BarChart, TheBarsGrowToTheHeightsOfTheirValues) {
     const auto demo = readAll(kBuildSystem / "templates/barchart.swf");
     ASSERT_FALSE(demo.empty());
@@ -323,6 +347,8 @@ TEST(BarChart, TheBarsGrowToTheHeightsOfTheirValues) {
 
 TEST(BarChart, EveryParameterChangesWhatIsShown) {
     Generation g("barchart");
+    std::string manyLabels, manyValues;
+    for (int i = 0; i < 30; ++i) manyLabels += "L" + std::to_string(i) + "|", manyValues += "100|";
     // Bars that grow in one frame unless the case says otherwise: one early screenshot each.
     const auto play = [&](std::map<std::string, std::string> values) {
         values.emplace("growtime", "1");
@@ -356,12 +382,27 @@ TEST(BarChart, EveryParameterChangesWhatIsShown) {
              // Three slots share the width: far wider bars than six.
              EXPECT_GT(a.right - a.left, (firstBar.right - firstBar.left) * 3 / 2);
          }},
-        {"values that are no numbers count as 0",
-         {{"values", "x|45|-3|51|60|47|"}},
+        {"a value that is no number has no bar, a negative one hangs below the zero line",
+         {{"values", "x|45|-20|51|60|47|"}},
          [&](const PlayResult& r) {
              EXPECT_EQ(blob(r.shots[0], kBarColours[0]).count, 0);
-             EXPECT_EQ(blob(r.shots[0], kBarColours[2]).count, 0);
-             EXPECT_GT(blob(r.shots[0], kBarColours[1]).count, 1000);
+             const Blob up = blob(r.shots[0], kBarColours[1]), down = blob(r.shots[0], kBarColours[2]),
+                        tall = blob(r.shots[0], kBarColours[4]);
+             EXPECT_GT(up.count, 1000);
+             // The bars above stand on the line the negative one hangs from, 20 against 60.
+             EXPECT_NEAR(down.top, up.bottom + 1, 2);
+             EXPECT_NEAR(down.height(), tall.height() * 20 / 60, 2);
+             EXPECT_LT(down.bottom, r.height - 20);
+         }},
+        {"more bars than the labels have room for",
+         {{"labels", manyLabels}, {"values", manyValues}},
+         [&](const PlayResult& r) {
+             // Every second (or third) label and value is left out instead of running together.
+             const Blob bar = blob(r.shots[0], kBarColours[0]);
+             EXPECT_LT(longestInkRun(r.shots[0], r.height - 18, r.height - 2), 80);
+             EXPECT_LT(longestInkRun(r.shots[0], bar.top - 18, bar.top - 2), 80);
+             EXPECT_GT(longestInkRun(r.shots[0], r.height - 18, r.height - 2), 8);
+             EXPECT_GT(longestInkRun(r.shots[0], bar.top - 18, bar.top - 2), 8);
          }},
         {"grow time",
          {{"growtime", "60"}},
