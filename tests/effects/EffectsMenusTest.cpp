@@ -709,8 +709,8 @@ TEST(EffectsScripts, PageCurtainOpensThePage) {
 TEST(EffectsScripts, PageFaderFadesThePageIn) {
     using Case = effecttest::ParameterCase;
     // Shots at load, halfway through the default fade (1500 ms) and after it.
-    const std::vector<PlayStep> steps = {PlayStep::wait(50),  PlayStep::shot(), PlayStep::wait(700),
-                                         PlayStep::shot(),    PlayStep::wait(1500), PlayStep::shot()};
+    const std::vector<PlayStep> steps = {PlayStep::wait(50), PlayStep::shot(),     PlayStep::wait(700),
+                                         PlayStep::shot(),   PlayStep::wait(1500), PlayStep::shot()};
     constexpr uint32_t kCover = 0x202080;
     const auto page = [](const Image& shot) { return shot.distance(200, 250, kPage) < 8; };
     const std::vector<Case> cases = {
@@ -729,9 +729,9 @@ TEST(EffectsScripts, PageFaderFadesThePageIn) {
          [&](const PlayResult& r) {
              for (const Image& shot : r.shots) EXPECT_TRUE(page(shot));
          }},
-        {"empty values", {{"duration", ""}, {"steps", ""}, {"fadecolor", ""}}, [&](const PlayResult& r) {
-             EXPECT_TRUE(page(r.shots[2]));
-         }},
+        {"empty values",
+         {{"duration", ""}, {"steps", ""}, {"fadecolor", ""}},
+         [&](const PlayResult& r) { EXPECT_TRUE(page(r.shots[2])); }},
         {"no steps",
          {{"fadecolor", std::to_string(kCover)}, {"steps", "0"}},
          [&](const PlayResult& r) {

@@ -157,6 +157,8 @@ TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
     };
     const PlayResult base = play({});
     ASSERT_EQ(base.shots.size(), 2u);
+    // Without a tick sound (the default) the clock starts none, so the player has nothing to warn of.
+    EXPECT_TRUE(effecttest::playerWarnings(base).empty()) << base.describe();
     const Image& shot = base.shots[0];
     constexpr uint32_t kMarks = 0x2B3A55, kFace = 0xFBF8F0, kPicture = 0x00CCCC;
     // A face image: a small square picture of one colour.
@@ -664,14 +666,17 @@ std::map<std::string, std::string> gameOf(Generation& g, int pictures, std::map<
 }
 
 // The centre of a card's place on the 400 by 420 stage: the grid has ceil(sqrt(cards)) columns,
-// and square cells as large as fit above the moves and time.
+// and square cells as large as fit above the moves and time; a last row that is not full is
+// centred under the others.
 std::pair<int, int> slotCentre(int cards, int slot) {
     const int columns = static_cast<int>(std::ceil(std::sqrt(cards)));
     const int rows = (cards + columns - 1) / columns;
     const int cell = static_cast<int>(std::min(384.0 / columns, (420.0 - 46) / rows));
     const int left = static_cast<int>(std::lround((400.0 - cell * columns) / 2));
     const int top = static_cast<int>(std::lround((386.0 - cell * rows) / 2));
-    return {left + cell * (slot % columns) + cell / 2, top + cell * (slot / columns) + cell / 2};
+    const int inRow = std::min(columns, cards - slot / columns * columns);
+    return {left + cell * (columns - inRow) / 2 + cell * (slot % columns) + cell / 2,
+            top + cell * (slot / columns) + cell / 2};
 }
 
 // What a card shows: the index of its picture, -2 for its back, -1 for anything else.
@@ -747,6 +752,20 @@ TEST(MemoryGame, CardsTurnOnClicksAndAFoundPairStaysOpen) {
     for (int y = 390; y < 420; ++y)
         for (int x = 0; x < 400; ++x) changed += r.shots[0].distance(x, y, r.shots[10].pixel(x, y)) > 60;
     EXPECT_GT(changed, 20);
+}
+
+// Four pictures make eight cards in three columns: the last row's two cards stand in the middle.
+TEST(MemoryGame, AShortLastRowIsCentred) {
+    Generation g("memorygame");
+    const PlayResult r = effecttest::playShots(g.generate(gameOf(g, 4)), {400});
+    ASSERT_EQ(r.shots.size(), 1u);
+    for (int slot = 0; slot < 8; ++slot) EXPECT_EQ(cardAt(r.shots[0], 8, slot), -2) << slot;
+    // The backs in the last row's band reach as far left of the middle as right of it.
+    const auto [x6, y6] = slotCentre(8, 6);
+    int left = r.width, right = -1;
+    for (int x = 0; x < r.width; ++x)
+        if (r.shots[0].distance(x, y6, kBack) < 30) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_NEAR(left + right, r.width, 4) << left << " " << right;
 }
 
 TEST(MemoryGame, EveryParameterChangesWhatIsShown) {
