@@ -86,8 +86,13 @@ if (image != undefined && image._width > 0 && image._height > 0) {
 }
 
 // The user's tick sound, exported by the generator under the parameter's name (none: silent).
-tickSound = new Sound(this);
-tickSound.attachSound("ticksound");
+// Only a sound that is there is attached and started: the player warns of every start of a
+// missing one.
+hasTickSound = "{ticksound}" != "";
+if (hasTickSound) {
+    tickSound = new Sound(this);
+    tickSound.attachSound("ticksound");
+}
 lastSecond = -1;
 
 function tick() {
@@ -109,7 +114,7 @@ function tick() {
         ms = there.getUTCMilliseconds();
     }
     if (s != lastSecond) {
-        if (lastSecond >= 0) {
+        if (lastSecond >= 0 && hasTickSound) {
             tickSound.start();
         }
         lastSecond = s;

@@ -20,36 +20,56 @@ labels = chartList("{labels}");
 texts = chartList("{values}");
 count = labels.length;
 values = new Array();
+// A value that is no number draws no bar and is labelled "?", so the reader sees the gap is no
+// zero; a negative value hangs below the zero line.
+shown = new Array();
 maxValue = 0;
+minValue = 0;
 for (var i = 0; i < count; i++) {
-    values[i] = chartNumber(texts[i]);
+    var n = Number(texts[i]);
+    if (texts[i] == undefined || texts[i] == "" || isNaN(n)) {
+        values[i] = 0;
+        shown[i] = "?";
+    } else {
+        values[i] = n;
+        shown[i] = texts[i];
+    }
     maxValue = Math.max(maxValue, values[i]);
+    minValue = Math.min(minValue, values[i]);
 }
-if (maxValue <= 0) {
+if (maxValue - minValue <= 0) {
     maxValue = 1;
 }
-step = chartStep(maxValue, 5);
+step = chartStep(maxValue - minValue, 5);
 axisMax = Math.ceil(maxValue / step - 0.0001) * step;
+axisMin = Math.floor(minValue / step + 0.0001) * step;
+firstMark = Math.round(axisMin / step);
+lastMark = Math.round(axisMax / step);
 
 // The plot area: room for the title above, the axis numbers left and the labels below.
 widest = 0;
-for (var k = 0; k * step <= axisMax + step / 1000; k++) {
+for (var k = firstMark; k <= lastMark; k++) {
     widest = Math.max(widest, chartTextWidth(chartFormat(k * step), fontSize));
 }
 // The tallest bar's value stands above the plot area's top.
 top = Math.round((title.length > 0 ? fontSize * 2.4 + 6 : 6) + fontSize * 1.6);
 plotLeft = Math.round(widest + 14);
 plotRight = Math.round(stageWidth - 14);
-plotBottom = Math.round(stageHeight - fontSize * 1.6 - 10);
+// The deepest negative bar's value stands below the plot area, above the labels.
+plotBottom = Math.round(stageHeight - fontSize * 1.6 - 10 - (minValue < 0 ? fontSize * 1.6 : 0));
 plotHeight = plotBottom - top;
+function valueY(v) {
+    return Math.round(plotBottom - (v - axisMin) / (axisMax - axisMin) * plotHeight);
+}
+zeroY = valueY(0);
 
 depth = 1;
 if (title.length > 0) {
     chartLabel(this, "heading", depth++, title, stageWidth / 2, fontSize * 1.2 + 3, font, fontSize * 1.4, textColour);
 }
-for (var k = 0; k * step <= axisMax + step / 1000; k++) {
-    var y = Math.round(plotBottom - k * step / axisMax * plotHeight);
-    if (k > 0) {
+for (var k = firstMark; k <= lastMark; k++) {
+    var y = valueY(k * step);
+    if (k > firstMark) {
         chartBox(this, "grid" + k, depth++, plotLeft, y, plotRight - plotLeft, 1, "{gridcolor}");
     }
     var number = chartLabel(this, "number" + k, depth++, chartFormat(k * step), 0, y, font, fontSize, textColour);
@@ -59,22 +79,37 @@ for (var k = 0; k * step <= axisMax + step / 1000; k++) {
 // The bars stand in equal slots, each a little more than half its slot wide.
 slot = (plotRight - plotLeft) / Math.max(count, 1);
 barWidth = Math.max(1, Math.round(slot * 0.6));
+// Where the texts under or over the bars are wider than a slot they would run together: only
+// every second (third...) one is shown, always the first.
+function textsEvery(list) {
+    var wide = 0;
+    for (var j = 0; j < list.length; j++) {
+        wide = Math.max(wide, chartTextWidth(String(list[j]), fontSize));
+    }
+    return Math.max(1, Math.ceil((wide + fontSize * 0.5) / slot));
+}
+labelEvery = textsEvery(labels);
+valueEvery = textsEvery(shown);
 bars = new Array();
 heights = new Array();
 tops = new Array();
 for (var i = 0; i < count; i++) {
     var x = Math.round(plotLeft + slot * i + (slot - barWidth) / 2);
-    heights[i] = Math.round(values[i] / axisMax * plotHeight);
-    bars[i] = chartBox(this, "bar" + i, depth++, x, plotBottom, barWidth, 0, colours[i % colours.length]);
+    heights[i] = zeroY - valueY(values[i]);
+    bars[i] = chartBox(this, "bar" + i, depth++, x, zeroY, barWidth, 0, colours[i % colours.length]);
     bars[i]._yscale = 0;
-    chartLabel(this, "label" + i, depth++, labels[i], x + barWidth / 2, plotBottom + fontSize * 0.9 + 6, font, fontSize,
-               textColour);
-    tops[i] = chartLabel(this, "value" + i, depth++, texts[i], x + barWidth / 2, plotBottom - heights[i] - fontSize * 0.9,
-                         font, fontSize, textColour);
+    if (i % labelEvery == 0) {
+        chartLabel(this, "label" + i, depth++, labels[i], x + barWidth / 2, stageHeight - fontSize * 0.7 - 4, font,
+                   fontSize, textColour);
+    }
+    var below = values[i] < 0;
+    tops[i] = chartLabel(this, "value" + i, depth++, shown[i], x + barWidth / 2,
+                         zeroY - heights[i] + (below ? 1 : -1) * fontSize * 0.9, font, fontSize, textColour);
     tops[i]._visible = false;
+    tops[i].shows = i % valueEvery == 0;
 }
 chartBox(this, "yaxis", depth++, plotLeft - 1, top, 1, plotBottom - top, "{axiscolor}");
-chartBox(this, "xaxis", depth++, plotLeft - 1, plotBottom, plotRight - plotLeft + 1, 1, "{axiscolor}");
+chartBox(this, "xaxis", depth++, plotLeft - 1, zeroY, plotRight - plotLeft + 1, 1, "{axiscolor}");
 
 // Each bar starts a little after the one before and slows down as it reaches its height.
 frame = 0;
@@ -88,6 +123,6 @@ function grow() {
         var p = Math.min(1, Math.max(0, (frame - i * stagger) / growFrames));
         var eased = 1 - (1 - p) * (1 - p) * (1 - p);
         bars[i]._yscale = heights[i] * eased;
-        tops[i]._visible = p >= 1;
+        tops[i]._visible = p >= 1 && tops[i].shows;
     }
 }

@@ -20,7 +20,7 @@ _x = stageWidth / 2;
 _y = stageHeight / 2;
 
 function loopMessage(text, index) {
-    var group = makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20);
+    var group = makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20, stageHeight - 10);
     var letters = group.letters;
     var reach = Math.max(stageWidth, stageHeight) * force / 10;
     for (var i = 0; i < letters.length; i++) {

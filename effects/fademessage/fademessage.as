@@ -19,7 +19,7 @@ _x = stageWidth / 2;
 _y = stageHeight / 2;
 
 function loopMessage(text, index) {
-    var group = makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20);
+    var group = makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20, stageHeight - 10);
     tintClip(group, colors[index % colors.length]);
     loopDraw("in", 0);
 }

@@ -31,26 +31,93 @@ function textAdvance(text, size) {
     return total;
 }
 
+// Where the lines of a text start when it is broken at blanks (a word longer than a line at
+// its letters) into lines no wider than `limit` pixels at the given size: the array of the
+// first letters' indices, and in `widths` each line's width (without the blank it ends at).
+function letterLines(text, size, limit, widths) {
+    var starts = [0];
+    var lineStart = 0;
+    var width = 0;
+    var lastBlank = -1;
+    var widthAtBlank = 0;
+    for (var i = 0; i < text.length; i++) {
+        var w = letterAdvance(text.charCodeAt(i), size);
+        if (text.charAt(i) == " ") {
+            lastBlank = i;
+            widthAtBlank = width;
+            width += w;
+            continue;
+        }
+        if (width + w > limit && i > lineStart) {
+            if (lastBlank >= lineStart && lastBlank > lineStart) {
+                widths.push(widthAtBlank);
+                width -= widthAtBlank + letterAdvance(32, size);
+                lineStart = lastBlank + 1;
+            } else {
+                widths.push(width);
+                width = 0;
+                lineStart = i;
+            }
+            starts.push(lineStart);
+            lastBlank = -1;
+        }
+        width += w;
+    }
+    widths.push(width);
+    return starts;
+}
+
 // Attaches a "Group" clip to host at depth and fills it with one "Letter" clip per character
 // (blanks included, so that indices follow the text). Each letter clip has its origin at the
 // middle of its letter; the row is centred on the group's origin and shrunk to fit maxWidth.
+// With maxHeight, a text too long for one row is shrunk to at most letterWrapShare of its size
+// and then broken into centred lines that together fit maxHeight (shrunk further only when
+// they do not): a long message stays readable instead of shrinking to a few pixels.
 // The group's array `letters` holds the letter clips; each has homeX and homeY (its place in
 // the row), index, w (its advance, scaled) and homeScale (its _xscale and _yscale in the row).
-// The group's rowWidth is the row's width and rowScale its size against the given size.
-function makeLetterGroup(host, name, depth, text, size, maxWidth) {
+// The group's rowWidth is the widest line's width, rowHeight the lines' height and rowScale
+// the letters' size against the given size.
+letterWrapShare = 0.6;
+function makeLetterGroup(host, name, depth, text, size, maxWidth, maxHeight) {
     host.attachMovie("Group", name, depth);
     var group = host[name];
     var total = textAdvance(text, size);
     var scale = 1;
+    var starts = [0];
+    var widths = [total];
     if (maxWidth > 0 && total > maxWidth) {
         scale = maxWidth / total;
+        if (maxHeight > 0 && scale < letterWrapShare) {
+            scale = letterWrapShare;
+            // Smaller letters until the lines fit the height (a bounded number of tries).
+            for (var tries = 0; tries < 40; tries++) {
+                widths = new Array();
+                starts = letterLines(text, size, maxWidth / scale, widths);
+                if (starts.length * size * 1.2 * scale <= maxHeight) {
+                    break;
+                }
+                scale *= 0.9;
+            }
+        }
     }
+    var lineHeight = size * 1.2 * scale;
     group.letters = new Array();
-    group.rowWidth = total * scale;
+    group.rowWidth = 0;
+    for (var k = 0; k < widths.length; k++) {
+        group.rowWidth = Math.max(group.rowWidth, widths[k] * scale);
+    }
+    group.rowHeight = starts.length * lineHeight;
     group.rowScale = scale;
-    var x = -total * scale / 2;
+    var line = 0;
+    var x = -widths[0] * scale / 2;
+    var y = 0;
     var sizeScale = size / letterBaseSize;
     for (var i = 0; i < text.length; i++) {
+        if (line + 1 < starts.length && i == starts[line + 1]) {
+            line++;
+            x = -widths[line] * scale / 2;
+        }
+        y = (line - (starts.length - 1) / 2) * lineHeight;
         var w = letterAdvance(text.charCodeAt(i), size);
         group.attachMovie("Letter", "l" + i, i + 1);
         var letter = group["l" + i];
@@ -63,10 +130,10 @@ function makeLetterGroup(host, name, depth, text, size, maxWidth) {
         letter.index = i;
         letter.w = w * scale;
         letter.homeX = x + w * scale / 2;
-        letter.homeY = 0;
+        letter.homeY = y;
         letter.homeScale = 100 * scale * sizeScale;
         letter._x = letter.homeX;
-        letter._y = 0;
+        letter._y = y;
         letter._xscale = letter._yscale = letter.homeScale;
         group.letters.push(letter);
         x += w * scale;

@@ -88,8 +88,11 @@ function deal() {
     phase = new Array();
     for (var slot = 0; slot < count; slot++) {
         var card = place[slot];
-        var x = gridLeft + cell * (slot % columns) + cell / 2;
-        var y = gridTop + cell * Math.floor(slot / columns) + cell / 2;
+        // A last row that is not full stands in the middle, under the full ones.
+        var row = Math.floor(slot / columns);
+        var inRow = Math.min(columns, count - row * columns);
+        var x = gridLeft + cell * (columns - inRow) / 2 + cell * (slot % columns) + cell / 2;
+        var y = gridTop + cell * row + cell / 2;
         backs[card]._x = fronts[card]._x = faces[card]._x = x;
         backs[card]._y = fronts[card]._y = faces[card]._y = y;
         backs[card].index = card;

@@ -1,5 +1,6 @@
 // The ticker clip: starts at the right edge, centred vertically, and moves left by the speed in
-// every frame; when the whole line has left the stage it starts again at the right edge.
+// every frame; when the whole line has left the stage it starts again at the right edge. At speed
+// 0 it stands still in the middle.
 stageWidth = Number("{width}");
 stageHeight = Number("{height}");
 speed = Number("{speed}");
@@ -32,6 +33,11 @@ function measure() {
 function move() {
     if (lineWidth < 0) {
         lineWidth = measure();
+        // A still line would wait off stage for ever: it stands centred, or from the left edge
+        // when it is wider than the stage.
+        if (speed == 0) {
+            _x = Math.max(0, Math.round((stageWidth - lineWidth) / 2));
+        }
     }
     _x -= speed;
     if (_x < -lineWidth) {

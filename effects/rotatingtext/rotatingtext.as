@@ -21,7 +21,7 @@ _x = stageWidth / 2;
 _y = stageHeight / 2;
 
 function loopMessage(text, index) {
-    makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20);
+    makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20, stageHeight - 10);
     loopDraw("in", 0);
 }
 

@@ -20,7 +20,7 @@ _x = stageWidth / 2;
 _y = stageHeight / 2;
 
 function loopMessage(text, index) {
-    var group = makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20);
+    var group = makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20, stageHeight - 10);
     var letters = group.letters;
     for (var i = 0; i < letters.length; i++) {
         // Letters close to the middle get a wider start, so that no letter just grows in place.

@@ -144,6 +144,15 @@ inline PlayResult playShots(const std::vector<uint8_t>& swf, const std::vector<i
     return r;
 }
 
+// The player's own warnings (the browser's console may add its own, such as about a sound
+// context that an earlier movie closed).
+inline std::vector<std::string> playerWarnings(const PlayResult& r) {
+    std::vector<std::string> out;
+    for (const std::string& w : r.warnings)
+        if (w.starts_with("player:")) out.push_back(w);
+    return out;
+}
+
 // Writes a PNG picture whose pixel (x, y) has the colour `rgb(x, y)` (0xRRGGBB), opaque.
 inline void savePicture(const std::filesystem::path& file, int width, int height,
                         const std::function<uint32_t(int x, int y)>& rgb) {

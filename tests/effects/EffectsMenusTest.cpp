@@ -222,6 +222,13 @@ std::vector<Case> parameterCases() {
     const auto stripDiffers = [](const PlayResult& r, const PlayResult& base) {
         EXPECT_GT(differentIn(r.shots[kOver], base.shots[kOver], 0, 30, 600, 60), 100);
     };
+    Values twelveButtons;
+    for (int i = 6; i <= 12; ++i) {
+        const std::string n = std::to_string(i);
+        twelveButtons["caption_" + n + "@GENERATED"] = "Page " + n;
+        twelveButtons["link_" + n + "@GENERATED"] = "page" + n + ".html";
+        twelveButtons["target_" + n + "@GENERATED"] = "_self";
+    }
     return {
         {"buttonbar", "caption", {{"caption_1", "Start here"}}, differs(60)},
         {"buttonbar",
@@ -238,6 +245,14 @@ std::vector<Case> parameterCases() {
          {{"orientation", "vertical"}, {"height", "220"}, {"height@HTML", "220"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.height, 220); },
          {300, 20}},
+        // Too many or too long captions for the stage: every button stays on it and opens its link.
+        {"buttonbar",
+         "a long caption keeps the first button on the stage",
+         {{"caption_3", "Our complete catalogue of products and services"}},
+         opens("/index.html", "_self"),
+         {12, 24}},
+        {"buttonbar", "twelve buttons: the first", twelveButtons, opens("/index.html", "_self"), {6, 24}},
+        {"buttonbar", "twelve buttons: the last", twelveButtons, opens("/page12.html", "_self"), {594, 24}},
         {"buttonbar", "button width", {{"buttonwidth", "70"}}, differs(300)},
         {"buttonbar",
          "button height",
@@ -682,6 +697,53 @@ TEST(EffectsScripts, PageCurtainOpensThePage) {
         SCOPED_TRACE(c.what);
         const PlayResult r =
             MoviePlayer::instance().openPage(pageWith(generatedScript("pagecurtain", c.values)), steps, 400, 300);
+        ASSERT_EQ(r.shots.size(), 3u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        c.check(r);
+    }
+}
+
+// The page is covered by the fade colour when it loads and shows through it more and more until
+// the cover is gone; a fade time of 0 and empty values show the page at once, without a script
+// error.
+TEST(EffectsScripts, PageFaderFadesThePageIn) {
+    using Case = effecttest::ParameterCase;
+    // Shots at load, halfway through the default fade (1500 ms) and after it.
+    const std::vector<PlayStep> steps = {PlayStep::wait(50), PlayStep::shot(),     PlayStep::wait(700),
+                                         PlayStep::shot(),   PlayStep::wait(1500), PlayStep::shot()};
+    constexpr uint32_t kCover = 0x202080;
+    const auto page = [](const Image& shot) { return shot.distance(200, 250, kPage) < 8; };
+    const std::vector<Case> cases = {
+        {"default",
+         {{"fadecolor", std::to_string(kCover)}},
+         [&](const PlayResult& r) {
+             // At load the cover hides the page (it may have begun to fade on a busy machine).
+             EXPECT_LT(r.shots[0].distance(200, 250, kCover), r.shots[0].distance(200, 250, kPage));
+             // Halfway: neither the cover nor the page, a mixture.
+             EXPECT_GT(r.shots[1].distance(200, 250, kCover), 20);
+             EXPECT_FALSE(page(r.shots[1]));
+             EXPECT_TRUE(page(r.shots[2]));
+         }},
+        {"no fade time",
+         {{"fadecolor", std::to_string(kCover)}, {"duration", "0"}},
+         [&](const PlayResult& r) {
+             for (const Image& shot : r.shots) EXPECT_TRUE(page(shot));
+         }},
+        {"empty values",
+         {{"duration", ""}, {"steps", ""}, {"fadecolor", ""}},
+         [&](const PlayResult& r) { EXPECT_TRUE(page(r.shots[2])); }},
+        {"no steps",
+         {{"fadecolor", std::to_string(kCover)}, {"steps", "0"}},
+         [&](const PlayResult& r) {
+             // One step: the cover stays whole for the fade time and is then gone.
+             EXPECT_LT(r.shots[1].distance(200, 250, kCover), 8);
+             EXPECT_TRUE(page(r.shots[2]));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayResult r =
+            MoviePlayer::instance().openPage(pageWith(generatedScript("pagefader", c.values)), steps, 400, 300);
         ASSERT_EQ(r.shots.size(), 3u) << r.describe();
         EXPECT_TRUE(r.errors.empty()) << r.describe();
         c.check(r);

@@ -157,6 +157,8 @@ TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
     };
     const PlayResult base = play({});
     ASSERT_EQ(base.shots.size(), 2u);
+    // Without a tick sound (the default) the clock starts none, so the player has nothing to warn of.
+    EXPECT_TRUE(effecttest::playerWarnings(base).empty()) << base.describe();
     const Image& shot = base.shots[0];
     constexpr uint32_t kMarks = 0x2B3A55, kFace = 0xFBF8F0, kPicture = 0x00CCCC;
     // A face image: a small square picture of one colour.
@@ -298,6 +300,30 @@ int titleInk(const Image& shot, int rows) {
 
 }  // namespace
 
+namespace {
+
+// The widest run of columns that hold text ink (off white, bars' colours apart) between two rows,
+// gaps of a few pixels between letters bridged: texts that run together make one long run (the
+// axis and its numbers make a short one at the left).
+int longestInkRun(const Image& shot, int top, int bottom) {
+    int longest = 0, run = 0, gap = 99;
+    for (int x = 0; x < shot.width; ++x) {
+        bool inked = false;
+        for (int y = std::max(0, top); y <= std::min(shot.height - 1, bottom) && !inked; ++y)
+            inked = shot.distance(x, y, 0x333333) < 90;
+        if (inked) {
+            run = gap <= 4 ? run + gap + 1 : 1;
+            gap = 0;
+            longest = std::max(longest, run);
+        } else {
+            ++gap;
+        }
+    }
+    return longest;
+}
+
+}  // namespace
+
 TEST(BarChart, TheBarsGrowToTheHeightsOfTheirValues) {
     const auto demo = readAll(kBuildSystem / "templates/barchart.swf");
     ASSERT_FALSE(demo.empty());
@@ -323,6 +349,8 @@ TEST(BarChart, TheBarsGrowToTheHeightsOfTheirValues) {
 
 TEST(BarChart, EveryParameterChangesWhatIsShown) {
     Generation g("barchart");
+    std::string manyLabels, manyValues;
+    for (int i = 0; i < 30; ++i) manyLabels += "L" + std::to_string(i) + "|", manyValues += "100|";
     // Bars that grow in one frame unless the case says otherwise: one early screenshot each.
     const auto play = [&](std::map<std::string, std::string> values) {
         values.emplace("growtime", "1");
@@ -356,12 +384,27 @@ TEST(BarChart, EveryParameterChangesWhatIsShown) {
              // Three slots share the width: far wider bars than six.
              EXPECT_GT(a.right - a.left, (firstBar.right - firstBar.left) * 3 / 2);
          }},
-        {"values that are no numbers count as 0",
-         {{"values", "x|45|-3|51|60|47|"}},
+        {"a value that is no number has no bar, a negative one hangs below the zero line",
+         {{"values", "x|45|-20|51|60|47|"}},
          [&](const PlayResult& r) {
              EXPECT_EQ(blob(r.shots[0], kBarColours[0]).count, 0);
-             EXPECT_EQ(blob(r.shots[0], kBarColours[2]).count, 0);
-             EXPECT_GT(blob(r.shots[0], kBarColours[1]).count, 1000);
+             const Blob up = blob(r.shots[0], kBarColours[1]), down = blob(r.shots[0], kBarColours[2]),
+                        tall = blob(r.shots[0], kBarColours[4]);
+             EXPECT_GT(up.count, 1000);
+             // The bars above stand on the line the negative one hangs from, 20 against 60.
+             EXPECT_NEAR(down.top, up.bottom + 1, 2);
+             EXPECT_NEAR(down.height(), tall.height() * 20 / 60, 2);
+             EXPECT_LT(down.bottom, r.height - 20);
+         }},
+        {"more bars than the labels have room for",
+         {{"labels", manyLabels}, {"values", manyValues}},
+         [&](const PlayResult& r) {
+             // Every second (or third) label and value is left out instead of running together.
+             const Blob bar = blob(r.shots[0], kBarColours[0]);
+             EXPECT_LT(longestInkRun(r.shots[0], r.height - 18, r.height - 2), 80);
+             EXPECT_LT(longestInkRun(r.shots[0], bar.top - 18, bar.top - 2), 80);
+             EXPECT_GT(longestInkRun(r.shots[0], r.height - 18, r.height - 2), 8);
+             EXPECT_GT(longestInkRun(r.shots[0], bar.top - 18, bar.top - 2), 8);
          }},
         {"grow time",
          {{"growtime", "60"}},
@@ -623,14 +666,17 @@ std::map<std::string, std::string> gameOf(Generation& g, int pictures, std::map<
 }
 
 // The centre of a card's place on the 400 by 420 stage: the grid has ceil(sqrt(cards)) columns,
-// and square cells as large as fit above the moves and time.
+// and square cells as large as fit above the moves and time; a last row that is not full is
+// centred under the others.
 std::pair<int, int> slotCentre(int cards, int slot) {
     const int columns = static_cast<int>(std::ceil(std::sqrt(cards)));
     const int rows = (cards + columns - 1) / columns;
     const int cell = static_cast<int>(std::min(384.0 / columns, (420.0 - 46) / rows));
     const int left = static_cast<int>(std::lround((400.0 - cell * columns) / 2));
     const int top = static_cast<int>(std::lround((386.0 - cell * rows) / 2));
-    return {left + cell * (slot % columns) + cell / 2, top + cell * (slot / columns) + cell / 2};
+    const int inRow = std::min(columns, cards - slot / columns * columns);
+    return {left + cell * (columns - inRow) / 2 + cell * (slot % columns) + cell / 2,
+            top + cell * (slot / columns) + cell / 2};
 }
 
 // What a card shows: the index of its picture, -2 for its back, -1 for anything else.
@@ -706,6 +752,20 @@ TEST(MemoryGame, CardsTurnOnClicksAndAFoundPairStaysOpen) {
     for (int y = 390; y < 420; ++y)
         for (int x = 0; x < 400; ++x) changed += r.shots[0].distance(x, y, r.shots[10].pixel(x, y)) > 60;
     EXPECT_GT(changed, 20);
+}
+
+// Four pictures make eight cards in three columns: the last row's two cards stand in the middle.
+TEST(MemoryGame, AShortLastRowIsCentred) {
+    Generation g("memorygame");
+    const PlayResult r = effecttest::playShots(g.generate(gameOf(g, 4)), {400});
+    ASSERT_EQ(r.shots.size(), 1u);
+    for (int slot = 0; slot < 8; ++slot) EXPECT_EQ(cardAt(r.shots[0], 8, slot), -2) << slot;
+    // The backs in the last row's band reach as far left of the middle as right of it.
+    const auto [x6, y6] = slotCentre(8, 6);
+    int left = r.width, right = -1;
+    for (int x = 0; x < r.width; ++x)
+        if (r.shots[0].distance(x, y6, kBack) < 30) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_NEAR(left + right, r.width, 4) << left << " " << right;
 }
 
 TEST(MemoryGame, EveryParameterChangesWhatIsShown) {

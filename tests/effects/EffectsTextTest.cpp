@@ -144,6 +144,7 @@ TEST_F(TextEffects, EachDemoPlaysAndMoves) {
         EXPECT_LT(text.right, d.width - 3);
         EXPECT_LT(text.bottom, d.height - 3);
         EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 30), 200);
+        EXPECT_TRUE(effecttest::playerWarnings(r).empty()) << r.describe();
         // The default project generates cleanly and carries its values.
         generate(d.effect, {});
     }
@@ -151,6 +152,12 @@ TEST_F(TextEffects, EachDemoPlaysAndMoves) {
 
 // Effect, parameters changed, and what must then be seen, against the default project's movie
 // played the same way. The movies run at the highest speed, so that each plays briefly.
+const std::string kLongMessage =
+    "A long message from a user who wrote far more than the movie has room for on one line, with many "
+    "words one after the other, and then even more words after those, so that the whole message runs "
+    "to about three hundred characters in all: it should still be readable in the movie: \x80 \x96 "
+    "\x93x\x94 \xE4\xF6\xFC.|";
+
 TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
     using Check = std::function<void(const PlayResult& changed, const PlayResult& base)>;
     struct Case {
@@ -255,6 +262,28 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
         {"titlezoom", "subtitles", {{"subtitles", "I|"}}, {1100}, lessInk(0xFFCC66)},
         {"titlezoom", "subtitle size", {{"subtitlesize", "12"}}, {1100}, smaller(0xFFCC66)},
         {"titlezoom", "subtitle colour", {{"subtitlecolor", colour(0x00FF00)}}, {1100}, colourShows(0x00FF00)},
+        // Every optional text empty: two texts on the stage without sharing a depth, no warning.
+        {"titlezoom",
+         "no subtitles and no link",
+         {{"subtitles", ""}, {"link", ""}},
+         {1100},
+         [](const PlayResult& r, const PlayResult&) {
+             EXPECT_TRUE(effecttest::playerWarnings(r).empty()) << r.describe();
+             EXPECT_GT(ink(r.shots[0], 0xFFFFFF).count, 200);
+         }},
+        // A message far too long for one row is broken into lines of readable letters instead
+        // of shrinking to a few pixels.
+        {"fademessage",
+         "a message of about 300 characters",
+         {{"messages", kLongMessage}, {"pause", "20"}},
+         {2000},
+         [](const PlayResult& r, const PlayResult& base) {
+             const Ink text = ink(r.shots[0], 0xFFFFFF), one = ink(base.shots[0], 0xFFFFFF);
+             EXPECT_GT(text.bottom - text.top, 2 * (one.bottom - one.top));
+             EXPECT_GT(text.right - text.left, 400);
+             EXPECT_GT(text.top, 2);
+             EXPECT_LT(text.bottom, 97);
+         }},
         {"spiraltext", "turns", {{"turns", "0"}}, {500}, differs},
         {"explodetext", "force", {{"force", "10"}}, {250}, differs},
         // The shadow is made of faint copies: its colour shows mixed a little with the background.

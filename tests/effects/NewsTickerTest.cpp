@@ -107,7 +107,23 @@ TEST_F(TickerGeneration, EveryParameterChangesWhatIsShown) {
          }},
         {"no speed",
          {{"speed", "0"}},
-         [&](const PlayResult& r) { EXPECT_EQ(r.shots[0].countDifferent(r.shots[1], 8), 0); }},
+         [&](const PlayResult& r) {
+             // Still, and on the stage instead of waiting off its right edge: the default line is
+             // wider than the stage, so it stands at the left edge and its beginning shows.
+             EXPECT_EQ(r.shots[0].countDifferent(r.shots[1], 8), 0);
+             const Ink still = ink(r.shots[0], kWhite);
+             EXPECT_GT(still.count, 150);
+             EXPECT_LT(still.left, 12);
+         }},
+        {"no speed, a short line",
+         {{"speed", "0"}, {"message", "Still news"}},
+         [&](const PlayResult& r) {
+             // In the middle of the stage.
+             const Ink still = ink(r.shots[0], kWhite);
+             EXPECT_GT(still.count, 60);
+             EXPECT_GT(still.left, 180);
+             EXPECT_LT(still.left, 275);
+         }},
         {"width",
          {{"width", "300"}},
          [&](const PlayResult& r) {
