@@ -108,7 +108,7 @@ const std::vector<Demo> kDemos = {
     {"rotatingtext", 550, 120, 0x0A2233, 0xE0F4FF, "_arial", 500, 1500, 1200},
     {"shadowtext", 550, 120, 0xE8E4DA, 0x8A2B0E, "_arial", 400, 1500, 700},
     {"cubetext", 550, 150, 0x101418, 0xFFFFFF, "_arial", 300, 1500, 900},
-    {"pixeltext", 550, 100, 0x000000, 0x66FF99, "_arial", 300, 1800, 1000},
+    {"pixeltext", 550, 100, 0x000000, 0x66FF99, "_arial", 300, 1800, 1200},
     {"mosaictext", 550, 200, 0x203040, 0xFFFFFF, "_arial", 300, 2200, 1300},
     {"startitle",
      550,
