@@ -102,8 +102,9 @@ public:
                                 "");
         const std::string name = generator.generateFile();
         EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
-        if (check == LogCheck::noErrorsOrWarnings)
+        if (check == LogCheck::noErrorsOrWarnings) {
             EXPECT_EQ(generator.log.find("arning"), std::string::npos) << generator.log;
+        }
         return readAll(dataFolder() / name);
     }
 

@@ -163,7 +163,9 @@ TEST(EffectsMenus, EachDemoReactsToTheMouseAndOpensItsLinks) {
         EXPECT_TRUE(r.errors.empty()) << r.describe();
         const int x0 = e.probe.x - 20, y0 = e.probe.y - 10, x1 = e.probe.x + 20, y1 = e.probe.y + 10;
         EXPECT_GT(differentIn(r.shots[kAway], r.shots[kOver], x0, y0, x1, y1), 100) << "hover";
-        if (e.pressedLook) EXPECT_GT(differentIn(r.shots[kOver], r.shots[kDown], x0, y0, x1, y1), 100) << "pressed";
+        if (e.pressedLook) {
+            EXPECT_GT(differentIn(r.shots[kOver], r.shots[kDown], x0, y0, x1, y1), 100) << "pressed";
+        }
         EXPECT_TRUE(opened(r, e.link, e.target)) << r.describe();
         EXPECT_EQ(r.opened.size(), 1u) << r.describe();
     }
@@ -179,7 +181,9 @@ TEST(EffectsMenus, ButtonBarClickSound) {
         ASSERT_TRUE(checked.ok) << checked.error;
         const auto types = SwfCheck::tagTypes(checked.tags());
         EXPECT_EQ(std::find(types.begin(), types.end(), "DefineSound") != types.end(), *sound != 0);
-        if (*sound) EXPECT_NE(checked.json.find("\"clicksound\""), std::string::npos);
+        if (*sound) {
+            EXPECT_NE(checked.json.find("\"clicksound\""), std::string::npos);
+        }
         const PlayResult r = MoviePlayer::instance().play(bytesOf(swf), probeSteps(kMenus[0].probe));
         EXPECT_TRUE(r.errors.empty()) << r.describe();
         EXPECT_TRUE(opened(r, kMenus[0].link, kMenus[0].target)) << r.describe();

@@ -343,7 +343,9 @@ TEST(BarChart, TheBarsGrowToTheHeightsOfTheirValues) {
         EXPECT_EQ(bars[i].bottom, bars[0].bottom);
         // Heights in the ratio of the values (a pixel either way), bars side by side.
         EXPECT_NEAR(bars[i].height(), bars[4].height() * values[i] / 60, 1.5);
-        if (i > 0) EXPECT_GT(bars[i].left, bars[i - 1].right);
+        if (i > 0) {
+            EXPECT_GT(bars[i].left, bars[i - 1].right);
+        }
     }
 }
 
@@ -526,7 +528,9 @@ void expectSlices(const Image& shot, const std::vector<double>& values) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(p.shares[i], values[i] / total, 0.012);
         const double sweep = values[i] / total * 360;
-        if (sweep > 0) EXPECT_EQ(pieColourAt(shot, p, from + sweep / 2, 0.35), static_cast<int>(i));
+        if (sweep > 0) {
+            EXPECT_EQ(pieColourAt(shot, p, from + sweep / 2, 0.35), static_cast<int>(i));
+        }
         from += sweep;
     }
 }
@@ -744,7 +748,9 @@ TEST(MemoryGame, CardsTurnOnClicksAndAFoundPairStaysOpen) {
         }
         // A pair found stays open; two different cards are face down again.
         EXPECT_EQ(cardAt(after, 6, 0) >= 0, partner >= 0);
-        if (partner >= 0) EXPECT_EQ(cardAt(after, 6, partner), cardAt(after, 6, 0));
+        if (partner >= 0) {
+            EXPECT_EQ(cardAt(after, 6, partner), cardAt(after, 6, 0));
+        }
     }
     EXPECT_GT(partner, 0);
     // Moves were counted: the line below the cards changed.

@@ -187,7 +187,9 @@ TEST(MakeDemo, AGenerationWithAnErrorLineMakesNoDemo) {
         const std::string log = kvutil::readFileLocal((work / "log.txt").string()).value_or("");
         EXPECT_EQ(status == 0, c.made) << log;
         EXPECT_EQ(fs::exists(out), c.made) << log;
-        if (!c.made) EXPECT_NE(log.find("did not find path"), std::string::npos) << log;
+        if (!c.made) {
+            EXPECT_NE(log.find("did not find path"), std::string::npos) << log;
+        }
     }
     fs::remove_all(work);
 }

@@ -26,7 +26,9 @@ protected:
     // Starts the program; with a text, the settings file holds it first (a settings file, even an
     // empty one, means no first run).
     velumo& start(const std::optional<std::string>& settings = "usedefaultbrowser=true\r\n") {
-        if (settings) EXPECT_TRUE(kvutil::saveFile(systemfolder + "settings.dat", *settings));
+        if (settings) {
+            EXPECT_TRUE(kvutil::saveFile(systemfolder + "settings.dat", *settings));
+        }
         main = std::make_unique<velumo>(systemfolder);
         main->open();
         return *main;

@@ -240,8 +240,9 @@ TEST_F(velumoTest, dialogsComeUpOverTheMainWindow) {
             EXPECT_TRUE(screen.contains(placed)) << name;
             if (screen.contains(
                     QRect(QPoint(), placed.size())
-                        .translated(shell->frameGeometry().center() - QRect(QPoint(), placed.size()).center())))
+                        .translated(shell->frameGeometry().center() - QRect(QPoint(), placed.size()).center()))) {
                 EXPECT_LE((placed.center() - shell->frameGeometry().center()).manhattanLength(), 2) << name;
+            }
         }
     }
     // The editor's generator log too.

@@ -200,7 +200,9 @@ TEST(MovieStructure, PlaceObject2Forms) {
         out.getObjID(*shape);
         inst.write(out);
         Bytes bytes = out.toBytes();
-        if (!c.header.empty()) EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + c.header.size()), c.header);
+        if (!c.header.empty()) {
+            EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + c.header.size()), c.header);
+        }
         EXPECT_EQ(bytes[c.header.size() == 6 ? 6 : 2], c.flags);
 
         Parser p(bytes);

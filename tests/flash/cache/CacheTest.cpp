@@ -153,7 +153,9 @@ TEST_F(CacheTest, SourceParametersDecideWhetherAndHowLongMediaIsCached) {
         EXPECT_EQ(MediaCache::addMedia(url, nullptr, 0, c.callerCache), c.stored);
         auto stored = MediaCache::instance().getItem(c.name);
         ASSERT_EQ(stored != nullptr, c.stored);
-        if (stored) EXPECT_EQ(stored->expireAfter, c.expireAfter == never ? never : now + c.expireAfter);
+        if (stored) {
+            EXPECT_EQ(stored->expireAfter, c.expireAfter == never ? never : now + c.expireAfter);
+        }
     }
 }
 

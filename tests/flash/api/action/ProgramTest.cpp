@@ -375,7 +375,9 @@ TEST(ProgramTest, HostileBytesRaiseTheLibraryException) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         Program p1(hex(c.bytes));
-        if (c.constancyFails) EXPECT_THROW(p1._isConstant(), QEException);
+        if (c.constancyFails) {
+            EXPECT_THROW(p1._isConstant(), QEException);
+        }
         Program p2(hex(c.bytes));
         Values ctx{};
         EXPECT_THROW(p2.apply(ctx), QEException);

@@ -138,7 +138,9 @@ TEST_F(TextFieldTest, FieldsDecodeAsMeantAndRoundTrip) {
             EXPECT_EQ(tag["color"]["r"].integer(), 1);
             EXPECT_EQ(tag["color"]["a"].integer(), 200);
         }
-        if (e.flags & F::HAS_MAX_LENGTH) EXPECT_EQ(tag["maxLength"].integer(), 50);
+        if (e.flags & F::HAS_MAX_LENGTH) {
+            EXPECT_EQ(tag["maxLength"].integer(), 50);
+        }
         if (e.flags & F::HAS_LAYOUT) {
             EXPECT_EQ(tag["align"].integer(), 2);  // centre
             EXPECT_EQ(tag["marginLeft"].integer(), 10);
