@@ -77,6 +77,7 @@ public:
 
     void requestStarted(QWebEngineUrlRequestJob* job) override {
         const QString path = job->requestUrl().path();
+        if (job->requestUrl().host() != "saver") return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         if (path == "/index.html") {
             auto* data = new QBuffer(job);
             data->setData(playerPage(background));
@@ -137,8 +138,9 @@ private:
 void preparePlayer() {
     QWebEngineUrlScheme scheme(kScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed |
-                    QWebEngineUrlScheme::CorsEnabled | QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
+    // Secure, so that the player gets the web features only secure pages have. Nothing more: the
+    // page and the movie reach only what the program serves them, never local files.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
     // The engine's sandbox cannot start for the super-user; anyone else keeps it.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -191,6 +193,9 @@ void TSimpleShockwaveFlash::ensureView() {
     auto* page = new PlayerPage(profile, this);
     page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    // A movie from someone else must not read the user's files.
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     page->setBackgroundColor(QColor::fromRgb(static_cast<QRgb>(info.background)));
     view = new QWebEngineView(this);
     view->setObjectName("playerView");
