@@ -207,12 +207,13 @@ protected:
         e.insert("DISPLAY", qtext(display));
         e.insert("QT_QPA_PLATFORM", "xcb");
         e.insert("TMPDIR", qtext(root + "tmp"));
-        e.insert("HOME", qtext(root + "home"));
-        e.insert("XDG_DATA_HOME", qtext(root + "home/data"));
-        e.insert("XDG_CACHE_HOME", qtext(root + "home/cache"));
-        fs::create_directories(root + "home/run");
-        fs::permissions(root + "home/run", fs::perms::owner_all);
-        e.insert("XDG_RUNTIME_DIR", qtext(root + "home/run"));
+        const std::string home = root + user + "/";
+        e.insert("HOME", qtext(home));
+        e.insert("XDG_DATA_HOME", qtext(home + "data"));
+        e.insert("XDG_CACHE_HOME", qtext(home + "cache"));
+        fs::create_directories(home + "run");
+        fs::permissions(home + "run", fs::perms::owner_all);
+        e.insert("XDG_RUNTIME_DIR", qtext(home + "run"));
         // The web engine's own code deletes some objects through a base of another size, and
         // leaves blocks of libraries it has unloaded again, which no suppression can name. Those
         // two checks are off for this process only; the other saver suites, which start no web
@@ -261,6 +262,8 @@ protected:
 
     QImage last;
     QTemporaryDir dir;
+    // The home folder's name under the root: a new one is a user who never ran the saver.
+    std::string user = "home";
     std::string root, display, program;
     pid_t xpid = -1;
     pid_t saverGroup = -1;
@@ -293,6 +296,23 @@ TEST_F(SaverScreen, saverShowsTheMovieFullScreenKeepsItThroughJitterAndEndsOnInp
         ASSERT_TRUE(ended(20000));
         EXPECT_EQ(saver.exitCode(), 0);
         EXPECT_TRUE(tempFolderEmpty());
+    }
+}
+
+// Not a test but a measure (run it with --gtest_also_run_disabled_tests): start to first
+// frame for a user who never ran the saver, and for one who has, each a few times.
+TEST_F(SaverScreen, DISABLED_startToFirstFrameColdAndWarm) {
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const char* kind : {"cold", "warm"}) {
+            if (std::string(kind) == "cold") user = "home-" + std::to_string(round);
+            startSaver({"/s"});
+            const long long shown = waitFor(showsMovieFullScreen, 90000);
+            ASSERT_GE(shown, 0) << "the movie never showed: " << seen({{400, 300}, {50, 100}});
+            std::cout << "[ saver ] " << kind << " start to first frame " << shown << " ms" << std::endl;
+            ASSERT_EQ(xdotool({"key", "a"}), 0);
+            ASSERT_TRUE(ended(20000));
+        }
     }
 }
 
