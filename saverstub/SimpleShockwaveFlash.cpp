@@ -21,6 +21,7 @@
 #include <QWebEngineView>
 
 #include <cstdio>
+#include <functional>
 
 namespace saverstub {
 
@@ -31,8 +32,13 @@ constexpr qint64 kSummaryBytes = 64 * 1024;
 
 constexpr const char* kScheme = "velumo-saver";
 constexpr const char* kFirstFrame = "velumo:first-frame";
-// How long the player may take to show the movie, and how often its page is loaded again.
-constexpr int kFirstFrameWaitMs = 10000;
+constexpr const char* kProgress = "velumo:progress";
+// The player's page is loaded again (a few times) when its loading makes no progress for a
+// while: no part of the page, the player or the movie arrives and no stage is passed. A slow
+// machine takes long but keeps moving; a player that stopped is seen by its silence, and one
+// that never gets to its first frame at all by the outer limit.
+constexpr int kStalledMs = 10000;
+constexpr int kFirstFrameLimitMs = 90000;
 constexpr int kMaxReloads = 3;
 
 // The page the player runs on. The web engine of this platform gives its script no fetch() of
@@ -45,23 +51,30 @@ QByteArray playerPage(std::uint32_t background) {
 html,body{margin:0;width:100%;height:100%;overflow:hidden;cursor:none;background:@BG@}
 ruffle-player{display:block;width:100%;height:100%}
 </style><script>
+(function(){var said=0;window.velumoProgress=function(what){var now=Date.now();
+if(what||now-said>500){said=now;console.log("velumo:progress "+(what||""));}};
+var w=window.WebAssembly;if(w){["compile","compileStreaming","instantiate","instantiateStreaming"].forEach(function(n){
+var own=w[n];if(!own)return;w[n]=function(){velumoProgress(n);var beat=setInterval(function(){velumoProgress("compiling");},2000);
+var r=own.apply(w,arguments);Promise.resolve(r).then(function(){clearInterval(beat);velumoProgress(n+" done");},
+function(){clearInterval(beat);});return r;};});}})();
 (function(){var own=window.fetch;window.fetch=function(input,init){
 var u=String(input instanceof Request?input.url:input);
 if(u.indexOf("velumo-saver:")!==0)return own.call(this,input,init);
 return new Promise(function(ok,fail){var x=new XMLHttpRequest();x.open("GET",u);x.responseType="arraybuffer";
 x.onload=function(){if(x.status&&x.status!==200){fail(new TypeError("Failed to fetch "+u));return;}
 ok(new Response(x.response,{status:200,headers:{"Content-Type":x.getResponseHeader("Content-Type")||""}}));};
+x.onprogress=function(){velumoProgress();};
 x.onerror=function(){fail(new TypeError("Failed to fetch "+u));};x.send();});};})();
 window.RufflePlayer={config:{autoplay:"on",splashScreen:false,unmuteOverlay:"hidden",contextMenu:"off",
 letterbox:"off",showSwfDownload:false,warnOnUnsupportedContent:false,polyfills:false,allowFullscreen:false}};
-</script><script src="player/ruffle.js"></script></head><body><script>
+</script><script src="player/ruffle.js" onload="velumoProgress('player');"></script></head><body><script>
 var velumo=(function(){var p=null;function api(){return p.ruffle?p.ruffle():p;}
 function start(){
-if(!p){p=window.RufflePlayer.newest().createPlayer();document.body.appendChild(p);
+if(!p){p=window.RufflePlayer.newest().createPlayer();document.body.appendChild(p);velumoProgress("created");
 p.addEventListener("loadeddata",function(){requestAnimationFrame(function(){requestAnimationFrame(function(){
 console.log("velumo:first-frame");});});});}
-var a=api();Promise.resolve(a.load({url:"velumo-saver://saver/movie.swf"})).then(function(){if(a.resume)a.resume();},
-function(e){console.log("velumo:error "+e);});}
+var a=api();Promise.resolve(a.load({url:"velumo-saver://saver/movie.swf"})).then(function(){velumoProgress("loaded");
+if(a.resume)a.resume();},function(e){console.log("velumo:error "+e);});}
 return{start:start,
 resume:function(){if(!p){start();return;}var a=api();if(a.resume)a.resume();},
 stop:function(){if(p&&api().suspend)api().suspend();}};})();
@@ -77,6 +90,7 @@ public:
 
     void requestStarted(QWebEngineUrlRequestJob* job) override {
         const QString path = job->requestUrl().path();
+        if (job->requestUrl().host() != "saver") return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         if (path == "/index.html") {
             auto* data = new QBuffer(job);
             data->setData(playerPage(background));
@@ -100,10 +114,13 @@ public:
         auto* data = new QFile(file, job);
         if (!data->open(QIODevice::ReadOnly)) return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         job->reply(type, data);
+        if (served) served();
     }
 
     QString player, movie;
     std::uint32_t background = 0;
+    // Each file handed to the page is progress.
+    std::function<void()> served;
 };
 
 // Passes the player's word that its first frame is up, and its errors to the error output.
@@ -117,6 +134,10 @@ protected:
                                   const QString&) override {
         if (message == kFirstFrame) {
             QMetaObject::invokeMethod(owner, "firstFrame", Qt::QueuedConnection);
+            return;
+        }
+        if (message.startsWith(kProgress)) {
+            QMetaObject::invokeMethod(owner, "loading", Qt::QueuedConnection);
             return;
         }
         static const bool everything = qEnvironmentVariableIsSet("SAVERSTUB_PLAYER_LOG");
@@ -137,8 +158,9 @@ private:
 void preparePlayer() {
     QWebEngineUrlScheme scheme(kScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed |
-                    QWebEngineUrlScheme::CorsEnabled | QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
+    // Secure, so that the player gets the web features only secure pages have. Nothing more: the
+    // page and the movie reach only what the program serves them, never local files.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
     // The engine's sandbox cannot start for the super-user; anyone else keeps it.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -187,10 +209,14 @@ void TSimpleShockwaveFlash::ensureView() {
     auto* files = new PlayerFiles(profile, player);
     files->movie = moviePath;
     files->background = info.background;
+    files->served = [this] { loading(); };
     profile->installUrlSchemeHandler(kScheme, files);
     auto* page = new PlayerPage(profile, this);
     page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    // A movie from someone else must not read the user's files.
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     page->setBackgroundColor(QColor::fromRgb(static_cast<QRgb>(info.background)));
     view = new QWebEngineView(this);
     view->setObjectName("playerView");
@@ -202,12 +228,17 @@ void TSimpleShockwaveFlash::ensureView() {
         pageReady = true;
         if (timer.isActive()) command("velumo.start()");
     });
-    // A saver must not stay blank: a page whose movie has not shown after a while, or whose
-    // renderer went away, is loaded again (a few times).
+    // A saver must not stay blank: a page whose loading stalls, that never gets to its movie,
+    // or whose renderer went away, is loaded again (a few times).
     watchdog.setSingleShot(true);
-    watchdog.setInterval(kFirstFrameWaitMs);
+    watchdog.setInterval(kStalledMs);
+    limit.setSingleShot(true);
+    limit.setInterval(kFirstFrameLimitMs);
     connect(&watchdog, &QTimer::timeout, this, &TSimpleShockwaveFlash::reloadPage);
+    connect(&limit, &QTimer::timeout, this, &TSimpleShockwaveFlash::reloadPage);
     connect(this, &TSimpleShockwaveFlash::firstFrame, &watchdog, &QTimer::stop);
+    connect(this, &TSimpleShockwaveFlash::firstFrame, &limit, &QTimer::stop);
+    connect(page, &QWebEnginePage::loadProgress, this, &TSimpleShockwaveFlash::loading);
     connect(page, &QWebEnginePage::renderProcessTerminated, this, &TSimpleShockwaveFlash::reloadPage);
     page->load(QUrl(QString(kScheme) + "://saver/index.html"));
 }
@@ -219,7 +250,16 @@ void TSimpleShockwaveFlash::reloadPage() {
     pageReady = false;
     restart = true;
     view->page()->load(QUrl(QString(kScheme) + "://saver/index.html"));
-    if (timer.isActive()) watchdog.start();
+    if (timer.isActive()) startWatching();
+}
+
+void TSimpleShockwaveFlash::startWatching() {
+    watchdog.start();
+    limit.start();
+}
+
+void TSimpleShockwaveFlash::loading() {
+    if (watchdog.isActive()) watchdog.start();
 }
 
 void TSimpleShockwaveFlash::command(const char* script) {
@@ -245,7 +285,7 @@ void TSimpleShockwaveFlash::Play() {
     timer.start(static_cast<int>(1000 / rate));
     ensureView();
     // Once the page is there; until then its load starts the movie.
-    if (restart && view) watchdog.start();
+    if (restart && view) startWatching();
     command(restart ? "velumo.start()" : "velumo.resume()");
     restart = false;
 }
@@ -253,6 +293,7 @@ void TSimpleShockwaveFlash::Play() {
 void TSimpleShockwaveFlash::Stop() {
     timer.stop();
     watchdog.stop();
+    limit.stop();
     command("velumo.stop()");
 }
 

@@ -57,6 +57,10 @@ signals:
     // The player has shown the movie's first frame (web player only).
     void firstFrame();
 
+private slots:
+    // The page, the player or the movie came a step further while loading.
+    void loading();
+
 protected:
     void paintEvent(QPaintEvent*) override;
     // The right button is taken here so that no menu of the player ever shows.
@@ -67,6 +71,7 @@ private:
     void nextFrame();
     void ensureView();
     void reloadPage();
+    void startWatching();
     void command(const char* script);
 
     QString moviePath;
@@ -77,7 +82,9 @@ private:
     QWebEngineView* view = nullptr;
     QLabel* missing = nullptr;
     bool pageReady = false;
+    // Loading that makes no progress for a while, and loading that takes too long in all.
     QTimer watchdog{this};
+    QTimer limit{this};
     int reloads = 0;
     bool restart = true;
 };

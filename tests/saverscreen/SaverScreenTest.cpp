@@ -26,6 +26,7 @@
 #include "qtconvert/Latin1.h"
 #include "platform/ScreensaverBuilder.h"
 #include "support/BoxEffect.h"
+#include "tools/ascompiler/AsCompiler.h"
 
 namespace {
 
@@ -139,13 +140,17 @@ protected:
         ASSERT_TRUE(fs::is_regular_file(work + "player/ruffle.js"));
         std::ofstream(root + "readme.txt") << "Read me";
         std::ofstream(root + "about.rtf") << "{\\rtf1 About}";
+        packageSaver(work + "effect1.swf", work + "effect1.scr");
+    }
+    // Packages `movie` with the program as the shell's builder does; the saver to start.
+    void packageSaver(const std::string& movie, const std::string& saverFile) {
         platform::PackageBuilder builder(VELUMO_BUILD_DIR "/saverstub/saverstub");
-        builder.setProperty("ScreenSaver", work + "effect1.scr");
+        builder.setProperty("ScreenSaver", saverFile);
         builder.setProperty("ReadMe", root + "readme.txt");
         builder.setProperty("About", root + "about.rtf");
-        builder.setProperty("Movie", work + "effect1.swf");
+        builder.setProperty("Movie", movie);
         builder.invoke("Build");
-        program = work + "effect1.scr";
+        program = saverFile;
         ASSERT_TRUE(fs::is_regular_file(program));
     }
 
@@ -202,12 +207,13 @@ protected:
         e.insert("DISPLAY", qtext(display));
         e.insert("QT_QPA_PLATFORM", "xcb");
         e.insert("TMPDIR", qtext(root + "tmp"));
-        e.insert("HOME", qtext(root + "home"));
-        e.insert("XDG_DATA_HOME", qtext(root + "home/data"));
-        e.insert("XDG_CACHE_HOME", qtext(root + "home/cache"));
-        fs::create_directories(root + "home/run");
-        fs::permissions(root + "home/run", fs::perms::owner_all);
-        e.insert("XDG_RUNTIME_DIR", qtext(root + "home/run"));
+        const std::string home = root + user + "/";
+        e.insert("HOME", qtext(home));
+        e.insert("XDG_DATA_HOME", qtext(home + "data"));
+        e.insert("XDG_CACHE_HOME", qtext(home + "cache"));
+        fs::create_directories(home + "run");
+        fs::permissions(home + "run", fs::perms::owner_all);
+        e.insert("XDG_RUNTIME_DIR", qtext(home + "run"));
         // The web engine's own code deletes some objects through a base of another size, and
         // leaves blocks of libraries it has unloaded again, which no suppression can name. Those
         // two checks are off for this process only; the other saver suites, which start no web
@@ -256,6 +262,8 @@ protected:
 
     QImage last;
     QTemporaryDir dir;
+    // The home folder's name under the root: a new one is a user who never ran the saver.
+    std::string user = "home";
     std::string root, display, program;
     pid_t xpid = -1;
     pid_t saverGroup = -1;
@@ -289,6 +297,88 @@ TEST_F(SaverScreen, saverShowsTheMovieFullScreenKeepsItThroughJitterAndEndsOnInp
         EXPECT_EQ(saver.exitCode(), 0);
         EXPECT_TRUE(tempFolderEmpty());
     }
+}
+
+// Not a test but a measure (run it with --gtest_also_run_disabled_tests): start to first
+// frame for a user who never ran the saver, and for one who has, each a few times.
+TEST_F(SaverScreen, DISABLED_startToFirstFrameColdAndWarm) {
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const char* kind : {"cold", "warm"}) {
+            if (std::string(kind) == "cold") user = "home-" + std::to_string(round);
+            startSaver({"/s"});
+            const long long shown = waitFor(showsMovieFullScreen, 90000);
+            ASSERT_GE(shown, 0) << "the movie never showed: " << seen({{400, 300}, {50, 100}});
+            std::cout << "[ saver ] " << kind << " start to first frame " << shown << " ms" << std::endl;
+            ASSERT_EQ(xdotool({"key", "a"}), 0);
+            ASSERT_TRUE(ended(20000));
+        }
+    }
+}
+
+// A movie from someone else asks the player for files: a file beside the player's own files is
+// read (so its loads work at all), and nothing outside them is, by any address it may use.
+TEST_F(SaverScreen, movieReadsTheFilesBesideThePlayerAndNothingOutsideThem) {
+    const std::string work = root + "work/";
+    std::ofstream(work + "player/control.txt") << "control=1";
+    // What a movie must not get: variables, a movie and a page beside the player folder.
+    std::ofstream(work + "secret.txt") << "secret=1";
+    std::ofstream(root + "secret.txt") << "secret=1";
+    std::ofstream(root + "secret.html") << "<body style=\"background:#ff0000\">";
+    const Bytes cover = TagList().tag(2, boxShape(1, 0, 0, 550, 400), true).place(1, 1).showFrame().end().movie(1);
+    for (const std::string& at : {work + "secret.swf", root + "secret.swf"})
+        std::ofstream(at, std::ios::binary)
+            .write(reinterpret_cast<const char*>(cover.data()), static_cast<std::streamsize>(cover.size()));
+
+    const std::string file = "file://" + root, scheme = "velumo-saver://saver";
+    std::string asks = "ctl._visible = false; bad._visible = false;\n";
+    for (const std::string& url :
+         {file + "secret.txt", file + "work/secret.txt", scheme + "/player/..%2Fsecret.txt",
+          scheme + "/player/%2e%2e/secret.txt", scheme + "/secret.txt", scheme + root + "work/secret.txt",
+          scheme + "/player/%2F" + root.substr(1) + "secret.txt", std::string("velumo-saver://other/secret.txt")})
+        asks += "loadVariables(\"" + url + "\", _root);\n";
+    int level = 5;
+    for (const std::string& url : {file + "secret.swf", scheme + "/player/..%2Fsecret.swf", scheme + "/secret.swf",
+                                   scheme + root + "secret.swf"})
+        asks += "loadMovieNum(\"" + url + "\", " + std::to_string(level++) + ");\n";
+    asks += "getURL(\"" + file + "secret.html\", \"_self\");\n";
+    asks += "loadVariables(\"" + scheme + "/player/control.txt\", _root);\n";
+    const auto script = [](const std::string& source) { return ascompiler::compile(source, "movie.as"); };
+    const Bytes movie =
+        TagList()
+            .background(0x33, 0x66, 0x99)
+            .sprite(1, 1, TagList().tag(2, boxShape(2, 0, 0, 150, 200), true).place(2, 1).showFrame().end())
+            .sprite(3, 1, TagList().tag(2, boxShape(4, 0, 0, 150, 200), true).place(4, 1).showFrame().end())
+            .place2(1, 1, "ctl")
+            .place2(3, 2, "bad")
+            .tag(12, script(asks))
+            .showFrame()
+            .tag(12, script("if (control == \"1\") ctl._visible = true;\n"
+                            "if (secret == \"1\") bad._visible = true;\n"))
+            .showFrame()
+            .tag(12, script("gotoAndPlay(2);"))
+            .showFrame()
+            .end()
+            .movie(3);
+    std::ofstream(work + "hostile.swf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
+    ASSERT_NO_FATAL_FAILURE(packageSaver(work + "hostile.swf", work + "hostile.scr"));
+
+    // The stage (550 by 400) is scaled to the screen's width and centred: the control's box
+    // shows at the top left, the secret's at the top right, a loaded movie covers the stage.
+    const auto at = [](int x, int y) { return std::pair{x * 800 / 550, 9 + y * 800 / 550}; };
+    const auto [cx, cy] = at(75, 100);
+    const auto [bx, by] = at(400, 100);
+    const auto [mx, my] = at(275, 300);
+    startSaver({"/s"});
+    ASSERT_GE(waitFor([&](const QImage& s) { return near(rgb(s, cx, cy), kBox); }, 60000), 0)
+        << "the movie never read the file beside the player: " << seen({{cx, cy}, {bx, by}, {mx, my}});
+    // Every load was asked for before the control's; give late answers time to arrive.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    last = screen();
+    EXPECT_TRUE(near(rgb(last, cx, cy), kBox) && near(rgb(last, bx, by), kBackground) &&
+                near(rgb(last, mx, my), kBackground))
+        << "something outside the player was read: " << seen({{cx, cy}, {bx, by}, {mx, my}});
 }
 
 // The window of the settings' preview, made by another X client (this test).
