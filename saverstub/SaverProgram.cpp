@@ -1,6 +1,7 @@
 #include "saverstub/SaverProgram.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 
 #include <QApplication>
@@ -66,13 +67,14 @@ bool uninstall(const std::string& programPath, const Package& package, SaverSyst
                                              qtext(package.caption(UninstallText))))
         return false;
     system.deleteUninstallEntry(package.SaverName);
-    const QFileInfo program(qpath(programPath));
-    const std::string folder = localpath(program.absolutePath()) + "/";
+    // The program's own name as bytes: one that is no UTF-8 would not survive a trip through
+    // QString, and the script must name the very file.
+    const std::filesystem::path program = std::filesystem::absolute(std::filesystem::path(programPath));
+    const std::string folder = program.parent_path().string() + "/";
     const std::string script = folder + system.uninstallScriptName(package.SaverName);
     {
         std::ofstream out(script, std::ios::binary | std::ios::trunc);
-        out << system.uninstallScript(folder + localpath(program.fileName()), system.desktopFolder(),
-                                      package.SaverName);
+        out << system.uninstallScript(folder + program.filename().string(), system.desktopFolder(), package.SaverName);
     }
     system.runHidden(script);
     return true;
