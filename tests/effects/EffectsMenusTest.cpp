@@ -433,9 +433,19 @@ std::vector<Case> parameterCases() {
          "glow time",
          {{"glowtime", "3000"}},
          [](const PlayResult& r, const PlayResult& base) {
-             // Halfway grown at most: the halo's core is far weaker than in the default.
-             EXPECT_LT(inkIn(r.shots[kOver], 0x3D8FE0, 50, 25, 150, 55, 40),
-                       inkIn(base.shots[kOver], 0x3D8FE0, 50, 25, 150, 55, 40) / 2);
+             // Barely begun where the default has nearly grown (six frames of eight): far fewer
+             // pixels of the halo stand out blue against the dark ground.
+             const auto halo = [](const Image& shot) {
+                 long long n = 0;
+                 for (int y = 25; y < 55; ++y)
+                     for (int x = 50; x < 150; ++x) {
+                         const uint32_t p = shot.pixel(x, y);
+                         if (static_cast<int>(p & 0xFF) - static_cast<int>(p >> 16) > 30) ++n;
+                     }
+                 return n;
+             };
+             EXPECT_GT(halo(base.shots[kOver]), 300);
+             EXPECT_LT(halo(r.shots[kOver]), halo(base.shots[kOver]) / 4);
          }},
         {"glowmenu", "font", {{"font", "_timesroman"}}, differs(100)},
         {"glowmenu", "font size", {{"fontsize", "22"}}, differs(200)},
