@@ -50,8 +50,8 @@ constexpr std::string_view kValueTemplate =
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// Text that stays inside a string literal or comment: no quote, backslash other than a \xHH
-// escape, line break, "<", "/", "*", brace or "$".
+// Text that stays inside a string literal or comment: no quote, backslash other than a \xHH or
+// \uHHHH escape, line break, "<", "/", "*", brace or "$".
 std::size_t matchText(std::string_view s, std::size_t at) {
     constexpr std::string_view plain = " .,:;-_+#%!?()=@~^|[]";
     while (at < s.size()) {
@@ -61,6 +61,9 @@ std::size_t matchText(std::string_view s, std::size_t at) {
             ++at;
         } else if (c == '\\' && at + 3 < s.size() && s[at + 1] == 'x' && isHex(s[at + 2]) && isHex(s[at + 3])) {
             at += 4;
+        } else if (c == '\\' && at + 5 < s.size() && s[at + 1] == 'u' && isHex(s[at + 2]) && isHex(s[at + 3]) &&
+                   isHex(s[at + 4]) && isHex(s[at + 5])) {
+            at += 6;
         } else {
             break;
         }
