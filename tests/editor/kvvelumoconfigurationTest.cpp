@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,7 +19,9 @@
 #include "editor/model/EditorFixtures.h"
 #include "editor/kvbutton.h"
 #include "editor/kvcolorbutton.h"
+#include "editor/kvfiledialog.h"
 #include "editor/kvfilefield.h"
+#include "editor/kvfilelist.h"
 #include "editor/kvimagetree.h"
 #include "editor/kvmainobject.h"
 #include "editor/kvtextbook.h"
@@ -219,8 +220,9 @@ TEST(kvvelumoconfiguration, controlsGiveBackTheValuesTheyWereOpenedWith) {
     EXPECT_EQ(w.editor.collectEffectData(), written);
 }
 
-// A project whose file list names ten thousand files opens in moments (every row and its dialog
-// built up front took many seconds and hundreds of megabytes) and gives every name back.
+// A project whose file list names ten thousand files opens in moments: building every row and its
+// dialog up front took many seconds and hundreds of megabytes, so only the rows in view get widgets
+// and no dialog is made before it is asked for. Every name still comes back.
 TEST(kvvelumoconfiguration, aFileListOfTenThousandEntriesOpensQuickly) {
     std::string data = readData("everykind.prm");
     std::string many;
@@ -228,10 +230,13 @@ TEST(kvvelumoconfiguration, aFileListOfTenThousandEntriesOpensQuickly) {
     const std::string two = "images0=a.jpg\nimages1=b.jpg\n";
     data.replace(data.find(two), two.size(), many);
     editorwindow w;
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(w.open(readData("everykind.peq"), data));
-    EXPECT_LT(clock.elapsed(), 5000);
+    w.editor.show();
+    auto* list = w.control<kvfilelist>("images");
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->rowCount(), 10000u);  // and an empty row to add to
+    EXPECT_LE(list->builtRows(), 100u);
+    EXPECT_TRUE(w.editor.findChildren<kvfiledialog*>().isEmpty());
     const std::string written = w.editor.collectEffectData();
     for (const char* line : {"\nimages0=f0.jpg\r\n", "\nimages9999=f9999.jpg\r\n"})
         EXPECT_NE(written.find(line), std::string::npos) << line;
