@@ -20,6 +20,7 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -33,14 +34,6 @@ constexpr qint64 kSummaryBytes = 64 * 1024;
 constexpr const char* kScheme = "velumo-saver";
 constexpr const char* kFirstFrame = "velumo:first-frame";
 constexpr const char* kProgress = "velumo:progress";
-// The player's page is loaded again (a few times) when its loading makes no progress for a
-// while: no part of the page, the player or the movie arrives and no stage is passed. A slow
-// machine takes long but keeps moving; a player that stopped is seen by its silence, and one
-// that never gets to its first frame at all by the outer limit.
-constexpr int kStalledMs = 10000;
-constexpr int kFirstFrameLimitMs = 90000;
-constexpr int kMaxReloads = 3;
-
 // The page the player runs on. The web engine of this platform gives its script no fetch() of
 // pages served by the program itself, which the player loads its parts and the movie with, so
 // the page lends it one made of XMLHttpRequest for those addresses.
@@ -173,6 +166,7 @@ TSimpleShockwaveFlash::TSimpleShockwaveFlash(QWidget* parent, const QString& pla
     setObjectName("FFlash");
     setMouseTracking(true);
     connect(&timer, &QTimer::timeout, this, &TSimpleShockwaveFlash::nextFrame);
+    clock.start();
     if (player.isEmpty()) return;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -230,37 +224,49 @@ void TSimpleShockwaveFlash::ensureView() {
     });
     // A saver must not stay blank: a page whose loading stalls, that never gets to its movie,
     // or whose renderer went away, is loaded again (a few times).
-    watchdog.setSingleShot(true);
-    watchdog.setInterval(kStalledMs);
-    limit.setSingleShot(true);
-    limit.setInterval(kFirstFrameLimitMs);
-    connect(&watchdog, &QTimer::timeout, this, &TSimpleShockwaveFlash::reloadPage);
-    connect(&limit, &QTimer::timeout, this, &TSimpleShockwaveFlash::reloadPage);
-    connect(this, &TSimpleShockwaveFlash::firstFrame, &watchdog, &QTimer::stop);
-    connect(this, &TSimpleShockwaveFlash::firstFrame, &limit, &QTimer::stop);
+    judgement.setSingleShot(true);
+    connect(&judgement, &QTimer::timeout, this, &TSimpleShockwaveFlash::judge);
+    connect(this, &TSimpleShockwaveFlash::firstFrame, this, [this] {
+        watch.stop();
+        judgement.stop();
+    });
     connect(page, &QWebEnginePage::loadProgress, this, &TSimpleShockwaveFlash::loading);
     connect(page, &QWebEnginePage::renderProcessTerminated, this, &TSimpleShockwaveFlash::reloadPage);
     page->load(QUrl(QString(kScheme) + "://saver/index.html"));
 }
 
 void TSimpleShockwaveFlash::reloadPage() {
-    if (!view || reloads >= kMaxReloads) return;
-    ++reloads;
+    if (!view || !watch.reload(clock.elapsed())) return;
     std::fprintf(stderr, "player: no first frame, loading the player again\n");
     pageReady = false;
     restart = true;
     view->page()->load(QUrl(QString(kScheme) + "://saver/index.html"));
-    if (timer.isActive()) startWatching();
+    if (timer.isActive())
+        nextJudgement();
+    else
+        watch.stop();
 }
 
 void TSimpleShockwaveFlash::startWatching() {
-    watchdog.start();
-    limit.start();
+    watch.start(clock.elapsed());
+    nextJudgement();
 }
 
-void TSimpleShockwaveFlash::loading() {
-    if (watchdog.isActive()) watchdog.start();
+void TSimpleShockwaveFlash::nextJudgement() {
+    if (watch.isWatching())
+        judgement.start(static_cast<int>(std::max<qint64>(0, watch.nextJudgement() - clock.elapsed())));
+    else
+        judgement.stop();
 }
+
+void TSimpleShockwaveFlash::judge() {
+    if (watch.due(clock.elapsed()))
+        reloadPage();
+    else
+        nextJudgement();
+}
+
+void TSimpleShockwaveFlash::loading() { watch.progress(clock.elapsed()); }
 
 void TSimpleShockwaveFlash::command(const char* script) {
     if (view && pageReady) view->page()->runJavaScript(script);
@@ -292,8 +298,8 @@ void TSimpleShockwaveFlash::Play() {
 
 void TSimpleShockwaveFlash::Stop() {
     timer.stop();
-    watchdog.stop();
-    limit.stop();
+    watch.stop();
+    judgement.stop();
     command("velumo.stop()");
 }
 

@@ -6,9 +6,11 @@
 // folder (tests) it shows the movie's background colour and keeps time at the movie's frame
 // rate; with a folder that lacks the player's files it says so instead of showing nothing.
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
+#include "saverstub/model/LoadWatchdog.h"
 #include "saverstub/model/MovieSummary.h"
 
 class QLabel;
@@ -72,6 +74,8 @@ private:
     void ensureView();
     void reloadPage();
     void startWatching();
+    void nextJudgement();
+    void judge();
     void command(const char* script);
 
     QString moviePath;
@@ -83,9 +87,9 @@ private:
     QLabel* missing = nullptr;
     bool pageReady = false;
     // Loading that makes no progress for a while, and loading that takes too long in all.
-    QTimer watchdog{this};
-    QTimer limit{this};
-    int reloads = 0;
+    LoadWatchdog watch;
+    QElapsedTimer clock;
+    QTimer judgement{this};
     bool restart = true;
 };
 
