@@ -1,7 +1,5 @@
 #include "generator/Program2.h"
 
-#include <bit>
-#include <cstdint>
 #include <string>
 
 #include "flash/api/action/ActionCode.h"
@@ -15,26 +13,21 @@ void Program2::push(std::string_view text) {
         escaped = flash::Context::escape(text);
         text = escaped;
     }
-    writeStringPush(body, text);
+    writer().pushText(text);
 }
 
-void Program2::push(float value) {
-    body.writeByte(ACTION_PUSH);
-    body.writeWord(5);
-    body.writeByte(PUSH_FLOAT);
-    body.writeDWord(static_cast<int32_t>(std::bit_cast<uint32_t>(value)));
-}
+void Program2::push(float value) { writer().pushFloat(value); }
 
-void Program2::eval() { body.writeByte(ACTION_GET_VARIABLE); }
+void Program2::eval() { writer().action(ACTION_GET_VARIABLE); }
 
-void Program2::none() { body.writeByte(ACTION_END); }
+void Program2::none() { writer().action(ACTION_END); }
 
 void Program2::newArray(std::string_view name) {
     push(name);
     push(0.0f);
     push("Array");
-    body.writeByte(ACTION_NEW_OBJECT);
-    body.writeByte(ACTION_DEFINE_LOCAL);
+    writer().action(ACTION_NEW_OBJECT);
+    writer().action(ACTION_DEFINE_LOCAL);
 }
 
 void Program2::pushElement(std::string_view name, int index) {
@@ -46,18 +39,18 @@ void Program2::pushElement(std::string_view name, int index) {
 void Program2::setArray(std::string_view name, int index, std::string_view value) {
     pushElement(name, index);
     push(value);
-    body.writeByte(ACTION_SET_MEMBER);
+    writer().action(ACTION_SET_MEMBER);
 }
 
 void Program2::setArray(std::string_view name, int index, int value) {
     pushElement(name, index);
     push(static_cast<float>(value));
-    body.writeByte(ACTION_SET_MEMBER);
+    writer().action(ACTION_SET_MEMBER);
 }
 
 void Program2::setArrayToVar(std::string_view name, int index, std::string_view variable) {
     pushElement(name, index);
     push(variable);
     eval();
-    body.writeByte(ACTION_SET_MEMBER);
+    writer().action(ACTION_SET_MEMBER);
 }

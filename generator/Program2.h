@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "flash/api/action/ActionWriter.h"
 #include "flash/api/action/Program.h"
 
 // The generator's builder of action byte code: it appends the records that declare the arrays
@@ -33,6 +34,7 @@ public:
     void setEscapeForTemplate(bool on) { escapeForTemplate = on; }
 
 private:
+    flash::ActionWriter writer() { return flash::ActionWriter(body); }
     void pushElement(std::string_view name, int index);
 
     bool escapeForTemplate = false;

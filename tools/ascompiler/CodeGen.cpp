@@ -1,6 +1,5 @@
 #include "CodeGen.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -8,99 +7,20 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "flash/api/action/ActionCode.h"
+#include "flash/api/action/ActionWriter.h"
 #include "flash/util/CaseFolding.h"
+#include "flash/util/FlashBuffer.h"
 
 namespace ascompiler {
 
 namespace {
 
-// Action codes of the version 5 action set.
-enum : uint8_t {
-    kEnd = 0x00,
-    kNextFrame = 0x04,
-    kPrevFrame = 0x05,
-    kPlay = 0x06,
-    kStop = 0x07,
-    kToggleQuality = 0x08,
-    kStopSounds = 0x09,
-    kSubtract = 0x0B,
-    kMultiply = 0x0C,
-    kDivide = 0x0D,
-    kNot = 0x12,
-    kStringLength = 0x14,
-    kStringExtract = 0x15,
-    kPop = 0x17,
-    kToInteger = 0x18,
-    kGetVariable = 0x1C,
-    kSetVariable = 0x1D,
-    kSetTarget2 = 0x20,
-    kStringAdd = 0x21,
-    kGetProperty = 0x22,
-    kSetProperty = 0x23,
-    kCloneSprite = 0x24,
-    kRemoveSprite = 0x25,
-    kTrace = 0x26,
-    kStartDrag = 0x27,
-    kEndDrag = 0x28,
-    kRandomNumber = 0x30,
-    kMBStringLength = 0x31,
-    kCharToAscii = 0x32,
-    kAsciiToChar = 0x33,
-    kGetTime = 0x34,
-    kMBStringExtract = 0x35,
-    kMBCharToAscii = 0x36,
-    kMBAsciiToChar = 0x37,
-    kDelete = 0x3A,
-    kDelete2 = 0x3B,
-    kDefineLocal = 0x3C,
-    kCallFunction = 0x3D,
-    kReturn = 0x3E,
-    kModulo = 0x3F,
-    kNewObject = 0x40,
-    kDefineLocal2 = 0x41,
-    kInitArray = 0x42,
-    kInitObject = 0x43,
-    kTypeOf = 0x44,
-    kTargetPath = 0x45,
-    kEnumerate = 0x46,
-    kAdd2 = 0x47,
-    kLess2 = 0x48,
-    kEquals2 = 0x49,
-    kToNumber = 0x4A,
-    kToString = 0x4B,
-    kPushDuplicate = 0x4C,
-    kStackSwap = 0x4D,
-    kGetMember = 0x4E,
-    kSetMember = 0x4F,
-    kIncrement = 0x50,
-    kDecrement = 0x51,
-    kCallMethod = 0x52,
-    kNewMethod = 0x53,
-    kBitAnd = 0x60,
-    kBitOr = 0x61,
-    kBitXor = 0x62,
-    kBitLShift = 0x63,
-    kBitRShift = 0x64,
-    kBitURShift = 0x65,
-    kGotoFrame = 0x81,
-    kGetURL = 0x83,
-    kStoreRegister = 0x87,
-    kConstantPool = 0x88,
-    kSetTarget = 0x8B,
-    kWaitForFrame = 0x8A,
-    kGotoLabel = 0x8C,
-    kWaitForFrame2 = 0x8D,
-    kWith = 0x94,
-    kPush = 0x96,
-    kJump = 0x99,
-    kGetURL2 = 0x9A,
-    kDefineFunction = 0x9B,
-    kIf = 0x9D,
-    kCall = 0x9E,
-    kGotoFrame2 = 0x9F,
-};
+using flash::ActionCode;
+using flash::ActionWriter;
+using enum flash::ActionCode;
 
-constexpr size_t kMaxRecord = 0xFFFF;
+constexpr size_t kMaxRecord = ActionWriter::kMaxRecord;
 
 // Movie clip properties by the index GetProperty and SetProperty take.
 int propertyIndex(std::string_view name) {
@@ -156,8 +76,7 @@ bool laterFunction(std::string_view name) {
 }
 
 struct Label {
-    int pos = -1;
-    std::vector<int> fixups;  // positions of the 16-bit offsets that lead here
+    ActionWriter::Label id;
     Pos at;
 };
 
@@ -174,37 +93,25 @@ private:
     };
 
     // records
-    void op(uint8_t code) {
-        out_.push_back(code);
-        lastPush_ = -1;
-    }
-    void record(uint8_t code, const std::vector<uint8_t>& data, const Pos& at);
-    void word(std::vector<uint8_t>& v, size_t x) {
+    void op(int code) { w_.action(code); }
+    void record(int code, const std::vector<uint8_t>& data, const Pos& at);
+    static void word(std::vector<uint8_t>& v, size_t x) {
         v.push_back(static_cast<uint8_t>(x));
         v.push_back(static_cast<uint8_t>(x >> 8));
     }
-    void patchWord(size_t at, size_t x) {
-        out_[at] = static_cast<uint8_t>(x);
-        out_[at + 1] = static_cast<uint8_t>(x >> 8);
-    }
-    void pushData(const std::vector<uint8_t>& value, bool mergeable = true);
     void pushString(const std::string& s, const Pos& at);
     void pushNumber(double d);
-    void pushBool(bool b) { pushData({5, static_cast<uint8_t>(b)}); }
-    void pushNull() { pushData({2}); }
-    void pushUndefined() { pushData({3}); }
-    void pushRegister(int r) { pushData({4, static_cast<uint8_t>(r)}); }
-    void storeRegister(int r) { record(kStoreRegister, {static_cast<uint8_t>(r)}, {}); }
-    Label* label(const Pos& at) {
-        auto& l = labels_.emplace_back();
-        l.at = at;
-        return &l;
-    }
-    void bind(Label* l) {
-        l->pos = static_cast<int>(out_.size());
-        lastPush_ = -1;
-    }
-    void branch(uint8_t code, Label* l);
+    void pushBool(bool b) { w_.pushBoolean(b); }
+    void pushNull() { w_.pushNull(); }
+    void pushUndefined() { w_.pushUndefined(); }
+    void pushRegister(int r) { w_.pushRegister(r); }
+    void storeRegister(int r) { record(ACTION_STORE_REGISTER, {static_cast<uint8_t>(r)}, {}); }
+    Label* label(const Pos& at) { return &labels_.emplace_back(Label{w_.newLabel(), at}); }
+    void bind(Label* l) { w_.bind(l->id); }
+    void branch(int code, Label* l) { w_.branch(code, l->id); }
+    // A record whose data ends with the size of the code that follows it.
+    ActionWriter::Block openBlock(int code, const std::vector<uint8_t>& dataBeforeSize, const Pos& at);
+    void closeBlock(const ActionWriter::Block& b, const Pos& at, const char* what);
     void resolve();
 
     // statements
@@ -231,9 +138,10 @@ private:
     void levelString(Node& level);
     int method(Node& e, size_t index, int flags);
 
-    std::vector<uint8_t> out_;
+    flash::FlashBuffer out_{256};
+    // Values pushed one after another share a push record.
+    ActionWriter w_{out_, true};
     std::deque<Label> labels_;
-    int lastPush_ = -1;
     std::unordered_map<std::string, int> poolIndex_;
     std::vector<std::string> pool_;
     size_t poolBytes_ = 2;
@@ -242,28 +150,19 @@ private:
     int hidden_ = 0;
 };
 
-void Gen::record(uint8_t code, const std::vector<uint8_t>& data, const Pos& at) {
+void Gen::record(int code, const std::vector<uint8_t>& data, const Pos& at) {
     if (data.size() > kMaxRecord) fail(at, "an action is longer than 65535 bytes");
-    out_.push_back(code);
-    word(out_, data.size());
-    out_.insert(out_.end(), data.begin(), data.end());
-    lastPush_ = -1;
+    w_.record(code, data);
 }
 
-void Gen::pushData(const std::vector<uint8_t>& value, bool mergeable) {
-    if (lastPush_ >= 0 && mergeable) {
-        size_t length = out_[lastPush_ + 1] | (out_[lastPush_ + 2] << 8);
-        if (length + value.size() <= kMaxRecord) {
-            out_.insert(out_.end(), value.begin(), value.end());
-            patchWord(lastPush_ + 1, length + value.size());
-            return;
-        }
-    }
-    int start = static_cast<int>(out_.size());
-    out_.push_back(kPush);
-    word(out_, value.size());
-    out_.insert(out_.end(), value.begin(), value.end());
-    lastPush_ = start;
+ActionWriter::Block Gen::openBlock(int code, const std::vector<uint8_t>& dataBeforeSize, const Pos& at) {
+    if (dataBeforeSize.size() + 2 > kMaxRecord) fail(at, "an action is longer than 65535 bytes");
+    return w_.openBlock(code, dataBeforeSize);
+}
+
+void Gen::closeBlock(const ActionWriter::Block& b, const Pos& at, const char* what) {
+    if (!ActionWriter::recordFits(w_.blockSize(b))) fail(at, std::string(what) + " is longer than 65535 bytes");
+    w_.closeBlock(b);
 }
 
 void Gen::pushString(const std::string& s, const Pos& at) {
@@ -277,75 +176,51 @@ void Gen::pushString(const std::string& s, const Pos& at) {
         poolIndex_.emplace(s, index);
         poolBytes_ += s.size() + 1;
     }
-    if (index >= 0 && index < 256) {
-        pushData({8, static_cast<uint8_t>(index)});
-    } else if (index >= 0) {
-        pushData({9, static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8)});
+    if (index >= 0) {
+        w_.pushConstant(index);
     } else {
         if (s.size() + 2 > kMaxRecord) fail(at, "a string is longer than 65534 bytes");
-        std::vector<uint8_t> v{0};
-        v.insert(v.end(), s.begin(), s.end());
-        v.push_back(0);
         // Template processing substitutes strings only before the first two-byte pool index of a
         // Push, so a string with a variable starts a Push of its own.
-        pushData(v, s.find('{') == std::string::npos);
+        if (s.find('{') != std::string::npos) w_.breakPush();
+        w_.pushString(s);
     }
 }
 
 void Gen::pushNumber(double d) {
     if (d == std::floor(d) && d >= -2147483648.0 && d <= 2147483647.0 && !(d == 0 && std::signbit(d))) {
-        auto i = static_cast<uint32_t>(static_cast<int32_t>(d));
-        pushData({7, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i >> 16),
-                  static_cast<uint8_t>(i >> 24)});
+        w_.pushInteger(static_cast<int32_t>(d));
         return;
     }
-    // Doubles are stored high word first, each word little-endian.
-    auto bits = std::bit_cast<uint64_t>(d);
-    std::vector<uint8_t> v{6};
-    for (int half : {32, 0})
-        for (int b = 0; b < 32; b += 8) v.push_back(static_cast<uint8_t>(bits >> (half + b)));
-    pushData(v);
-}
-
-void Gen::branch(uint8_t code, Label* l) {
-    out_.push_back(code);
-    word(out_, 2);
-    l->fixups.push_back(static_cast<int>(out_.size()));
-    word(out_, 0);
-    lastPush_ = -1;
+    w_.pushDouble(d);
 }
 
 void Gen::resolve() {
-    for (auto& l : labels_) {
-        if (l.pos < 0 && !l.fixups.empty()) fail(l.at, "internal error: a branch leads nowhere");
-        for (int at : l.fixups) {
-            long offset = static_cast<long>(l.pos) - (at + 2);
-            if (offset < -32768 || offset > 32767) fail(l.at, "the code is too long for a branch (more than 32 KB)");
-            patchWord(static_cast<size_t>(at), static_cast<size_t>(offset) & 0xFFFF);
-        }
+    if (auto bad = w_.firstBadBranch()) {
+        const Pos& at = labels_[static_cast<size_t>(bad->label)].at;
+        if (bad->unbound) fail(at, "internal error: a branch leads nowhere");
+        fail(at, "the code is too long for a branch (more than 32 KB)");
     }
+    w_.resolveBranches();
 }
 
 std::vector<uint8_t> Gen::run(const std::vector<NodePtr>& program, const Pos& start) {
     hoist(program);
     for (auto& s : program) statement(*s);
-    op(kEnd);
+    op(ACTION_END);
     resolve();
-    if (pool_.empty()) return std::move(out_);
+    if (pool_.empty()) return out_.toBytes();
     std::vector<uint8_t> data;
     word(data, pool_.size());
     for (auto& s : pool_) {
         data.insert(data.end(), s.begin(), s.end());
         data.push_back(0);
     }
-    std::vector<uint8_t> block;
-    block.reserve(out_.size() + data.size() + 3);
-    block.push_back(kConstantPool);
     if (data.size() > kMaxRecord) fail(start, "too many strings for one constant pool");
-    word(block, data.size());
-    block.insert(block.end(), data.begin(), data.end());
-    block.insert(block.end(), out_.begin(), out_.end());
-    return block;
+    flash::FlashBuffer block(static_cast<int>(out_.getSize() + data.size() + 3));
+    ActionWriter(block).record(ACTION_CONSTANT_POOL, data);
+    block.writeFOB(out_);
+    return block.toBytes();
 }
 
 // Function declarations take effect before the statements around them, also those of included
@@ -369,10 +244,7 @@ void Gen::function(const Node& f, const std::string& name) {
         data.insert(data.end(), p.begin(), p.end());
         data.push_back(0);
     }
-    word(data, 0);
-    record(kDefineFunction, data, f.pos);
-    size_t sizeAt = out_.size() - 2;
-    size_t start = out_.size();
+    auto block = openBlock(ACTION_DEFINE_FUNCTION, data, f.pos);
     auto saved = std::move(controls_);
     controls_.clear();
     ++functions_;
@@ -380,10 +252,7 @@ void Gen::function(const Node& f, const std::string& name) {
     for (auto& s : f.body) statement(*s);
     --functions_;
     controls_ = std::move(saved);
-    size_t size = out_.size() - start;
-    if (size > kMaxRecord) fail(f.pos, "a function body is longer than 65535 bytes");
-    patchWord(sizeAt, size);
-    lastPush_ = -1;
+    closeBlock(block, f.pos, "a function body");
 }
 
 void Gen::condFalse(Node& cond, Label* target) {
@@ -391,9 +260,9 @@ void Gen::condFalse(Node& cond, Label* target) {
         value(*cond.kids[0]);
     } else {
         value(cond);
-        op(kNot);
+        op(ACTION_NOT);
     }
-    branch(kIf, target);
+    branch(ACTION_IF, target);
 }
 
 void Gen::enumCleanup(const Pos& at) {
@@ -401,9 +270,9 @@ void Gen::enumCleanup(const Pos& at) {
     Label* again = label(at);
     bind(again);
     pushNull();
-    op(kEquals2);
-    op(kNot);
-    branch(kIf, again);
+    op(ACTION_EQUALS2);
+    op(ACTION_NOT);
+    branch(ACTION_IF, again);
 }
 
 void Gen::statement(Node& s) {
@@ -418,9 +287,9 @@ void Gen::statement(Node& s) {
                 pushString(s.names[i], s.pos);
                 if (s.kids[i]) {
                     value(*s.kids[i]);
-                    op(kDefineLocal);
+                    op(ACTION_DEFINE_LOCAL);
                 } else {
-                    op(kDefineLocal2);
+                    op(ACTION_DEFINE_LOCAL2);
                 }
             }
             return;
@@ -433,7 +302,7 @@ void Gen::statement(Node& s) {
             statement(*s.kids[1]);
             if (s.kids[2]) {
                 Label* end = label(s.pos);
-                branch(kJump, end);
+                branch(ACTION_JUMP, end);
                 bind(otherwise);
                 statement(*s.kids[2]);
                 bind(end);
@@ -450,7 +319,7 @@ void Gen::statement(Node& s) {
             controls_.push_back({Ctl::Loop, end, top});
             statement(*s.kids[1]);
             controls_.pop_back();
-            branch(kJump, top);
+            branch(ACTION_JUMP, top);
             bind(end);
             return;
         }
@@ -464,7 +333,7 @@ void Gen::statement(Node& s) {
             controls_.pop_back();
             bind(next);
             value(*s.kids[1]);
-            branch(kIf, top);
+            branch(ACTION_IF, top);
             bind(end);
             return;
         }
@@ -480,7 +349,7 @@ void Gen::statement(Node& s) {
             controls_.pop_back();
             bind(next);
             if (s.kids[2]) effect(*s.kids[2]);
-            branch(kJump, top);
+            branch(ACTION_JUMP, top);
             bind(end);
             return;
         }
@@ -491,16 +360,11 @@ void Gen::statement(Node& s) {
         case K::Return: jumpOut(s); return;
         case K::With: {
             value(*s.kids[0]);
-            record(kWith, {0, 0}, s.pos);
-            size_t sizeAt = out_.size() - 2;
-            size_t start = out_.size();
+            auto block = openBlock(ACTION_WITH, {}, s.pos);
             controls_.push_back({Ctl::With, nullptr, nullptr});
             statement(*s.kids[1]);
             controls_.pop_back();
-            size_t size = out_.size() - start;
-            if (size > kMaxRecord) fail(s.pos, "a with block is longer than 65535 bytes");
-            patchWord(sizeAt, size);
-            lastPush_ = -1;
+            closeBlock(block, s.pos, "a with block");
             return;
         }
         case K::IfFrameLoaded: {
@@ -515,15 +379,13 @@ void Gen::statement(Node& s) {
                 value(frame);
             }
             data.push_back(0);
-            record(constant ? kWaitForFrame : kWaitForFrame2, data, s.pos);
-            size_t countAt = out_.size() - 1;
-            size_t start = out_.size();
+            record(constant ? ACTION_WAIT_FOR_FRAME : ACTION_WAIT_FOR_FRAME2, data, s.pos);
+            const int countAt = w_.size() - 1;
+            const int start = w_.size();
             statement(*s.kids[1]);
-            size_t count = 0;
-            for (size_t at = start; at < out_.size(); ++count)
-                at += out_[at] < 0x80 ? 1 : 3 + (out_[at + 1] | (out_[at + 2] << 8));
+            const int count = w_.recordsSince(start);
             if (count > 255) fail(s.pos, "an ifFrameLoaded block holds more than 255 actions");
-            out_[countAt] = static_cast<uint8_t>(count);
+            w_.patchByte(countAt, count);
             return;
         }
         case K::TellTarget: {
@@ -531,15 +393,15 @@ void Gen::statement(Node& s) {
             if (target.kind == K::String) {
                 std::vector<uint8_t> data(target.str.begin(), target.str.end());
                 data.push_back(0);
-                record(kSetTarget, data, target.pos);
+                record(ACTION_SET_TARGET, data, target.pos);
             } else {
                 value(target);
-                op(kSetTarget2);
+                op(ACTION_SET_TARGET2);
             }
             controls_.push_back({Ctl::Tell, nullptr, nullptr});
             statement(*s.kids[1]);
             controls_.pop_back();
-            record(kSetTarget, {0}, s.pos);
+            record(ACTION_SET_TARGET, {0}, s.pos);
             return;
         }
         default: fail(s.pos, "internal error: not a statement");
@@ -553,7 +415,7 @@ void Gen::forIn(Node& s) {
     if (target.kind == K::Var) {
         name = target.names[0];
         pushString(name, target.pos);
-        op(kDefineLocal2);
+        op(ACTION_DEFINE_LOCAL2);
     } else if (target.kids[0]->kind == K::Ident) {
         name = target.kids[0]->str;
     } else {
@@ -567,30 +429,30 @@ void Gen::forIn(Node& s) {
         hidden = "__forin" + std::to_string(++hidden_);
         pushString(hidden, s.pos);
         value(object);
-        op(kDefineLocal);
+        op(ACTION_DEFINE_LOCAL);
         pushString(hidden, s.pos);
     }
-    op(kEnumerate);
+    op(ACTION_ENUMERATE);
     Label* loop = label(s.pos);
     Label* end = label(s.pos);
     bind(loop);
-    op(kPushDuplicate);
+    op(ACTION_PUSH_DUPLICATE);
     pushNull();
-    op(kEquals2);
-    branch(kIf, end);
+    op(ACTION_EQUALS2);
+    branch(ACTION_IF, end);
     pushString(name, target.pos);
-    op(kStackSwap);
-    op(kSetVariable);
+    op(ACTION_STACK_SWAP);
+    op(ACTION_SET_VARIABLE);
     controls_.push_back({Ctl::ForIn, end, loop});
     statement(*s.kids[2]);
     controls_.pop_back();
-    branch(kJump, loop);
+    branch(ACTION_JUMP, loop);
     bind(end);
     enumCleanup(s.pos);
     if (!hidden.empty() && functions_ == 0) {
         pushString(hidden, s.pos);
-        op(kDelete2);
-        op(kPop);
+        op(ACTION_DELETE2);
+        op(ACTION_POP);
     }
 }
 
@@ -609,18 +471,18 @@ void Gen::switchStatement(Node& s) {
         }
         stubs.back() = label(c.pos);
         // Version 5 players compare with ==, having no strict equality.
-        op(kPushDuplicate);
+        op(ACTION_PUSH_DUPLICATE);
         value(*c.kids[0]);
-        op(kEquals2);
-        branch(kIf, stubs.back());
+        op(ACTION_EQUALS2);
+        branch(ACTION_IF, stubs.back());
     }
-    op(kPop);
-    branch(kJump, otherwise);
+    op(ACTION_POP);
+    branch(ACTION_JUMP, otherwise);
     for (size_t i = 0; i < stubs.size(); ++i) {
         if (!stubs[i]) continue;
         bind(stubs[i]);
-        op(kPop);
-        branch(kJump, bodies[i]);
+        op(ACTION_POP);
+        branch(ACTION_JUMP, bodies[i]);
     }
     controls_.push_back({Ctl::Switch, end, nullptr});
     for (size_t i = 1; i < s.kids.size(); ++i) {
@@ -645,11 +507,11 @@ void Gen::jumpOut(Node& s) {
             pushUndefined();
         if (crossed) {
             storeRegister(0);
-            op(kPop);
+            op(ACTION_POP);
             for (int i = 0; i < crossed; ++i) enumCleanup(s.pos);
             pushRegister(0);
         }
-        op(kReturn);
+        op(ACTION_RETURN);
         return;
     }
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
@@ -660,7 +522,7 @@ void Gen::jumpOut(Node& s) {
             it->kind == Ctl::Loop || it->kind == Ctl::ForIn || (it->kind == Ctl::Switch && s.kind == K::Break);
         if (target) {
             for (int i = 0; i < crossed; ++i) enumCleanup(s.pos);
-            branch(kJump, s.kind == K::Break ? it->brk : it->cont);
+            branch(ACTION_JUMP, s.kind == K::Break ? it->brk : it->cont);
             return;
         }
         if (it->kind == Ctl::ForIn) ++crossed;
@@ -677,50 +539,50 @@ void Gen::effect(Node& e) {
             effect(*e.kids[0]);
             effect(*e.kids[1]);
             return;
-        default: value(e); op(kPop);
+        default: value(e); op(ACTION_POP);
     }
 }
 
 void Gen::binaryOp(const std::string& o) {
     if (o == "+")
-        op(kAdd2);
+        op(ACTION_ADD2);
     else if (o == "-")
-        op(kSubtract);
+        op(ACTION_SUBTRACT);
     else if (o == "*")
-        op(kMultiply);
+        op(ACTION_MULTIPLY);
     else if (o == "/")
-        op(kDivide);
+        op(ACTION_DIVIDE);
     else if (o == "%")
-        op(kModulo);
+        op(ACTION_MODULO);
     else if (o == "==")
-        op(kEquals2);
+        op(ACTION_EQUALS2);
     else if (o == "!=") {
-        op(kEquals2);
-        op(kNot);
+        op(ACTION_EQUALS2);
+        op(ACTION_NOT);
     } else if (o == "<")
-        op(kLess2);
+        op(ACTION_LESS2);
     else if (o == ">") {
-        op(kStackSwap);
-        op(kLess2);
+        op(ACTION_STACK_SWAP);
+        op(ACTION_LESS2);
     } else if (o == "<=") {
-        op(kStackSwap);
-        op(kLess2);
-        op(kNot);
+        op(ACTION_STACK_SWAP);
+        op(ACTION_LESS2);
+        op(ACTION_NOT);
     } else if (o == ">=") {
-        op(kLess2);
-        op(kNot);
+        op(ACTION_LESS2);
+        op(ACTION_NOT);
     } else if (o == "&")
-        op(kBitAnd);
+        op(ACTION_BIT_AND);
     else if (o == "|")
-        op(kBitOr);
+        op(ACTION_BIT_OR);
     else if (o == "^")
-        op(kBitXor);
+        op(ACTION_BIT_XOR);
     else if (o == "<<")
-        op(kBitLShift);
+        op(ACTION_BIT_LSHIFT);
     else if (o == ">>")
-        op(kBitRShift);
+        op(ACTION_BIT_RSHIFT);
     else if (o == ">>>")
-        op(kBitURShift);
+        op(ACTION_BIT_URSHIFT);
 }
 
 void Gen::value(Node& e) {
@@ -733,7 +595,7 @@ void Gen::value(Node& e) {
         case K::Undefined: pushUndefined(); return;
         case K::This:
             pushString("this", e.pos);
-            op(kGetVariable);
+            op(ACTION_GET_VARIABLE);
             return;
         case K::Ident:
             if (e.str == "newline") {
@@ -745,13 +607,13 @@ void Gen::value(Node& e) {
             } else {
                 if (e.str == "_global") fail(e.pos, "_global needs a version 6 player");
                 pushString(e.str, e.pos);
-                op(kGetVariable);
+                op(ACTION_GET_VARIABLE);
             }
             return;
         case K::Array:
             for (auto it = e.kids.rbegin(); it != e.kids.rend(); ++it) value(**it);
             pushNumber(static_cast<double>(e.kids.size()));
-            op(kInitArray);
+            op(ACTION_INIT_ARRAY);
             return;
         case K::Object:
             for (size_t i = e.kids.size(); i-- > 0;) {
@@ -759,13 +621,13 @@ void Gen::value(Node& e) {
                 value(*e.kids[i]);
             }
             pushNumber(static_cast<double>(e.kids.size()));
-            op(kInitObject);
+            op(ACTION_INIT_OBJECT);
             return;
         case K::Function: function(e, ""); return;
         case K::Member:
             value(*e.kids[0]);
             value(*e.kids[1]);
-            op(kGetMember);
+            op(ACTION_GET_MEMBER);
             return;
         case K::Call: call(e, true); return;
         case K::New: {
@@ -773,15 +635,15 @@ void Gen::value(Node& e) {
             Node& ctor = *e.kids[0];
             if (ctor.kind == K::Ident) {
                 pushString(ctor.str, ctor.pos);
-                op(kNewObject);
+                op(ACTION_NEW_OBJECT);
             } else if (ctor.kind == K::Member) {
                 value(*ctor.kids[0]);
                 value(*ctor.kids[1]);
-                op(kNewMethod);
+                op(ACTION_NEW_METHOD);
             } else {
                 value(ctor);
                 pushUndefined();
-                op(kNewMethod);
+                op(ACTION_NEW_METHOD);
             }
             return;
         }
@@ -794,10 +656,10 @@ void Gen::value(Node& e) {
                 if (x.kind == K::Member) {
                     value(*x.kids[0]);
                     value(*x.kids[1]);
-                    op(kDelete);
+                    op(ACTION_DELETE);
                 } else if (x.kind == K::Ident) {
                     pushString(x.str, x.pos);
-                    op(kDelete2);
+                    op(ACTION_DELETE2);
                 } else {
                     effect(x);
                     pushBool(true);
@@ -808,17 +670,17 @@ void Gen::value(Node& e) {
             } else {
                 value(x);
                 if (o == "typeof")
-                    op(kTypeOf);
+                    op(ACTION_TYPE_OF);
                 else if (o == "!")
-                    op(kNot);
+                    op(ACTION_NOT);
                 else if (o == "+")
-                    op(kToNumber);
+                    op(ACTION_TO_NUMBER);
                 else if (o == "~") {
                     pushNumber(-1);
-                    op(kBitXor);
+                    op(ACTION_BIT_XOR);
                 } else {  // "-"
                     pushNumber(-1);
-                    op(kMultiply);
+                    op(ACTION_MULTIPLY);
                 }
             }
             return;
@@ -832,10 +694,10 @@ void Gen::value(Node& e) {
         case K::Logical: {
             Label* end = label(e.pos);
             value(*e.kids[0]);
-            op(kPushDuplicate);
-            if (e.str == "&&") op(kNot);
-            branch(kIf, end);
-            op(kPop);
+            op(ACTION_PUSH_DUPLICATE);
+            if (e.str == "&&") op(ACTION_NOT);
+            branch(ACTION_IF, end);
+            op(ACTION_POP);
             value(*e.kids[1]);
             bind(end);
             return;
@@ -845,7 +707,7 @@ void Gen::value(Node& e) {
             Label* end = label(e.pos);
             condFalse(*e.kids[0], otherwise);
             value(*e.kids[1]);
-            branch(kJump, end);
+            branch(ACTION_JUMP, end);
             bind(otherwise);
             value(*e.kids[2]);
             bind(end);
@@ -878,7 +740,7 @@ void Gen::memberRef(Node& target) {
     } else {
         value(key);
         storeRegister(2);
-        op(kPop);
+        op(ACTION_POP);
         storeRegister(1);
         pushRegister(2);
     }
@@ -887,24 +749,24 @@ void Gen::memberRef(Node& target) {
         pushString(key.str, key.pos);
     else
         pushRegister(2);
-    op(kGetMember);
+    op(ACTION_GET_MEMBER);
 }
 
 void Gen::update(Node& e, bool want) {
     Node& t = *e.kids[0];
-    uint8_t step = e.str == "++" ? kIncrement : kDecrement;
+    uint8_t step = e.str == "++" ? ACTION_INCREMENT : ACTION_DECREMENT;
     bool prefix = e.flag;
     if (t.kind == K::Member) {
         memberRef(t);
         if (want && !prefix) {
-            op(kToNumber);
+            op(ACTION_TO_NUMBER);
             storeRegister(0);
             op(step);
         } else {
             op(step);
             if (want) storeRegister(0);
         }
-        op(kSetMember);
+        op(ACTION_SET_MEMBER);
         if (want) pushRegister(0);
         return;
     }
@@ -921,12 +783,12 @@ void Gen::update(Node& e, bool want) {
         if (t.kind == K::Ident)
             pushString(t.str, t.pos);
         else
-            op(kPushDuplicate);
-        op(kGetVariable);
-        op(kToNumber);
+            op(ACTION_PUSH_DUPLICATE);
+        op(ACTION_GET_VARIABLE);
+        op(ACTION_TO_NUMBER);
         storeRegister(0);
         op(step);
-        op(kSetVariable);
+        op(ACTION_SET_VARIABLE);
         pushRegister(0);
         return;
     }
@@ -934,11 +796,11 @@ void Gen::update(Node& e, bool want) {
     if (t.kind == K::Ident)
         pushString(t.str, t.pos);
     else
-        op(kPushDuplicate);
-    op(kGetVariable);
+        op(ACTION_PUSH_DUPLICATE);
+    op(ACTION_GET_VARIABLE);
     op(step);
     if (want) storeRegister(0);
-    op(kSetVariable);
+    op(ACTION_SET_VARIABLE);
     if (want) pushRegister(0);
 }
 
@@ -947,12 +809,12 @@ void Gen::assign(Node& e, bool want) {
     Node& v = *e.kids[1];
     bool compound = e.str != "=";
     std::string o = compound ? e.str.substr(0, e.str.size() - 1) : "";
-    uint8_t store = kSetVariable;
+    uint8_t store = ACTION_SET_VARIABLE;
     if (t.kind == K::Member) {
         Node& key = *t.kids[1];
         if (key.kind == K::String && laterHandler(key.str))
             fail(key.pos, key.str + " handlers need a version 6 player; use a clip event");
-        store = kSetMember;
+        store = ACTION_SET_MEMBER;
         if (compound) {
             memberRef(t);
         } else {
@@ -964,13 +826,13 @@ void Gen::assign(Node& e, bool want) {
         pushString(t.str, t.pos);
         if (compound) {
             pushString(t.str, t.pos);
-            op(kGetVariable);
+            op(ACTION_GET_VARIABLE);
         }
     } else {  // eval(name)
         value(*t.kids[1]);
         if (compound) {
-            op(kPushDuplicate);
-            op(kGetVariable);
+            op(ACTION_PUSH_DUPLICATE);
+            op(ACTION_GET_VARIABLE);
         }
     }
     value(v);
@@ -995,16 +857,16 @@ void Gen::frameArgument(Node& e, bool play) {
     if (f.kind == K::Number && f.number >= 1 && f.number <= 65536 && f.number == std::floor(f.number)) {
         std::vector<uint8_t> data;
         word(data, static_cast<size_t>(f.number - 1));
-        record(kGotoFrame, data, f.pos);
-        if (play) op(kPlay);
+        record(ACTION_GOTO_FRAME, data, f.pos);
+        if (play) op(ACTION_PLAY);
     } else if (f.kind == K::String) {
         std::vector<uint8_t> data(f.str.begin(), f.str.end());
         data.push_back(0);
-        record(kGotoLabel, data, f.pos);
-        if (play) op(kPlay);
+        record(ACTION_GOTO_LABEL, data, f.pos);
+        if (play) op(ACTION_PLAY);
     } else {
         value(f);
-        record(kGotoFrame2, {static_cast<uint8_t>(play ? 1 : 0)}, f.pos);
+        record(ACTION_GOTO_FRAME2, {static_cast<uint8_t>(play ? 1 : 0)}, f.pos);
     }
 }
 
@@ -1015,7 +877,7 @@ void Gen::levelString(Node& level) {
     } else {
         pushString("_level", level.pos);
         value(level);
-        op(kStringAdd);
+        op(ACTION_STRING_ADD);
     }
 }
 
@@ -1033,32 +895,32 @@ bool Gen::builtin(Node& e, bool& pushes) {
     struct Simple {
         std::string_view name;
         size_t args;
-        uint8_t code;
+        ActionCode code;
         bool pushes;
     };
-    static constexpr Simple simple[] = {{"trace", 1, kTrace, false},
-                                        {"play", 0, kPlay, false},
-                                        {"stop", 0, kStop, false},
-                                        {"nextFrame", 0, kNextFrame, false},
-                                        {"prevFrame", 0, kPrevFrame, false},
-                                        {"toggleHighQuality", 0, kToggleQuality, false},
-                                        {"stopAllSounds", 0, kStopSounds, false},
-                                        {"stopDrag", 0, kEndDrag, false},
-                                        {"removeMovieClip", 1, kRemoveSprite, false},
-                                        {"getTimer", 0, kGetTime, true},
-                                        {"random", 1, kRandomNumber, true},
-                                        {"int", 1, kToInteger, true},
-                                        {"chr", 1, kAsciiToChar, true},
-                                        {"ord", 1, kCharToAscii, true},
-                                        {"mbchr", 1, kMBAsciiToChar, true},
-                                        {"mbord", 1, kMBCharToAscii, true},
-                                        {"substring", 3, kStringExtract, true},
-                                        {"mbsubstring", 3, kMBStringExtract, true},
-                                        {"length", 1, kStringLength, true},
-                                        {"mblength", 1, kMBStringLength, true},
-                                        {"targetPath", 1, kTargetPath, true},
-                                        {"eval", 1, kGetVariable, true},
-                                        {"set", 2, kSetVariable, false}};
+    static constexpr Simple simple[] = {{"trace", 1, ACTION_TRACE, false},
+                                        {"play", 0, ACTION_PLAY, false},
+                                        {"stop", 0, ACTION_STOP, false},
+                                        {"nextFrame", 0, ACTION_NEXT_FRAME, false},
+                                        {"prevFrame", 0, ACTION_PREVIOUS_FRAME, false},
+                                        {"toggleHighQuality", 0, ACTION_TOGGLE_QUALITY, false},
+                                        {"stopAllSounds", 0, ACTION_STOP_SOUNDS, false},
+                                        {"stopDrag", 0, ACTION_END_DRAG, false},
+                                        {"removeMovieClip", 1, ACTION_REMOVE_SPRITE, false},
+                                        {"getTimer", 0, ACTION_GET_TIME, true},
+                                        {"random", 1, ACTION_RANDOM_NUMBER, true},
+                                        {"int", 1, ACTION_TO_INTEGER, true},
+                                        {"chr", 1, ACTION_ASCII_TO_CHAR, true},
+                                        {"ord", 1, ACTION_CHAR_TO_ASCII, true},
+                                        {"mbchr", 1, ACTION_MB_ASCII_TO_CHAR, true},
+                                        {"mbord", 1, ACTION_MB_CHAR_TO_ASCII, true},
+                                        {"substring", 3, ACTION_STRING_EXTRACT, true},
+                                        {"mbsubstring", 3, ACTION_MB_STRING_EXTRACT, true},
+                                        {"length", 1, ACTION_STRING_LENGTH, true},
+                                        {"mblength", 1, ACTION_MB_STRING_LENGTH, true},
+                                        {"targetPath", 1, ACTION_TARGET_PATH, true},
+                                        {"eval", 1, ACTION_GET_VARIABLE, true},
+                                        {"set", 2, ACTION_SET_VARIABLE, false}};
     for (auto& s : simple) {
         if (s.name != n) continue;
         arity(s.args, s.args);
@@ -1070,7 +932,7 @@ bool Gen::builtin(Node& e, bool& pushes) {
     pushes = false;
     if ((n == "String" || n == "Number") && argc == 1) {
         value(arg(1));
-        op(n == "String" ? kToString : kToNumber);
+        op(n == "String" ? ACTION_TO_STRING : ACTION_TO_NUMBER);
         pushes = true;
         return true;
     }
@@ -1087,14 +949,14 @@ bool Gen::builtin(Node& e, bool& pushes) {
             data.push_back(0);
             if (argc == 2) data.insert(data.end(), arg(2).str.begin(), arg(2).str.end());
             data.push_back(0);
-            record(kGetURL, data, e.pos);
+            record(ACTION_GET_URL, data, e.pos);
         } else {
             value(arg(1));
             if (argc >= 2)
                 value(arg(2));
             else
                 pushString("", e.pos);
-            record(kGetURL2, {static_cast<uint8_t>(method(e, 3, 0))}, e.pos);
+            record(ACTION_GET_URL2, {static_cast<uint8_t>(method(e, 3, 0))}, e.pos);
         }
         return true;
     }
@@ -1107,7 +969,7 @@ bool Gen::builtin(Node& e, bool& pushes) {
         else
             value(arg(2));
         int flags = (n.starts_with("loadVariables") ? 0x80 : 0) | (level ? 0 : 0x40);
-        record(kGetURL2, {static_cast<uint8_t>(method(e, 3, flags))}, e.pos);
+        record(ACTION_GET_URL2, {static_cast<uint8_t>(method(e, 3, flags))}, e.pos);
         return true;
     }
     if (n == "unloadMovie" || n == "unloadMovieNum") {
@@ -1117,7 +979,7 @@ bool Gen::builtin(Node& e, bool& pushes) {
             levelString(arg(1));
         else
             value(arg(1));
-        record(kGetURL2, {static_cast<uint8_t>(n == "unloadMovie" ? 0x40 : 0)}, e.pos);
+        record(ACTION_GET_URL2, {static_cast<uint8_t>(n == "unloadMovie" ? 0x40 : 0)}, e.pos);
         return true;
     }
     if (n == "fscommand") {
@@ -1128,16 +990,16 @@ bool Gen::builtin(Node& e, bool& pushes) {
             data.push_back(0);
             if (argc == 2) data.insert(data.end(), arg(2).str.begin(), arg(2).str.end());
             data.push_back(0);
-            record(kGetURL, data, e.pos);
+            record(ACTION_GET_URL, data, e.pos);
         } else {
             pushString("FSCommand:", e.pos);
             value(arg(1));
-            op(kStringAdd);
+            op(ACTION_STRING_ADD);
             if (argc == 2)
                 value(arg(2));
             else
                 pushString("", e.pos);
-            record(kGetURL2, {0}, e.pos);
+            record(ACTION_GET_URL2, {0}, e.pos);
         }
         return true;
     }
@@ -1148,8 +1010,8 @@ bool Gen::builtin(Node& e, bool& pushes) {
         value(arg(3));
         // Script-made clips live above the depths of the timeline's own.
         pushNumber(16384);
-        op(kAdd2);
-        op(kCloneSprite);
+        op(ACTION_ADD2);
+        op(ACTION_CLONE_SPRITE);
         return true;
     }
     if (n == "setProperty" || n == "getProperty") {
@@ -1165,7 +1027,7 @@ bool Gen::builtin(Node& e, bool& pushes) {
         value(arg(1));
         pushNumber(index);
         if (set) value(arg(3));
-        op(set ? kSetProperty : kGetProperty);
+        op(set ? ACTION_SET_PROPERTY : ACTION_GET_PROPERTY);
         pushes = !set;
         return true;
     }
@@ -1182,18 +1044,18 @@ bool Gen::builtin(Node& e, bool& pushes) {
         else
             pushNumber(0);
         value(arg(1));
-        op(kStartDrag);
+        op(ACTION_START_DRAG);
         return true;
     }
     if (n == "call") {
         arity(1, 1);
         value(arg(1));
-        record(kCall, {}, e.pos);
+        record(ACTION_CALL, {}, e.pos);
         return true;
     }
     if (n == "getVersion" && argc == 0) {
         pushString("/:$version", e.pos);
-        op(kGetVariable);
+        op(ACTION_GET_VARIABLE);
         pushes = true;
         return true;
     }
@@ -1208,7 +1070,7 @@ void Gen::call(Node& e, bool want) {
         if (!builtin(e, pushes)) {
             arguments(e);
             pushString(callee.str, callee.pos);
-            op(kCallFunction);
+            op(ACTION_CALL_FUNCTION);
             pushes = true;
         }
     } else if (callee.kind == K::Member) {
@@ -1218,15 +1080,15 @@ void Gen::call(Node& e, bool want) {
         arguments(e);
         value(*callee.kids[0]);
         value(key);
-        op(kCallMethod);
+        op(ACTION_CALL_METHOD);
     } else {
         arguments(e);
         value(callee);
         pushUndefined();
-        op(kCallMethod);
+        op(ACTION_CALL_METHOD);
     }
     if (want && !pushes) pushUndefined();
-    if (!want && pushes) op(kPop);
+    if (!want && pushes) op(ACTION_POP);
 }
 
 }  // namespace

@@ -69,9 +69,9 @@ constexpr int kMaxNesting = 64;     // symbols inside symbols
 // this template does not carry it on.
 class TemplateMarker : public flash::FlashObject {
 public:
-    int getTag() const override { return 51; }
+    int getTag() const override { return flash::TAG_FLASH_GENERATOR; }
     bool _isConstant() override { return true; }
-    void write(flash::FlashOutput& out) override { out.writeTag(51, 0); }
+    void write(flash::FlashOutput& out) override { out.writeTag(flash::TAG_FLASH_GENERATOR, 0); }
 };
 
 // A static text of a template. The generator reads a template's text from the GeneratorText tag
@@ -81,33 +81,7 @@ class TemplateText : public flash::Text {
 public:
     void write(flash::FlashOutput& out) override {
         flash::Text::write(out);
-        flash::FlashOutput body(out, 64);
-        getRect().write(static_cast<flash::FlashBuffer&>(body));
-        for (const auto& item : getTextItems()) {
-            body.writeByte(0x81);
-            body.writeWord(out.getObjID(*item->font));
-            body.writeByte(0x82);
-            body.writeWord(item->height);
-            body.writeByte(0x83);
-            const auto* alpha = dynamic_cast<const flash::AlphaColor*>(item->color.get());
-            flash::AlphaColor(item->color->getRed(), item->color->getGreen(), item->color->getBlue(),
-                              alpha ? alpha->getAlpha() : 255)
-                .writeRGBA(body);
-            body.writeByte(0x88);
-            body.writeByte(item->align);
-            body.writeByte(0x8C);
-            body.writeWord(item->linesp);
-            const std::string& text = item->text.value_or("");
-            for (std::size_t at = 0; at < text.size(); at += 127) {
-                const std::size_t n = std::min<std::size_t>(127, text.size() - at);
-                body.writeByte(static_cast<int>(n));
-                for (std::size_t i = 0; i < n; ++i) body.writeWord(static_cast<unsigned char>(text[at + i]));
-            }
-        }
-        body.writeByte(0);
-        out.writeTag(42, body.getSize() + 2);
-        out.writeDefID(*this);
-        out.writeFOB(body);
+        writeGenText(out);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "flash/api/action/ActionCode.h"
+#include "flash/api/action/ActionWriter.h"
 #include "flash/util/Context.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
@@ -46,7 +47,9 @@ void checkInside(const FlashBuffer& body, const Record& r) {
 
 bool hasBrace(std::span<const uint8_t> data) { return std::find(data.begin(), data.end(), '{') != data.end(); }
 
-void writeRecordLength(FlashBuffer& out, const Record& r, long long len) { Program::writeLength(out, r.code, len); }
+void writeRecordLength(FlashBuffer& out, const Record& r, long long len) {
+    ActionWriter::writeLength(out, r.code, len);
+}
 
 // Reads one string of the record and writes it back substituted; returns its written length.
 int copyString(FlashBuffer& body, FlashBuffer& out, Context* ctx) {
@@ -61,67 +64,18 @@ void failBranch(const Record& r, long long target) {
                       QEException::Parameters{Util::b2h(r.code), std::to_string(r.start), std::to_string(target)});
 }
 
-// The longest piece of one string that a push record holds: room is left for its type byte and
-// terminator within the record's 16-bit length.
+// Texts longer than this stand in variables: one push record could not hold them.
 constexpr int kMaxPushedPiece = 65000;
 // A text this long read from a variable costs little more than it standing in place.
 constexpr int kShortText = 256;
-constexpr int kStringAdd = 0x21;
-
-// Where to cut a long string so that no piece ends inside a multi-byte UTF-8 sequence (movies
-// of version 6 and later read their strings as UTF-8) or between the two braces of an escaped
-// "{{" (a template's pieces are substituted one by one).
-std::size_t pieceEnd(std::string_view s, std::size_t from) {
-    std::size_t end = std::min(s.size(), from + kMaxPushedPiece);
-    if (end == s.size()) return end;
-    for (int back = 0; back < 3 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80; ++back) --end;
-    std::size_t braces = 0;
-    while (braces < end - from && s[end - 1 - braces] == '{') ++braces;
-    if (braces % 2 == 1) --end;
-    return end;
-}
-
-void pushInPieces(FlashBuffer& out, std::string_view s);
 
 // Writes a push record (code, length, data) with the values gathered so far, if any.
 void flushPush(FlashBuffer& out, FlashBuffer& data) {
     if (data.getSize() == 0) return;
     out.writeByte(ACTION_PUSH);
-    Program::writeLength(out, ACTION_PUSH, data.getSize());
+    ActionWriter::writeLength(out, ACTION_PUSH, data.getSize());
     out.writeFOB(data);
     data = FlashBuffer(64);
-}
-
-// A string too long for one record goes on the stack as pieces that the movie joins with
-// StringAdd, one push per piece. The pieces are written back to back, so the only bytes between
-// two of them are the terminator, an optional StringAdd and the next push header
-// (kveffectdata::embeddedBlock steps over exactly these when it reads the text back).
-}  // namespace
-
-void Program::writeStringPush(FlashBuffer& out, std::string_view s) {
-    if (static_cast<long long>(s.size()) + 2 <= kMaxSize) {
-        out.writeByte(ACTION_PUSH);
-        out.writeWord(static_cast<int>(s.size()) + 2);
-        out.writeByte(PUSH_STRING);
-        out.writeStringZ(s);
-        return;
-    }
-    pushInPieces(out, s);
-}
-
-namespace {
-
-void pushInPieces(FlashBuffer& out, std::string_view s) {
-    for (std::size_t at = 0, n = 0; at < s.size(); ++n) {
-        const std::size_t end = pieceEnd(s, at);
-        const std::string_view piece = s.substr(at, end - at);
-        out.writeByte(ACTION_PUSH);
-        out.writeWord(static_cast<int>(piece.size()) + 2);
-        out.writeByte(PUSH_STRING);
-        out.writeStringZ(piece);
-        if (n > 0) out.writeByte(kStringAdd);
-        at = end;
-    }
 }
 
 // Texts that substitution made too long to stand where they were: each is set once, as a
@@ -142,17 +96,19 @@ public:
     }
     // Pushes the variable's value.
     static void read(FlashBuffer& out, const std::string& name) {
-        Program::writeStringPush(out, name);
-        out.writeByte(ACTION_GET_VARIABLE);
+        ActionWriter w(out);
+        w.pushText(name);
+        w.action(ACTION_GET_VARIABLE);
     }
     // The program with the texts set before its first action: branches are relative, so
     // putting code in front moves none of them.
     FlashBuffer prepend(const FlashBuffer& program) const {
         FlashBuffer out(program.getSize() + 64);
+        ActionWriter w(out);
         for (const auto* entry : order_) {
-            Program::writeStringPush(out, entry->first);
-            Program::writeStringPush(out, entry->second);
-            out.writeByte(ACTION_SET_VARIABLE);
+            w.pushText(entry->first);
+            w.pushText(entry->second);
+            w.action(ACTION_SET_VARIABLE);
         }
         out.writeFOB(program);
         return out;
@@ -195,7 +151,7 @@ void rewriteConstantPool(FlashBuffer& body, FlashBuffer& out, const Record& r, C
             entries[static_cast<size_t>(i)].clear();
         }
     }
-    Program::writeLength(out, r.code, size);
+    ActionWriter::writeLength(out, r.code, size);
     out.writeWord(count);
     for (const std::string& e : entries) out.writeStringZ(e);
 }
@@ -230,16 +186,17 @@ void rewritePush(FlashBuffer& body, FlashBuffer& out, const Record& r, Context& 
             }
             continue;
         }
-        if ((type == 8 || type == 9) && !spilled.empty()) {
-            if ((type == 8 ? 1 : 2) > r.next - body.getPos()) throwReadPastEnd(body.getPos(), type - 7, r.next);
-            const int index = type == 8 ? body.getUByte() : body.getUWord();
+        if ((type == PUSH_CONSTANT8 || type == PUSH_CONSTANT16) && !spilled.empty()) {
+            const int indexSize = type == PUSH_CONSTANT8 ? 1 : 2;
+            if (indexSize > r.next - body.getPos()) throwReadPastEnd(body.getPos(), indexSize, r.next);
+            const int index = type == PUSH_CONSTANT8 ? body.getUByte() : body.getUWord();
             if (auto it = spilled.find(index); it != spilled.end()) {
                 flushPush(out, data);
                 HoistedTexts::read(out, it->second);
             } else {
                 if (data.getSize() + 3 > kMaxSize) flushPush(out, data);
                 data.writeByte(type);
-                if (type == 8)
+                if (type == PUSH_CONSTANT8)
                     data.writeByte(index);
                 else
                     data.writeWord(index);
@@ -248,15 +205,15 @@ void rewritePush(FlashBuffer& body, FlashBuffer& out, const Record& r, Context& 
         }
         int fixed = 0;
         switch (type) {
-            case 1:
-            case 7: fixed = 4; break;
-            case 6: fixed = 8; break;
-            case 4:
-            case 5:
-            case 8: fixed = 1; break;
-            case 2:
-            case 3: break;
-            default:  // a type this code does not know: the rest goes through as it is
+            case PUSH_FLOAT:
+            case PUSH_INTEGER: fixed = 4; break;
+            case PUSH_DOUBLE: fixed = 8; break;
+            case PUSH_REGISTER:
+            case PUSH_BOOLEAN:
+            case PUSH_CONSTANT8: fixed = 1; break;
+            case PUSH_NULL:
+            case PUSH_UNDEFINED: break;
+            default:  // a two-byte pool index or a type this code does not know: the rest goes as it is
                 fixed = r.next - body.getPos();
                 break;
         }
@@ -279,12 +236,6 @@ std::span<const uint8_t> checkedRange(const uint8_t* buf, int start, int end) {
 }  // namespace
 
 Program::Program(const uint8_t* buf, int start, int end) : body(checkedRange(buf, start, end)) {}
-
-void Program::writeLength(FlashBuffer& out, int code, long long len) {
-    if (len > kMaxSize)
-        throw QEException("actionTooLong", QEException::Parameters{Util::b2h(code), std::to_string(len)});
-    out.writeWord(static_cast<int>(len));
-}
 
 Program::Program(std::span<const uint8_t> bytes) : Program(bytes.data(), 0, static_cast<int>(bytes.size())) {}
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <map>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "flash/api/FlashObject.h"
@@ -50,12 +49,6 @@ public:
     int getTag() const override { return -1; }
     bool _isConstant() override;
     void apply(Context& ctx) override;
-
-    // Push records that leave the string on the stack: one record, or for a string too long for
-    // one, a push of each piece with StringAdd joining each to the pieces before it.
-    static void writeStringPush(FlashBuffer& out, std::string_view s);
-    // The 16-bit length of a record with this action code; a longer record raises QEException.
-    static void writeLength(FlashBuffer& out, int code, long long len);
 
     static void addForwardRef(ForwardRefs& refs, ForwardRef ref) { refs.emplace(ref.targetOffset, ref); }
     // Fills and drops every pending word whose target is the action at the current read position.

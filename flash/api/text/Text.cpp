@@ -1,5 +1,6 @@
 #include "flash/api/text/Text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -38,7 +39,7 @@ void Text::parseGenText(Parser& p) {
     auto item = std::make_shared<TextItem>();
     bool hasText = false;
     for (int k = p.getUByte(); k != 0; k = p.getUByte()) {
-        if ((k & 0x80) == 0) {
+        if ((k & GENTEXT_ATTRIBUTE) == 0) {
             if (!item->text) item->text.emplace();
             for (int i = 0; i < k; ++i) {
                 // Texts hold the movies' code page: a code up to 0xFF is its own byte, a Unicode
@@ -64,9 +65,9 @@ void Text::parseGenText(Parser& p) {
             item->text.reset();
             hasText = false;
         }
-        switch (k & 0x7F) {
-            case 0: item->style = p.getUByte(); break;
-            case 1: {
+        switch (k & ~GENTEXT_ATTRIBUTE) {
+            case GENTEXT_STYLE: item->style = p.getUByte(); break;
+            case GENTEXT_FONT: {
                 int fontId = p.getUWord();
                 auto def = p.getDef(fontId);
                 if (!def)
@@ -79,22 +80,56 @@ void Text::parseGenText(Parser& p) {
                 item->font = fd->getFont();
                 break;
             }
-            case 2: item->height = p.getUWord(); break;
-            case 3: item->color = std::make_shared<AlphaColor>(AlphaColor::parseRGBA(p)); break;
-            case 4: item->script = p.getUByte(); break;
-            case 5: item->kerning = p.getWord(); break;
-            case 8: item->align = p.getUByte(); break;
-            case 9: item->indent = p.getUWord(); break;
-            case 10: item->marginleft = p.getUWord(); break;
-            case 11: item->marginright = p.getUWord(); break;
-            case 12: item->linesp = p.getUWord(); break;
+            case GENTEXT_HEIGHT: item->height = p.getUWord(); break;
+            case GENTEXT_COLOR: item->color = std::make_shared<AlphaColor>(AlphaColor::parseRGBA(p)); break;
+            case GENTEXT_SCRIPT: item->script = p.getUByte(); break;
+            case GENTEXT_KERNING: item->kerning = p.getWord(); break;
+            case GENTEXT_ALIGN: item->align = p.getUByte(); break;
+            case GENTEXT_INDENT: item->indent = p.getUWord(); break;
+            case GENTEXT_MARGIN_LEFT: item->marginleft = p.getUWord(); break;
+            case GENTEXT_MARGIN_RIGHT: item->marginright = p.getUWord(); break;
+            case GENTEXT_LINE_SPACING: item->linesp = p.getUWord(); break;
             default:
-                Log::log("unknownGenText", Util::b2h(k & 0x7F));
+                Log::log("unknownGenText", Util::b2h(k & ~GENTEXT_ATTRIBUTE));
                 p.skipData(1);
                 break;
         }
     }
     items.addElement(item);
+}
+
+void Text::writeGenText(FlashOutput& out) const {
+    FlashOutput body(out, 64);
+    (genBounds ? *genBounds : bounds).write(static_cast<FlashBuffer&>(body));
+    for (const auto& item : items) {
+        if (item->font) {
+            body.writeByte(GENTEXT_ATTRIBUTE | GENTEXT_FONT);
+            body.writeWord(out.getObjID(*item->font));
+        }
+        body.writeByte(GENTEXT_ATTRIBUTE | GENTEXT_HEIGHT);
+        body.writeWord(item->height);
+        if (item->color) {
+            body.writeByte(GENTEXT_ATTRIBUTE | GENTEXT_COLOR);
+            const auto* alpha = dynamic_cast<const AlphaColor*>(item->color.get());
+            AlphaColor(item->color->getRed(), item->color->getGreen(), item->color->getBlue(),
+                       alpha ? alpha->getAlpha() : 255)
+                .writeRGBA(body);
+        }
+        body.writeByte(GENTEXT_ATTRIBUTE | GENTEXT_ALIGN);
+        body.writeByte(item->align);
+        body.writeByte(GENTEXT_ATTRIBUTE | GENTEXT_LINE_SPACING);
+        body.writeWord(item->linesp);
+        const std::string& text = item->text ? *item->text : std::string();
+        for (std::size_t at = 0; at < text.size(); at += GENTEXT_MAX_RUN) {
+            const std::size_t n = std::min<std::size_t>(GENTEXT_MAX_RUN, text.size() - at);
+            body.writeByte(static_cast<int>(n));
+            for (std::size_t i = 0; i < n; ++i) body.writeWord(static_cast<unsigned char>(text[at + i]));
+        }
+    }
+    body.writeByte(0);
+    out.writeTag(TAG_GENERATOR_TEXT, body.getSize() + 2);
+    out.writeDefID(*this);
+    out.writeFOB(body);
 }
 
 const std::shared_ptr<TextItem>& Text::addTextItem(std::shared_ptr<TextItem> item) {

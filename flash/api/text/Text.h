@@ -24,6 +24,24 @@ class Parser;
 // and places it; `layout` may be called early to learn the bounds the text takes.
 class Text : public FlashDef, public TextBlock {
 public:
+    // GeneratorText entries: a byte with GENTEXT_ATTRIBUTE set names an attribute by its low
+    // bits, any other non-zero byte counts the characters (UI16 codes) of a run that follows.
+    static constexpr int GENTEXT_ATTRIBUTE = 0x80;
+    static constexpr int GENTEXT_MAX_RUN = 0x7F;
+    enum GenTextAttribute : int {
+        GENTEXT_STYLE = 0,          // UI8
+        GENTEXT_FONT = 1,           // UI16 font id
+        GENTEXT_HEIGHT = 2,         // UI16
+        GENTEXT_COLOR = 3,          // RGBA
+        GENTEXT_SCRIPT = 4,         // UI8
+        GENTEXT_KERNING = 5,        // SI16
+        GENTEXT_ALIGN = 8,          // UI8
+        GENTEXT_INDENT = 9,         // UI16
+        GENTEXT_MARGIN_LEFT = 10,   // UI16
+        GENTEXT_MARGIN_RIGHT = 11,  // UI16
+        GENTEXT_LINE_SPACING = 12,  // UI16
+    };
+
     Text() = default;
     static std::shared_ptr<Text> newText();
 
@@ -33,6 +51,10 @@ public:
     // The GeneratorText body after its text id: the generator box and the runs. An attribute of
     // an unknown kind is logged ("unknownGenText") and its one byte skipped.
     void parseGenText(Parser& p);
+    // The GeneratorText tag that completes this definition in a template, as parseGenText reads
+    // it: the generator box (the one read, else the bounds), then per run its font, height, colour (opaque when it
+    // has no alpha), alignment and line spacing, and its characters.
+    void writeGenText(FlashOutput& out) const;
 
     QEVector<std::shared_ptr<TextItem>>& getTextItems() { return items; }
     const QEVector<std::shared_ptr<TextItem>>& getTextItems() const { return items; }

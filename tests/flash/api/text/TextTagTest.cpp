@@ -142,6 +142,31 @@ TEST_F(TextTagTest, GeneratorTextCharactersTakeTheirCodePageBytes) {
     EXPECT_EQ(log->lines, std::vector<std::string>{"unmappedGenText 2713"});
 }
 
+// The writer beside the reader: a template's GeneratorText read and written again gives the
+// same bytes. Each run states all its attributes, and a run longer than 127 characters goes as
+// runs in a row, which the reader joins.
+TEST_F(TextTagTest, GeneratorTextIsWrittenAsItWasRead) {
+    auto attributes = [](const Bytes& rgba) {
+        return cat({{0x81}, u16(1), {0x82}, u16(300), {0x83}, rgba, {0x88, 2}, {0x8C}, u16(20)});
+    };
+    Bytes longRun = {127};
+    for (int i = 0; i < 127; ++i) longRun = cat({longRun, u16('a' + i % 26)});
+    const Bytes body = cat({u16(2), rect20(), attributes({0xFF, 0, 0, 0x80}), u8(3), u16(0x80), u16(0xE9), u16(' '),
+                            attributes({0, 0, 0xFF, 0xFF}), longRun, u8(3), u16('x'), u16('y'), u16('z'), u8(0)});
+    auto file = readMovie(TagList().templateMarker().font2(1).text(2, 1).tag(42, body).end().movie(0));
+    auto text = std::dynamic_pointer_cast<Text>(file->getDefsByID().get(2));
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->getTextItems().size(), 2);
+    EXPECT_EQ(text->getTextItems().elementAt(0)->text, std::string("\x80\xE9 "));
+    EXPECT_EQ(text->getTextItems().elementAt(1)->text->size(), 130u);
+
+    FlashOutput out(64);
+    text->writeGenText(out);  // the font is named first, so it is id 1 and the text id 2
+    FlashBuffer header(8);
+    header.writeTag(TAG_GENERATOR_TEXT, static_cast<int>(body.size()));
+    EXPECT_EQ(out.toBytes(), cat({header.toBytes(), body}));
+}
+
 TEST_F(TextTagTest, GeneratorTextFailures) {
     auto withGenText = [](const Bytes& body) {
         return TagList().templateMarker().font2(1).shape(3).text(2, 1).tag(42, body).end().movie(0);

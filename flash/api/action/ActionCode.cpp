@@ -1,0 +1,126 @@
+#include "flash/api/action/ActionCode.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace flash {
+
+namespace {
+
+constexpr ActionName kNames[] = {
+    {ACTION_END, "End"},
+    {ACTION_NEXT_FRAME, "NextFrame"},
+    {ACTION_PREVIOUS_FRAME, "PreviousFrame"},
+    {ACTION_PLAY, "Play"},
+    {ACTION_STOP, "Stop"},
+    {ACTION_TOGGLE_QUALITY, "ToggleQuality"},
+    {ACTION_STOP_SOUNDS, "StopSounds"},
+    {ACTION_ADD, "Add"},
+    {ACTION_SUBTRACT, "Subtract"},
+    {ACTION_MULTIPLY, "Multiply"},
+    {ACTION_DIVIDE, "Divide"},
+    {ACTION_EQUALS, "Equals"},
+    {ACTION_LESS, "Less"},
+    {ACTION_AND, "And"},
+    {ACTION_OR, "Or"},
+    {ACTION_NOT, "Not"},
+    {ACTION_STRING_EQUALS, "StringEquals"},
+    {ACTION_STRING_LENGTH, "StringLength"},
+    {ACTION_STRING_EXTRACT, "StringExtract"},
+    {ACTION_POP, "Pop"},
+    {ACTION_TO_INTEGER, "ToInteger"},
+    {ACTION_GET_VARIABLE, "GetVariable"},
+    {ACTION_SET_VARIABLE, "SetVariable"},
+    {ACTION_SET_TARGET2, "SetTarget2"},
+    {ACTION_STRING_ADD, "StringAdd"},
+    {ACTION_GET_PROPERTY, "GetProperty"},
+    {ACTION_SET_PROPERTY, "SetProperty"},
+    {ACTION_CLONE_SPRITE, "CloneSprite"},
+    {ACTION_REMOVE_SPRITE, "RemoveSprite"},
+    {ACTION_TRACE, "Trace"},
+    {ACTION_START_DRAG, "StartDrag"},
+    {ACTION_END_DRAG, "EndDrag"},
+    {ACTION_STRING_LESS, "StringLess"},
+    {ACTION_THROW, "Throw"},
+    {ACTION_CAST_OP, "CastOp"},
+    {ACTION_IMPLEMENTS_OP, "ImplementsOp"},
+    {ACTION_FS_COMMAND2, "FSCommand2"},
+    {ACTION_RANDOM_NUMBER, "RandomNumber"},
+    {ACTION_MB_STRING_LENGTH, "MBStringLength"},
+    {ACTION_CHAR_TO_ASCII, "CharToAscii"},
+    {ACTION_ASCII_TO_CHAR, "AsciiToChar"},
+    {ACTION_GET_TIME, "GetTime"},
+    {ACTION_MB_STRING_EXTRACT, "MBStringExtract"},
+    {ACTION_MB_CHAR_TO_ASCII, "MBCharToAscii"},
+    {ACTION_MB_ASCII_TO_CHAR, "MBAsciiToChar"},
+    {ACTION_DELETE, "Delete"},
+    {ACTION_DELETE2, "Delete2"},
+    {ACTION_DEFINE_LOCAL, "DefineLocal"},
+    {ACTION_CALL_FUNCTION, "CallFunction"},
+    {ACTION_RETURN, "Return"},
+    {ACTION_MODULO, "Modulo"},
+    {ACTION_NEW_OBJECT, "NewObject"},
+    {ACTION_DEFINE_LOCAL2, "DefineLocal2"},
+    {ACTION_INIT_ARRAY, "InitArray"},
+    {ACTION_INIT_OBJECT, "InitObject"},
+    {ACTION_TYPE_OF, "TypeOf"},
+    {ACTION_TARGET_PATH, "TargetPath"},
+    {ACTION_ENUMERATE, "Enumerate"},
+    {ACTION_ADD2, "Add2"},
+    {ACTION_LESS2, "Less2"},
+    {ACTION_EQUALS2, "Equals2"},
+    {ACTION_TO_NUMBER, "ToNumber"},
+    {ACTION_TO_STRING, "ToString"},
+    {ACTION_PUSH_DUPLICATE, "PushDuplicate"},
+    {ACTION_STACK_SWAP, "StackSwap"},
+    {ACTION_GET_MEMBER, "GetMember"},
+    {ACTION_SET_MEMBER, "SetMember"},
+    {ACTION_INCREMENT, "Increment"},
+    {ACTION_DECREMENT, "Decrement"},
+    {ACTION_CALL_METHOD, "CallMethod"},
+    {ACTION_NEW_METHOD, "NewMethod"},
+    {ACTION_INSTANCE_OF, "InstanceOf"},
+    {ACTION_ENUMERATE2, "Enumerate2"},
+    {ACTION_BIT_AND, "BitAnd"},
+    {ACTION_BIT_OR, "BitOr"},
+    {ACTION_BIT_XOR, "BitXor"},
+    {ACTION_BIT_LSHIFT, "BitLShift"},
+    {ACTION_BIT_RSHIFT, "BitRShift"},
+    {ACTION_BIT_URSHIFT, "BitURShift"},
+    {ACTION_STRICT_EQUALS, "StrictEquals"},
+    {ACTION_GREATER, "Greater"},
+    {ACTION_STRING_GREATER, "StringGreater"},
+    {ACTION_EXTENDS, "Extends"},
+    {ACTION_GOTO_FRAME, "GotoFrame"},
+    {ACTION_GET_URL, "GetURL"},
+    {ACTION_STORE_REGISTER, "StoreRegister"},
+    {ACTION_CONSTANT_POOL, "ConstantPool"},
+    {ACTION_STRICT_MODE, "StrictMode"},
+    {ACTION_WAIT_FOR_FRAME, "WaitForFrame"},
+    {ACTION_SET_TARGET, "SetTarget"},
+    {ACTION_GOTO_LABEL, "GotoLabel"},
+    {ACTION_WAIT_FOR_FRAME2, "WaitForFrame2"},
+    {ACTION_DEFINE_FUNCTION2, "DefineFunction2"},
+    {ACTION_TRY, "Try"},
+    {ACTION_WITH, "With"},
+    {ACTION_PUSH, "Push"},
+    {ACTION_JUMP, "Jump"},
+    {ACTION_GET_URL2, "GetURL2"},
+    {ACTION_DEFINE_FUNCTION, "DefineFunction"},
+    {ACTION_IF, "If"},
+    {ACTION_CALL, "Call"},
+    {ACTION_GOTO_FRAME2, "GotoFrame2"},
+};
+
+static_assert(std::ranges::is_sorted(kNames, {}, &ActionName::code));
+
+}  // namespace
+
+std::span<const ActionName> actionNames() { return kNames; }
+
+std::string_view actionName(int code) {
+    auto it = std::ranges::lower_bound(kNames, code, {}, [](const ActionName& n) { return static_cast<int>(n.code); });
+    return it != std::end(kNames) && it->code == code ? it->name : std::string_view();
+}
+
+}  // namespace flash
