@@ -18,11 +18,17 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# Every C++ source is in the repository's format (.clang-format).
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
+# Every build treats a compiler warning as an error, so the builds stay free of them.
+warnings_are_errors=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+
 # Fuzz targets: a bounded run of each, seeded from the test movies; a crash fails the run.
 if compgen -G "tests/fuzz/*.cpp" >/dev/null; then
   cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DVELUMO_FUZZ=ON -DVELUMO_TESTS=OFF -DVELUMO_GUI=OFF >/dev/null
+    -DVELUMO_FUZZ=ON -DVELUMO_TESTS=OFF -DVELUMO_GUI=OFF "$warnings_are_errors" >/dev/null
   cmake --build build/fuzz -j "$jobs"
   # Each run starts from the committed seeds with a fixed random seed and a fixed number of runs.
   # The time cap only guards against a slow machine. Targets run side by side, each in its own
@@ -59,7 +65,7 @@ if compgen -G "tests/fuzz/*.cpp" >/dev/null; then
   fi
 fi
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELUMO_SANITIZE=ON
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELUMO_SANITIZE=ON "$warnings_are_errors"
 cmake --build build/test -j "$jobs"
 # Tests that play movies count movie time, not the machine's: none needs a second try. Every
 # frame they look at is drawn, so a busy machine makes them slower, not different; the time
@@ -67,6 +73,6 @@ cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 900
 
 # The SWF library, the generator and the programs' Qt-free logic build and pass without Qt.
-cmake -S . -B build/nogui -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELUMO_SANITIZE=ON -DVELUMO_GUI=OFF
+cmake -S . -B build/nogui -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELUMO_SANITIZE=ON -DVELUMO_GUI=OFF "$warnings_are_errors"
 cmake --build build/nogui -j "$jobs"
 ctest --test-dir build/nogui --output-on-failure -j "$jobs" --timeout 300

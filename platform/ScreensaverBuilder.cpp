@@ -4,12 +4,14 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include "qtconvert/FileNameBytes.h"
+#include "saverstub/model/PackageData.h"
 
 namespace platform {
 
@@ -18,25 +20,6 @@ namespace {
 BuilderFactory& factory() {
     static BuilderFactory f;
     return f;
-}
-
-void put32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-std::uint32_t length32(const std::string& part, std::uint32_t limit) {
-    if (part.size() > limit) throw BuilderError("a part of the package is larger than its length field can hold");
-    return static_cast<std::uint32_t>(part.size());
-}
-
-void putString(std::string& out, const std::string& text) {
-    put32(out, length32(text, INT32_MAX));
-    out += text;
-}
-
-void putBlob(std::string& out, const std::string& bytes) {
-    put32(out, length32(bytes, UINT32_MAX));
-    out += bytes;
 }
 
 // The whole file, or no text when it cannot be read (an empty path included). Paths are the
@@ -62,20 +45,6 @@ std::unique_ptr<ScreensaverBuilder> createScreensaverBuilder(QWidget* host, cons
 }
 
 void setScreensaverBuilderFactory(BuilderFactory f) { factory() = std::move(f); }
-
-std::string packageBytes(const ScreensaverPackage& p) {
-    std::string out;
-    out.reserve(64 + p.readMe.size() + p.about.size() + p.picture.size() + p.movie.size());
-    put32(out, 0);
-    for (const std::string& caption : p.captions) putString(out, caption);
-    put32(out, static_cast<std::uint32_t>(p.watermarkLeft));
-    put32(out, static_cast<std::uint32_t>(p.watermarkTop));
-    putString(out, p.readMe);
-    putString(out, p.about);
-    putBlob(out, p.picture);
-    putBlob(out, p.movie);
-    return out;
-}
 
 PackageBuilder::PackageBuilder(std::string stubProgram) : stub(std::move(stubProgram)) {}
 
@@ -104,11 +73,16 @@ void PackageBuilder::Build() {
     const std::optional<std::string> movie = readBytes(Movie);
     if (!movie) throw BuilderError("cannot read the movie " + Movie);
 
-    ScreensaverPackage package;
-    package.readMe = readText(ReadMe);
-    package.about = readText(About);
+    saverstub::PackageFields package;
+    package.ReadMeText = readText(ReadMe);
+    package.AboutText = readText(About);
     package.movie = *movie;
-    const std::string data = packageBytes(package);
+    std::string data;
+    try {
+        data = saverstub::writePackage(package);
+    } catch (const std::length_error& e) {
+        throw BuilderError(e.what());
+    }
 
     // Written beside the target first, so a failed build never leaves half a screen saver.
     if (ScreenSaver.empty()) throw BuilderError("cannot write the screen saver " + ScreenSaver);

@@ -5,8 +5,6 @@
 // the call and not of the build. Our own builder copies the saverstub program and appends the
 // package that saverstub reads at start-up.
 
-#include <array>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -41,22 +39,6 @@ std::unique_ptr<ScreensaverBuilder> createScreensaverBuilder(QWidget* host, cons
 // Tests register their own factory; an empty function goes back to the built-in one.
 using BuilderFactory = std::function<std::unique_ptr<ScreensaverBuilder>(QWidget*, const std::string&)>;
 void setScreensaverBuilderFactory(BuilderFactory factory);
-
-// The fields of a package in the order saverstub reads them.
-struct ScreensaverPackage {
-    // Wizard, shortcut, preview, install, cancel, uninstall captions, the uninstall question,
-    // About and OK captions; an empty one takes saverstub's default.
-    std::array<std::string, 9> captions;
-    std::int32_t watermarkLeft = 0;
-    std::int32_t watermarkTop = 0;
-    std::string readMe;
-    std::string about;
-    std::string picture;  // a whole BMP or JPEG file, or empty
-    std::string movie;
-};
-
-// The package's bytes; throws BuilderError when a part does not fit its 32-bit length.
-std::string packageBytes(const ScreensaverPackage& package);
 
 // Our builder: ScreenSaver := a copy of `stubProgram` followed by the package holding the
 // read-me and about files' texts (empty when a path is empty or cannot be read) and the movie.

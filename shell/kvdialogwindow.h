@@ -7,16 +7,25 @@
 #include <QString>
 #include <QWidget>
 
-// A hidden dialog window of the given size.
-inline QWidget* kvdialogwindow(QWidget* parent, const char* name, const QString& title, int width, int height) {
-    auto* d = new QWidget(
-        parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    d->setObjectName(name);
-    d->setWindowTitle(title);
-    d->setFixedSize(width, height);
-    d->hide();
-    return d;
-}
+// A hidden dialog window of the given size; each dialog of the shell is one, owning its controls.
+class kvdialogwindow : public QWidget {
+public:
+    kvdialogwindow(QWidget* parent, const char* name, const QString& title, int width, int height)
+        : QWidget(parent,
+                  Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+        setObjectName(name);
+        setWindowTitle(title);
+        setFixedSize(width, height);
+        hide();
+    }
+
+    // Shows the dialog in front of the main window, with the focus.
+    void present() {
+        show();
+        raise();
+        activateWindow();
+    }
+};
 
 // Where a dialog of this size shows over its parent's outer bounds: centred, and moved inside
 // the screen's free area where it would stick out.

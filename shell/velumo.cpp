@@ -14,55 +14,27 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "platform/Dialogs.h"
 #include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
+#include "flash/util/CaseFolding.h"
 #include "shell/JBriefMessage.h"
 #include "shell/model/kvapplettypes.h"
+#include "shell/kvaboutdialog.h"
+#include "shell/kvconvertfontdialog.h"
 #include "shell/kvdialogwindow.h"
 #include "shell/kvfonts.h"
+#include "shell/kvscreensaverdialog.h"
+#include "shell/kvsendmaildialog.h"
+#include "shell/kvsettingsdialog.h"
 #include "editor/kvvelumoconfiguration.h"
 #include "shell/kvpageserver.h"
-
-namespace {
-
-// The About picture: draws the logo unscaled and hides its window on a click.
-class kvimagepanel : public QWidget {
-public:
-    kvimagepanel(QWidget* parent, const QPixmap& picture, const QString& caption, std::function<void()> clicked)
-        : QWidget(parent), picture(picture), caption(caption), clicked(std::move(clicked)) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        if (!picture.isNull()) {
-            painter.drawPixmap(0, 0, picture);
-            return;
-        }
-        // Without its logo file the window still says what it is.
-        painter.fillRect(rect(), QColor(0x20, 0x30, 0x60));
-        painter.setPen(Qt::white);
-        painter.setFont(kvfont("Dialog", 18, true));
-        painter.drawText(rect(), Qt::AlignCenter, caption);
-    }
-    // A press alone does nothing; the release (or a double-click) closes the picture.
-    void mouseReleaseEvent(QMouseEvent*) override { clicked(); }
-    void mouseDoubleClickEvent(QMouseEvent*) override { clicked(); }
-
-private:
-    const QPixmap& picture;
-    QString caption;
-    std::function<void()> clicked;
-};
-
-}  // namespace
 
 velumo::velumo() {
     exitProcess = [](int code) {
@@ -100,13 +72,14 @@ QMainWindow* velumo::open() {
     }
 
     createMenuBar();
-    defineSettingsDialog();
-    defineScreensaverDialog();
-    defineConvertFontDialog();
-    defineSendMailDialog();
-    defineAboutVelumoDialog();
-    for (QWidget* dialog : {SettingsDialog, ScreensaverDialog, ConvertFontDialog, SendMailDialog})
-        if (dialog) dialog->installEventFilter(this);
+    SettingsDialog = new kvsettingsdialog(*this);
+    ScreensaverDialog = new kvscreensaverdialog(*this);
+    ConvertFontDialog = new kvconvertfontdialog(*this);
+    SendMailDialog = new kvsendmaildialog(*this);
+    AboutVelumoDialog = new kvaboutdialog(shell, programname, systemfolder + "logo.jpg");
+    for (QWidget* dialog :
+         std::initializer_list<QWidget*>{SettingsDialog, ScreensaverDialog, ConvertFontDialog, SendMailDialog})
+        dialog->installEventFilter(this);
 
     auto* central = new QWidget(shell);
     auto* grid = new QHBoxLayout(central);
@@ -199,8 +172,8 @@ void velumo::initializeAll() {
     menuiconopenimg = loadImage("menuiconopen.gif");
     iconimage = loadImage("velumo.ico");
 
-    centreSplash();
-    imageholderpanel->update();
+    AboutVelumoDialog->centreOnScreen();
+    AboutVelumoDialog->repaintPicture();
     AboutVelumoDialog->show();
 
     loadSettings();
@@ -219,7 +192,7 @@ void velumo::initializeAll() {
     std::cout << "system folder : " << systemfolder << std::endl;
 
     updateFontList();
-    createConvertFontFileField();
+    ConvertFontDialog->createConvertFontFileField(font);
 
     saveasitem->setEnabled(false);
     shell->setWindowIcon(QIcon(iconimage));
@@ -282,43 +255,26 @@ void velumo::updateFontList() {
     passFontListToEditor();
 }
 
-void velumo::defineAboutVelumoDialog() {
-    AboutVelumoDialog = new QWidget(shell, Qt::Window | Qt::FramelessWindowHint);
-    AboutVelumoDialog->setObjectName("AboutVelumoDialog");
-    AboutVelumoDialog->setWindowTitle(qtext("About " + programname));
-    AboutVelumoDialog->hide();
-    AboutVelumoDialog->setGeometry(0, 0, 540, 350);
-    logoimage = loadImage("logo.jpg");
-    imageholderpanel = new kvimagepanel(AboutVelumoDialog, logoimage, qtext(programname),
-                                        [this] { aboutvelumobuttonActionPerformed(); });
-    imageholderpanel->setObjectName("imageholderpanel");
-    imageholderpanel->setGeometry(0, 0, 540, 350);
-}
+void velumo::vlaboutitemActionPerformed() { AboutVelumoDialog->showOver(shell->frameGeometry()); }
 
-void velumo::placeAboutWindow() {
-    // The constants 546 and 356 are not the window's size; the placement keeps them.
-    const QRect outer = shell->frameGeometry();
-    AboutVelumoDialog->setGeometry(outer.x() + (outer.width() - 546) / 2, outer.y() + (outer.height() - 356) / 2, 540,
-                                   350);
-}
-
-void velumo::centreSplash() {
-    // While starting, the main window may not have its place yet: the splash takes the middle of
-    // the screen rather than a corner of a window that is about to move.
-    if (const QScreen* screen = shell->screen()) {
-        QRect r(QPoint(0, 0), AboutVelumoDialog->size());
-        r.moveCenter(screen->availableGeometry().center());
-        AboutVelumoDialog->move(r.topLeft());
+void velumo::convertfontsitemActionPerformed() {
+    if (flash::latin1LowerCase(latin1(QSysInfo::prettyProductName())).find("mac") != std::string::npos) {
+        showErrorMessage("Error! The font conversion function works only in Windows systems");
+        return;
     }
+    ConvertFontDialog->present();
 }
 
-void velumo::vlaboutitemActionPerformed() {
-    placeAboutWindow();
-    AboutVelumoDialog->show();
-    AboutVelumoDialog->raise();
+void velumo::emailflashitemActionPerformed() {
+    if (smtpserver && !smtpserver->empty()) {
+        SendMailDialog->present();
+        return;
+    }
+    if (platform::dialogs().yesNo(shell, "Error!",
+                                  "You have not configured the SMTP send mail server setting.\r\nYou can't send "
+                                  "e-mails without it, do you want to do it now?"))
+        settingsitemActionPerformed();
 }
-
-void velumo::aboutvelumobuttonActionPerformed() { AboutVelumoDialog->hide(); }
 
 void velumo::getAppletConfiguration() { appletconfiguration = appletTypesFrom(appletTypeSource()); }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The main object of the editor program: owns the main window, its menus, every dialog,
-// the fonts and images, the effect editor, the catalogue and the applet-type table.
+// The main object of the editor program: owns the main window, its menus, every dialog (each a
+// class of its own that holds its controls and handlers), the fonts and images, the effect
+// editor, the catalogue and the applet-type table.
 
 #include <functional>
 #include <memory>
@@ -18,11 +19,6 @@
 #include "shell/model/kvappletcatalog.h"
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QRadioButton;
-class QTextEdit;
 class QLabel;
 class QMainWindow;
 class QPushButton;
@@ -30,9 +26,13 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 class JBriefMessage;
-class kvfilefield;
+class kvaboutdialog;
+class kvconvertfontdialog;
 class kvprocess;
 class kvpageserver;
+class kvscreensaverdialog;
+class kvsendmaildialog;
+class kvsettingsdialog;
 class kvvelumoconfiguration2;
 struct kvsettings;
 
@@ -55,9 +55,7 @@ public:
     void updateFontList();
 
     // About window (also the start-up splash).
-    void defineAboutVelumoDialog();
     void vlaboutitemActionPerformed();
-    void aboutvelumobuttonActionPerformed();
 
     void getAppletConfiguration();
 
@@ -93,24 +91,14 @@ public:
     void showBriefMessage(const std::string& text) override;
     void hideBriefMessage() override;
 
-    // Settings (velumo_settings.cpp): "settings.dat" and the settings dialog. The screen-saver
-    // dialog writes its settings through saveSettings as well.
+    // Settings (velumo_settings.cpp): "settings.dat". The settings and screen-saver dialogs
+    // write what they confirm through saveSettings.
     void saveSettings();
-    void okbuttonActionPerformed();
-    void cancelbuttonActionPerformed();
-    void usedefaultbrowsercheckboxActionPerformed();
-    void searchbrowserpathbuttonActionPerformed();
-    // The Help buttons of the settings and e-mail dialogs; the browser feature opens their pages.
-    void helpbuttonActionPerformed();
-    void helpemailbuttonActionPerformed();
 
-    // E-mail of a movie (velumo_mail.cpp).
+    // The mail client's credentials for one send of the e-mail dialog.
     struct SendMailDialogAuthenticator;
-    void browseflashfilefieldActionPerformed();
-    void sendemailbuttonActionPerformed();
-    void cancelemailbuttonActionPerformed();
 
-    // Preview and browser (velumo_browser.cpp), font conversion (velumo_fonts.cpp).
+    // Preview and browser (velumo_browser.cpp).
     // Opens the page system folder + "documentation/" + page in the browser.
     void openHelpPage(const std::string& page);
     // Opens `file` of `folder` in the browser through the page server (a file:// address when
@@ -123,16 +111,6 @@ public:
     static const std::vector<std::string> helpPageFolders;
     // Starts the browser on the address as it is (the settings' browser or the default one).
     void openInBrowser(const std::string& address);
-    void convertbuttonActionPerformed();
-    void convertfontcancelbuttonActionPerformed();
-    void convertfonthelpbuttonActionPerformed();
-
-    // Screen-saver building (velumo_screensaver.cpp): the screen-saver dialog's buttons.
-    void screensaverokbuttonActionPerformed();
-    void screensavercancelbuttonActionPerformed();
-    void screensaverhelpbuttonActionPerformed();
-    // The two "..." buttons: the chosen file's path goes into the field beside the button.
-    void chooseScreensaverFile(QLineEdit* field);
 
     // Effect catalogue and projects (velumo_catalogue.cpp, velumo_projects.cpp).
     const kvappletcatalog::applettable& getAppletDefinitions() const { return appletdefinitions; }
@@ -157,20 +135,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void defineSettingsDialog();
-    void defineScreensaverDialog();
-    void defineConvertFontDialog();
-    void defineSendMailDialog();
+    // The dialogs show and change the settings and reach the shell's services.
+    friend class kvsettingsdialog;
+    friend class kvscreensaverdialog;
+    friend class kvsendmaildialog;
+    friend class kvconvertfontdialog;
+
     void loadSettings();
     void createEditor();
     void readAppletDefinitions();
     void initializeMenu();
-    void createConvertFontFileField();
     void passFontListToEditor();
     // The effect the tree buttons act on, or none.
     QTreeWidgetItem* selectedEffect() const;
-    void placeAboutWindow();
-    void centreSplash();
     // No settings file was found at start-up.
     bool firstrun = false;
     QPixmap loadImage(const std::string& name) const;
@@ -209,23 +186,13 @@ private:
     QWidget* editorscrollarea = nullptr;
     QAction* saveasitem = nullptr;
 
-    // Dialogs; none until their feature builds them.
-    QWidget* SettingsDialog = nullptr;
-    QWidget* ScreensaverDialog = nullptr;
-    QWidget* ConvertFontDialog = nullptr;
-    QWidget* SendMailDialog = nullptr;
-    QWidget* AboutVelumoDialog = nullptr;
-    QWidget* imageholderpanel = nullptr;
-    QPixmap logoimage;
+    // Dialogs, children of the main window; none until open builds them.
+    kvsettingsdialog* SettingsDialog = nullptr;
+    kvscreensaverdialog* ScreensaverDialog = nullptr;
+    kvconvertfontdialog* ConvertFontDialog = nullptr;
+    kvsendmaildialog* SendMailDialog = nullptr;
+    kvaboutdialog* AboutVelumoDialog = nullptr;
 
-    // Settings dialog controls (velumo_settings.cpp).
-    QLineEdit* browserpathfield = nullptr;
-    QPushButton* searchbrowserpathbutton = nullptr;
-    QCheckBox* usedefaultbrowsercheckbox = nullptr;
-    QCheckBox* browserkillcheckbox = nullptr;
-    QLineEdit* smtpserverfield = nullptr;
-    QLineEdit* smtpusernamefield = nullptr;
-    QLineEdit* smtppasswordfield = nullptr;
     // The password could not go to protected storage this run; the user has been told once.
     bool smtppasswordsessiononlytold = false;
     // Protected storage holds a password that a cleared field must remove.
@@ -233,28 +200,10 @@ private:
     kvsettings settingsFromFields() const;
     void fieldsFromSettings(const kvsettings& settings);
 
-    // Screen-saver dialog controls (velumo_screensaver.cpp).
-    QCheckBox* createscreensavercheckbox = nullptr;
-    QComboBox* screensaverextensioncombo = nullptr;
-    QLineEdit* screensaveraboutfilefield = nullptr;
-    QLineEdit* screensaverreadmefilefield = nullptr;
-
-    // E-mail dialog controls (velumo_mail.cpp).
-    QTextEdit* commentsfield = nullptr;
-    QLineEdit* emailnamefield = nullptr;
-    QLineEdit* senderemailfield = nullptr;
-    QLineEdit* recipientsfield = nullptr;
-    QLineEdit* emailflashfilefield = nullptr;
-    QRadioButton* rightradiobutton = nullptr;
-    QRadioButton* leftradiobutton = nullptr;
-    QRadioButton* upperradiobutton = nullptr;
-    QRadioButton* bottomradiobutton = nullptr;
-
     // The browser started last, ended before the next page when `browserkill` is set
-    // (velumo_browser.cpp); the font dialog's file field (velumo_fonts.cpp).
+    // (velumo_browser.cpp).
     std::shared_ptr<kvprocess> openbrowser;
     std::unique_ptr<kvpageserver> pageserver;
-    kvfilefield* convertfontfilefield = nullptr;
 
     // Effect catalogue and projects (velumo_catalogue.cpp, velumo_projects.cpp).
     std::string templatesFolder() const;

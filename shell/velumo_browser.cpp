@@ -82,10 +82,6 @@ void velumo::vlhelpitemActionPerformed() { openHelpPage("index.html"); }
 
 void velumo::tutorialitemActionPerformed() { openHelpPage("tutorial.html"); }
 
-void velumo::helpbuttonActionPerformed() { openHelpPage("configuringsettings.html"); }
-
-void velumo::helpemailbuttonActionPerformed() { openHelpPage("sendingflashmails.html"); }
-
 void velumo::previewAppletActionPerformed(QTreeWidgetItem* item) {
     const kvappletinfo* info = kvappletcatalog::findByDisplayName(appletdefinitions, latin1(item->text(0)));
     if (!info) return;

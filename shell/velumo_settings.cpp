@@ -1,12 +1,7 @@
-// The user settings: "settings.dat" in the system folder, the SMTP password in protected
-// storage, and the settings dialog (File > Settings...).
+// The user settings: "settings.dat" in the system folder and the SMTP password in protected
+// storage; File > Settings... shows them in the settings dialog.
 
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
-#include <QPushButton>
 
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
@@ -14,7 +9,7 @@
 #include "qtconvert/Latin1.h"
 #include "platform/SecretStore.h"
 #include "shell/model/kvsettings.h"
-#include "shell/kvdialogwindow.h"
+#include "shell/kvsettingsdialog.h"
 #include "shell/velumo.h"
 
 namespace {
@@ -23,40 +18,6 @@ namespace {
 constexpr const char* passwordentry = "smtppassword";
 
 }  // namespace
-
-void velumo::defineSettingsDialog() {
-    QWidget* d = kvdialogwindow(shell, "SettingsDialog", qtext(programname + " Settings"), 390, 286);
-    SettingsDialog = d;
-
-    auto* browser = kvplace(new QGroupBox("Browser Settings", d), "browsergroup", 3, 10, 360, 100);
-    kvplace(new QLabel("Browser Path :", browser), nullptr, 10, 25, 70, 18);
-    browserpathfield = kvplace(new QLineEdit(browser), "browserpathfield", 86, 25, 234, 18);
-    searchbrowserpathbutton = kvplace(new QPushButton("...", browser), "searchbrowserpathbutton", 320, 25, 30, 18);
-    usedefaultbrowsercheckbox =
-        kvplace(new QCheckBox("Use Default Browser", browser), "usedefaultbrowsercheckbox", 10, 50, 320, 18);
-    browserkillcheckbox = kvplace(new QCheckBox("Kill browser window each time an applet is created.", browser),
-                                  "browserkillcheckbox", 10, 75, 320, 18);
-
-    auto* mail = kvplace(new QGroupBox("Flash E-mail settings", d), "mailgroup", 3, 110, 360, 80);
-    kvplace(new QLabel("SMTP server (outgoing e-mail) :", mail), nullptr, 10, 25, 150, 18);
-    smtpserverfield = kvplace(new QLineEdit(mail), "smtpserverfield", 165, 25, 185, 18);
-    kvplace(new QLabel("User name : ", mail), nullptr, 10, 50, 60, 18);
-    smtpusernamefield = kvplace(new QLineEdit(mail), "smtpusernamefield", 72, 50, 100, 18);
-    kvplace(new QLabel("Password : ", mail), nullptr, 180, 50, 55, 18);
-    smtppasswordfield = kvplace(new QLineEdit(mail), "smtppasswordfield", 238, 50, 112, 18);
-    smtppasswordfield->setEchoMode(QLineEdit::Password);
-    smtppasswordfield->setStyleSheet("lineedit-password-character: 42");
-
-    auto* ok = kvplace(new QPushButton("OK", d), "okbutton", 130, 220, 51, 26);
-    auto* cancel = kvplace(new QPushButton("Cancel", d), "cancelbutton", 190, 220, 81, 26);
-    auto* help = kvplace(new QPushButton("Help", d), "helpbutton", 310, 220, 59, 26);
-
-    connect(ok, &QPushButton::clicked, this, &velumo::okbuttonActionPerformed);
-    connect(cancel, &QPushButton::clicked, this, &velumo::cancelbuttonActionPerformed);
-    connect(help, &QPushButton::clicked, this, &velumo::helpbuttonActionPerformed);
-    connect(usedefaultbrowsercheckbox, &QCheckBox::clicked, this, &velumo::usedefaultbrowsercheckboxActionPerformed);
-    connect(searchbrowserpathbutton, &QPushButton::clicked, this, &velumo::searchbrowserpathbuttonActionPerformed);
-}
 
 kvsettings velumo::settingsFromFields() const {
     kvsettings s;
@@ -90,8 +51,7 @@ void velumo::fieldsFromSettings(const kvsettings& s) {
 
 void velumo::loadSettings() {
     fieldsFromSettings(kvsettings::defaults(systemfolder));
-    browserpathfield->setEnabled(false);
-    searchbrowserpathbutton->setEnabled(false);
+    SettingsDialog->setBrowserPathEnabled(false);
 
     const std::optional<std::string> text = kvutil::readFileLocal(systemfolder + "settings.dat");
     if (!text) {
@@ -120,8 +80,7 @@ void velumo::loadSettings() {
         }
     }
 
-    browserpathfield->setEnabled(!usedefaultbrowser);
-    searchbrowserpathbutton->setEnabled(!usedefaultbrowser);
+    SettingsDialog->setBrowserPathEnabled(!usedefaultbrowser);
 }
 
 void velumo::saveSettings() {
@@ -140,7 +99,7 @@ void velumo::saveSettings() {
         } else if (!smtppassword->empty() && !smtppasswordsessiononlytold) {
             smtppasswordsessiononlytold = true;
             platform::dialogs().information(
-                SettingsDialog && SettingsDialog->isVisible() ? SettingsDialog : static_cast<QWidget*>(shell),
+                SettingsDialog && SettingsDialog->isVisible() ? static_cast<QWidget*>(SettingsDialog) : shell,
                 qtext(programname + " Settings"),
                 qtext("The SMTP password cannot be kept in this computer's protected storage (" + stored.reason +
                       ").\r\nIt is used for this session only and is not written to settings.dat."));
@@ -149,47 +108,4 @@ void velumo::saveSettings() {
     kvutil::saveFile(systemfolder + "settings.dat", settingsFromFields().write());
 }
 
-void velumo::settingsitemActionPerformed() {
-    usedefaultbrowsercheckbox->setChecked(usedefaultbrowser);
-    browserkillcheckbox->setChecked(browserkill);
-    if (browserpath) browserpathfield->setText(qpath(*browserpath));
-    if (smtpserver) smtpserverfield->setText(qtext(*smtpserver));
-    if (smtpusername) smtpusernamefield->setText(qtext(*smtpusername));
-    if (smtppassword) smtppasswordfield->setText(qtext(*smtppassword));
-    SettingsDialog->show();
-    SettingsDialog->raise();
-    SettingsDialog->activateWindow();
-}
-
-void velumo::okbuttonActionPerformed() {
-    SettingsDialog->hide();
-    usedefaultbrowser = usedefaultbrowsercheckbox->isChecked();
-    browserkill = browserkillcheckbox->isChecked();
-    browserpath = localpath(browserpathfield->text());
-    smtpserver = latin1(smtpserverfield->text());
-    smtpusername = latin1(smtpusernamefield->text());
-    smtppassword = latin1(smtppasswordfield->text());
-    saveSettings();
-}
-
-void velumo::cancelbuttonActionPerformed() { SettingsDialog->hide(); }
-
-void velumo::usedefaultbrowsercheckboxActionPerformed() {
-    const bool own = !usedefaultbrowsercheckbox->isChecked();
-    browserpathfield->setEnabled(own);
-    searchbrowserpathbutton->setEnabled(own);
-}
-
-void velumo::searchbrowserpathbuttonActionPerformed() {
-    platform::FileRequest request;
-    request.title = openfiletitle;
-    request.folder = qpath(workfolder);
-#ifdef Q_OS_WIN
-    request.patterns = {"*.exe"};
-#else
-    // Programs here carry no extension.
-    request.patterns = {"*"};
-#endif
-    const QString chosen = platform::dialogs().openFile(SettingsDialog, request);
-    if (!chosen.isEmpty()) browserpathfield->setText(chosen);
-}
+void velumo::settingsitemActionPerformed() { SettingsDialog->showSettings(); }

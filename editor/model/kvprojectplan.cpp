@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int widthSingle = 140, widthColor = 115, widthWide = 280, widthTree = 360;
-
 std::string joinedLines(const std::vector<std::string>& items, bool trailing) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -40,10 +40,8 @@ bool keepableTag(int code) {
         case TAG_REMOVE_OBJECT:
         case TAG_REMOVE_OBJECT2:
         case TAG_DO_ACTION:
-        case TAG_FRAME_LABEL:
-            return true;
-        default:
-            return false;
+        case TAG_FRAME_LABEL: return true;
+        default: return false;
     }
 }
 
@@ -57,16 +55,14 @@ bool quiet(const Parser& p, int code) {
     auto idAt = [&](int pos) { return (p.getByteAt(pos) & 0xFF) | ((p.getByteAt(pos + 1) & 0xFF) << 8); };
     switch (code) {
         case TAG_PLACE_OBJECT:
-        case TAG_REMOVE_OBJECT:
-            return length >= 2 && p.getDefs().get(idAt(at)) != nullptr;
+        case TAG_REMOVE_OBJECT: return length >= 2 && p.getDefs().get(idAt(at)) != nullptr;
         case TAG_PLACE_OBJECT2: {
             if (length < 1) return false;  // the objects' reading fails as it should
             const int flags = p.getByteAt(at) & 0xFF;
             if (flags & 0x80) return false;
             return (flags & 0x02) == 0 || (length >= 5 && p.getDefs().get(idAt(at + 3)) != nullptr);
         }
-        default:
-            return true;
+        default: return true;
     }
 }
 

@@ -338,7 +338,8 @@ int Script::readFrames(Parser& p, bool isMain) {
     while (!r.ended) {
         const int code = p.getTag();
         p.readTag([&] { Tag::reader(code)(r); });
-        if (!isMain && (code == TAG_PLACE_OBJECT || code == TAG_PLACE_OBJECT2)) height = std::max(height, r.placedHeight());
+        if (!isMain && (code == TAG_PLACE_OBJECT || code == TAG_PLACE_OBJECT2))
+            height = std::max(height, r.placedHeight());
     }
     return height;
 }

@@ -1,6 +1,8 @@
 #include "saverstub/model/PackageData.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 
 namespace saverstub {
 
@@ -89,6 +91,25 @@ std::uint64_t elfImageEnd(std::string_view file) {
     return end;
 }
 
+void put32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t length32(const std::string& part, std::uint32_t limit) {
+    if (part.size() > limit) throw std::length_error("a part of the package is larger than its length field can hold");
+    return static_cast<std::uint32_t>(part.size());
+}
+
+void putString(std::string& out, const std::string& text) {
+    put32(out, length32(text, INT32_MAX));
+    out += text;
+}
+
+void putBlob(std::string& out, const std::string& bytes) {
+    put32(out, length32(bytes, UINT32_MAX));
+    out += bytes;
+}
+
 // Reads the fields in order; the first one that runs past the end throws its own name.
 class FieldReader {
 public:
@@ -139,6 +160,20 @@ std::uint64_t GetExeSize(std::string_view file) {
         "ELF")
         return elfImageEnd(file);
     return 0;
+}
+
+std::string writePackage(const PackageFields& p) {
+    std::string out;
+    out.reserve(64 + p.ReadMeText.size() + p.AboutText.size() + p.picture.size() + p.movie.size());
+    put32(out, 0);
+    for (const std::string& caption : p.captions) putString(out, caption);
+    put32(out, static_cast<std::uint32_t>(p.WatermarkLeft));
+    put32(out, static_cast<std::uint32_t>(p.WatermarkTop));
+    putString(out, p.ReadMeText);
+    putString(out, p.AboutText);
+    putBlob(out, p.picture);
+    putBlob(out, p.movie);
+    return out;
 }
 
 PackageContents readPackage(std::string_view file, std::uint64_t offset) {

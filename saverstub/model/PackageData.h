@@ -1,7 +1,8 @@
 #pragma once
 // The package that a builder appends to a copy of saverstub: the installer's and the About
-// dialog's texts, an optional overlay picture and the movie. Plain C++ (no Qt) so that the
-// reader can be fuzzed on its own.
+// dialog's texts, an optional overlay picture and the movie. Its writer (the shell's builder)
+// and its reader (saverstub at every start) are both here. Plain C++ (no Qt) so that the reader
+// can be fuzzed on its own.
 //
 // Layout, from the end of the program image, integers little-endian:
 //   1  32-bit value, not used
@@ -51,6 +52,21 @@ struct PackageContents {
     // the file. The fields before it are kept, the later ones stay absent.
     std::string damage;
 };
+
+// What a builder puts into a package, in package order. A caption left empty is written empty,
+// and the reader then takes its default.
+struct PackageFields {
+    std::array<std::string, CaptionCount> captions;
+    std::int32_t WatermarkLeft = 0;
+    std::int32_t WatermarkTop = 0;
+    std::string ReadMeText;
+    std::string AboutText;
+    std::string picture;  // a whole BMP or JPEG file, or empty
+    std::string movie;
+};
+
+// The package's bytes; throws std::length_error when a part does not fit its 32-bit length.
+std::string writePackage(const PackageFields& fields);
 
 // Reads the package that starts at `offset` of `file`. Never reads outside `file`.
 PackageContents readPackage(std::string_view file, std::uint64_t offset);

@@ -324,8 +324,8 @@ TEST_F(velumoBrowserTest, helpCommandsOpenTheShippedPages) {
         {[this] { find<QAction>("vlhelpitem")->trigger(); }, "index.html"},
         {[this] { find<QAction>("tutorialitem")->trigger(); }, "tutorial.html"},
         {[this] { find<QPushButton>("convertfonthelpbutton")->click(); }, "fontconversion.html"},
-        {[this] { main->helpbuttonActionPerformed(); }, "configuringsettings.html"},
-        {[this] { main->helpemailbuttonActionPerformed(); }, "sendingflashmails.html"},
+        {[this] { find<QPushButton>("helpbutton")->click(); }, "configuringsettings.html"},
+        {[this] { find<QPushButton>("helpemailbutton")->click(); }, "sendingflashmails.html"},
         {[this] { main->openHelpPage("screensaverdialog.html"); }, "screensaverdialog.html"},
     };
     for (const Case& c : cases) {

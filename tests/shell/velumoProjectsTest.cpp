@@ -361,7 +361,7 @@ TEST(velumoShippedEffects, eachShippedEffectOpensFromTheCatalogue) {
     ASSERT_TRUE(folder.isValid());
     const std::string systemfolder = latin1(folder.path()) + "/";
     // What the build makes (the system font movie among it), then what is shipped as it is.
-    for (const fs::path from : {fs::path(VELUMO_BUILD_DIR) / "system", fs::path(VELUMO_SOURCE_DIR) / "system"})
+    for (const fs::path& from : {fs::path(VELUMO_BUILD_DIR) / "system", fs::path(VELUMO_SOURCE_DIR) / "system"})
         if (fs::exists(from))
             fs::copy(from, systemfolder, fs::copy_options::recursive | fs::copy_options::skip_existing);
     ScriptedDialogs dialogs;

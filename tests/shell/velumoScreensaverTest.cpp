@@ -12,6 +12,7 @@
 #include "generator/kvutil.h"
 #include "qtconvert/Latin1.h"
 #include "platform/ScreensaverBuilder.h"
+#include "saverstub/model/PackageData.h"
 #include "shell/ProgramFixture.h"
 #include "shell/model/kvsettings.h"
 #include "shell/velumo.h"
@@ -194,10 +195,10 @@ TEST(PackageBuilderTest, appendsThePackageToACopyOfTheProgram) {
     EXPECT_FALSE(kvutil::readFileLocal(root + "Out.scr"));
     builder.setProperty("Movie", root + "movie.swf");
     builder.invoke("Build");
-    platform::ScreensaverPackage expected;
-    expected.about = "About it";
+    saverstub::PackageFields expected;
+    expected.AboutText = "About it";
     expected.movie = "FWS movie";
-    EXPECT_EQ(kvutil::readFileLocal(root + "Out.scr"), "STUB" + platform::packageBytes(expected));
+    EXPECT_EQ(kvutil::readFileLocal(root + "Out.scr"), "STUB" + saverstub::writePackage(expected));
 
     EXPECT_THROW(builder.setProperty("Picture", "x"), platform::BuilderError);
     EXPECT_THROW(builder.invoke("Run"), platform::BuilderError);
@@ -220,9 +221,9 @@ TEST(PackageBuilderTest, namesAreTheFileSystemsBytes) {
         builder.setProperty("ScreenSaver", root + name + ".scr");
         builder.setProperty("Movie", root + name + "1.swf");
         builder.invoke("Build");
-        platform::ScreensaverPackage expected;
+        saverstub::PackageFields expected;
         expected.movie = "FWS " + name;
-        EXPECT_EQ(kvutil::readFileLocal(root + name + ".scr"), "STUB" + platform::packageBytes(expected));
+        EXPECT_EQ(kvutil::readFileLocal(root + name + ".scr"), "STUB" + saverstub::writePackage(expected));
     }
 }
 

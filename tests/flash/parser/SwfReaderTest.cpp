@@ -473,18 +473,23 @@ TEST_F(SwfReaderTest, SpriteFramesHeldAsBytesWriteAsTheirObjects) {
         int logged = 0;  // lines the reading logs
     };
     const std::vector<Case> cases = {
-        {"place, act, label, remove", TagList().place2(1, 1, "a").doAction().label("l").showFrame().remove2(1).showFrame().end(), true},
+        {"place, act, label, remove",
+         TagList().place2(1, 1, "a").doAction().label("l").showFrame().remove2(1).showFrame().end(), true},
         {"PlaceObject with a colour transform, written as PlaceObject2",
          TagList().placeWithCXForm(1, 1).showFrame().tag(26, {0x05, 0x01, 0x00, 0x00}).showFrame().end(), true},
-        {"RemoveObject naming its character", TagList().place(1, 2).showFrame().tag(5, cat({u16(1), u16(2)})).showFrame().end(), true},
-        {"objects after the last frame", TagList().place2(1, 1, "a").showFrame().doAction().place2(3, 2, "b").end(), true},
+        {"RemoveObject naming its character",
+         TagList().place(1, 2).showFrame().tag(5, cat({u16(1), u16(2)})).showFrame().end(), true},
+        {"objects after the last frame", TagList().place2(1, 1, "a").showFrame().doAction().place2(3, 2, "b").end(),
+         true},
         {"a text placed twice, whose font the writer collects",
          TagList().place2(5, 1, "t").showFrame().place2(5, 2, "u").showFrame().end(), true},
-        {"a long tag header", TagList().tag(26, cat({u8(0x26), u16(1), u16(1), identityMatrix(), strz("a")}), true).showFrame().end(), true},
+        {"a long tag header",
+         TagList().tag(26, cat({u8(0x26), u16(1), u16(1), identityMatrix(), strz("a")}), true).showFrame().end(), true},
         {"an unknown tag", TagList().place2(1, 1, "a").tag(60, {1, 2}).showFrame().end(), false, 1},
         {"a missing character", TagList().place2(9, 1, "a").showFrame().end(), false, 1},
         {"clip actions", TagList().tag(26, cat({u8(0x82), u16(1), u16(1), clipActions})).showFrame().end(), false},
-        {"bytes after a tag's fields", TagList().place2(1, 1, "a").showFrame().tag(28, cat({u16(1), u8(7)})).showFrame().end(), false, 1},
+        {"bytes after a tag's fields",
+         TagList().place2(1, 1, "a").showFrame().tag(28, cat({u16(1), u8(7)})).showFrame().end(), false, 1},
         {"a definition", TagList().shape(5).place2(5, 1, "a").showFrame().end(), false},
         {"a template command", TagList().place2(1, 1, "a").command(4, "x.Cmd a=b").showFrame().end(), false, 1},
     };
@@ -529,8 +534,8 @@ TEST_F(SwfReaderTest, SpriteFramesHeldAsBytesWriteAsTheirObjects) {
     // reads every sprite a template places).
     const TagList plain = TagList().place2(1, 1, "a").showFrame().end();
     const TagList padded = TagList().tag(12, padding).append(plain.bytes());
-    for (const TagList& movie : {TagList().shape(1).sprite(2, 1, plain),
-                                 TagList().templateMarker().shape(1).sprite(2, 1, padded)}) {
+    for (const TagList& movie :
+         {TagList().shape(1).sprite(2, 1, plain), TagList().templateMarker().shape(1).sprite(2, 1, padded)}) {
         auto file = readMovie(TagList(movie).end().movie(1));
         EXPECT_FALSE(std::dynamic_pointer_cast<Script>(file->getDefsByID().get(2))->isKept());
     }
@@ -541,7 +546,8 @@ TEST_F(SwfReaderTest, SpriteFramesHeldAsBytesWriteAsTheirObjects) {
 // its colour transform without alpha, and the sprite then changes and writes like any other,
 // even after its movie has gone.
 TEST_F(SwfReaderTest, HeldFramesOpenAsRead) {
-    TagList inner = TagList().placeWithCXForm(1, 1).showFrame().tag(12, Bytes(KeptFrames::kMinBytes, 0)).showFrame().end();
+    TagList inner =
+        TagList().placeWithCXForm(1, 1).showFrame().tag(12, Bytes(KeptFrames::kMinBytes, 0)).showFrame().end();
     const Bytes swf = TagList().shape(1).sprite(2, 2, inner).shape(1).place2(2, 1, "clip").showFrame().end().movie(1);
     auto file = readMovie(swf);
     auto sprite = std::dynamic_pointer_cast<Script>(file->getDefsByID().get(2));

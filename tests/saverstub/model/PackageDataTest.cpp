@@ -53,6 +53,75 @@ std::string fileBytes(const std::string& path) {
 
 }  // namespace
 
+// One table drives the writer and the reader: each row's fields are written to exactly its
+// bytes, and those bytes, wherever the package starts in the file, read back as the fields (an
+// empty caption as its default, a picture of neither kind as none).
+TEST(PackageData, goldenPackagesWriteAndReadBack) {
+    const auto fields = [](std::array<std::string, CaptionCount> captions, int32_t left, int32_t top,
+                           std::string readme, std::string about, std::string picture, std::string movie) {
+        PackageFields f;
+        f.captions = std::move(captions);
+        f.WatermarkLeft = left;
+        f.WatermarkTop = top;
+        f.ReadMeText = std::move(readme);
+        f.AboutText = std::move(about);
+        f.picture = std::move(picture);
+        f.movie = std::move(movie);
+        return f;
+    };
+    // "€ – “x” äöü" in the movies' 8-bit code page.
+    const std::string userText = "\x80 \x96 \x93x\x94 \xE4\xF6\xFC";
+    const std::string rtf = "{\\rtf1\\ansi Read \\b me\\b0}";
+    std::array<std::string, CaptionCount> allCaptions;
+    Bytes allCaptionBytes;
+    for (int i = 0; i < CaptionCount; ++i) {
+        allCaptions[static_cast<size_t>(i)] = userText + std::to_string(i);
+        allCaptionBytes = cat({allCaptionBytes, text(userText + std::to_string(i))});
+    }
+    const struct Row {
+        const char* title;
+        PackageFields fields;
+        Bytes bytes;
+        PictureKind kind;
+    } rows[] = {
+        {"nothing given", PackageFields{},
+         spelled({}, cat({emptyCaptions(), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0)})), PictureKind::None},
+        {"two captions, negative placement, a bitmap",
+         fields({"Setup", "", "", "", "", "", "", "", "Fine"}, -32768, -1, "Read", "", "BMxy", "FWS"),
+         cat({u32(0), text("Setup"), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0), text("Fine"),
+              u32(0xFFFF8000), u32(0xFFFFFFFF), text("Read"), u32(0), text("BMxy"), text("FWS")}),
+         PictureKind::Bitmap},
+        {"every caption a user's text, an RTF read-me, a JPEG",
+         fields(allCaptions, 2, 3, rtf, userText, "\xFF\xD8\xFF\xE0", std::string("CWS\0\x01", 5)),
+         cat({u32(0), allCaptionBytes, u32(2), u32(3), text(rtf), text(userText), text("\xFF\xD8\xFF\xE0"),
+              text(std::string("CWS\0\x01", 5))}),
+         PictureKind::Jpeg},
+        {"a picture of neither kind", fields({}, 0, 0, "", "", "GIF89a", ""),
+         spelled({}, cat({emptyCaptions(), u32(0), u32(0), u32(0), u32(0), text("GIF89a"), u32(0)})),
+         PictureKind::None},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        EXPECT_EQ(writePackage(row.fields), str(row.bytes));
+        for (const std::string& before : {std::string(), elfStub()}) {
+            const std::string file = before + str(row.bytes);
+            const PackageContents read = readPackage(file, before.size());
+            EXPECT_EQ(read.damage, "");
+            for (size_t i = 0; i < CaptionCount; ++i)
+                EXPECT_EQ(read.captions[i],
+                          row.fields.captions[i].empty() ? captionDefaults[i] : row.fields.captions[i]);
+            EXPECT_EQ(read.WatermarkLeft, row.fields.WatermarkLeft);
+            EXPECT_EQ(read.WatermarkTop, row.fields.WatermarkTop);
+            EXPECT_EQ(read.ReadMeText, row.fields.ReadMeText);
+            EXPECT_EQ(read.AboutText, row.fields.AboutText);
+            EXPECT_EQ(read.pictureKind, row.kind);
+            EXPECT_EQ(read.pictureBytes, row.kind == PictureKind::None ? "" : row.fields.picture);
+            EXPECT_TRUE(read.movieFieldReached);
+            EXPECT_EQ(read.movie, row.fields.movie);
+        }
+    }
+}
+
 TEST(PackageData, negativeLengthIsEmptyAndPictureKindComesFromItsFirstBytes) {
     struct Case {
         Bytes picture;

@@ -1,5 +1,4 @@
-// Tools > Convert Fonts...: turns a TrueType font into a ".fft" file in the fonts folder with
-// the outside converter in the system folder.
+#include "shell/kvconvertfontdialog.h"
 
 #include <iostream>
 
@@ -9,7 +8,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
-#include <QSysInfo>
 
 #include "editor/kvfilefield.h"
 #include "flash/util/CaseFolding.h"
@@ -43,51 +41,49 @@ std::vector<std::string> convertedFiles(const std::string& folder) {
 
 }  // namespace
 
-void velumo::defineConvertFontDialog() {
-    ConvertFontDialog = new QWidget(shell, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    ConvertFontDialog->setObjectName("ConvertFontDialog");
-    ConvertFontDialog->setWindowTitle(qtext(programname + " - Convert TTF Font"));
-    ConvertFontDialog->hide();
+kvconvertfontdialog::kvconvertfontdialog(velumo& owner)
+    : QWidget(owner.getShell(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), owner(owner) {
+    setObjectName("ConvertFontDialog");
+    setWindowTitle(qtext(owner.programname + " - Convert TTF Font"));
+    hide();
     const auto label = [this](const char* text, int x, int y, int width) {
-        auto* l = new QLabel(text, ConvertFontDialog);
+        auto* l = new QLabel(text, this);
         l->setGeometry(x, y, width, 16);
     };
     label("To use custom fonts in Advanced Velumo, you have to convert", 10, 10, 384);
     label("your True Type Fonts to the FFT format.", 10, 30, 384);
     label("Note! This ONLY works with True Type Fonts (extension .ttf).", 10, 50, 384);
     label("Specify the font to convert :", 10, 80, 150);
-    const auto button = [this](const char* text, const char* name, int x, int width, void (velumo::*handler)()) {
-        auto* b = new QPushButton(text, ConvertFontDialog);
+    const auto button = [this](const char* text, const char* name, int x, int width,
+                               void (kvconvertfontdialog::*handler)()) {
+        auto* b = new QPushButton(text, this);
         b->setObjectName(name);
         b->setGeometry(x, 110, width, 26);
         connect(b, &QPushButton::clicked, this, handler);
     };
-    button("Convert", "convertbutton", 50, 78, &velumo::convertbuttonActionPerformed);
-    button("Cancel", "convertfontcancelbutton", 170, 73, &velumo::convertfontcancelbuttonActionPerformed);
-    button("Help", "convertfonthelpbutton", 320, 59, &velumo::convertfonthelpbuttonActionPerformed);
+    button("Convert", "convertbutton", 50, 78, &kvconvertfontdialog::convertbuttonActionPerformed);
+    button("Cancel", "convertfontcancelbutton", 170, 73, &kvconvertfontdialog::convertfontcancelbuttonActionPerformed);
+    button("Help", "convertfonthelpbutton", 320, 59, &kvconvertfontdialog::convertfonthelpbuttonActionPerformed);
 }
 
-void velumo::createConvertFontFileField() {
+void kvconvertfontdialog::createConvertFontFileField(const QFont& font) {
+    const std::string& systemfolder = owner.getSystemFolder();
     // Its file chooser belongs to the font dialog, so the dialog is in front again when it closes.
-    convertfontfilefield = new kvfilefield(ConvertFontDialog, 0, "", systemfolder, ConvertFontDialog,
-                                           systemfolder + "fonts/", "ttf", {}, font);
+    convertfontfilefield = new kvfilefield(this, 0, "", systemfolder, this, systemfolder + "fonts/", "ttf", {}, font);
     convertfontfilefield->setObjectName("convertfontfilefield");
     convertfontfilefield->show();
     convertfontfilefield->setBounds(180, 80, 150, 18);
 }
 
-void velumo::convertfontsitemActionPerformed() {
-    if (flash::latin1LowerCase(latin1(QSysInfo::prettyProductName())).find("mac") != std::string::npos) {
-        showErrorMessage("Error! The font conversion function works only in Windows systems");
-        return;
-    }
+void kvconvertfontdialog::present() {
     // Neither resizable nor modal.
-    ConvertFontDialog->setFixedSize(400, 180);
-    ConvertFontDialog->show();
-    ConvertFontDialog->raise();
+    setFixedSize(400, 180);
+    show();
+    raise();
 }
 
-void velumo::convertbuttonActionPerformed() {
+void kvconvertfontdialog::convertbuttonActionPerformed() {
+    const std::string& systemfolder = owner.getSystemFolder();
     std::string t = convertfontfilefield->getText();
     // A chosen file has been copied into the system folder and the field shows its bare name. A
     // typed path of a TrueType file elsewhere (or relative to the system folder) is copied there
@@ -100,7 +96,7 @@ void velumo::convertbuttonActionPerformed() {
             kvutil::copyFile(bytes(typed.absoluteFilePath()), systemfolder + name))
             t = name;
     }
-    showBriefMessage("Converting...");
+    owner.showBriefMessage("Converting...");
     // The converter blocks this thread; the wait window has to be drawn before it starts.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
@@ -116,7 +112,7 @@ void velumo::convertbuttonActionPerformed() {
         std::cout << program << " " << ttf << std::endl;
         outcome = platform::fontConverter().convert(program, ttf, systemfolder);
     }
-    hideBriefMessage();
+    owner.hideBriefMessage();
 
     // A converter that failed may have left a partial file behind: it is removed, not installed.
     // A font of the same name is replaced only when the user agrees.
@@ -128,7 +124,7 @@ void velumo::convertbuttonActionPerformed() {
         bool install = outcome.succeeded;
         if (install && QFileInfo::exists(path(target)))
             install = platform::dialogs().okCancel(
-                ConvertFontDialog, "Replace font",
+                this, "Replace font",
                 qtext("Your font folder already holds a font " + name + ". Do you want to replace it?"));
         declined = declined || (outcome.succeeded && !install);
         if (install && kvutil::copyFile(source, target)) converted = name;
@@ -137,27 +133,26 @@ void velumo::convertbuttonActionPerformed() {
 
     if (named) QFile::remove(path(systemfolder + t));
 
-    if (named && !outcome.started) showErrorMessage(outcome.message);
+    if (named && !outcome.started) owner.showErrorMessage(outcome.message);
     if (!converted && declined) return;  // the old font stays; the dialog stays open
     bool another;
     if (converted) {
-        updateFontList();
+        owner.updateFontList();
         another = platform::dialogs().okCancel(
-            ConvertFontDialog, "Convert another file?",
+            this, "Convert another file?",
             qtext("The file " + t +
                   " was converted successfully and it was copied to your font folder under the name : " + *converted +
                   ". Do you want to convert another?"));
     } else {
         another = platform::dialogs().okCancel(
-            ConvertFontDialog, "Error!",
-            qtext("The file " + t + " could not be converted. Do you want to convert another file?"));
+            this, "Error!", qtext("The file " + t + " could not be converted. Do you want to convert another file?"));
     }
     if (another)
         convertfontfilefield->setText("");
     else
-        ConvertFontDialog->hide();
+        hide();
 }
 
-void velumo::convertfontcancelbuttonActionPerformed() { ConvertFontDialog->hide(); }
+void kvconvertfontdialog::convertfontcancelbuttonActionPerformed() { hide(); }
 
-void velumo::convertfonthelpbuttonActionPerformed() { openHelpPage("fontconversion.html"); }
+void kvconvertfontdialog::convertfonthelpbuttonActionPerformed() { owner.openHelpPage("fontconversion.html"); }

@@ -1,5 +1,4 @@
-// Tools > E-mail Flash...: sends a generated movie inside an HTML message, one message per
-// recipient, through the SMTP server of the settings.
+#include "shell/kvsendmaildialog.h"
 
 #include <chrono>
 #include <random>
@@ -8,8 +7,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -21,7 +20,6 @@
 #include "qtconvert/Latin1.h"
 #include "shell/model/kvmail.h"
 #include "shell/model/kvmailsender.h"
-#include "shell/kvdialogwindow.h"
 #include "shell/velumo.h"
 
 // The credentials of one send, exactly as the settings hold them.
@@ -48,10 +46,10 @@ std::string messageId(const std::string& sender) {
 
 }  // namespace
 
-void velumo::defineSendMailDialog() {
-    QWidget* d = kvdialogwindow(shell, "SendMailDialog", qtext(programname + " - Send Flash e-mail"), 555, 440);
-    SendMailDialog = d;
-
+kvsendmaildialog::kvsendmaildialog(velumo& owner)
+    : kvdialogwindow(owner.getShell(), "SendMailDialog", qtext(owner.programname + " - Send Flash e-mail"), 555, 440),
+      owner(owner) {
+    QWidget* d = this;
     const auto label = [d](const char* text, int x, int y, int w, int h) {
         kvplace(new QLabel(text, d), nullptr, x, y, w, h);
     };
@@ -85,51 +83,38 @@ void velumo::defineSendMailDialog() {
     auto* send = kvplace(new QPushButton("Send E-mail", d), "sendemailbutton", 90, 370, 120, 26);
     auto* cancel = kvplace(new QPushButton("Cancel", d), "cancelemailbutton", 230, 370, 81, 26);
     auto* help = kvplace(new QPushButton("Help", d), "helpemailbutton", 470, 370, 59, 26);
-    connect(browse, &QPushButton::clicked, this, &velumo::browseflashfilefieldActionPerformed);
-    connect(send, &QPushButton::clicked, this, &velumo::sendemailbuttonActionPerformed);
-    connect(cancel, &QPushButton::clicked, this, &velumo::cancelemailbuttonActionPerformed);
-    connect(help, &QPushButton::clicked, this, &velumo::helpemailbuttonActionPerformed);
+    connect(browse, &QPushButton::clicked, this, &kvsendmaildialog::browseflashfilefieldActionPerformed);
+    connect(send, &QPushButton::clicked, this, &kvsendmaildialog::sendemailbuttonActionPerformed);
+    connect(cancel, &QPushButton::clicked, this, &kvsendmaildialog::cancelemailbuttonActionPerformed);
+    connect(help, &QPushButton::clicked, this, &kvsendmaildialog::helpemailbuttonActionPerformed);
 }
 
-void velumo::emailflashitemActionPerformed() {
-    if (smtpserver && !smtpserver->empty()) {
-        SendMailDialog->show();
-        SendMailDialog->raise();
-        SendMailDialog->activateWindow();
-        return;
-    }
-    if (platform::dialogs().yesNo(shell, "Error!",
-                                  "You have not configured the SMTP send mail server setting.\r\nYou can't send "
-                                  "e-mails without it, do you want to do it now?"))
-        settingsitemActionPerformed();
-}
-
-void velumo::browseflashfilefieldActionPerformed() {
+void kvsendmaildialog::browseflashfilefieldActionPerformed() {
     platform::FileRequest request;
-    request.title = openfiletitle;
-    request.folder = qpath(workfolder);
+    request.title = velumo::openfiletitle;
+    request.folder = qpath(owner.getWorkFolder());
     request.patterns = {"*.swf"};
-    const QString chosen = platform::dialogs().openFile(SendMailDialog, request);
+    const QString chosen = platform::dialogs().openFile(this, request);
     if (!chosen.isEmpty()) emailflashfilefield->setText(chosen);
 }
 
-void velumo::cancelemailbuttonActionPerformed() { SendMailDialog->hide(); }
+void kvsendmaildialog::cancelemailbuttonActionPerformed() { hide(); }
 
-void velumo::sendemailbuttonActionPerformed() {
-    SendMailDialog->hide();
-    showBriefMessage("E-mailing... Please wait.");
+void kvsendmaildialog::sendemailbuttonActionPerformed() {
+    hide();
+    owner.showBriefMessage("E-mailing... Please wait.");
     // The wait window paints before the first blocking step; during a transfer the sender
     // lets it repaint.
     const auto repaint = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     repaint();
 
     kvmailconfiguration configuration;
-    configuration.host = smtpserver.value_or("");
-    configuration.user = smtpusername.value_or("");
-    std::optional<SendMailDialogAuthenticator> authenticator;
+    configuration.host = owner.smtpserver.value_or("");
+    configuration.user = owner.smtpusername.value_or("");
+    std::optional<velumo::SendMailDialogAuthenticator> authenticator;
     if (!configuration.user.empty()) {
         configuration.authenticate = true;
-        authenticator.emplace(this, configuration.user, smtppassword.value_or(""));
+        authenticator.emplace(&owner, configuration.user, owner.smtppassword.value_or(""));
         configuration.authenticator = &*authenticator;
     }
 
@@ -144,33 +129,33 @@ void velumo::sendemailbuttonActionPerformed() {
     for (const std::string& token : kvmail::recipientTokens(latin1(recipientsfield->text()))) {
         std::optional<std::string> address = kvmail::parseAddress(token);
         if (!address) {
-            hideBriefMessage();
-            showErrorMessage("Error, one of the recipient e-mails was malformed (AddressException)!");
+            owner.hideBriefMessage();
+            owner.showErrorMessage("Error, one of the recipient e-mails was malformed (AddressException)!");
             return;
         }
         recipients.push_back(std::move(*address));
     }
     if (recipients.empty()) {
-        hideBriefMessage();
-        showErrorMessage("Error, no recipient e-mail was given!");
+        owner.hideBriefMessage();
+        owner.showErrorMessage("Error, no recipient e-mail was given!");
         return;
     }
 
     const std::string path = localpath(emailflashfilefield->text());
     const std::optional<std::string> movie = kvutil::readFileLocal(path);
     if (!movie) {
-        showErrorMessage("Error! The file " + path + " could not be read (" + kvutil::lastFileError() + ").");
-        hideBriefMessage();
+        owner.showErrorMessage("Error! The file " + path + " could not be read (" + kvutil::lastFileError() + ").");
+        owner.hideBriefMessage();
         return;
     }
     // The same cut as when the movie is opened, so a project too long for one string reads whole.
     const std::optional<std::string> block = kveffectdata::embeddedBlock(*movie, "</GENERATED>");
     if (!block) {
-        showErrorMessage(
+        owner.showErrorMessage(
             "Error! This is not a sendable Flash file. You can only send Flash files (not JavaScripts) and they must "
             "be compatible with " +
-            programname);
-        hideBriefMessage();
+            owner.programname);
+        owner.hideBriefMessage();
         return;
     }
     kveffectdata data;
@@ -184,8 +169,8 @@ void velumo::sendemailbuttonActionPerformed() {
     const std::string sendertext = latin1(senderemailfield->text());
     const std::optional<std::string> sender = kvmail::parseAddress(sendertext);
     if (!sender) {
-        showErrorMessage("Error, the sender e-mail was malformed (AddressException)!");
-        hideBriefMessage();
+        owner.showErrorMessage("Error, the sender e-mail was malformed (AddressException)!");
+        owner.hideBriefMessage();
         return;
     }
 
@@ -202,8 +187,10 @@ void velumo::sendemailbuttonActionPerformed() {
         const std::optional<std::string> failure =
             kvmailsender::send(configuration, *sender, recipient, kvmail::compose(message), repaint);
         if (failure)
-            showErrorMessage("Error! An error occurred when sending e-mail to " + recipient +
-                             ". Error type : " + *failure);
+            owner.showErrorMessage("Error! An error occurred when sending e-mail to " + recipient +
+                                   ". Error type : " + *failure);
     }
-    hideBriefMessage();
+    owner.hideBriefMessage();
 }
+
+void kvsendmaildialog::helpemailbuttonActionPerformed() { owner.openHelpPage("sendingflashmails.html"); }

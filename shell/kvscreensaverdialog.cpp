@@ -1,0 +1,83 @@
+#include "shell/kvscreensaverdialog.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/Dialogs.h"
+#include "qtconvert/FileNameBytes.h"
+#include "qtconvert/Latin1.h"
+#include "shell/velumo.h"
+
+bool kvscreensaverdialog::isPlainExtension(std::string_view extension) {
+    return !extension.empty() && std::all_of(extension.begin(), extension.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+kvscreensaverdialog::kvscreensaverdialog(velumo& owner)
+    : kvdialogwindow(owner.getShell(), "ScreensaverDialog", qtext(owner.programname + " Screensaver Settings"), 375,
+                     195),
+      owner(owner) {
+    createscreensavercheckbox = kvplace(new QCheckBox("Create Screensaver each time an applet is generated.", this),
+                                        "createscreensavercheckbox", 10, 10, 320, 18);
+    kvplace(new QLabel("Screensaver Extension :", this), nullptr, 10, 35, 130, 18);
+    screensaverextensioncombo = kvplace(new QComboBox(this), "screensaverextensioncombo", 160, 35, 150, 18);
+    screensaverextensioncombo->setEditable(true);
+    screensaverextensioncombo->addItems({"exe", "scr"});
+    kvplace(new QLabel("Screensaver 'About' file :", this), nullptr, 10, 60, 130, 18);
+    screensaveraboutfilefield = kvplace(new QLineEdit(this), "screensaveraboutfilefield", 145, 60, 175, 18);
+    auto* about = kvplace(new QPushButton("...", this), "screensaveraboutbutton", 320, 60, 30, 18);
+    kvplace(new QLabel("Screensaver 'Readme' file :", this), nullptr, 10, 85, 130, 18);
+    screensaverreadmefilefield = kvplace(new QLineEdit(this), "screensaverreadmefilefield", 145, 85, 175, 18);
+    auto* readme = kvplace(new QPushButton("...", this), "screensaverreadmebutton", 320, 85, 30, 18);
+    auto* ok = kvplace(new QPushButton("OK", this), "screensaverokbutton", 130, 125, 51, 26);
+    auto* cancel = kvplace(new QPushButton("Cancel", this), "screensavercancelbutton", 190, 125, 81, 26);
+    auto* help = kvplace(new QPushButton("Help", this), "screensaverhelpbutton", 300, 125, 59, 26);
+
+    connect(about, &QPushButton::clicked, this, [this] { chooseScreensaverFile(screensaveraboutfilefield); });
+    connect(readme, &QPushButton::clicked, this, [this] { chooseScreensaverFile(screensaverreadmefilefield); });
+    connect(ok, &QPushButton::clicked, this, &kvscreensaverdialog::screensaverokbuttonActionPerformed);
+    connect(cancel, &QPushButton::clicked, this, &kvscreensaverdialog::screensavercancelbuttonActionPerformed);
+    connect(help, &QPushButton::clicked, this, &kvscreensaverdialog::screensaverhelpbuttonActionPerformed);
+}
+
+void kvscreensaverdialog::showSettings() {
+    createscreensavercheckbox->setChecked(owner.createscreensaver);
+    if (owner.screensaverextension) screensaverextensioncombo->setEditText(qtext(*owner.screensaverextension));
+    screensaverreadmefilefield->setText(qpath(owner.screensaverreadmepath));
+    screensaveraboutfilefield->setText(qpath(owner.screensaveraboutpath));
+    present();
+}
+
+void kvscreensaverdialog::chooseScreensaverFile(QLineEdit* field) {
+    platform::FileRequest request;
+    request.title = velumo::openfiletitle;
+    request.folder = qpath(owner.getWorkFolder());
+    request.patterns = {"*.txt", "*.rtf"};
+    const QString chosen = platform::dialogs().openFile(this, request);
+    if (!chosen.isEmpty()) field->setText(chosen);
+}
+
+void kvscreensaverdialog::screensaverokbuttonActionPerformed() {
+    const std::string extension = latin1(screensaverextensioncombo->currentText());
+    if (!isPlainExtension(extension)) {
+        owner.showErrorMessage("Error! The screensaver extension may hold only letters and digits.");
+        return;
+    }
+    owner.createscreensaver = createscreensavercheckbox->isChecked();
+    owner.screensaverextension = extension;
+    owner.screensaverreadmepath = localpath(screensaverreadmefilefield->text());
+    owner.screensaveraboutpath = localpath(screensaveraboutfilefield->text());
+    hide();
+    owner.saveSettings();
+}
+
+void kvscreensaverdialog::screensavercancelbuttonActionPerformed() { hide(); }
+
+void kvscreensaverdialog::screensaverhelpbuttonActionPerformed() { owner.openHelpPage("screensaverdialog.html"); }

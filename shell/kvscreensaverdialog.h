@@ -1,0 +1,40 @@
+#pragma once
+// Tools > Screensaver...: whether every generation also builds a screen saver, its extension and
+// the read-me and about files. The values live in the main object, which writes them with the
+// other settings.
+
+#include <string_view>
+
+#include "shell/kvdialogwindow.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class velumo;
+
+class kvscreensaverdialog : public kvdialogwindow {
+    Q_OBJECT
+
+public:
+    explicit kvscreensaverdialog(velumo& owner);
+
+    // The extension names the saver's file in the work folder: letters and digits only, so it
+    // can add no folder, no second extension and no hidden name.
+    static bool isPlainExtension(std::string_view extension);
+
+    // Fills the controls from the settings and shows the dialog.
+    void showSettings();
+
+    void screensaverokbuttonActionPerformed();
+    void screensavercancelbuttonActionPerformed();
+    void screensaverhelpbuttonActionPerformed();
+    // The two "..." buttons: the chosen file's path goes into the field beside the button.
+    void chooseScreensaverFile(QLineEdit* field);
+
+private:
+    velumo& owner;
+    QCheckBox* createscreensavercheckbox = nullptr;
+    QComboBox* screensaverextensioncombo = nullptr;
+    QLineEdit* screensaveraboutfilefield = nullptr;
+    QLineEdit* screensaverreadmefilefield = nullptr;
+};
