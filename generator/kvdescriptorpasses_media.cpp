@@ -1,6 +1,8 @@
 // The descriptor types that bring the user's media into the movie: images, each in a new
 // one-frame clip, and MP3 sounds exported from the movie's library. A medium that cannot be
 // loaded is logged and affects only its own object.
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -24,6 +26,7 @@
 #include "flash/api/image/JPEGBitmap.h"
 #include "flash/api/sound/MP3Sound.h"
 #include "flash/url/FileUrl.h"
+#include "flash/util/SpillFile.h"
 #include "flash/util/Util.h"
 #include "generator/kvdescriptorpasses.h"
 #include "generator/kvutil.h"
@@ -87,6 +90,7 @@ void kvdescriptorpasses::oneImage(const kvdescriptor& d) {
                 g.log += "log : Using compression ratio : " + floatText(quality) + " \r\n";
                 jpeg->processImage(quality);
             }
+            if (auto* spill = g.spillFile()) bitmap->spill(*spill);
             tables.images.put(key, bitmap);
         } catch (const std::exception& e) {
             log("log : Error loading image : " + c.datafolder + *value + ", Exception " + e.what());
@@ -97,6 +101,16 @@ void kvdescriptorpasses::oneImage(const kvdescriptor& d) {
 }
 
 namespace {
+
+// The cores this process may run on (fewer than the machine's when its affinity says so): every
+// worker holds a picture, so more workers than cores would only hold more memory.
+std::size_t usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // What loading one image file came to, kept so that its log lines can be written in the order of
 // the series once every file is loaded.
@@ -109,8 +123,9 @@ struct loadedimage {
 
 // Loads the files on all cores: the pictures of a slide show are independent of each other until
 // they are placed, and decoding and re-encoding each one is most of a generation's time. At most
-// one decoded picture per worker exists at a time.
-std::vector<loadedimage> loadAll(const std::vector<std::string>& paths, const std::optional<float>& quality) {
+// one decoded picture per worker exists at a time, and each finished one goes to the spill file.
+std::vector<loadedimage> loadAll(const std::vector<std::string>& paths, const std::optional<float>& quality,
+                                 flash::SpillFile* spill) {
     std::vector<loadedimage> done(paths.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
@@ -124,16 +139,26 @@ std::vector<loadedimage> loadAll(const std::vector<std::string>& paths, const st
                 continue;
             }
             auto jpeg = std::dynamic_pointer_cast<flash::JPEGBitmap>(r.bitmap);
-            if (!jpeg || !quality) continue;
-            try {
-                jpeg->processImage(*quality);
-                r.processed = true;
-            } catch (...) {
-                r.processError = std::current_exception();
+            if (jpeg && quality) {
+                try {
+                    jpeg->processImage(*quality);
+                    r.processed = true;
+                } catch (...) {
+                    r.processError = std::current_exception();
+                }
+                // Placing and writing it would encode it once more, on the writer's thread.
+                if (r.processed) {
+                    try {
+                        jpeg->prepareToWrite();
+                    } catch (...) {
+                        // Left to the writer, which reports it where it always did.
+                    }
+                }
             }
+            if (spill) r.bitmap->spill(*spill);
         }
     };
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t cores = usableCores();
     const std::size_t helpers = std::min(cores, paths.size()) - 1;
     std::vector<std::jthread> threads;
     threads.reserve(helpers);
@@ -175,7 +200,7 @@ void kvdescriptorpasses::images(const kvdescriptor& d) {
     } catch (...) {
         qualityError = std::current_exception();
     }
-    std::vector<loadedimage> loaded = loadAll(paths, quality);
+    std::vector<loadedimage> loaded = loadAll(paths, quality, paths.empty() ? nullptr : g.spillFile());
 
     std::shared_ptr<flash::Frame> frame;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -208,6 +233,8 @@ void kvdescriptorpasses::images(const kvdescriptor& d) {
                         std::rethrow_exception(early->processError);
                     log("log : processed image...");
                 }
+                if (!early)
+                    if (auto* spill = g.spillFile()) bitmap->spill(*spill);
                 std::string entries;
                 for (const auto& [k, v] : tables.images) entries += (entries.empty() ? "" : ", ") + k;
                 log("log : putting image to cache{" + entries + "} : " + value);

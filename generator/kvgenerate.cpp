@@ -19,6 +19,8 @@
 #include "flash/util/CaseFolding.h"
 #include "flash/util/Context.h"
 #include "flash/util/FlashOutput.h"
+#include "flash/util/IOException.h"
+#include "flash/util/SpillFile.h"
 #include "flash/util/Int32.h"
 #include "flash/util/PropertyManager.h"
 #include "flash/util/QEException.h"
@@ -102,6 +104,17 @@ std::pair<std::shared_ptr<flash::Script>, int> followPath(const flash::FlashFile
 }  // namespace
 
 kvgenerate::~kvgenerate() = default;
+
+flash::SpillFile* kvgenerate::spillFile() {
+    if (!spillfile && !spillfilefailed) {
+        try {
+            spillfile = flash::SpillFile::create();
+        } catch (const flash::IOException&) {
+            spillfilefailed = true;  // only costs memory
+        }
+    }
+    return spillfile.get();
+}
 
 void kvgenerate::initGenerator(std::string system, std::string templates, std::string result, std::string user,
                                std::string data, std::string_view effectdata, std::string logtext) {
@@ -240,10 +253,14 @@ std::string kvgenerate::generateMovie() {
 
 bool kvgenerate::generate(const std::string& path, flash::FlashFile& movie, std::string* why) {
     try {
-        const std::unique_ptr<flash::FlashOutput> out = movie.generate();
-        const auto bytes = out->bytes();
-        if (kvutil::saveFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
-            return true;
+        // Bitmap data moved to a spill file goes from there straight into the movie's file.
+        const std::unique_ptr<flash::FlashOutput> out = movie.generate(true);
+        const auto fill = [&](const kvutil::PieceWriter& write) {
+            return out->writeChunks([&](std::span<const uint8_t> run) {
+                return write(std::string_view(reinterpret_cast<const char*>(run.data()), run.size()));
+            });
+        };
+        if (kvutil::saveFile(path, fill)) return true;
         if (why) *why = kvutil::lastFileError();
         flash::Log::log("errWritingFile", path);
     } catch (const flash::QEException& e) {

@@ -19,6 +19,7 @@ class Frame;
 class Instance;
 class Logger;
 class Script;
+class SpillFile;
 }  // namespace flash
 
 // A generation that cannot go on: set-up without applet type or file name, a refused name, a
@@ -63,6 +64,10 @@ public:
         if (std::find(missingmedia.begin(), missingmedia.end(), name) == missingmedia.end())
             missingmedia.push_back(name);
     }
+    // Where the data of the pictures loaded for this movie waits until the movie is written, so
+    // that memory holds one picture per loading thread however many the movie shows; made on
+    // first use. Null when no scratch file can be made: the pictures then stay in memory.
+    flash::SpillFile* spillFile();
 
     // Keeps the folders and the log text, parses the effect data (a parse failure is logged and
     // what was parsed is kept) and prepares the paths. For FLASH it points the SWF library at
@@ -129,6 +134,9 @@ protected:
     std::string generateScript();
 
 private:
+    std::shared_ptr<flash::SpillFile> spillfile;
+    bool spillfilefailed = false;
+
     std::string generateMovie();
     void setUpLibrary();
 };

@@ -135,7 +135,7 @@ void removeStaleTemps(const std::string& folder) {
 
 // Writes the bytes into a fresh file beside the target and renames it over the target, so the
 // target is either the old file or the complete new one, never a torn mix.
-bool replaceFile(const std::string& target, std::string_view bytes) {
+bool replaceFile(const std::string& target, const std::function<bool(const kvutil::PieceWriter&)>& fill) {
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     // A folder, pipe or device under the target's name is not ours to replace, and a file the
@@ -162,7 +162,7 @@ bool replaceFile(const std::string& target, std::string_view bytes) {
         if (!done && error == 0) error = errno != 0 ? errno : EIO;
         return done;
     };
-    bool ok = step(writeAll(file.get(), bytes));
+    bool ok = step(fill([&](std::string_view piece) { return writeAll(file.get(), piece); }));
     if (ok && exists) ok = step(::fchmod(file.get(), old.st_mode & 07777) == 0);
     ok = ok && step(::fsync(file.get()) == 0);
     ok = step(file.close()) && ok;
@@ -172,6 +172,10 @@ bool replaceFile(const std::string& target, std::string_view bytes) {
         lastfileerror = std::strerror(error);
     }
     return ok;
+}
+
+bool replaceFile(const std::string& target, std::string_view bytes) {
+    return replaceFile(target, [&](const kvutil::PieceWriter& write) { return write(bytes); });
 }
 
 int digitValue(unsigned char c) {
@@ -221,6 +225,10 @@ std::optional<std::string> kvutil::readFileLocal(const std::string& path) {
 }
 
 bool kvutil::saveFile(const std::string& path, std::string_view text) { return replaceFile(localPath(path), text); }
+
+bool kvutil::saveFile(const std::string& path, const std::function<bool(const PieceWriter&)>& fill) {
+    return replaceFile(localPath(path), fill);
+}
 
 std::string kvutil::lastFileError() { return lastfileerror; }
 

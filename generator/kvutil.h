@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ public:
     // which then replaces the target in one rename, so a failed write leaves the old file as it
     // was. True only when everything was written; silent on failure.
     static bool saveFile(const std::string& path, std::string_view text);
+    // The same for a file made a piece at a time: `fill` hands each piece, in order, to the
+    // writer it is given, and stops when the writer answers false.
+    using PieceWriter = std::function<bool(std::string_view)>;
+    static bool saveFile(const std::string& path, const std::function<bool(const PieceWriter&)>& fill);
 
     // Reads the whole source before the target is touched (so copying a file onto itself leaves
     // it unchanged), then writes the target as saveFile does.

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libgif-dev libstb-dev
-  zlib1g-dev libjpeg62-turbo-dev libfreetype-dev libyaml-cpp-dev libpng-dev
+  zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libfreetype-dev libyaml-cpp-dev libpng-dev
   qt6-base-dev qtkeychain-qt6-dev libcurl4-openssl-dev
   fonts-dejavu-core fonts-liberation2
   python3-aiosmtpd openssl

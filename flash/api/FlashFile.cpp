@@ -1,6 +1,7 @@
 #include "flash/api/FlashFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -207,8 +208,9 @@ std::shared_ptr<const FlashFile> FlashFile::getDefaultSymbolFile() {
     return defaultSymbolFile;
 }
 
-std::unique_ptr<FlashOutput> FlashFile::generate() {
+std::unique_ptr<FlashOutput> FlashFile::generate(bool keepPieces) {
     auto fob = std::make_unique<FlashOutput>(0);
+    if (keepPieces) fob->keepPieces();
     fob->writeByte('F');
     fob->writeByte('W');
     fob->writeByte('S');
@@ -223,7 +225,8 @@ std::unique_ptr<FlashOutput> FlashFile::generate() {
         fob->writeWord(0);  // a movie without timeline: no frames, End
         fob->writeTag(0, 0);
     }
-    fob->writeDWordAt(fob->getSize(), 4);
+    if (fob->movieSize() > INT32_MAX) throwBadValue("movie length", fob->movieSize());
+    fob->writeDWordAt(static_cast<int>(fob->movieSize()), 4);
     return fob;
 }
 

@@ -102,7 +102,9 @@ public:
 
     // --- writing
     // The whole movie as an uncompressed SWF file; ids renumbered from 1 in order of first use.
-    std::unique_ptr<FlashOutput> generate();
+    // With keepPieces, the bitmap data moved to a spill file stays there: the output's
+    // writeChunks gives the movie (see FlashOutput::keepPieces).
+    std::unique_ptr<FlashOutput> generate(bool keepPieces = false);
 
     // How many external files may be loaded inside one another (each loading the next).
     static constexpr int kMaxExternalNesting = 16;

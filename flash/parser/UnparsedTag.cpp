@@ -3,13 +3,49 @@
 #include <sstream>
 
 #include "flash/util/FlashOutput.h"
+#include "flash/util/IOException.h"
 
 namespace flash {
 
-void DataMarker::write(FlashBuffer& fob) const { fob.writeArray(bytes); }
+const std::vector<uint8_t>& DataMarker::getBytes() const {
+    if (spilled && bytes.size() != spilled->size) {
+        std::vector<uint8_t> back(spilled->size);
+        spilled->read(0, back);
+        bytes = std::move(back);
+    }
+    return bytes;
+}
+
+void DataMarker::write(FlashBuffer& fob) const {
+    if (isSpilled()) {
+        if (auto* out = dynamic_cast<FlashOutput*>(&fob); out && out->keepsPieces()) {
+            out->writePiece(*spilled);
+            return;
+        }
+        // Straight from the file into the buffer, without holding the slice a second time.
+        const int n = size();
+        uint8_t* to = fob.room(n);
+        spilled->read(0, std::span<uint8_t>(to, static_cast<size_t>(n)));
+        fob.wrote(n);
+        return;
+    }
+    fob.writeArray(bytes);
+}
 
 std::unique_ptr<std::istream> DataMarker::getInputStream() const {
-    return std::make_unique<std::istringstream>(std::string(bytes.begin(), bytes.end()));
+    const auto& b = getBytes();
+    return std::make_unique<std::istringstream>(std::string(b.begin(), b.end()));
+}
+
+bool DataMarker::spill(SpillFile& file, size_t least) {
+    if (spilled || bytes.size() < least) return false;
+    try {
+        spilled = file.put(bytes);
+    } catch (const IOException&) {
+        return false;
+    }
+    std::vector<uint8_t>().swap(bytes);
+    return true;
 }
 
 int UnparsedTag::getTag() const {

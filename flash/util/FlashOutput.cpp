@@ -1,5 +1,7 @@
 #include "flash/util/FlashOutput.h"
 
+#include <algorithm>
+
 #include "flash/api/FlashDef.h"
 #include "flash/api/text/FontDef.h"
 #include "flash/util/QEException.h"
@@ -57,6 +59,34 @@ void FlashOutput::writeDefID(const Font& font) {
 void FlashOutput::writeDefID(const std::shared_ptr<FlashDef>& def) {
     if (!def) throw QEException("missingDefinition");
     writeDefID(*def);
+}
+
+void FlashOutput::writePiece(const SpillFile::Piece& piece) {
+    if (!keeping) throw QEException("unknownError");
+    // Pieces stand in order, each after the bytes before it.
+    if (!pieces.empty() && getPos() < pieces.back().at) throwBadValue("position", getPos());
+    if (getPos() != getSize()) throwBadValue("position", getPos());
+    pieces.push_back({getPos(), piece});
+    piecesSize += piece.size;
+}
+
+bool FlashOutput::writeChunks(const std::function<bool(std::span<const uint8_t>)>& sink) const {
+    const std::span<const uint8_t> all = bytes();
+    size_t from = 0;
+    std::vector<uint8_t> scratch;
+    for (const Kept& k : pieces) {
+        const size_t at = static_cast<size_t>(k.at);
+        if (at > from && !sink(all.subspan(from, at - from))) return false;
+        from = at;
+        scratch.resize(std::min<size_t>(k.piece.size, size_t{1} << 20));
+        for (size_t done = 0; done < k.piece.size;) {
+            const size_t n = std::min(scratch.size(), k.piece.size - done);
+            k.piece.read(done, std::span<uint8_t>(scratch.data(), n));
+            if (!sink(std::span<const uint8_t>(scratch.data(), n))) return false;
+            done += n;
+        }
+    }
+    return from == all.size() || sink(all.subspan(from));
 }
 
 }  // namespace flash

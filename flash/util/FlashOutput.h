@@ -1,7 +1,10 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -9,6 +12,7 @@
 
 #include "flash/util/FlashBuffer.h"
 #include "flash/util/PointerMap.h"
+#include "flash/util/SpillFile.h"
 
 namespace flash {
 
@@ -48,6 +52,19 @@ public:
     using IdLog = std::vector<std::pair<int, const FlashDef*>>;
     void setIdLog(IdLog* log) { idLog = log; }
 
+    // Bytes kept in a spill file, for an output that goes to a file: with keepPieces, such a
+    // piece is not copied in; the output notes where it stands and writeChunks streams it into
+    // its place. The used bytes then lack the pieces: only movieSize and writeChunks see the
+    // whole movie. A sub-output never keeps pieces.
+    void keepPieces() { keeping = main == nullptr; }
+    bool keepsPieces() const { return keeping; }
+    void writePiece(const SpillFile::Piece& piece);
+    // The used bytes and the pieces kept.
+    int64_t movieSize() const { return getSize() + static_cast<int64_t>(piecesSize); }
+    // Hands the whole movie to the sink a run of bytes at a time, in order; stops with false as
+    // soon as the sink gives false.
+    bool writeChunks(const std::function<bool(std::span<const uint8_t>)>& sink) const;
+
     // Side channel for the items written next (the text layout's bit counts).
     void setUserData(std::any data) { userData = std::move(data); }
     const std::any& getUserData() const { return userData; }
@@ -66,6 +83,13 @@ private:
     std::any userData;
     IdLog* idLog = nullptr;
     std::mutex lock;
+    bool keeping = false;
+    struct Kept {
+        int at;
+        SpillFile::Piece piece;
+    };
+    std::vector<Kept> pieces;
+    uint64_t piecesSize = 0;
 };
 
 }  // namespace flash

@@ -3,11 +3,10 @@
 // libjpeg-turbo decoding and encoding each photo again, libpng decoding each photo and zlib
 // compressing its pixels at the level lossless bitmaps use. "x_peer_cpu" and "x_peer_wall" are
 // our speed over the peer's in processor time (all threads) and in elapsed time; "peak_MB" is the
-// process's highest resident memory so far (the PNG show runs first, so it is its own).
+// process's highest resident memory while the case ran (the photos' files made beforehand).
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
-#include <sys/resource.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -26,6 +25,7 @@
 #include "BenchImages.h"
 #include "generator/kvgenerate.h"
 #include "support/InstallDir.h"
+#include "support/JpegMaker.h"
 #include "support/MovieBuilder.h"
 
 using namespace velumo_test;
@@ -51,32 +51,6 @@ std::vector<uint8_t> photoPixels(const bench_images::Rgb& base, int i) {
         std::copy(src, src + shift, dst + row - shift);
     }
     return out;
-}
-
-std::vector<uint8_t> encodeJpeg(const uint8_t* rgb, int width, int height, int quality) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = static_cast<JDIMENSION>(width);
-    c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = const_cast<uint8_t*>(rgb) + static_cast<size_t>(c.next_scanline) * static_cast<size_t>(width) * 3;
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<uint8_t> bytes(out, out + size);
-    std::free(out);
-    return bytes;
 }
 
 std::vector<uint8_t> decodeJpeg(const std::string& file, int& width, int& height) {
@@ -169,7 +143,7 @@ struct Show {
         for (int i = 0; i < kPhotos; ++i) {
             const std::vector<uint8_t> rgb = photoPixels(base, i);
             const std::string n = std::to_string(i);
-            write("photo" + n + ".jpg", encodeJpeg(rgb.data(), base.width, base.height, 90));
+            write("photo" + n + ".jpg", makeJpeg(rgb.data(), base.width, base.height, 90));
             write("photo" + n + ".png", encodePng(rgb.data(), base.width, base.height));
             jpegs.push_back("photo" + n + ".jpg");
             pngs.push_back("photo" + n + ".png");
@@ -196,11 +170,16 @@ Show& show() {
     return s;
 }
 
+// The process's highest resident memory since the last reset, from the kernel's count.
 double peakMegabytes() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1024.0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
 }
+
+// Starts the count of the highest resident memory again from what the process holds now.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct Times {
     double cpu = 0;
@@ -215,6 +194,7 @@ std::map<std::string, Times>& peers() {
 // Runs the body once per iteration and keeps the processor and elapsed time per iteration.
 template <class Body>
 Times measure(benchmark::State& state, Body body) {
+    resetPeak();
     const std::clock_t c0 = std::clock();
     const auto w0 = std::chrono::steady_clock::now();
     for (auto _ : state) body();
@@ -247,7 +227,7 @@ void BM_PeerJpegShow(benchmark::State& state) {
         for (const std::string& name : s.jpegs) {
             int width = 0, height = 0;
             const std::vector<uint8_t> rgb = decodeJpeg(readFile(s.folder() + name), width, height);
-            benchmark::DoNotOptimize(encodeJpeg(rgb.data(), width, height, 65));
+            benchmark::DoNotOptimize(makeJpeg(rgb.data(), width, height, 65));
         }
     });
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generator/GenerationFixture.h"
+#include "flash/api/image/Bitmap.h"
 #include "generator/kvgenerate.h"
 #include "support/InstallDir.h"
 #include "support/JpegMaker.h"
@@ -72,6 +73,59 @@ const Json* clip(const Json& all, const Json& tags, const std::string& name) {
     for (const Json& t : tags.items())
         if (t["type"].str() == "PlaceObject" && t["name"].str() == name) return byId(all, t["characterId"].integer());
     return nullptr;
+}
+
+// A PNG of width x height noise pixels (RGB, seeded), and the ARGB pixels a lossless bitmap of
+// it holds: too noisy to pack small, so its bitmap data is large.
+struct noisepng {
+    std::string file;
+    Bytes argb;
+};
+
+noisepng noise(int width, int height, uint32_t seed) {
+    Bytes raw;
+    noisepng out;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < width * 3; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const auto v = static_cast<uint8_t>(seed >> 24);
+            if (x % 3 == 0) out.argb.push_back(255);
+            raw.push_back(v);
+            out.argb.push_back(v);
+        }
+    }
+    Bytes z(compressBound(static_cast<uLong>(raw.size())));
+    uLongf n = z.size();
+    compress(z.data(), &n, raw.data(), static_cast<uLong>(raw.size()));
+    z.resize(n);
+    auto be = [](uint32_t v) { return Bytes{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; };
+    auto chunk = [&](const char* type, const Bytes& data) {
+        Bytes typed = velumo_test::cat({Bytes(type, type + 4), data});
+        return velumo_test::cat({be(static_cast<uint32_t>(data.size())), typed,
+                                 be(static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))))});
+    };
+    const Bytes ihdr =
+        velumo_test::cat({be(static_cast<uint32_t>(width)), be(static_cast<uint32_t>(height)), Bytes{8, 2, 0, 0, 0}});
+    const Bytes png = velumo_test::cat(
+        {Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, chunk("IHDR", ihdr), chunk("IDAT", z), chunk("IEND", {})});
+    out.file.assign(png.begin(), png.end());
+    return out;
+}
+
+Bytes fromHex(const std::string& hex) {
+    Bytes out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+Bytes inflated(const Bytes& z, size_t size) {
+    Bytes out(size + 1);
+    uLongf n = out.size();
+    EXPECT_EQ(uncompress(out.data(), &n, z.data(), static_cast<uLong>(z.size())), Z_OK);
+    out.resize(n);
+    return out;
 }
 
 class MediaObjectsTest : public generatortest::GenerationTest {
@@ -299,6 +353,73 @@ TEST_F(MediaObjectsTest, ASeriesLoadedAheadKeepsItsOrder) {
             EXPECT_EQ((*bitmap)["width"].integer(), widths[i]);
         }
     }
+}
+
+// Large pictures wait in a scratch file until the movie is written and are streamed into it:
+// what the independent parser finds in each clip, one image and a series with a small GIF and a
+// repeat among them, inflates to the pictures' pixels.
+TEST_F(MediaObjectsTest, LargePicturesComeBackWholeFromTheScratchFile) {
+    std::vector<noisepng> photos;
+    for (uint32_t i = 0; i < 3; ++i) {
+        photos.push_back(noise(96 + static_cast<int>(i), 64, i + 1));
+        media("n" + std::to_string(i) + ".png", photos.back().file);
+    }
+    media("g.gif", gif());
+    kvgenerate g;
+    auto r = generate(g,
+                      "q=20\r\nq_GS=12\r\none=n2.png\r\none_GS=7;q;pages;9\r\n"
+                      "pic0=n0.png\r\npic1=g.gif\r\npic2=n1.png\r\npic3=n0.png\r\npic4=n2.png\r\n"
+                      "pic_GS=1;q;pages;3\r\n");
+    const Json& tags = r.tags();
+    EXPECT_EQ(count(tags, "DefineBitmap"), 4) << g.log;
+    const Json* pages = clip(tags, tags, "pages");
+    ASSERT_TRUE(pages);
+    const std::vector<std::pair<std::string, int>> shown = {{"one", 2},  {"pic0", 0}, {"pic1", -1},
+                                                            {"pic2", 1}, {"pic3", 0}, {"pic4", 2}};
+    for (const auto& [name, photo] : shown) {
+        SCOPED_TRACE(name);
+        const Json* c = clip(tags, (*pages)["tags"], name);
+        ASSERT_TRUE(c);
+        const Json* place = find((*c)["tags"], "PlaceObject");
+        ASSERT_TRUE(place);
+        const Json* shape = byId(tags, (*place)["characterId"].integer());
+        ASSERT_TRUE(shape);
+        const Json* bitmap = byId(tags, (*shape)["shape"]["initialStyles"]["fill"][0]["bitmapId"].integer());
+        ASSERT_TRUE(bitmap);
+        if (photo < 0) {
+            EXPECT_EQ((*bitmap)["width"].integer(), 1);
+            continue;
+        }
+        const noisepng& p = photos[static_cast<size_t>(photo)];
+        EXPECT_EQ((*bitmap)["width"].integer(), 96 + photo);
+        // Format 5, width and height, then the zlib stream.
+        const Bytes data = fromHex((*bitmap)["data"].str());
+        ASSERT_GT(data.size(), flash::Bitmap::SPILL_LEAST);
+        EXPECT_EQ(Bytes(data.begin(), data.begin() + 5), velumo_test::cat({Bytes{5}, u16(96 + photo), u16(64)}));
+        EXPECT_EQ(inflated(Bytes(data.begin() + 5, data.end()), p.argb.size()), p.argb);
+    }
+}
+
+// A JPEG of a series is made ready to write while it loads, on another thread: its bytes in the
+// movie are those the same photo gets as one image, encoded when the movie is written.
+TEST_F(MediaObjectsTest, AJPEGOfASeriesIsWrittenAsTheSameJPEGAlone) {
+    const noisepng pixels = noise(160, 120, 7);
+    Bytes rgb;
+    for (size_t i = 0; i < pixels.argb.size(); ++i)
+        if (i % 4 != 0) rgb.push_back(pixels.argb[i]);
+    const auto photo = velumo_test::makeJpeg(rgb.data(), 160, 120, 95);
+    media("p.jpg", std::string(photo.begin(), photo.end()));
+    std::vector<std::string> written;
+    for (const std::string& generated :
+         {std::string("one=p.jpg\r\none_GS=7;q;pages;9\r\n"), std::string("pic0=p.jpg\r\npic_GS=1;q;pages;3\r\n")}) {
+        kvgenerate g;
+        auto r = generate(g, "q=20\r\nq_GS=12\r\n" + generated);
+        const Json* bitmap = find(r.tags(), "DefineBitmap");
+        ASSERT_TRUE(bitmap) << r.json;
+        written.push_back((*bitmap)["data"].str());
+    }
+    EXPECT_EQ(written[0], written[1]);
+    EXPECT_NE(written[0], std::string());
 }
 
 // Sounds go into the library and are exported from frame 0: appended to the template's

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -11,6 +12,7 @@ namespace flash {
 class FlashBuffer;
 class Instance;
 class QEUrl;
+class SpillFile;
 
 // A bitmap character: a JPEG (JPEGBitmap) or lossless (LLBitmap) bitmap. Its bounds are its
 // size in pixels from (0, 0).
@@ -35,6 +37,13 @@ public:
     // the placement point. Depth and name are left to the caller.
     std::shared_ptr<Instance> newInstance(int width, int height, bool scale, bool center);
     std::shared_ptr<Instance> newInstance() { return newInstance(0, 0, false, false); }
+
+    // Moves the bitmap's data, when it is large and final, into the spill file (see SpillFile);
+    // it is read back on demand. False when nothing moved.
+    virtual bool spill(SpillFile&) { return false; }
+
+    // Below this, a bitmap's data stays in memory: its file operations would cost more than it.
+    static constexpr size_t SPILL_LEAST = 16 * 1024;
 
     int tagCode = 0;
 };

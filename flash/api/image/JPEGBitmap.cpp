@@ -70,6 +70,11 @@ std::optional<Rect> JPEGBitmap::getBounds() {
     return bounds;
 }
 
+void JPEGBitmap::prepareToWrite() {
+    getBounds();
+    if (!readyToGen) processImage(previousquality);
+}
+
 void JPEGBitmap::collectDeps(DepsCollector& dc) {
     if (jpegTables) dc.addDep(jpegTables);
 }

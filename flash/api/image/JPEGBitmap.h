@@ -51,6 +51,13 @@ public:
     // Decodes the data and encodes it again as a baseline JPEG of quality factor
     // (int)(quality * 50) + 25. A failure raises QEException and leaves the bitmap unchanged.
     void processImage(float quality);
+    // Does now what placing and writing the bitmap would do later: reads its size, which for a
+    // complete JPEG file asks for one more encoding at the last quality, and that encoding. So a
+    // loader on another thread can take the work off the writer; the bytes written stay the same.
+    void prepareToWrite();
+    // Only data ready to write whose size is known moves: anything else is still to be read or
+    // encoded from it.
+    bool spill(SpillFile& file) override { return readyToGen && bounds && data.spill(file, SPILL_LEAST); }
 
     const DataMarker& getData() const { return data; }
     bool isReadyToGen() const { return readyToGen; }

@@ -43,6 +43,7 @@ public:
     std::optional<Rect> getBounds() override { return bounds; }
     // Always with the long tag header.
     void write(FlashOutput& out) override;
+    bool spill(SpillFile& file) override { return zlibData.spill(file, SPILL_LEAST); }
 
 private:
     static std::shared_ptr<LLBitmap> decoded(DataMarker zlib, int width, int height, int format, bool alpha,

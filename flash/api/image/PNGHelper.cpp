@@ -118,11 +118,14 @@ bool PNGHelper::hasTransparency() const { return colorType > 3 || flagtRNS; }
 DataMarker PNGHelper::getZlibData() {
     if (!decoded) {
         if (!read_) read();
-        zlib::Compressor z(9);
         const bool paletted = getFormat() == 3;
+        const size_t pixelBytes = paletted ? 1 : 4;
+        // Index rows are padded to a multiple of 4 bytes.
+        const size_t pad = paletted && width % 4 != 0 ? static_cast<size_t>(4 - width % 4) : 0;
+        const size_t rowBytes = static_cast<size_t>(width) * pixelBytes + pad;
+        std::vector<uint8_t> table;
         if (paletted) {
             const bool alpha = hasTransparency();
-            std::vector<uint8_t> table;
             for (const RGB& entry : palette) {
                 auto c = entry.getPacked();
                 if (alpha && c[3] == 0) c = {0, 0, 0, 0};
@@ -131,18 +134,33 @@ DataMarker PNGHelper::getZlibData() {
                 table.push_back(static_cast<uint8_t>(c[2]));
                 if (alpha) table.push_back(static_cast<uint8_t>(c[3]));
             }
-            z.add(table);
         }
-        // Index rows are padded to a multiple of 4 bytes.
         static constexpr uint8_t zeros[4] = {};
-        const size_t pad = paletted && width % 4 != 0 ? static_cast<size_t>(4 - width % 4) : 0;
-        forEachRow([&](int, std::span<const uint8_t> row) {
-            z.add(row);
-            if (pad) z.add(std::span<const uint8_t>(zeros, pad));
-        });
-        zlibData = z.finish();
-        raw.reset();
-        rawSize = 0;
+        if (rowBytes * static_cast<size_t>(height) <= WHOLE_LIMIT) {
+            // A picture of photo size is packed whole and compressed in one pass, several times
+            // faster than row by row.
+            std::vector<uint8_t> packed = std::move(table);
+            packed.reserve(packed.size() + rowBytes * static_cast<size_t>(height));
+            forEachRow([&](int, std::span<const uint8_t> row) {
+                packed.insert(packed.end(), row.begin(), row.end());
+                packed.insert(packed.end(), zeros, zeros + pad);
+            });
+            raw.reset();
+            rawSize = 0;
+            zlibData = zlib::compressWhole(packed, 9);
+        } else {
+            // Larger ones go row by row, so that a small file of many pixels never has them all
+            // in memory.
+            zlib::Compressor z(9);
+            z.add(table);
+            forEachRow([&](int, std::span<const uint8_t> row) {
+                z.add(row);
+                if (pad) z.add(std::span<const uint8_t>(zeros, pad));
+            });
+            zlibData = z.finish();
+            raw.reset();
+            rawSize = 0;
+        }
         decoded = true;
     }
     return DataMarker(zlibData.data(), 0, static_cast<int>(zlibData.size()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,8 +74,10 @@ public:
     // The file is read in place: its bytes must outlive the decoding.
     void setInputBuffer(FlashBuffer& fob);
     void setInputBuffer(std::span<const uint8_t> file);
-    // Decodes the whole file, then packs and compresses it.
+    // Decodes the whole file, then packs and compresses it (at level 9: zlib's for pictures
+    // packed larger than WHOLE_LIMIT bytes, libdeflate's for the others).
     DataMarker getZlibData();
+    static constexpr size_t WHOLE_LIMIT = size_t{32} << 20;
     // Decodes the file (once) and hands over the image rows from the top as they are packed,
     // without the padding: a palette index per pixel (format 3) or alpha, red, green, blue
     // (format 5). The image is held at its own depth and each row is made when it is handed

@@ -1,5 +1,6 @@
 #include "flash/api/image/Zlib.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -19,6 +20,18 @@ constexpr size_t SLICE = UINT_MAX / 2;
 std::vector<uint8_t> compress(std::span<const uint8_t> bytes, int level) {
     Compressor z(level, bytes.size());
     return z.finish(bytes);
+}
+
+std::vector<uint8_t> compressWhole(std::span<const uint8_t> bytes, int level) {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+    if (!c) throw IOException("Cannot start compression");
+    std::vector<uint8_t> out(libdeflate_zlib_compress_bound(c, bytes.size()));
+    const size_t n = libdeflate_zlib_compress(c, bytes.data(), bytes.size(), out.data(), out.size());
+    libdeflate_free_compressor(c);
+    if (n == 0) throw IOException("Compression failed");
+    out.resize(n);
+    out.shrink_to_fit();
+    return out;
 }
 
 struct Compressor::State {

@@ -10,6 +10,11 @@ namespace flash::zlib {
 // The complete RFC 1950 stream of the bytes at the given level (Z_DEFAULT_COMPRESSION is -1).
 std::vector<uint8_t> compress(std::span<const uint8_t> bytes, int level);
 
+// The same from the whole input at once, by libdeflate at its level of the same name (0 to 12):
+// several times faster than zlib for a stream of about the same size. The bytes are not zlib's,
+// the data they inflate to is.
+std::vector<uint8_t> compressWhole(std::span<const uint8_t> bytes, int level);
+
 // Builds one RFC 1950 stream from bytes handed over piece by piece, so that a large input never
 // has to exist whole; the stream equals compress() of the pieces joined.
 class Compressor {

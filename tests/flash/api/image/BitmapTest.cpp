@@ -15,6 +15,7 @@
 #include "flash/url/FileUrl.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/QEException.h"
+#include "flash/util/SpillFile.h"
 #include "support/InstallDir.h"
 #include "support/JpegMaker.h"
 #include "support/MovieBuilder.h"
@@ -343,4 +344,67 @@ TEST_F(BitmapTest, UndecodableJPEGFailsAndStaysUnchanged) {
         FlashOutput out(64);
         EXPECT_THROW(bitmap->write(out), QEException);
     }
+}
+
+// Bitmap data moved to a spill file comes back byte for byte: the movie streamed from an output
+// that keeps the pieces, the movie written whole, and the data asked for, all as before the
+// move. Large and small bitmaps, a sprite and a frame after the bitmaps make the pieces stand
+// between bytes that are patched after them.
+TEST_F(BitmapTest, SpilledBitmapsWriteTheSameMovie) {
+    Bytes noise(400 * 300 * 3);
+    uint32_t seed = 1;
+    for (uint8_t& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    Bytes packed(compressBound(100000));
+    uLongf n = packed.size();
+    ASSERT_EQ(compress2(packed.data(), &n, noise.data(), 100000, 9), Z_OK);
+    packed.resize(n);
+    const Bytes large = cat({u8(5), u16(125), u16(200), packed});  // 125 x 200 x 4 bytes of noise
+    const Bytes small =
+        cat({u8(5), u16(1), u16(1), Bytes{0x78, 0x9C, 0x63, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01}});
+    const Bytes photo = makeJpeg(noise.data(), 400, 300, 90);
+    TagList inner;
+    inner.place(3, 1).showFrame().end();
+    const Bytes swf = TagList()
+                          .tag(20, cat({u16(1), large}))
+                          .tag(36, cat({u16(2), small}))
+                          .tag(21, cat({u16(3), photo}))
+                          .tag(20, cat({u16(4), large}))
+                          .sprite(5, 1, inner)
+                          .place(1, 1)
+                          .place(5, 2)
+                          .showFrame()
+                          .place(2, 3)
+                          .place(4, 4)
+                          .showFrame()
+                          .end()
+                          .movie(2);
+    auto movie = readMovie(swf);
+    auto jpeg = std::dynamic_pointer_cast<JPEGBitmap>(movie->getDefsByID().get(3));
+    jpeg->prepareToWrite();
+    const Bytes prepared = jpeg->getData().getBytes();
+    ASSERT_GT(prepared.size(), Bitmap::SPILL_LEAST);
+    const Bytes expected = writeMovie(*movie);
+
+    auto spill = SpillFile::create();
+    std::vector<bool> moved;
+    for (int id = 1; id <= 4; ++id)
+        moved.push_back(std::dynamic_pointer_cast<Bitmap>(movie->getDefsByID().get(id))->spill(*spill));
+    EXPECT_EQ(moved, (std::vector<bool>{true, false, true, true}));
+
+    const auto out = movie->generate(true);
+    EXPECT_LT(out->getSize(), 1000);
+    EXPECT_EQ(out->movieSize(), static_cast<int64_t>(expected.size()));
+    Bytes streamed;
+    ASSERT_TRUE(out->writeChunks([&](std::span<const uint8_t> run) {
+        streamed.insert(streamed.end(), run.begin(), run.end());
+        return true;
+    }));
+    EXPECT_EQ(streamed, expected);
+    EXPECT_FALSE(out->writeChunks([](std::span<const uint8_t>) { return false; }));
+
+    EXPECT_EQ(writeMovie(*movie), expected);
+    auto first = std::dynamic_pointer_cast<LLBitmap>(movie->getDefsByID().get(1));
+    EXPECT_EQ(first->getZLibData().getBytes(), packed);
+    EXPECT_EQ(jpeg->getData().getBytes(), prepared);
+    EXPECT_EQ(writeMovie(*movie), expected);
 }
