@@ -18,6 +18,7 @@
 #include "flash/api/text/FontDef.h"
 #include "flash/api/text/FontsCollector.h"
 #include "flash/util/CaseFolding.h"
+#include "flash/util/CodePage.h"
 #include "flash/util/Int32.h"
 #include "flash/util/PropertyManager.h"
 #include "flash/util/Util.h"
@@ -274,7 +275,13 @@ void kvdescriptorpasses::alphabetWidths(const kvdescriptor& d) {
         for (const char ch : *g.fontmeasurebuffer) {
             const int code = static_cast<unsigned char>(ch);
             const auto it = widths.find(code);
-            c.builder.setArray("alphabetwidths", code, it == widths.end() ? -1 : static_cast<int>(it->second));
+            const int width = it == widths.end() ? -1 : static_cast<int>(it->second);
+            c.builder.setArray("alphabetwidths", code, width);
+            // A player that reads the movie's texts as Unicode gives charCodeAt the character's
+            // Unicode code ("\u2026" for the ellipsis at 0x85), so the scripts find the width
+            // there too; without it they fall back to a guess and squeeze wide characters.
+            const int unicode = codepage::toUnicode(static_cast<unsigned char>(code));
+            if (unicode != code) c.builder.setArray("alphabetwidths", unicode, width);
         }
     }
     log("log : Creating alphabet finished...");
