@@ -1,7 +1,8 @@
 // The clock clip: fits the clock (and the face and its image below it) to the stage, colours its
 // parts, lays out the dial and turns the hands to the time in every frame.
-stageWidth = Number("{width}");
-stageHeight = Number("{height}");
+#include "params.as"
+stageWidth = paramNumber("{width}", 200, 1, 10000);
+stageHeight = paramNumber("{height}", 200, 1, 10000);
 
 // Minutes east of UTC for "UTC", "UTC+5:30", "UTC-3"...; undefined for the viewer's own time.
 function zoneOffset(zone) {
@@ -25,7 +26,7 @@ function zoneOffset(zone) {
 
 function paint(clip, rgb) {
     var c = new Color(clip);
-    c.setRGB(Number(rgb));
+    c.setRGB(rgb);
 }
 
 offset = zoneOffset("{zone}");
@@ -59,13 +60,13 @@ if ("{dial}" != "marks") {
     }
 }
 
-paint(_root.face, "{facecolor}");
-paint(rim, "{rimcolor}");
-paint(dial, "{markcolor}");
-paint(hour, "{hourcolor}");
-paint(minute, "{minutecolor}");
-paint(second, "{secondcolor}");
-paint(cap, secondMode == "hidden" ? "{minutecolor}" : "{secondcolor}");
+paint(_root.face, paramColour("{facecolor}", 0xfbf8f0));
+paint(rim, paramColour("{rimcolor}", 0x2b3a55));
+paint(dial, paramColour("{markcolor}", 0x2b3a55));
+paint(hour, paramColour("{hourcolor}", 0x1e1e1e));
+paint(minute, paramColour("{minutecolor}", 0x1e1e1e));
+paint(second, paramColour("{secondcolor}", 0xc8102e));
+paint(cap, secondMode == "hidden" ? paramColour("{minutecolor}", 0x1e1e1e) : paramColour("{secondcolor}", 0xc8102e));
 
 // Radius 100 in the drawing; a little room is left for the rim's outer edge.
 size = Math.min(stageWidth, stageHeight);

@@ -1,20 +1,17 @@
 // The chart clip: lays out axes, grid, labels and bars from the data, then grows the bars.
+#include "params.as"
 #include "chart.as"
 
-stageWidth = Number("{width}");
-stageHeight = Number("{height}");
+stageWidth = paramNumber("{width}", 400, 1, 10000);
+stageHeight = paramNumber("{height}", 300, 1, 10000);
 font = "{font}";
-fontSize = Number("{fontsize}");
-if (isNaN(fontSize) || fontSize < 4) {
-    fontSize = 12;
-}
-textColour = Number("{textcolor}");
-growFrames = Number("{growtime}");
-if (isNaN(growFrames) || growFrames < 1) {
-    growFrames = 1;
-}
-colours = [Number("{color1}"), Number("{color2}"), Number("{color3}"), Number("{color4}"), Number("{color5}"),
-           Number("{color6}")];
+fontSize = paramNumber("{fontsize}", 12, 4, 400);
+textColour = paramColour("{textcolor}", 0x333333);
+// 0 draws the bars grown at once.
+growFrames = Math.max(1, paramNumber("{growtime}", 40, 0, 100000));
+colours = [paramColour("{color1}", 0x2e86c1), paramColour("{color2}", 0xe67e22), paramColour("{color3}", 0x27ae60),
+           paramColour("{color4}", 0xc0392b), paramColour("{color5}", 0x8e44ad),
+           paramColour("{color6}", 0xf1c40f)];
 title = "{title}";
 labels = chartList("{labels}");
 texts = chartList("{values}");

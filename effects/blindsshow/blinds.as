@@ -1,13 +1,14 @@
 // Blinds: when the picture shown gives way, it is cut into the slats of a venetian blind (level
 // or upright) over the next picture; the slats turn open together, narrowing round their middle
 // lines and growing darker as they stand edge on, until the next picture shows whole.
+#include "params.as"
 #include "easing.as"
 #include "slides.as"
 #include "pieces.as"
 
-blindCount = piecesNumber("{blinds}", 2, 40, 12);
+blindCount = paramWhole("{blinds}", 12, 2, 40);
 blindAxis = "{direction}" == "vertical" ? "x" : "y";
-blindShade = piecesNumber("{shading}", 0, 100, 60);
+blindShade = paramWhole("{shading}", 60, 0, 100);
 
 // The slats side by side across the stage, on whole pixels so that neighbours meet exactly.
 function blindRects() {
@@ -42,5 +43,5 @@ function slideEnd(from, to) {
     piecesClear();
 }
 
-piecesInit(_parent.moviearea, Number("{backgroundcolor}"));
+piecesInit(_parent.moviearea, paramColour("{backgroundcolor}", 0x1a1a1a));
 slideStart();

@@ -3,14 +3,12 @@
 // round a circle of the blur's radius and taking an equal share (the copies' alphas 1, 1/2, 1/3
 // ... from the bottom up), slightly enlarged the softer it is. The copies share the picture's
 // one bitmap (duplicateMovieClip).
+#include "params.as"
 #include "easing.as"
 #include "slides.as"
 
-blurStrength = Number("{blur}");
-if (isNaN(blurStrength) || blurStrength < 1) {
-    blurStrength = 1;
-}
-blurRadius = Math.min(10, blurStrength) * 2.5;
+blurStrength = paramNumber("{blur}", 6, 1, 10);
+blurRadius = blurStrength * 2.5;
 // The centre copy and a ring of eight.
 blurCopies = 9;
 blurFrom = new Array();

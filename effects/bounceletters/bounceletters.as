@@ -1,20 +1,22 @@
 // Bouncing letters, centred on the stage: one letter after the other drops from above the stage
 // and bounces into place, each letter a moment after its left neighbour; the message rests for
 // the pause; then the letters fall out below the stage, left ones first, fading as they go.
+#include "params.as"
 #include "easing.as"
 #include "letters.as"
 #include "messageloop.as"
 
-stageWidth = numberValue("{width}", 550, 1, 4000);
-stageHeight = numberValue("{height}", 120, 1, 4000);
-fontSize = numberValue("{fontsize}", 40, 4, 400);
+stageWidth = paramNumber("{width}", 550, 1, 4000);
+stageHeight = paramNumber("{height}", 120, 1, 4000);
+fontSize = paramNumber("{fontsize}", 40, 4, 400);
 letterBaseSize = fontSize;
-colors = new Array(colorValue("{textcolor}", 0xffffff), colorValue("{textcolor2}", 0xffd23f));
-speed = numberValue("{speed}", 5, 1, 10);
+colors = new Array(paramColour("{textcolor}", 0xffffff), paramColour("{textcolor2}", 0xffd23f));
+speed = paramNumber("{speed}", 5, 0, 10);
+loopInstant = speed == 0;
 // A letter's drop takes dropFrames; the next letter starts letterDelay frames later.
 dropFrames = loopSpeedFrames(24, speed);
 letterDelay = loopSpeedFrames(3, speed);
-loopHoldFrames = loopPauseFrames(numberValue("{pause}", 2, 0, 600), 30);
+loopHoldFrames = loopPauseFrames(paramNumber("{pause}", 2, 0, 600), 30);
 host = this;
 _x = stageWidth / 2;
 _y = stageHeight / 2;

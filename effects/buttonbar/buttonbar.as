@@ -1,18 +1,21 @@
 // The bar clip: builds the buttons once the generator's arrays exist (they are set when the
 // variableholder clip loads, after this clip), then shows each button's state as the mouse
 // moves over it, presses and clicks it.
+#include "params.as"
 #include "menutree.as"
 #include "menuentry.as"
 
-stageWidth = menuNumber("{width}", 600, 1, 10000);
-stageHeight = menuNumber("{height}", 48, 1, 10000);
+stageWidth = paramNumber("{width}", 600, 1, 10000);
+stageHeight = paramNumber("{height}", 48, 1, 10000);
 vertical = "{orientation}" == "vertical";
-buttonWidth = menuNumber("{buttonwidth}", 110, 4, 2000);
-buttonHeight = menuNumber("{buttonheight}", 32, 4, 2000);
-spacing = menuNumber("{spacing}", 6, 0, 1000);
-style = {fontSize: menuNumber("{fontsize}", 14, 1, 200), padding: 8,
-         textColors: [Number("{textcolor}"), Number("{hovertextcolor}"), Number("{pressedtextcolor}")],
-         faceColors: [Number("{buttoncolor}"), Number("{hovercolor}"), Number("{pressedcolor}")]};
+buttonWidth = paramNumber("{buttonwidth}", 100, 4, 2000);
+buttonHeight = paramNumber("{buttonheight}", 32, 4, 2000);
+spacing = paramNumber("{spacing}", 6, 0, 1000);
+style = {fontSize: paramNumber("{fontsize}", 14, 1, 200), padding: 8,
+         textColors: [paramColour("{textcolor}", 0x1a2a3a), paramColour("{hovertextcolor}", 0x102040),
+                      paramColour("{pressedtextcolor}", 0xffffff)],
+         faceColors: [paramColour("{buttoncolor}", 0xdde6f0), paramColour("{hovercolor}", 0xffd566),
+                      paramColour("{pressedcolor}", 0x3a6ea5)]};
 built = false;
 // The click sound, exported by the generator under the parameter's name (none: silent buttons).
 hasClickSound = "{clicksound}" != "";

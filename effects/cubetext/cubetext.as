@@ -4,20 +4,22 @@
 // the current face is seen cos(a) wide with its middle at -sin(a) half a face to the left, the
 // next face sin(a) wide with its middle at cos(a) half a face to the right; a face further from
 // the viewer is drawn smaller and darker. The cube rests on a face for the pause, then turns.
+#include "params.as"
 #include "easing.as"
 #include "letters.as"
 #include "messageloop.as"
 
-stageWidth = numberValue("{width}", 550, 1, 4000);
-stageHeight = numberValue("{height}", 150, 1, 4000);
-fontSize = numberValue("{fontsize}", 32, 4, 400);
+stageWidth = paramNumber("{width}", 550, 1, 4000);
+stageHeight = paramNumber("{height}", 150, 1, 4000);
+fontSize = paramNumber("{fontsize}", 32, 4, 400);
 letterBaseSize = fontSize;
-faceColor = colorValue("{facecolor}", 0x2a6fb0);
-speed = numberValue("{speed}", 5, 1, 10);
+faceColor = paramColour("{facecolor}", 0x2a6fb0);
+speed = paramNumber("{speed}", 5, 0, 10);
+loopInstant = speed == 0;
 // The message loop's "in" is the turn that brings a message to the front; there is no "out",
 // the turn to the next face being the next message's "in".
 loopInFrames = loopSpeedFrames(36, speed);
-loopHoldFrames = loopPauseFrames(numberValue("{pause}", 2, 0, 600), 30);
+loopHoldFrames = loopPauseFrames(paramNumber("{pause}", 2, 0, 600), 30);
 loopOutFrames = 0;
 faceWidth = stageWidth * 0.7;
 faceHeight = stageHeight * 0.7;

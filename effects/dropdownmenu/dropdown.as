@@ -1,19 +1,23 @@
 // The menu clip: the bar of top entries and, under the entry the mouse is on, the list of its
 // sub-entries, which fades in while dropping a few pixels and closes a moment after the mouse
 // has left both the entry and the list.
+#include "params.as"
 #include "menutree.as"
 #include "menuentry.as"
 
-stageWidth = menuNumber("{width}", 600, 1, 10000);
-entryHeight = menuNumber("{entryheight}", 28, 4, 500);
-minListWidth = menuNumber("{listwidth}", 140, 10, 2000);
+stageWidth = paramNumber("{width}", 600, 1, 10000);
+entryHeight = paramNumber("{entryheight}", 28, 4, 500);
+minListWidth = paramNumber("{listwidth}", 140, 10, 2000);
 // Frames the list stays after the mouse has left (the movie shows 30 frames a second).
-closeDelay = Math.round(menuNumber("{closedelay}", 300, 0, 10000) * 30 / 1000);
-textColors = [Number("{textcolor}"), Number("{hovertextcolor}"), Number("{pressedtextcolor}"), Number("{hovertextcolor}")];
-barStyle = {fontSize: menuNumber("{fontsize}", 14, 1, 200), padding: 14, textColors: textColors,
-            faceColors: [Number("{barcolor}"), Number("{hovercolor}"), Number("{pressedcolor}"), Number("{opencolor}")]};
+closeDelay = Math.round(paramNumber("{closedelay}", 300, 0, 10000) * 30 / 1000);
+textColors = [paramColour("{textcolor}", 0x23324a), paramColour("{hovertextcolor}", 0xffffff),
+              paramColour("{pressedtextcolor}", 0xffffff), paramColour("{hovertextcolor}", 0xffffff)];
+barStyle = {fontSize: paramNumber("{fontsize}", 14, 1, 200), padding: 14, textColors: textColors,
+            faceColors: [paramColour("{barcolor}", 0xe8edf3), paramColour("{hovercolor}", 0x3a6ea5),
+                         paramColour("{pressedcolor}", 0x1f4670), paramColour("{opencolor}", 0x5b88b8)]};
 listStyle = {fontSize: barStyle.fontSize, padding: 10, textColors: textColors,
-             faceColors: [Number("{listcolor}"), Number("{hovercolor}"), Number("{pressedcolor}"), Number("{hovercolor}")]};
+             faceColors: [paramColour("{listcolor}", 0xffffff), paramColour("{hovercolor}", 0x3a6ea5),
+                          paramColour("{pressedcolor}", 0x1f4670), paramColour("{hovercolor}", 0x3a6ea5)]};
 built = false;
 tops = new Array();
 openIndex = -1;

@@ -2,18 +2,20 @@
 // away from the middle of the row, a distance and a turn. A message flies together from the
 // ends of those flights (turning back, growing clear), rests, then bursts: the letters fly out
 // along their flights, turning and fading, and the next message comes together.
+#include "params.as"
 #include "easing.as"
 #include "letters.as"
 #include "messageloop.as"
 
-stageWidth = numberValue("{width}", 550, 1, 4000);
-stageHeight = numberValue("{height}", 150, 1, 4000);
-fontSize = numberValue("{fontsize}", 40, 4, 400);
+stageWidth = paramNumber("{width}", 550, 1, 4000);
+stageHeight = paramNumber("{height}", 150, 1, 4000);
+fontSize = paramNumber("{fontsize}", 40, 4, 400);
 letterBaseSize = fontSize;
-force = numberValue("{force}", 5, 1, 10);
-speed = numberValue("{speed}", 5, 1, 10);
+force = paramNumber("{force}", 5, 1, 10);
+speed = paramNumber("{speed}", 5, 0, 10);
+loopInstant = speed == 0;
 loopInFrames = loopSpeedFrames(30, speed);
-loopHoldFrames = loopPauseFrames(numberValue("{pause}", 2, 0, 600), 30);
+loopHoldFrames = loopPauseFrames(paramNumber("{pause}", 2, 0, 600), 30);
 loopOutFrames = loopSpeedFrames(30, speed);
 host = this;
 _x = stageWidth / 2;

@@ -1,18 +1,20 @@
 // The fading messages, centred on the stage: a message's letters fade in from the left while
 // rising into place, the message rests for the pause, then fades out as a whole.
+#include "params.as"
 #include "easing.as"
 #include "letters.as"
 #include "messageloop.as"
 
-stageWidth = numberValue("{width}", 550, 1, 4000);
-stageHeight = numberValue("{height}", 100, 1, 4000);
-fontSize = numberValue("{fontsize}", 36, 4, 400);
+stageWidth = paramNumber("{width}", 550, 1, 4000);
+stageHeight = paramNumber("{height}", 100, 1, 4000);
+fontSize = paramNumber("{fontsize}", 36, 4, 400);
 letterBaseSize = fontSize;
-colors = new Array(colorValue("{textcolor}", 0xffffff), colorValue("{textcolor2}", 0xffcc33),
-                   colorValue("{textcolor3}", 0x66ccff));
-speed = numberValue("{speed}", 5, 1, 10);
+colors = new Array(paramColour("{textcolor}", 0xffffff), paramColour("{textcolor2}", 0xffcc33),
+                   paramColour("{textcolor3}", 0x66ccff));
+speed = paramNumber("{speed}", 5, 0, 10);
+loopInstant = speed == 0;
 loopInFrames = loopSpeedFrames(30, speed);
-loopHoldFrames = loopPauseFrames(numberValue("{pause}", 2, 0, 600), 30);
+loopHoldFrames = loopPauseFrames(paramNumber("{pause}", 2, 0, 600), 30);
 loopOutFrames = loopSpeedFrames(20, speed);
 host = this;
 _x = stageWidth / 2;

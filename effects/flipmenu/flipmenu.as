@@ -2,20 +2,21 @@
 // variableholder clip loads, after this clip); in every frame each card turns a step toward its
 // back while the mouse is over it and toward its front otherwise. A card turns about its
 // middle line: its height shrinks to nothing as the front goes away and grows as the back comes.
+#include "params.as"
 #include "menutree.as"
 
-stageWidth = menuNumber("{width}", 600, 1, 10000);
-stageHeight = menuNumber("{height}", 48, 1, 10000);
+stageWidth = paramNumber("{width}", 600, 1, 10000);
+stageHeight = paramNumber("{height}", 48, 1, 10000);
 vertical = "{orientation}" == "vertical";
-cardWidth = menuNumber("{cardwidth}", 110, 4, 2000);
-cardHeight = menuNumber("{cardheight}", 32, 4, 2000);
-spacing = menuNumber("{spacing}", 6, 0, 1000);
-flipFrames = Math.max(1, Math.round(menuNumber("{fliptime}", 300, 0, 10000) * 30 / 1000));
-fontSize = menuNumber("{fontsize}", 14, 1, 200);
-frontText = Number("{textcolor}");
-backText = Number("{backtextcolor}");
-frontFace = Number("{frontcolor}");
-backFace = Number("{backcolor}");
+cardWidth = paramNumber("{cardwidth}", 100, 4, 2000);
+cardHeight = paramNumber("{cardheight}", 32, 4, 2000);
+spacing = paramNumber("{spacing}", 6, 0, 1000);
+flipFrames = Math.max(1, Math.round(paramNumber("{fliptime}", 300, 0, 10000) * 30 / 1000));
+fontSize = paramNumber("{fontsize}", 14, 1, 200);
+frontText = paramColour("{textcolor}", 0x1a2a3a);
+backText = paramColour("{backtextcolor}", 0xffffff);
+frontFace = paramColour("{frontcolor}", 0xe6edf5);
+backFace = paramColour("{backcolor}", 0xd0553a);
 built = false;
 cards = new Array();
 

@@ -1,16 +1,19 @@
 // The tree clip: builds the rows once the generator's arrays exist (they are set when the
 // variableholder clip loads, after this clip) and answers their mouse events.
+#include "params.as"
 #include "menutree.as"
 #include "menurows.as"
 
-stageWidth = menuNumber("{width}", 220, 1, 10000);
+stageWidth = paramNumber("{width}", 220, 1, 10000);
 margin = 6;
-rowsStyle = {fontSize: menuNumber("{fontsize}", 13, 1, 200), rowHeight: menuNumber("{rowheight}", 22, 4, 500),
-             indent: menuNumber("{indent}", 18, 0, 500), iconWidth: 22,
-             textColors: [Number("{textcolor}"), Number("{hovertextcolor}"), Number("{hovertextcolor}"),
-                          Number("{opentextcolor}")],
-             faceColors: [0, Number("{hovercolor}"), Number("{pressedcolor}"), 0],
-             showFace: [false, true, true, false], folderColor: Number("{foldercolor}"), pageColor: 0xffffff,
+rowsStyle = {fontSize: paramNumber("{fontsize}", 13, 1, 200), rowHeight: paramNumber("{rowheight}", 22, 4, 500),
+             indent: paramNumber("{indent}", 18, 0, 500), iconWidth: 22,
+             textColors: [paramColour("{textcolor}", 0x22303f), paramColour("{hovertextcolor}", 0x0b3d91),
+                          paramColour("{hovertextcolor}", 0x0b3d91),
+                          paramColour("{opentextcolor}", 0x0b3d91)],
+             faceColors: [0, paramColour("{hovercolor}", 0xdde8f6), paramColour("{pressedcolor}", 0xbcd0ec), 0],
+             showFace: [false, true, true, false], folderColor: paramColour("{foldercolor}", 0xf2c14e),
+                        pageColor: 0xffffff,
              slide: false};
 rowsStyle.rowHeight = Math.max(rowsStyle.rowHeight, Math.ceil(rowsStyle.fontSize * 1.3) + 2, 18);
 built = false;

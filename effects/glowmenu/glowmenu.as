@@ -1,20 +1,22 @@
 // The menu clip: builds the entries once the generator's arrays exist (they are set when the
 // variableholder clip loads, after this clip); in every frame each halo grows toward full size
 // and strength under the mouse and shrinks and fades elsewhere.
+#include "params.as"
 #include "menutree.as"
 #include "menuentry.as"
 
-stageWidth = menuNumber("{width}", 200, 1, 10000);
-stageHeight = menuNumber("{height}", 240, 1, 10000);
+stageWidth = paramNumber("{width}", 200, 1, 10000);
+stageHeight = paramNumber("{height}", 240, 1, 10000);
 vertical = "{orientation}" != "horizontal";
-entryHeight = menuNumber("{entryheight}", 36, 4, 2000);
-spacing = menuNumber("{spacing}", 4, 0, 1000);
+entryHeight = paramNumber("{entryheight}", 36, 4, 2000);
+spacing = paramNumber("{spacing}", 4, 0, 1000);
 // Frames a halo takes to grow or fade (30 frames a second).
-glowFrames = Math.max(1, Math.round(menuNumber("{glowtime}", 250, 0, 10000) * 30 / 1000));
-glowColor = Number("{glowcolor}");
-style = {fontSize: menuNumber("{fontsize}", 16, 1, 200), padding: 20,
-         textColors: [Number("{textcolor}"), Number("{hovertextcolor}"), Number("{pressedtextcolor}")],
-         faceColors: [glowColor, glowColor, Number("{pressedglowcolor}")]};
+glowFrames = Math.max(1, Math.round(paramNumber("{glowtime}", 250, 0, 10000) * 30 / 1000));
+glowColor = paramColour("{glowcolor}", 0x3d8fe0);
+style = {fontSize: paramNumber("{fontsize}", 16, 1, 200), padding: 20,
+         textColors: [paramColour("{textcolor}", 0xb8c6d6), paramColour("{hovertextcolor}", 0xffffff),
+                      paramColour("{pressedtextcolor}", 0xffe9a8)],
+         faceColors: [glowColor, glowColor, paramColour("{pressedglowcolor}", 0xe0a23d)]};
 built = false;
 entries = new Array();
 

@@ -3,28 +3,18 @@
 // band never shows a gap; a caption under every picture, a hit area over it. The band moves by
 // the speed each frame, slows while the mouse is over a picture and opens a picture's link on a
 // click.
+#include "params.as"
 #include "slides.as"
 
-stageWidth = Number("{width}");
-stageHeight = Number("{height}");
+stageWidth = paramNumber("{width}", 640, 1, 10000);
+stageHeight = paramNumber("{height}", 200, 1, 10000);
 // Pixels a second, and the share of that speed while the mouse is over a picture.
-speed = Number("{speed}");
-if (isNaN(speed)) {
-    speed = 0;
-}
-speed = Math.max(0, speed) / 30;
+speed = paramNumber("{speed}", 50, 0, 100000) / 30;
 if ("{direction}" == "right") {
     speed = -speed;
 }
-hoverShare = Number("{hoverspeed}");
-if (isNaN(hoverShare)) {
-    hoverShare = 100;
-}
-hoverShare = Math.min(100, Math.max(0, hoverShare)) / 100;
-gap = Number("{gap}");
-if (isNaN(gap) || gap < 0) {
-    gap = 0;
-}
+hoverShare = paramNumber("{hoverspeed}", 15, 0, 100) / 100;
+gap = paramNumber("{gap}", 12, 0, 10000);
 target = slideTarget == "" ? "_self" : slideTarget;
 
 // The pictures that loaded, with their captions and links (an empty clip is left out with its
@@ -50,10 +40,7 @@ for (var i = 0; _parent.moviearea["images" + i] != undefined; i++) {
 count = pictures.length;
 
 // The captions' row at the bottom, as high as the text needs; the pictures above it.
-var size = Number("{fontsize}");
-if (isNaN(size) || size < 1) {
-    size = 12;
-}
+var size = paramNumber("{fontsize}", 13, 1, 400);
 margin = 8;
 rowHeight = anyCaption ? Math.round(size * 1.8) : 0;
 pictureHeight = Math.max(4, stageHeight - rowHeight - margin * (anyCaption ? 1 : 2));
@@ -62,8 +49,8 @@ band._y = stageHeight - rowHeight;
 band._xscale = stageWidth;
 band._yscale = rowHeight;
 band._visible = anyCaption;
-band._alpha = Number("{bandopacity}");
-new Color(band).setRGB(Number("{bandcolor}"));
+band._alpha = paramNumber("{bandopacity}", 40, 0, 100);
+new Color(band).setRGB(paramColour("{bandcolor}", 0x000000));
 
 // One row: each picture's left edge and width.
 lefts = new Array();

@@ -1,35 +1,23 @@
 // The effect clip: fits the picture to the stage, attaches the rings and moves the light, either
 // to and fro across the picture or after the mouse; the rings lie on the line from the light
 // through the middle of the stage.
-stageWidth = Number("{width}");
-stageHeight = Number("{height}");
+#include "params.as"
+stageWidth = paramNumber("{width}", 480, 1, 10000);
+stageHeight = paramNumber("{height}", 320, 1, 10000);
 followMouse = "{path}" == "mouse";
-// Seconds for one crossing of the picture.
-crossing = Number("{crossing}");
-if (isNaN(crossing) || crossing < 1) {
-    crossing = 1;
-}
-sizeShare = Number("{flaresize}");
-if (isNaN(sizeShare) || sizeShare < 0) {
-    sizeShare = 100;
-}
-brightness = Number("{brightness}");
-if (isNaN(brightness)) {
-    brightness = 80;
-}
-brightness = Math.min(100, Math.max(0, brightness));
-ringCount = Number("{rings}");
-if (isNaN(ringCount)) {
-    ringCount = 0;
-}
+// Seconds for one crossing of the picture; 0 holds the light still above the middle.
+crossing = paramNumber("{crossing}", 8, 0, 3600);
+sizeShare = paramNumber("{flaresize}", 100, 0, 1000);
+brightness = paramNumber("{brightness}", 85, 0, 100);
 // The rings: where on the line (0 the light, 1 the middle of the stage, 2 the light's mirror
 // image), their size in pixels on a 300 pixel stage, their shape and which ring colour.
 ringPlaces = [0.22, 0.42, 0.62, 0.9, 1.12, 1.3, 1.52, 1.72, 1.95, 2.2, 0.75, 1.4];
 ringSizes = [16, 34, 12, 26, 52, 18, 42, 80, 30, 110, 20, 64];
 ringKinds = ["FlareDisc", "FlareHalo", "FlareDisc", "FlareRim", "FlareHalo", "FlareDisc", "FlareRim", "FlareHalo",
              "FlareDisc", "FlareRim", "FlareRim", "FlareDisc"];
-ringCount = Math.min(ringPlaces.length, Math.max(0, Math.round(ringCount)));
-ringColours = [Number("{ringcolor1}"), Number("{ringcolor2}"), Number("{ringcolor3}")];
+ringCount = paramWhole("{rings}", 10, 0, ringPlaces.length);
+ringColours = [paramColour("{ringcolor1}", 0x7fd0ff), paramColour("{ringcolor2}", 0xb0ff90),
+               paramColour("{ringcolor3}", 0xff9ec8)];
 unit = Math.min(stageWidth, stageHeight) / 300 * sizeShare / 100;
 
 // The picture covers the stage, centred.
@@ -43,8 +31,8 @@ if (picture != undefined && picture._width > 0 && picture._height > 0) {
 }
 
 light = _root.light;
-new Color(light.glow).setRGB(Number("{glowcolor}"));
-new Color(light.rays).setRGB(Number("{glowcolor}"));
+new Color(light.glow).setRGB(paramColour("{glowcolor}", 0xffd9a0));
+new Color(light.rays).setRGB(paramColour("{glowcolor}", 0xffd9a0));
 light._xscale = light._yscale = 100 * unit;
 light._alpha = brightness;
 rings = new Array();
@@ -88,7 +76,7 @@ function step() {
     } else {
         // To and fro along a flat arc over the upper part of the picture, slowing at the ends.
         frame++;
-        var u = (1 - Math.cos(frame / (crossing * 30) * Math.PI)) / 2;
+        var u = crossing > 0 ? (1 - Math.cos(frame / (crossing * 30) * Math.PI)) / 2 : 0.5;
         lightX = stageWidth * (0.12 + 0.76 * u);
         lightY = stageHeight * (0.34 - 0.16 * Math.sin(u * Math.PI));
     }

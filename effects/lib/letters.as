@@ -146,21 +146,3 @@ function tintClip(clip, rgb) {
     var c = new Color(clip);
     c.setRGB(rgb);
 }
-
-// A colour parameter's value as a number (the effect data writes it in decimal).
-function colorValue(text, fallback) {
-    var n = Number(text);
-    if (isNaN(n) || n < 0) {
-        return fallback;
-    }
-    return n;
-}
-
-// A number parameter's value, kept within [low, high]; the fallback when it is not a number.
-function numberValue(text, fallback, low, high) {
-    var n = Number(text);
-    if (isNaN(n)) {
-        return fallback;
-    }
-    return Math.min(high, Math.max(low, n));
-}

@@ -128,12 +128,3 @@ function menuTint(clip, rgb) {
     c.setTransform({ra: ((rgb >> 16) & 255) * 100 / 255, rb: 0, ga: ((rgb >> 8) & 255) * 100 / 255, gb: 0,
                     ba: (rgb & 255) * 100 / 255, bb: 0, aa: 100, ab: 0});
 }
-
-// A number parameter, or its fallback when the text is not a number or lies outside the range.
-function menuNumber(text, fallback, low, high) {
-    var n = Number(text);
-    if (isNaN(n) || n < low || n > high) {
-        return fallback;
-    }
-    return n;
-}

@@ -6,7 +6,8 @@
 //     loopMessage(text, index)  builds what shows the message, index its place in the array
 //                               (blank messages count, so that parallel arrays stay paired);
 //     loopDraw(phase, t)        draws the current phase, t going from 0 to 1 within it;
-// sets loopInFrames, loopHoldFrames and loopOutFrames (a length of 0 skips that phase) and calls
+// sets loopInFrames, loopHoldFrames and loopOutFrames (a length of 0 skips that phase), may set
+// loopInstant (true: every message arrives and leaves at once, as speed 0 asks) and calls
 // loopStep() once a frame (its enterFrame event). The messages come from the array "messages"
 // the generator gives the variableholder clip (a message that is only blanks is skipped), unless
 // the clip hands its own list to loopStart first.
@@ -16,6 +17,7 @@ loopPlaces = undefined;
 loopIndex = -1;
 loopPhase = "";
 loopFrame = 0;
+loopInstant = false;
 
 // The array's texts that hold more than blanks; loopPlaces gets their places in the array.
 function loopReadMessages(list) {
@@ -55,11 +57,16 @@ function loopPauseFrames(seconds, rate) {
 }
 
 function loopPhaseLength(phase) {
+    if (loopInstant && phase != "hold") {
+        return 0;
+    }
     if (phase == "in") {
         return loopInFrames;
     }
     if (phase == "hold") {
-        return loopHoldFrames;
+        // A message that comes and goes at once rests a second at least: without a pause it
+        // would be gone in the frame it came, and the movie would show nothing.
+        return loopInstant ? Math.max(30, loopHoldFrames) : loopHoldFrames;
     }
     return loopOutFrames;
 }

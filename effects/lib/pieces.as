@@ -23,16 +23,6 @@
 PIECE_DEPTH = 5000;
 SHADE_DEPTH = 9000;
 
-// A whole number from a parameter, held within what the template allows (`otherwise` when the
-// text is no number).
-function piecesNumber(text, least, most, otherwise) {
-    var n = Math.round(Number(text));
-    if (isNaN(n)) {
-        return otherwise;
-    }
-    return Math.max(least, Math.min(most, n));
-}
-
 function piecesInit(area, colour) {
     pieceArea = area;
     pieceRects = new Array();

@@ -22,13 +22,20 @@
 // slideRest(clip), slideBaseDepth (the depth of images0; the others follow it, so an effect's
 // own clips in the moviearea take depths from 5000 up).
 
-slideWidth = Number("{width}");
-slideHeight = Number("{height}");
+slideWidth = paramNumber("{width}", 480, 1, 10000);
+slideHeight = paramNumber("{height}", 320, 1, 10000);
 if (slideFit == undefined) {
     slideFit = "fit";
 }
 if (slideRate == undefined) {
     slideRate = 30;
+}
+// The times of the effect's default project, for a time left empty.
+if (slideImageDefault == undefined) {
+    slideImageDefault = 3;
+}
+if (slideChangeDefault == undefined) {
+    slideChangeDefault = 1.5;
 }
 slideBaseDepth = 10;
 slideTarget = "{target}";
@@ -50,13 +57,9 @@ function slideTrim(text) {
     return s.substring(a, b);
 }
 
-// Seconds as frames; `least` frames at the least.
-function slideFrames(seconds, least) {
-    var s = Number(seconds);
-    if (isNaN(s) || s < 0) {
-        s = 0;
-    }
-    return Math.max(least, Math.round(s * slideRate));
+// Seconds as frames (at most an hour); `least` frames at the least.
+function slideFrames(seconds, fallback, least) {
+    return Math.max(least, Math.round(paramNumber(seconds, fallback, 0, 3600) * slideRate));
 }
 
 function slideRest(clip) {
@@ -122,18 +125,15 @@ function slideStart() {
         }
     }
     slideCount = slideClips.length;
-    slideHoldFrames = slideFrames("{imagetime}", 1);
-    slideChangeFrames = slideFrames("{transitiontime}", 1);
+    slideHoldFrames = slideFrames("{imagetime}", slideImageDefault, 1);
+    slideChangeFrames = slideFrames("{transitiontime}", slideChangeDefault, 1);
     slideIndex = 0;
     slideNext = 0;
     slideFrame = 0;
     slideChange = false;
 
     // The caption band across the bottom, as high as the text needs.
-    var size = Number("{fontsize}");
-    if (isNaN(size) || size < 1) {
-        size = 12;
-    }
+    var size = paramNumber("{fontsize}", 12, 1, 400);
     var bandHeight = Math.round(size * 1.7);
     caption._x = slideWidth / 2;
     caption._y = slideHeight - bandHeight;
@@ -141,8 +141,8 @@ function slideStart() {
     caption.band._y = 0;
     caption.band._xscale = slideWidth;
     caption.band._yscale = bandHeight;
-    caption.band._alpha = Number("{bandopacity}");
-    new Color(caption.band).setRGB(Number("{bandcolor}"));
+    caption.band._alpha = paramNumber("{bandopacity}", 60, 0, 100);
+    new Color(caption.band).setRGB(paramColour("{bandcolor}", 0x000000));
     caption.line._y = Math.round((bandHeight - size * 1.15) / 2) - 2;
     link._xscale = slideWidth;
     link._yscale = slideHeight;

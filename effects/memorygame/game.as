@@ -1,18 +1,16 @@
 // The board clip: lays out the cards for the pictures the generator placed in the moviearea
 // (cards0, cards1, ...), deals them and keeps the game: turning, matching, counting, finishing.
-stageWidth = Number("{width}");
-stageHeight = Number("{height}");
-showFrames = Number("{showtime}");
-if (isNaN(showFrames) || showFrames < 1) {
-    showFrames = 1;
-}
+#include "params.as"
+stageWidth = paramNumber("{width}", 400, 1, 10000);
+stageHeight = paramNumber("{height}", 420, 1, 10000);
+showFrames = Math.max(1, paramNumber("{showtime}", 30, 0, 100000));
 movesText = "{movestext}";
 timeText = "{timetext}";
-textColour = Number("{textcolor}");
+textColour = paramColour("{textcolor}", 0xffffff);
 new Color(statusline).setRGB(textColour);
 new Color(finish.text).setRGB(textColour);
-new Color(finish.caption).setRGB(Number("{buttontextcolor}"));
-new Color(finish.button).setRGB(Number("{buttoncolor}"));
+new Color(finish.caption).setRGB(paramColour("{buttontextcolor}", 0x1b2631));
+new Color(finish.button).setRGB(paramColour("{buttoncolor}", 0xf39c12));
 finish.text.message = "{winmessage}";
 finish.caption.label = "{restartlabel}";
 finish._visible = false;
@@ -59,11 +57,11 @@ for (var i = 0; i < count; i++) {
     _root.fronts.attachMovie("CardFront", "front" + i, i + 1);
     fronts[i] = _root.fronts["front" + i];
     fronts[i]._xscale = fronts[i]._yscale = cardSize;
-    new Color(fronts[i]).setRGB(Number("{cardcolor}"));
+    new Color(fronts[i]).setRGB(paramColour("{cardcolor}", 0xffffff));
     attachMovie("CardBack", "back" + i, 10 + i);
     backs[i] = this["back" + i];
     backs[i]._xscale = backs[i]._yscale = cardSize;
-    new Color(backs[i].fill).setRGB(Number("{backcolor}"));
+    new Color(backs[i].fill).setRGB(paramColour("{backcolor}", 0xc0392b));
     // The picture fits inside the card's white edge.
     var face = faces[i];
     face._xscale = face._yscale = 100;

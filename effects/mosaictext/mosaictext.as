@@ -4,21 +4,23 @@
 // shuffled order, at which it turns over (narrowing to its edge, darkening) and is gone; when all
 // have turned, the message rests on the picture for the pause; then the tiles turn back in the
 // same order and the next message is put under them in a new order.
+#include "params.as"
 #include "easing.as"
 #include "letters.as"
 #include "messageloop.as"
 
-stageWidth = numberValue("{width}", 550, 1, 4000);
-stageHeight = numberValue("{height}", 200, 1, 4000);
-fontSize = numberValue("{fontsize}", 40, 4, 400);
+stageWidth = paramNumber("{width}", 550, 1, 4000);
+stageHeight = paramNumber("{height}", 200, 1, 4000);
+fontSize = paramNumber("{fontsize}", 40, 4, 400);
 letterBaseSize = fontSize;
-tileColor = colorValue("{tilecolor}", 0x3b6ea5);
-tileSize = numberValue("{tilesize}", 50, 10, 400);
-speed = numberValue("{speed}", 5, 1, 10);
+tileColor = paramColour("{tilecolor}", 0x3b6ea5);
+tileSize = paramNumber("{tilesize}", 50, 10, 400);
+speed = paramNumber("{speed}", 5, 0, 10);
+loopInstant = speed == 0;
 // One tile turns in turnFrames; the starts spread over the rest of the phase.
 turnFrames = loopSpeedFrames(10, speed);
 loopInFrames = loopSpeedFrames(50, speed) + turnFrames;
-loopHoldFrames = loopPauseFrames(numberValue("{pause}", 2, 0, 600), 30);
+loopHoldFrames = loopPauseFrames(paramNumber("{pause}", 2, 0, 600), 30);
 loopOutFrames = loopInFrames;
 host = this;
 frame = 6;

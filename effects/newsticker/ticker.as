@@ -1,14 +1,12 @@
 // The ticker clip: starts at the right edge, centred vertically, and moves left by the speed in
 // every frame; when the whole line has left the stage it starts again at the right edge. At speed
 // 0 it stands still in the middle.
-stageWidth = Number("{width}");
-stageHeight = Number("{height}");
-speed = Number("{speed}");
-if (isNaN(speed) || speed < 0) {
-    speed = 0;
-}
+#include "params.as"
+stageWidth = paramNumber("{width}", 550, 1, 10000);
+stageHeight = paramNumber("{height}", 40, 1, 10000);
+speed = paramNumber("{speed}", 2, 0, 1000);
 message = "{message}";
-fontSize = Number("{fontsize}");
+fontSize = paramNumber("{fontsize}", 20, 1, 400);
 lineWidth = -1;
 _x = stageWidth;
 _y = Math.round((stageHeight - _height) / 2);

@@ -2,15 +2,17 @@
 // are the squares of a grid over the text that the letters cover (found with the player's hit
 // test on the text's glyph outlines). A message arrives through the stages from the coarsest blocks to the finest, then the sharp text
 // takes over; it rests for the pause and leaves the same way backwards, fading.
+#include "params.as"
 #include "easing.as"
 #include "letters.as"
 #include "messageloop.as"
 
-stageWidth = numberValue("{width}", 550, 1, 4000);
-stageHeight = numberValue("{height}", 100, 1, 4000);
-textColor = colorValue("{textcolor}", 0x66ff99);
-coarsest = numberValue("{blocksize}", 16, 2, 100);
-speed = numberValue("{speed}", 5, 1, 10);
+stageWidth = paramNumber("{width}", 550, 1, 4000);
+stageHeight = paramNumber("{height}", 100, 1, 4000);
+textColor = paramColour("{textcolor}", 0x66ff99);
+coarsest = paramNumber("{blocksize}", 16, 2, 100);
+speed = paramNumber("{speed}", 5, 0, 10);
+loopInstant = speed == 0;
 // Block sizes, each half the one before, down to 3 pixels.
 blockSizes = new Array();
 for (var size = coarsest; size >= 3; size /= 2) {
@@ -19,7 +21,7 @@ for (var size = coarsest; size >= 3; size /= 2) {
 stageFrames = loopSpeedFrames(12, speed);
 // Every stage, then the text coming sharp.
 loopInFrames = (blockSizes.length + 1) * stageFrames;
-loopHoldFrames = loopPauseFrames(numberValue("{pause}", 2, 0, 600), 30);
+loopHoldFrames = loopPauseFrames(paramNumber("{pause}", 2, 0, 600), 30);
 loopOutFrames = loopInFrames;
 host = this;
 current = undefined;

@@ -1,19 +1,22 @@
 // The tree clip: builds the rows and their dotted lines once the generator's arrays exist (they
 // are set when the variableholder clip loads, after this clip) and answers the rows' mouse
 // events; the lines are drawn again whenever a box opens or closes.
+#include "params.as"
 #include "menutree.as"
 #include "menurows.as"
 
-stageWidth = menuNumber("{width}", 220, 1, 10000);
+stageWidth = paramNumber("{width}", 220, 1, 10000);
 margin = 4;
-rowsStyle = {fontSize: menuNumber("{fontsize}", 12, 1, 200), rowHeight: menuNumber("{rowheight}", 18, 4, 500),
-             indent: menuNumber("{indent}", 16, 0, 500), iconWidth: 20,
-             textColors: [Number("{textcolor}"), Number("{hovertextcolor}"), Number("{hovertextcolor}"),
-                          Number("{textcolor}")],
-             faceColors: [0, Number("{hovercolor}"), Number("{pressedcolor}"), 0],
-             showFace: [false, true, true, false], folderColor: Number("{boxcolor}"), slide: false, lines: true};
+rowsStyle = {fontSize: paramNumber("{fontsize}", 12, 1, 200), rowHeight: paramNumber("{rowheight}", 18, 4, 500),
+             indent: paramNumber("{indent}", 16, 0, 500), iconWidth: 20,
+             textColors: [paramColour("{textcolor}", 0x1e1e1e), paramColour("{hovertextcolor}", 0xffffff),
+                          paramColour("{hovertextcolor}", 0xffffff),
+                          paramColour("{textcolor}", 0x1e1e1e)],
+             faceColors: [0, paramColour("{hovercolor}", 0x316ac5), paramColour("{pressedcolor}", 0x1d4a8f), 0],
+             showFace: [false, true, true, false], folderColor: paramColour("{boxcolor}", 0xffffff),
+                        slide: false, lines: true};
 rowsStyle.rowHeight = Math.max(rowsStyle.rowHeight, Math.ceil(rowsStyle.fontSize * 1.3), 14);
-lineColor = Number("{linecolor}");
+lineColor = paramColour("{linecolor}", 0x8a8a8a);
 built = false;
 
 function step() {

@@ -4,14 +4,11 @@
 // front, each ring a band of it a little enlarged or reduced round the centre, which bends the
 // picture like water does; faint white rings above them are the waves' shine. The copies share
 // the picture's one bitmap (duplicateMovieClip).
+#include "params.as"
 #include "easing.as"
 #include "slides.as"
 
-rippleRings = Math.round(Number("{rings}"));
-if (isNaN(rippleRings) || rippleRings < 1) {
-    rippleRings = 1;
-}
-rippleRings = Math.min(5, rippleRings);
+rippleRings = paramWhole("{rings}", 3, 1, 5);
 rippleArea = _parent.moviearea;
 rippleX = slideWidth / 2;
 rippleY = slideHeight / 2;

@@ -2,17 +2,19 @@
 // middle; at angle a a letter at x in the row is seen at x cos(a), at depth x sin(a), and drawn
 // smaller and darker the further it is. A message turns in from edge-on (-90 degrees), rests
 // facing the viewer while it sways, and turns away to edge-on (90 degrees).
+#include "params.as"
 #include "easing.as"
 #include "letters.as"
 #include "messageloop.as"
 
-stageWidth = numberValue("{width}", 550, 1, 4000);
-stageHeight = numberValue("{height}", 120, 1, 4000);
-fontSize = numberValue("{fontsize}", 40, 4, 400);
+stageWidth = paramNumber("{width}", 550, 1, 4000);
+stageHeight = paramNumber("{height}", 120, 1, 4000);
+fontSize = paramNumber("{fontsize}", 40, 4, 400);
 letterBaseSize = fontSize;
-speed = numberValue("{speed}", 5, 1, 10);
+speed = paramNumber("{speed}", 5, 0, 10);
+loopInstant = speed == 0;
 loopInFrames = loopSpeedFrames(40, speed);
-loopHoldFrames = loopPauseFrames(numberValue("{pause}", 3, 0, 600), 30);
+loopHoldFrames = loopPauseFrames(paramNumber("{pause}", 3, 0, 600), 30);
 loopOutFrames = loopSpeedFrames(40, speed);
 // How strongly the far letters shrink: the eye is this far in front of the axis.
 eyeDistance = stageWidth * 1.2;
@@ -49,8 +51,9 @@ function loopDraw(phase, t) {
     if (phase == "in") {
         turnTo(-90 + 90 * easeOutCubic(t));
     } else if (phase == "hold") {
-        // Sways 20 degrees each way once, so that it faces the viewer again when it turns away.
-        turnTo(20 * Math.sin(t * Math.PI * 2));
+        // Sways 20 degrees each way once, so that it faces the viewer again when it turns away;
+        // at speed 0 it stands still, facing the viewer.
+        turnTo(loopInstant ? 0 : 20 * Math.sin(t * Math.PI * 2));
     } else {
         turnTo(90 * easeInQuad(t));
     }

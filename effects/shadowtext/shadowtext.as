@@ -1,28 +1,31 @@
 // The shadowed message, centred on the stage. A glow, the light, sweeps from one side of the
 // stage to the other and back; every letter's shadow lies away from it, further the further the
-// letter is from the light, and a little below. The shadow is soft: several copies of the
-// message in the shadow colour, faint and spread over a small circle. A message fades in,
-// rests for the pause and fades out.
+// letter is from the light, and a little below. The shadow is soft: copies of the message in
+// the shadow colour on rings round the shadow's place, fainter on each ring outwards, so its
+// edge fades out over the softness instead of showing the copies' own edges. A message fades
+// in, rests for the pause and fades out; at speed 0 the light stands over the middle and every
+// message comes and goes at once.
+#include "params.as"
 #include "easing.as"
 #include "letters.as"
 #include "messageloop.as"
 
-stageWidth = numberValue("{width}", 550, 1, 4000);
-stageHeight = numberValue("{height}", 120, 1, 4000);
-fontSize = numberValue("{fontsize}", 44, 4, 400);
+stageWidth = paramNumber("{width}", 550, 1, 4000);
+stageHeight = paramNumber("{height}", 120, 1, 4000);
+fontSize = paramNumber("{fontsize}", 44, 4, 400);
 letterBaseSize = fontSize;
-shadowColor = colorValue("{shadowcolor}", 0x3a3020);
-lightColor = colorValue("{lightcolor}", 0xfff3c0);
-softness = numberValue("{softness}", 4, 0, 20);
-shadowDistance = numberValue("{shadowdistance}", 6, 0, 100);
-speed = numberValue("{speed}", 5, 1, 10);
+shadowColor = paramColour("{shadowcolor}", 0x3a3020);
+lightColor = paramColour("{lightcolor}", 0xfff3c0);
+softness = paramNumber("{softness}", 4, 0, 20);
+shadowDistance = paramNumber("{shadowdistance}", 6, 0, 100);
+speed = paramNumber("{speed}", 5, 0, 10);
+loopInstant = speed == 0;
 loopInFrames = loopSpeedFrames(20, speed);
-loopHoldFrames = loopPauseFrames(numberValue("{pause}", 4, 0, 600), 30);
+loopHoldFrames = loopPauseFrames(paramNumber("{pause}", 4, 0, 600), 30);
 loopOutFrames = loopSpeedFrames(20, speed);
 // One sweep across the stage and back every 4 seconds at speed 5.
 lightStep = Math.PI * 2 / 120 * speed / 5;
-lightAngle = -Math.PI / 2;
-copies = 6;
+lightAngle = speed == 0 ? 0 : -Math.PI / 2;
 host = this;
 _x = stageWidth / 2;
 _y = stageHeight / 2;
@@ -31,15 +34,53 @@ host.light._width = host.light._height = stageHeight * 2.2;
 tintClip(host.light, lightColor);
 host.light._alpha = 60;
 
+// The shadow's copies: one in the middle and rings about 1.5 pixels apart (at most 3) out to the
+// softness, more copies on the longer rings, each ring turned against the last so that their
+// copies fall between. Ring k of n weighs (n + 1 - k) / (n + 1) of the middle; one alpha for all
+// brings the stacked copies to about 90 percent at the shadow's core.
+function shadowLayout(radius) {
+    copyX = [0];
+    copyY = [0];
+    var weights = [1];
+    var rings = Math.min(3, Math.ceil(radius / 1.5));
+    for (var k = 1; k <= rings; k++) {
+        var count = 4 + 2 * k;
+        for (var j = 0; j < count; j++) {
+            var angle = (j + k / 2) / count * Math.PI * 2;
+            copyX.push(Math.cos(angle) * radius * k / rings);
+            copyY.push(Math.sin(angle) * radius * k / rings);
+            weights.push((rings + 1 - k) / (rings + 1));
+        }
+    }
+    // Halving search for the alpha whose stack lets 10 percent of the background through.
+    var low = 0, high = 1;
+    for (var step = 0; step < 20; step++) {
+        var a = (low + high) / 2;
+        var through = 1;
+        for (var i = 0; i < weights.length; i++) {
+            through *= 1 - a * weights[i];
+        }
+        if (through > 0.1) {
+            low = a;
+        } else {
+            high = a;
+        }
+    }
+    copyAlpha = new Array();
+    for (var i = 0; i < weights.length; i++) {
+        copyAlpha.push(100 * high * weights[i]);
+    }
+}
+shadowLayout(softness);
+
 function loopMessage(text, index) {
-    for (var k = 0; k < copies; k++) {
+    for (var k = 0; k < copyX.length; k++) {
         var shadow = makeLetterGroup(host, "shadow" + k, 10 + k, text, fontSize, stageWidth - 40);
         tintClip(shadow, shadowColor);
-        // The copies lie on a circle of the softness's radius.
-        shadow.dx = Math.cos(k / copies * Math.PI * 2) * softness;
-        shadow.dy = Math.sin(k / copies * Math.PI * 2) * softness;
+        shadow.dx = copyX[k];
+        shadow.dy = copyY[k];
     }
-    makeLetterGroup(host, "line", 20, text, fontSize, stageWidth - 40);
+    makeLetterGroup(host, "line", 100, text, fontSize, stageWidth - 40);
     loopDraw("in", 0);
 }
 
@@ -55,10 +96,9 @@ function loopDraw(phase, t) {
         alpha = 100 * (1 - easeInOutSine(t));
     }
     host.line._alpha = alpha;
-    for (var k = 0; k < copies; k++) {
+    for (var k = 0; k < copyX.length; k++) {
         var shadow = host["shadow" + k];
-        // Together the faint copies make a shadow of about 90 percent at its core.
-        shadow._alpha = alpha * 0.35;
+        shadow._alpha = alpha * copyAlpha[k] / 100;
         var letters = shadow.letters;
         for (var i = 0; i < letters.length; i++) {
             var letter = letters[i];

@@ -1,5 +1,6 @@
 // The simple slide show: the next picture fades in over the one shown, which fades out only
 // once the new one mostly covers it, so the picture never dims on the way.
+#include "params.as"
 #include "easing.as"
 #include "slides.as"
 

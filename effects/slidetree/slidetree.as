@@ -1,17 +1,20 @@
 // The tree clip: builds the bars once the generator's arrays exist (they are set when the
 // variableholder clip loads, after this clip), glides them to their places in every frame and
 // answers their mouse events.
+#include "params.as"
 #include "menutree.as"
 #include "menurows.as"
 
-stageWidth = menuNumber("{width}", 220, 1, 10000);
+stageWidth = paramNumber("{width}", 220, 1, 10000);
 margin = 6;
-rowsStyle = {fontSize: menuNumber("{fontsize}", 13, 1, 200), rowHeight: menuNumber("{rowheight}", 26, 4, 500),
-             indent: menuNumber("{indent}", 14, 0, 500), iconWidth: 20, gap: 2,
-             textColors: [Number("{textcolor}"), Number("{hovertextcolor}"), Number("{hovertextcolor}"),
-                          Number("{opentextcolor}")],
-             faceColors: [Number("{barcolor}"), Number("{hovercolor}"), Number("{pressedcolor}"), Number("{opencolor}")],
-             subFaceColor: Number("{subbarcolor}"), showFace: [true, true, true, true],
+rowsStyle = {fontSize: paramNumber("{fontsize}", 13, 1, 200), rowHeight: paramNumber("{rowheight}", 26, 4, 500),
+             indent: paramNumber("{indent}", 14, 0, 500), iconWidth: 20, gap: 2,
+             textColors: [paramColour("{textcolor}", 0xffffff), paramColour("{hovertextcolor}", 0xffffff),
+                          paramColour("{hovertextcolor}", 0xffffff),
+                          paramColour("{opentextcolor}", 0xffe08a)],
+             faceColors: [paramColour("{barcolor}", 0x2e5c8a), paramColour("{hovercolor}", 0xe0803a),
+                          paramColour("{pressedcolor}", 0xb35e22), paramColour("{opencolor}", 0x1d3f63)],
+             subFaceColor: paramColour("{subbarcolor}", 0x5f86ad), showFace: [true, true, true, true],
              slide: true};
 rowsStyle.rowHeight = Math.max(rowsStyle.rowHeight, Math.ceil(rowsStyle.fontSize * 1.3) + 4, 18);
 built = false;

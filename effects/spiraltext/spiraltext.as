@@ -2,19 +2,21 @@
 // clear, and goes out to its place along a spiral (its place turned back by some turns and
 // pulled in to the middle, both shrinking as it arrives), growing to its size; the letters
 // start one after the other. They leave the same way outwards, growing and fading.
+#include "params.as"
 #include "easing.as"
 #include "letters.as"
 #include "messageloop.as"
 
-stageWidth = numberValue("{width}", 550, 1, 4000);
-stageHeight = numberValue("{height}", 150, 1, 4000);
-fontSize = numberValue("{fontsize}", 36, 4, 400);
+stageWidth = paramNumber("{width}", 550, 1, 4000);
+stageHeight = paramNumber("{height}", 150, 1, 4000);
+fontSize = paramNumber("{fontsize}", 36, 4, 400);
 letterBaseSize = fontSize;
-turns = numberValue("{turns}", 1, 0, 10);
-speed = numberValue("{speed}", 5, 1, 10);
+turns = paramNumber("{turns}", 1, 0, 10);
+speed = paramNumber("{speed}", 5, 0, 10);
+loopInstant = speed == 0;
 flyFrames = loopSpeedFrames(36, speed);
 letterDelay = loopSpeedFrames(2, speed);
-loopHoldFrames = loopPauseFrames(numberValue("{pause}", 2, 0, 600), 30);
+loopHoldFrames = loopPauseFrames(paramNumber("{pause}", 2, 0, 600), 30);
 host = this;
 _x = stageWidth / 2;
 _y = stageHeight / 2;

@@ -5,19 +5,20 @@
 // of the stage to a horizon; a line that has run the distance d along the floor is drawn at the
 // height and size of 1 / (1 + 0.8 d) and dims as it recedes. All lines run at the speed, one after
 // the other, each fading in at the bottom; when the last one has gone, the pause passes and they
-// start again.
+// start again. At speed 0 stars and lines stand still.
+#include "params.as"
 #include "easing.as"
 #include "letters.as"
 #include "messageloop.as"
 
-stageWidth = numberValue("{width}", 550, 1, 4000);
-stageHeight = numberValue("{height}", 250, 1, 4000);
-fontSize = numberValue("{fontsize}", 30, 4, 400);
+stageWidth = paramNumber("{width}", 550, 1, 4000);
+stageHeight = paramNumber("{height}", 250, 1, 4000);
+fontSize = paramNumber("{fontsize}", 30, 4, 400);
 letterBaseSize = fontSize;
-starColor = colorValue("{starcolor}", 0xffffff);
-starCount = numberValue("{stars}", 80, 0, 400);
-speed = numberValue("{speed}", 5, 1, 10);
-pauseFrames = loopPauseFrames(numberValue("{pause}", 1, 0, 600), 30);
+starColor = paramColour("{starcolor}", 0xffffff);
+starCount = paramNumber("{stars}", 80, 0, 400);
+speed = paramNumber("{speed}", 5, 0, 10);
+pauseFrames = loopPauseFrames(paramNumber("{pause}", 1, 0, 600), 30);
 host = this;
 _x = stageWidth / 2;
 _y = stageHeight / 2;
@@ -67,6 +68,11 @@ function makeLines() {
     lines = new Array();
     for (var i = 0; i < texts.length; i++) {
         lines.push(makeLetterGroup(host, "line" + i, 1000 + i, texts[i], fontSize, stageWidth * 0.9));
+    }
+    // At speed 0 the text stands still as it would be once the eighth line is up: the first eight
+    // lines on the floor, the first farthest away.
+    if (runStep == 0) {
+        run = 0.15 + Math.min(lines.length - 1, 7) * lineGap;
     }
 }
 

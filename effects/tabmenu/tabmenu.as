@@ -1,25 +1,35 @@
 // The menu clip: the row of tabs, the strip under them and, in the strip, the sub-entries of the
-// chosen tab (at first the first tab). The mouse over a tab chooses it.
+// chosen tab (at first the first tab). The mouse over a tab chooses it. A menu too big for the
+// stage (large captions, many tabs) is made smaller until it fits, its captions down to
+// smallestFont points; where the tabs still do not fit in one row there, they wrap into rows
+// above the strip, and the menu is made as small as those rows need.
+#include "params.as"
 #include "menutree.as"
 #include "menuentry.as"
 
-stageWidth = menuNumber("{width}", 600, 1, 10000);
-tabHeight = menuNumber("{tabheight}", 30, 4, 500);
-stripHeight = menuNumber("{stripheight}", 30, 4, 500);
-fontSize = menuNumber("{fontsize}", 14, 1, 200);
-stripColor = Number("{stripcolor}");
+stageWidth = paramNumber("{width}", 600, 1, 10000);
+stageHeight = paramNumber("{height}", 70, 1, 10000);
+tabHeight = paramNumber("{tabheight}", 30, 4, 500);
+stripHeight = paramNumber("{stripheight}", 30, 4, 500);
+fontSize = paramNumber("{fontsize}", 14, 1, 200);
+stripColor = paramColour("{stripcolor}", 0x2e6da4);
 tabStyle = {symbol: "Tab", fontSize: fontSize, padding: 16,
-            textColors: [Number("{textcolor}"), Number("{hovertextcolor}"), Number("{hovertextcolor}"),
-                         Number("{chosentextcolor}")],
-            faceColors: [Number("{tabcolor}"), Number("{hovercolor}"), Number("{hovercolor}"), stripColor]};
+            textColors: [paramColour("{textcolor}", 0x3a4656), paramColour("{hovertextcolor}", 0x1d3f63),
+                         paramColour("{hovertextcolor}", 0x1d3f63),
+                         paramColour("{chosentextcolor}", 0xffffff)],
+            faceColors: [paramColour("{tabcolor}", 0xd8dee6), paramColour("{hovercolor}", 0xffffff),
+                         paramColour("{hovercolor}", 0xffffff), stripColor]};
 subStyle = {symbol: "Sub", fontSize: fontSize, padding: 10,
-            textColors: [Number("{subtextcolor}"), Number("{hovertextcolor}"), Number("{hovertextcolor}"),
-                         Number("{subtextcolor}")],
-            faceColors: [stripColor, Number("{hovercolor}"), Number("{pressedcolor}"), stripColor],
+            textColors: [paramColour("{subtextcolor}", 0xffffff), paramColour("{hovertextcolor}", 0x1d3f63),
+                         paramColour("{hovertextcolor}", 0x1d3f63),
+                         paramColour("{subtextcolor}", 0xffffff)],
+            faceColors: [stripColor, paramColour("{hovercolor}", 0xffffff), paramColour("{pressedcolor}", 0xffd566),
+                         stripColor],
             showFace: [false, true, true, false]};
 built = false;
 tabs = new Array();
 chosen = -1;
+smallestFont = 10;
 
 function step() {
     if (!built) {
@@ -28,25 +38,64 @@ function step() {
     }
 }
 
+// Where each tab goes when the tabs are broken into rows no wider than `room`: tabRowOf[i] its
+// row, tabX[i] its left edge; returns the number of rows.
+function layTabs(widths, room) {
+    tabRowOf = new Array();
+    tabX = new Array();
+    var row = 0;
+    var x = 4;
+    for (var i = 0; i < widths.length; i++) {
+        if (x > 4 && x + widths[i] > room) {
+            row++;
+            x = 4;
+        }
+        tabRowOf.push(row);
+        tabX.push(x);
+        x += widths[i] + 2;
+    }
+    return row + 1;
+}
+
 function build() {
     var entries = menuReadTree().children;
     tabHeight = Math.max(tabHeight, menuEntryHeight(tabStyle));
     stripHeight = Math.max(stripHeight, menuEntryHeight(subStyle) + 4);
-    var x = 4;
+    var widths = new Array();
+    var rowWidth = 4;
     for (var i = 0; i < entries.length; i++) {
-        var w = menuEntryWidth(entries[i], tabStyle);
-        // The tab's face reaches 6 pixels under the strip, which hides its lower corners.
-        var tab = menuAttachEntry(this, 10 + i, entries[i], x, 0, w, tabHeight + 6, tabStyle, this, true);
+        widths.push(menuEntryWidth(entries[i], tabStyle));
+        rowWidth += widths[i] + 2;
+    }
+    // Smaller until one row fits the width and the tabs and strip the height, but no smaller
+    // than the smallest font; then rows, and as small as they need to fit the height.
+    var scale = Math.min(1, Math.min(stageWidth / rowWidth, stageHeight / (tabHeight + stripHeight)));
+    scale = Math.max(scale, Math.min(1, smallestFont / fontSize));
+    var rows = 1;
+    for (var tries = 0; tries < 20; tries++) {
+        rows = layTabs(widths, stageWidth / scale);
+        var fits = stageHeight / (rows * tabHeight + stripHeight);
+        if (fits >= scale) {
+            break;
+        }
+        scale = Math.max(fits, scale * 0.9);
+    }
+    _xscale = _yscale = scale * 100;
+    for (var i = 0; i < entries.length; i++) {
+        // A tab of the last row reaches 6 pixels under the strip, which hides its lower corners.
+        var last = tabRowOf[i] == rows - 1;
+        var tab = menuAttachEntry(this, 10 + i, entries[i], tabX[i], tabRowOf[i] * tabHeight, widths[i],
+                                  tabHeight + (last ? 6 : 0), tabStyle, this, true);
         tab.labelY = Math.round((tabHeight - fontSize * 1.16) / 2) - 2;
         tab.label._y = tab.labelY;
         tab.hit._height = tabHeight;
         tab.index = i;
         tabs.push(tab);
-        x += w + 2;
     }
+    tabRows = rows;
     var strip = attachMovie("Strip", "strip", 500);
-    strip._y = tabHeight;
-    strip._width = stageWidth;
+    strip._y = rows * tabHeight;
+    strip._width = stageWidth / scale;
     strip._height = stripHeight;
     menuTint(strip, stripColor);
     if (tabs.length > 0) {
@@ -69,7 +118,7 @@ function choose(i) {
     tab.swapDepths(600);
     menuShowEntry(tab, 3);
     var row = attachMovie("Row", "row", 700);
-    row._y = tabHeight + Math.round((stripHeight - menuEntryHeight(subStyle)) / 2);
+    row._y = tabRows * tabHeight + Math.round((stripHeight - menuEntryHeight(subStyle)) / 2);
     var subs = tab.entry.children;
     var widths = new Array();
     var total = 0;
@@ -78,7 +127,7 @@ function choose(i) {
         total += widths[k] + 4;
     }
     // Under the chosen tab, as far as the stage allows.
-    var x = Math.max(4, Math.min(tab._x, stageWidth - total));
+    var x = Math.max(4, Math.min(tab._x, stageWidth * 100 / _xscale - total));
     for (var j = 0; j < subs.length; j++) {
         menuAttachEntry(row, 10 + j, subs[j], x, 0, widths[j], menuEntryHeight(subStyle), subStyle, this, true);
         x += widths[j] + 4;

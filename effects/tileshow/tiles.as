@@ -1,17 +1,18 @@
 // Tiles: when the picture shown gives way, it breaks into a grid of tiles that turn over one
 // after another (corner to corner, row by row or at random), each narrowing to its edge and
 // widening again with its piece of the next picture, the background showing round it.
+#include "params.as"
 #include "easing.as"
 #include "slides.as"
 #include "pieces.as"
 
 // The template holds 80 tiles.
-tileColumns = piecesNumber("{columns}", 1, 10, 6);
-tileRows = piecesNumber("{rows}", 1, 8, 4);
+tileColumns = paramWhole("{columns}", 6, 1, 10);
+tileRows = paramWhole("{rows}", 4, 1, 8);
 tileCount = tileColumns * tileRows;
 tileOrder = "{order}";
 tileAxis = "{turn}" == "upwards" ? "y" : "x";
-tileShade = piecesNumber("{shading}", 0, 100, 50);
+tileShade = paramWhole("{shading}", 50, 0, 100);
 // The share of the change one tile takes to turn: the others start while it turns.
 tileTurn = tileCount > 1 ? 0.35 : 1;
 
@@ -70,5 +71,5 @@ function slideEnd(from, to) {
     piecesClear();
 }
 
-piecesInit(_parent.moviearea, Number("{backgroundcolor}"));
+piecesInit(_parent.moviearea, paramColour("{backgroundcolor}", 0x1a1a1a));
 slideStart();

@@ -1,20 +1,22 @@
 // The zooming title: the title grows from a speck in the middle of the stage to a little more
 // than its size and settles back; then its subtitle fades in under it. Both rest for the pause,
 // then grow on past the viewer while they fade, and the next title comes.
+#include "params.as"
 #include "easing.as"
 #include "letters.as"
 #include "messageloop.as"
 
-stageWidth = numberValue("{width}", 550, 1, 4000);
-stageHeight = numberValue("{height}", 200, 1, 4000);
-fontSize = numberValue("{fontsize}", 48, 4, 400);
+stageWidth = paramNumber("{width}", 550, 1, 4000);
+stageHeight = paramNumber("{height}", 200, 1, 4000);
+fontSize = paramNumber("{fontsize}", 48, 4, 400);
 letterBaseSize = fontSize;
-subtitleSize = numberValue("{subtitlesize}", 20, 4, 400);
-titleColor = colorValue("{textcolor}", 0xffffff);
-subtitleColor = colorValue("{subtitlecolor}", 0xffcc66);
-speed = numberValue("{speed}", 5, 1, 10);
+subtitleSize = paramNumber("{subtitlesize}", 20, 4, 400);
+titleColor = paramColour("{textcolor}", 0xffffff);
+subtitleColor = paramColour("{subtitlecolor}", 0xffcc66);
+speed = paramNumber("{speed}", 5, 0, 10);
+loopInstant = speed == 0;
 loopInFrames = loopSpeedFrames(45, speed);
-loopHoldFrames = loopPauseFrames(numberValue("{pause}", 3, 0, 600), 30);
+loopHoldFrames = loopPauseFrames(paramNumber("{pause}", 3, 0, 600), 30);
 loopOutFrames = loopSpeedFrames(20, speed);
 host = this;
 _x = stageWidth / 2;

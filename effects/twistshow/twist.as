@@ -2,18 +2,19 @@
 // the picture's level middle line, each a little after its neighbour, so the picture twists
 // away like a ribbon and the next one twists in on the strips' backs, the background showing
 // above and below where they stand edge on.
+#include "params.as"
 #include "easing.as"
 #include "slides.as"
 #include "pieces.as"
 
 // The template holds 60 strips.
-twistCount = piecesNumber("{strips}", 2, 60, 30);
+twistCount = paramWhole("{strips}", 30, 2, 60);
 twistFrom = "{direction}";
 // How far the turn winds along the strips: the last strip starts after a share of the change of
 // spread / (1 + spread): 0 turns them all together, the default 1 starts the last as the first
 // ends, 2 winds the picture tighter still.
-twistSpread = piecesNumber("{twist}", 0, 100, 50) / 50;
-twistShade = piecesNumber("{shading}", 0, 100, 60);
+twistSpread = paramWhole("{twist}", 50, 0, 100) / 50;
+twistShade = paramWhole("{shading}", 60, 0, 100);
 
 function twistRects() {
     var rects = new Array();
@@ -52,5 +53,5 @@ function slideEnd(from, to) {
     piecesClear();
 }
 
-piecesInit(_parent.moviearea, Number("{backgroundcolor}"));
+piecesInit(_parent.moviearea, paramColour("{backgroundcolor}", 0x1a1a1a));
 slideStart();

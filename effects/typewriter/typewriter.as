@@ -1,20 +1,22 @@
 // The typewriter, centred on the stage: the letters of a message appear one at a time with the
 // cursor after the last one (and the key sound, when there is one), the cursor blinks while the
 // message rests, then the letters go again from the end, three times as fast.
+#include "params.as"
 #include "easing.as"
 #include "letters.as"
 #include "messageloop.as"
 
-stageWidth = numberValue("{width}", 550, 1, 4000);
-stageHeight = numberValue("{height}", 100, 1, 4000);
-fontSize = numberValue("{fontsize}", 30, 4, 400);
+stageWidth = paramNumber("{width}", 550, 1, 4000);
+stageHeight = paramNumber("{height}", 100, 1, 4000);
+fontSize = paramNumber("{fontsize}", 30, 4, 400);
 letterBaseSize = fontSize;
-textColor = colorValue("{textcolor}", 0x202020);
-cursorColor = colorValue("{cursorcolor}", 0xcc3300);
-speed = numberValue("{speed}", 5, 1, 10);
+textColor = paramColour("{textcolor}", 0x202020);
+cursorColor = paramColour("{cursorcolor}", 0xcc3300);
+speed = paramNumber("{speed}", 5, 0, 10);
+loopInstant = speed == 0;
 // Frames per typed letter: 4 at the middle speed, about 7 letters a second.
 letterFrames = loopSpeedFrames(4, speed);
-loopHoldFrames = loopPauseFrames(numberValue("{pause}", 2, 0, 600), 30);
+loopHoldFrames = loopPauseFrames(paramNumber("{pause}", 2, 0, 600), 30);
 host = this;
 _x = stageWidth / 2;
 _y = stageHeight / 2;

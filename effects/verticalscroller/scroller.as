@@ -2,19 +2,20 @@
 // a rule under it and a hit area), stacked from the top; every frame all items move up by the
 // speed, and an item that has left the top joins the end of the column again (below the stage
 // when the column is shorter than the stage). The mouse over an item stops the scroll.
+#include "params.as"
 #include "menutree.as"
 
-stageWidth = menuNumber("{width}", 240, 1, 10000);
-stageHeight = menuNumber("{height}", 300, 1, 10000);
-speed = menuNumber("{speed}", 1, 0, 100);
-gap = menuNumber("{gap}", 18, 0, 1000);
-titleSize = menuNumber("{titlesize}", 16, 1, 200);
-textSize = menuNumber("{fontsize}", 12, 1, 200);
+stageWidth = paramNumber("{width}", 240, 1, 10000);
+stageHeight = paramNumber("{height}", 300, 1, 10000);
+speed = paramNumber("{speed}", 1, 0, 100);
+gap = paramNumber("{gap}", 18, 0, 1000);
+titleSize = paramNumber("{titlesize}", 15, 1, 200);
+textSize = paramNumber("{fontsize}", 12, 1, 200);
 menuAlphabetSize = textSize;
-titleColor = Number("{titlecolor}");
-hoverTitleColor = Number("{hovertitlecolor}");
-textColor = Number("{textcolor}");
-ruleColor = Number("{rulecolor}");
+titleColor = paramColour("{titlecolor}", 0x1f4670);
+hoverTitleColor = paramColour("{hovertitlecolor}", 0xc0392b);
+textColor = paramColour("{textcolor}", 0x333333);
+ruleColor = paramColour("{rulecolor}", 0xc8d0da);
 margin = 10;
 built = false;
 paused = false;

@@ -1,26 +1,13 @@
 // The effect clip: fits the picture above the water line and builds its reflection below it, one
 // copy of the picture under each strip mask of the moviearea, then moves the copies every frame.
-stageWidth = Number("{width}");
-stageHeight = Number("{height}");
-waterShare = Number("{waterline}");
-if (isNaN(waterShare)) {
-    waterShare = 60;
-}
-waterShare = Math.min(90, Math.max(10, waterShare));
-waveHeight = Math.max(0, Number("{waveheight}"));
-if (isNaN(waveHeight)) {
-    waveHeight = 0;
-}
-waveLength = Number("{wavelength}");
-if (isNaN(waveLength) || waveLength < 2) {
-    waveLength = 2;
-}
-// Speed 1 to 10: how far the waves move each frame, in radians.
-waveSpeed = Number("{wavespeed}");
-if (isNaN(waveSpeed)) {
-    waveSpeed = 5;
-}
-waveSpeed = Math.min(20, Math.max(0, waveSpeed)) * 0.04;
+#include "params.as"
+stageWidth = paramNumber("{width}", 400, 1, 10000);
+stageHeight = paramNumber("{height}", 360, 1, 10000);
+waterShare = paramNumber("{waterline}", 62, 10, 90);
+waveHeight = paramNumber("{waveheight}", 4, 0, 1000);
+waveLength = paramNumber("{wavelength}", 24, 2, 10000);
+// Speed 1 to 10 (0 still water): how far the waves move each frame, in radians.
+waveSpeed = paramNumber("{wavespeed}", 5, 0, 20) * 0.04;
 
 waterTop = Math.round(stageHeight * waterShare / 100);
 waterHeight = stageHeight - waterTop;
@@ -28,12 +15,12 @@ area = _root.moviearea;
 picture = area.image;
 
 // The water: the reflection's tint and the light line on the water line.
-new Color(_root.water).setRGB(Number("{watercolor}"));
+new Color(_root.water).setRGB(paramColour("{watercolor}", 0x1b4a6b));
 _root.water._x = 0;
 _root.water._y = waterTop;
 _root.water._xscale = stageWidth;
 _root.water._yscale = waterHeight;
-_root.water._alpha = Math.min(100, Math.max(0, Number("{watertint}")));
+_root.water._alpha = paramNumber("{watertint}", 55, 0, 100);
 _root.shine._x = 0;
 _root.shine._y = waterTop - 2;
 _root.shine._xscale = stageWidth;

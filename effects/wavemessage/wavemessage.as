@@ -1,22 +1,25 @@
 // The wave, centred on the stage: every letter rises and falls on a sine whose crest runs along
 // the line from left to right, a letter's crest a little after its left neighbour's. A message
-// fades in, waves for the pause, fades out, and the next one comes.
+// fades in, waves for the pause, fades out, and the next one comes. At speed 0 the wave stands
+// still and every message comes and goes at once.
+#include "params.as"
 #include "easing.as"
 #include "letters.as"
 #include "messageloop.as"
 
-stageWidth = numberValue("{width}", 550, 1, 4000);
-stageHeight = numberValue("{height}", 120, 1, 4000);
-fontSize = numberValue("{fontsize}", 36, 4, 400);
+stageWidth = paramNumber("{width}", 550, 1, 4000);
+stageHeight = paramNumber("{height}", 120, 1, 4000);
+fontSize = paramNumber("{fontsize}", 36, 4, 400);
 letterBaseSize = fontSize;
-waveHeight = numberValue("{waveheight}", 14, 0, 400);
-speed = numberValue("{speed}", 5, 1, 10);
+waveHeight = paramNumber("{waveheight}", 14, 0, 400);
+speed = paramNumber("{speed}", 5, 0, 10);
+loopInstant = speed == 0;
 // The crest moves by this angle (radians) every frame: one wave a second at speed 5.
 waveStep = Math.PI * 2 / 30 * speed / 5;
 // Angle between neighbouring letters: about a third of a wave over 8 letters.
 letterAngle = 0.28;
 loopInFrames = 20;
-loopHoldFrames = loopPauseFrames(numberValue("{pause}", 3, 0, 600), 30);
+loopHoldFrames = loopPauseFrames(paramNumber("{pause}", 3, 0, 600), 30);
 loopOutFrames = 20;
 host = this;
 _x = stageWidth / 2;

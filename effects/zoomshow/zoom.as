@@ -3,15 +3,14 @@
 // screen from the start of the change that brings it to the end of the one that takes it away;
 // it moves evenly all that time, so the motion runs on through both changes. Growing round a
 // point inside the movie, a picture that covers the movie keeps covering it.
+#include "params.as"
 slideFit = "cover";
+slideImageDefault = 4;
+slideChangeDefault = 2;
 #include "easing.as"
 #include "slides.as"
 
-zoomAmount = Number("{zoom}");
-if (isNaN(zoomAmount) || zoomAmount < 0) {
-    zoomAmount = 0;
-}
-zoomAmount = Math.min(100, zoomAmount) / 100;
+zoomAmount = paramNumber("{zoom}", 20, 0, 100) / 100;
 // The points the pictures grow round, in turn; every other picture zooms out instead of in.
 zoomFoci = [[0.35, 0.4], [0.65, 0.55], [0.5, 0.35], [0.4, 0.6], [0.6, 0.45]];
 zoomTurns = 0;

@@ -321,6 +321,19 @@ void AnimationEffects::everyParameterChangesWhatIsShown(const std::string& effec
              const PlayResult slow = playShots(generate("lensflare", {{"path", "sweep"}, {"crossing", "16"}}), {2000});
              EXPECT_GT(light(r.shots[0]).x, light(slow.shots[0]).x + 15);
          }},
+        // Crossing time 0: the light stands still above the middle of the picture.
+        {"lensflare",
+         "crossing time 0",
+         {{"path", "sweep"}, {"crossing", "0"}},
+         {1000, 2500},
+         [](const PlayResult& r, const PlayResult&) {
+             const Light a = light(r.shots[0]), b = light(r.shots[1]);
+             EXPECT_NEAR(a.x, 240, 12);
+             EXPECT_LT(a.y, 120);
+             EXPECT_NEAR(b.x, a.x, 2);
+             EXPECT_NEAR(b.y, a.y, 2);
+             EXPECT_TRUE(effecttest::playerWarnings(r).empty()) << r.describe();
+         }},
         {"lensflare", "flare size", {{"flaresize", "250"}}, {800}, more(whiteCount, 2.5)},
         {"lensflare", "brightness", {{"brightness", "30"}}, {800}, more(whiteCount, 0.3)},
         // Without rings the picture beyond the light's glow is untouched.

@@ -233,6 +233,14 @@ std::vector<Case> parameterCases() {
         twelveButtons["link_" + n + "@GENERATED"] = "page" + n + ".html";
         twelveButtons["target_" + n + "@GENERATED"] = "_self";
     }
+    Values twelveTabs = {
+        {"fontsize", "72"}, {"width", "300"}, {"width@HTML", "300"}, {"height", "200"}, {"height@HTML", "200"}};
+    for (int i = 5; i <= 12; ++i) {
+        const std::string n = std::to_string(i);
+        twelveTabs["caption_" + n + "@GENERATED"] = "Page " + n;
+        twelveTabs["link_" + n + "@GENERATED"] = "page" + n + ".html";
+        twelveTabs["target_" + n + "@GENERATED"] = "_self";
+    }
     return {
         {"buttonbar", "caption", {{"caption_1", "Start here"}}, differs(60)},
         {"buttonbar",
@@ -531,6 +539,25 @@ std::vector<Case> parameterCases() {
         {"tabmenu", "strip height", {{"stripheight", "38"}}, differs(2000)},
         {"tabmenu", "font", {{"font", "_timesroman"}}, differs(100)},
         {"tabmenu", "font size", {{"fontsize", "17"}}, differs(200)},
+        // Captions too large for the stage: the menu is made smaller until tabs and strip fit, so
+        // the last tab can be clicked and the strip's foot shows; too many tabs even at the
+        // smallest captions wrap into rows above the strip.
+        {"tabmenu",
+         "font size 72: the last tab and the strip on the stage",
+         {{"fontsize", "72"}},
+         [](const PlayResult& r, const PlayResult&) {
+             EXPECT_TRUE(opened(r, "/contact.html", "_blank")) << r.describe();
+             EXPECT_LT(r.shots[kAway].distance(300, 66, 0x2E6DA4), 30);
+         },
+         {350, 15, 590, 67}},
+        {"tabmenu",
+         "twelve tabs at font size 72 in a small movie: the last one in a second row",
+         twelveTabs,
+         [](const PlayResult& r, const PlayResult&) {
+             EXPECT_TRUE(opened(r, "/page12.html", "_self")) << r.describe();
+             EXPECT_GT(ink(r.shots[kAway], 0x2E6DA4), 300 * 12);
+         },
+         {180, 20, 290, 190}},
         {"tabmenu", "tab caption colour", {{"textcolor", std::to_string(0xC00000)}}, colourShows(kAway, 0xC00000, 100)},
         {"tabmenu",
          "chosen tab caption colour",

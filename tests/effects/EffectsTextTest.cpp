@@ -303,6 +303,27 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
          [](const PlayResult& r, const PlayResult& base) {
              EXPECT_GT(r.shots[0].countDifferent(base.shots[0], 8), 300);
          }},
+        // The hills of the sample picture reach the picture's right edge: no strip of another
+        // shade down the last columns, which a scaled picture would widen.
+        {"mosaictext",
+         "picture's right edge",
+         {{"pause", "20"}},
+         {1300},
+         [](const PlayResult& r, const PlayResult&) {
+             const Image& shot = r.shots[0];
+             const int right = shot.width - 7;  // the picture's last column, inside a 6 pixel frame
+             const auto shade = [&](int from, int to) {
+                 long long sum = 0, n = 0;
+                 for (int y = shot.height * 3 / 5; y < shot.height - 8; ++y)
+                     for (int x = from; x <= to; ++x, ++n) {
+                         const uint32_t p = shot.pixel(x, y);
+                         sum += (p >> 16 & 255) + (p >> 8 & 255) + (p & 255);
+                     }
+                 return double(sum) / double(n);
+             };
+             const double edge = shade(right - 3, right), inside = shade(right - 11, right - 8);
+             EXPECT_NEAR(edge, inside, inside * 0.03);
+         }},
         {"cubetext", "face colour", {{"facecolor", colour(0xFF00FF)}}, {900}, colourShows(0xFF00FF)},
         // One line is gone after 3.3 s; it comes back at once without a pause, not with one (shots
         // over a second, as a busy machine may play late).
@@ -366,6 +387,62 @@ std::vector<std::pair<int, int>> inkRuns(const Image& shot, uint32_t rgb, int to
     return runs;
 }
 
+// A number that is left empty or is no number plays as the default project's value, one out of
+// range as the nearer end of the range, a colour that is no colour as the default colour: the
+// movie is far closer to the one made with that value than to one made with another (shots of
+// the same movie may lie a frame apart).
+TEST_F(TextEffects, ANumberEmptyNoNumberOrOutOfRangePlaysAsItsDefaultOrTheNearerEnd) {
+    struct Row {
+        const char* effect;
+        const char* name;
+        const char* given;
+        const char* same;
+        const char* other;
+    };
+    const std::vector<Row> rows = {
+        {"fademessage", "speed", "", "5", "1"},
+        {"fademessage", "speed", "fast", "5", "1"},
+        {"fademessage", "speed", "99", "10", "1"},
+        {"fademessage", "pause", "-3", "0", "20"},
+        {"newsticker", "speed", "", "2", "6"},
+        {"newsticker", "speed", "-4", "0", "2"},
+        {"typewriter", "speed", " ", "5", "1"},
+        {"typewriter", "cursorcolor", "-1", "13382400", "255"},
+        {"typewriter", "cursorcolor", "red", "13382400", "255"},
+    };
+    const std::vector<int> times = {300, 900, 2600};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.effect) + " " + row.name + "=\"" + row.given + "\"");
+        const PlayResult given = playShots(generate(row.effect, {{row.name, row.given}}), times);
+        const PlayResult same = playShots(generate(row.effect, {{row.name, row.same}}), times);
+        const PlayResult other = playShots(generate(row.effect, {{row.name, row.other}}), times);
+        ASSERT_EQ(given.shots.size(), times.size());
+        ASSERT_EQ(same.shots.size(), times.size());
+        ASSERT_EQ(other.shots.size(), times.size());
+        long long toSame = 0, toOther = 0;
+        for (size_t i = 0; i < times.size(); ++i) {
+            toSame += given.shots[i].countDifferent(same.shots[i], 24);
+            toOther += given.shots[i].countDifferent(other.shots[i], 24);
+        }
+        EXPECT_GT(toOther, 150);
+        EXPECT_LT(toSame * 4, toOther);
+        EXPECT_TRUE(effecttest::playerWarnings(given).empty()) << given.describe();
+    }
+}
+
+// Rows of a shot that hold ink of a colour, joined into runs: separate runs are separate lines.
+int inkRows(const Image& shot, uint32_t rgb, int tolerance = 60) {
+    int runs = 0;
+    bool last = false;
+    for (int y = 0; y < shot.height; ++y) {
+        bool any = false;
+        for (int x = 0; x < shot.width && !any; ++x) any = shot.distance(x, y, rgb) < tolerance;
+        if (any && !last) ++runs;
+        last = any;
+    }
+    return runs;
+}
+
 // The euro sign, typographic quotes, dashes and the other characters of 0x80..0x9F, and umlauts,
 // each as a user types them into a message, a blank between each two: once the whole message
 // rests on the stage, each character leaves its own mark where the same message of blanks shows
@@ -404,6 +481,35 @@ TEST_F(TextEffects, EveryCodePageCharacterShows) {
         EXPECT_GE(inkRuns(shown.shots[0], d.text, tolerance).size(), chars.size());
         EXPECT_LT(ink(none.shots[0], d.text).count * 4, ink(shown.shots[0], d.text).count);
     }
+}
+
+// Speed 0: every message is there at once, whole, and stands still for the pause (the wave and
+// the light stop, the star title's lines stand on the floor); without a pause it still rests a
+// second instead of coming and going within one frame.
+TEST_F(TextEffects, AtSpeedZeroTheMessageShowsAtOnceAndStandsStill) {
+    for (const Demo& d : kDemos) {
+        SCOPED_TRACE(d.effect);
+        Values values = {{"speed", "0"}, {"pause", "20"}};
+        values.insert(d.fixed.begin(), d.fixed.end());
+        const PlayResult r = playShots(generate(d.effect, values), {100, 400});
+        ASSERT_EQ(r.shots.size(), 2u);
+        const Ink text = ink(r.shots[0], d.text);
+        EXPECT_GT(text.count, 200);
+        EXPECT_GT(text.left, 2);
+        EXPECT_LT(text.right, d.width - 3);
+        EXPECT_LT(r.shots[0].countDifferent(r.shots[1], 8), 20);
+        EXPECT_TRUE(effecttest::playerWarnings(r).empty()) << r.describe();
+        if (!d.pauseRow) continue;
+        values["pause"] = "0";
+        const PlayResult quick = playShots(generate(d.effect, values), {500});
+        ASSERT_EQ(quick.shots.size(), 1u);
+        EXPECT_GT(ink(quick.shots[0], d.text).count, 200);
+    }
+    // The star title's lines stand one above the other, the first farthest away.
+    const PlayResult lines =
+        playShots(generate("startitle", {{"stars", "0"}, {"speed", "0"}, {"messages", "FIRST|SECOND|THIRD|"}}), {300});
+    ASSERT_EQ(lines.shots.size(), 1u);
+    EXPECT_GE(inkRows(lines.shots[0], 0xFFD700), 3);
 }
 
 // The key sound goes into the movie's library under the name the typewriter attaches, and the

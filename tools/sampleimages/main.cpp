@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,11 +24,15 @@ namespace {
 QPainterPath hills(int w, int h, double base, double amplitude, double phase) {
     QPainterPath path;
     path.moveTo(0, h);
-    for (int x = 0; x <= w; x += 4) {
+    // Every 4 pixels and at the right edge itself: a width that is no multiple of 4 would
+    // otherwise end the hills in a slope down to the corner, a light strip down the right edge.
+    for (int step = 0;; step += 4) {
+        const int x = std::min(step, w);
         const double t = double(x) / w;
         const double y =
             h * (base - amplitude * (std::sin(t * 5.0 + phase) * 0.6 + std::sin(t * 11.0 + phase * 2) * 0.4));
         path.lineTo(x, y);
+        if (x == w) break;
     }
     path.lineTo(w, h);
     path.closeSubpath();
