@@ -83,7 +83,6 @@ public:
 
     // What tests and the shell look at.
     const kvprojectplan& project() const { return plan; }
-    const kvparameterreader& storedValues() const { return allparameters; }
     QTabWidget* sectionsFolder() const { return sections; }
     QWidget* controlOf(const std::string& name) const;
     QLabel* statusLine() const { return messages; }

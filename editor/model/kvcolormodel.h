@@ -49,7 +49,6 @@ public:
     int selected() const { return selpos; }
 
     bool isDown() const { return isdown; }
-    bool isDragging() const { return dragging; }
     const Geometry& collapsedGeometry() const { return collapsed; }
     int parentHeight() const { return parentheight; }
     void setParentHeight(int height) { parentheight = height; }

@@ -14,12 +14,9 @@ public:
     CXForm() = default;
 
     int getRAdd() const { return rAdd; }
-    int getGAdd() const { return gAdd; }
     int getBAdd() const { return bAdd; }
     int getAAdd() const { return aAdd; }
     int getRMul() const { return rMul; }
-    int getGMul() const { return gMul; }
-    int getBMul() const { return bMul; }
     int getAMul() const { return aMul; }
     bool getWithAlpha() const { return withAlpha; }
     void setRAdd(int v) { rAdd = v; }

@@ -26,8 +26,6 @@ public:
     int getGreen() const { return g; }
     int getBlue() const { return b; }
     void setRed(int v) { r = v; }
-    void setGreen(int v) { g = v; }
-    void setBlue(int v) { b = v; }
 
     void writeRGB(FlashBuffer& fob) const;
     virtual void write(FlashBuffer& fob) const { writeRGB(fob); }

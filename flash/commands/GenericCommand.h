@@ -24,7 +24,6 @@ public:
     virtual void doCommand(FlashFile& file, Context& context, Script& parent, int frameIndex) = 0;
 
     // The full class name the command was created under ("com.qe.flash.commands.X").
-    const std::string& getClassName() const { return className; }
     void setClassName(std::string name) { className = std::move(name); }
     // The class name after its last "." (for messages).
     std::string getCommandName() const {

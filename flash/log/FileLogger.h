@@ -28,7 +28,6 @@ public:
     void log(const std::string& text) override;
 
     const std::string& getFileName() const { return fileName_; }
-    bool isCommit() const { return commit_; }
 
     // "MM/dd/yyyy hh:mm:ss z" in local time, 12-hour clock without AM/PM marker.
     static std::string formatDate(std::int64_t millis);

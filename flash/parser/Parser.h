@@ -65,7 +65,6 @@ public:
     std::shared_ptr<UnparsedTag> newUnknownTag() const;
 
     int getTagCode() const { return tagCode; }
-    int getTagStartPos() const { return tagStartPos; }
     int getTagDataPos() const { return tagDataPos; }
     int getTagEndPos() const { return tagEndPos; }
     bool isLongTag() const { return tagDataPos - tagStartPos == 6; }

@@ -44,7 +44,6 @@ class UnparsedTag : public FlashObject {
 public:
     explicit UnparsedTag(DataMarker marker) : marker(std::move(marker)) {}
 
-    const DataMarker& getMarker() const { return marker; }
     // The code from the kept header.
     int getTag() const override;
     bool _isConstant() override { return true; }

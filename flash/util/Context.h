@@ -101,7 +101,6 @@ public:
     std::optional<std::string> _getValue(const std::string& key) const override {
         return getParent() ? getParent()->_getValue(key) : std::nullopt;
     }
-    Context* getContext() const { return nullptr; }
 };
 
 }  // namespace flash

@@ -29,7 +29,6 @@ public:
     // movie's, which decides the form.
     static std::shared_ptr<ClipActions> parse(FlashBuffer& p, int version);
 
-    int getPrefix() const { return prefix; }
     int getMask() const { return mask; }
     void setMask(int m) { mask = m; }
     const QEVector<std::shared_ptr<ClipAction>>& getActions() const { return clip_actions; }

@@ -32,10 +32,7 @@ public:
 
     void addButtonRecord(std::shared_ptr<ButtonRecord> r) { buttonRecords.addElement(std::move(r)); }
     void addActionCondition(std::shared_ptr<ActionCondition> c) { conditions.addElement(std::move(c)); }
-    const QEVector<std::shared_ptr<ButtonRecord>>& getButtonRecords() const { return buttonRecords; }
     const QEVector<std::shared_ptr<ActionCondition>>& getActionConditions() const { return conditions; }
-    const std::shared_ptr<ButtonCXForm>& getButtonCXForm() const { return buttonCXForm; }
-    const std::shared_ptr<ButtonSound>& getButtonSound() const { return buttonSound; }
     void setButtonCXForm(std::shared_ptr<ButtonCXForm> c) { buttonCXForm = std::move(c); }
     void setButtonSound(std::shared_ptr<ButtonSound> s) { buttonSound = std::move(s); }
 
@@ -67,7 +64,6 @@ public:
     // filters or a blend mode: the reader keeps that one as its bytes.
     static std::shared_ptr<Button2> parse2(Parser& p);
 
-    int getTrack() const { return track; }
     void setTrack(int t) { track = t; }
 
     int getTag() const override { return TAG_DEFINE_BUTTON2; }

@@ -19,8 +19,6 @@ public:
     // is not a frame object.
     static void parse(Parser& p);
 
-    const CXForm& getCXForm() const { return cxform; }
-    void setCXForm(const CXForm& c) { cxform = c; }
     // Not owning: the button owns this tag and names itself before writing it.
     void setButton(const Button* b) { button = b; }
 

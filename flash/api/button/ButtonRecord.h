@@ -32,15 +32,8 @@ public:
     // and answers none.
     static std::shared_ptr<ButtonRecord> parse(Parser& p, int states, bool withCXForm);
 
-    int getStates() const { return states; }
     const std::shared_ptr<FlashDef>& getDef() const { return def; }
-    int getLayer() const { return layer; }
-    const Matrix& getMatrix() const { return matrix; }
-    const std::optional<CXForm>& getCXForm() const { return cxform; }
-    void setDef(std::shared_ptr<FlashDef> d) { def = std::move(d); }
-    void setLayer(int l) { layer = l; }
     void setMatrix(const Matrix& m) { matrix = m; }
-    void setCXForm(std::optional<CXForm> c) { cxform = std::move(c); }
 
     void write(FlashOutput& out) override;
 

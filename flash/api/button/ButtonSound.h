@@ -25,8 +25,6 @@ public:
     // the tag attaches itself to the button and is not a frame object.
     static void parse(Parser& p);
 
-    const std::shared_ptr<FlashDef>& getSound(int i) const { return sounds.at(static_cast<size_t>(i)); }
-    const std::optional<SoundInfo>& getSoundInfo(int i) const { return soundInfos.at(static_cast<size_t>(i)); }
     void setSound(int i, std::shared_ptr<FlashDef> sound, SoundInfo info);
     // Not owning: the button owns this tag and names itself before writing it.
     void setButton(const Button* b) { button = b; }

@@ -51,7 +51,6 @@ public:
 
     // Non-owning: the blocks belong to the movie being written, which outlives this definition.
     void addTextBlock(TextBlock* block);
-    const QEVector<TextBlock*>& getTextBlocks() const { return textBlocks; }
     bool isWriteLayout() const { return writeLayout; }
     void setWriteLayout(bool b) { writeLayout = b; }
 

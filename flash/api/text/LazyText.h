@@ -27,8 +27,6 @@ public:
 
     const TextRecordList& getRecords() const { return records; }
     const Rect& getRect() const { return bounds; }
-    const Matrix& getMatrix() const { return matrix; }
-    bool isWithAlpha() const { return withAlpha; }
 
     void layout() override {}
     QEVector<std::shared_ptr<TextRecord>> getTextRecords(const Font& font) override;

@@ -62,7 +62,6 @@ public:
     const Rect& getRect() const { return bounds; }
     void setBounds(const Rect& r) { bounds = r; }
     const std::optional<Rect>& getGenBounds() const { return genBounds; }
-    const Matrix& getMatrix() const { return matrix; }
     void setMatrix(const Matrix& m) { matrix = m; }
     // Null until the text is laid out.
     const TextLayout* getLayout() const { return myLayout.get(); }

@@ -58,8 +58,6 @@ public:
     const std::shared_ptr<Font>& getFont() const { return font; }
     int getHeight() const { return height; }
     const std::optional<AlphaColor>& getColor() const { return color; }
-    int getMaxLength() const { return maxlength; }
-    int getAlign() const { return align; }
     int getLeftMargin() const { return leftmargin; }
     int getRightMargin() const { return rightmargin; }
     int getIndent() const { return indent; }

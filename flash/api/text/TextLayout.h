@@ -69,7 +69,6 @@ public:
     void write(FlashOutput& fob);
 
     const QEVector<std::shared_ptr<TextLine>>& getLines() const { return lines; }
-    const Rect& getBox() const { return bounds; }
 
 private:
     void layoutItem(const TextItem& item);
