@@ -27,17 +27,14 @@ waterHeight = stageHeight - waterTop;
 area = _root.moviearea;
 picture = area.image;
 
-// The water: the reflection's tint and the light line on the water line.
+// The water: the reflection's tint. Land and reflection meet without a line of their own: the
+// picture's last rows lie right above their mirror image, as on still water.
 new Color(_root.water).setRGB(Number("{watercolor}"));
 _root.water._x = 0;
 _root.water._y = waterTop;
 _root.water._xscale = stageWidth;
 _root.water._yscale = waterHeight;
 _root.water._alpha = Math.min(100, Math.max(0, Number("{watertint}")));
-_root.shine._x = 0;
-_root.shine._y = waterTop - 2;
-_root.shine._xscale = stageWidth;
-_root.shine._yscale = 4;
 
 copies = new Array();
 strips = 0;
