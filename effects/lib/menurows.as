@@ -12,12 +12,14 @@
 //                slide (true: rows glide to their places), lines (true: dotted lines join
 //                every entry to its parent; the library then needs the clips "Lines", empty,
 //                and "Dot", one pixel)}
-// Needs menutree.as.
+// Needs menutree.as. Rows wholly outside the stage stay hidden, so a long tree draws only what
+// shows (the rows' clip stands still: the effect sets its place before menuRowsBuild).
 
 // Builds the rows of the tree below root, in the clip owner, from the top of the clip; every
 // row of a closed folder stays hidden.
 function menuRowsBuild(owner, root, width) {
     owner.rows = new Array();
+    owner.rowsStageHeight = Number("{height}");
     menuRowsAdd(owner, root, width);
     menuRowsLayout(owner, true);
 }
@@ -80,9 +82,9 @@ function menuRowsLayout(owner, now) {
         row.shown = shown;
         if (now || !rowsStyle.slide) {
             row._y = row.targetY;
-            row._visible = shown;
+            row._visible = shown && menuRowsOnStage(owner, row._y);
         } else if (shown) {
-            row._visible = true;
+            row._visible = menuRowsOnStage(owner, row._y) || menuRowsOnStage(owner, row.targetY);
         }
         if (row.entry.children.length > 0) {
             row.icon.gotoAndStop(row.entry.expanded ? 2 : 1);
@@ -99,6 +101,12 @@ function menuRowsLayout(owner, now) {
             }
         }
     }
+}
+
+// Whether a row at y in the rows' clip shows on the stage.
+function menuRowsOnStage(owner, y) {
+    var top = owner._y + y;
+    return isNaN(owner.rowsStageHeight) || (top < owner.rowsStageHeight && top + rowsStyle.rowHeight > 0);
 }
 
 // The column of the boxes of depth d: their middle.
@@ -154,11 +162,14 @@ function menuRowsStep(owner) {
         var d = row.targetY - row._y;
         if (Math.abs(d) < 0.5) {
             row._y = row.targetY;
-            if (!row.shown) {
+            if (!row.shown || !menuRowsOnStage(owner, row._y)) {
                 row._visible = false;
             }
         } else {
             row._y += d * 0.3;
+            if (row.shown || row._visible) {
+                row._visible = menuRowsOnStage(owner, row._y) || menuRowsOnStage(owner, row.targetY);
+            }
         }
     }
 }

@@ -74,6 +74,8 @@ function piecesClear() {
 // with gaps, each piece's gap lies under it in the colour of piecesInit.
 function piecesCut(rects, front, back, gaps) {
     piecesClear();
+    pieceGaps = gaps;
+    pieceBackImage = back;
     var count = Math.min(rects.length, pieceMax);
     for (var k = 0; k < count; k++) {
         var depth = PIECE_DEPTH + 4 * k;
@@ -124,7 +126,14 @@ function pieceTurn(k, axis, angle, shade) {
         face._xscale = face.homeXScale;
         face._yscale = face.homeYScale * s;
     }
-    face._visible = s > 0;
+    // A piece come to rest on its back shows what the back image, whole below the pieces, shows
+    // there: it is left out, which spares drawing a whole picture under its mask every frame.
+    var rests = c == -1 && face != undefined && pieceBackImage._visible;
+    if (rests) {
+        mask._xscale = mask._yscale = 0;
+    }
+    pieceArea["gap" + k]._visible = pieceGaps && !rests;
+    face._visible = s > 0 && !rests;
     dark._alpha = shade * (1 - s);
     dark._visible = shade > 0 && s < 1 && face != undefined;
 }

@@ -189,18 +189,25 @@ function slideStep() {
     slideFrame++;
     var t = Math.min(1, slideFrame / slideChangeFrames);
     slideTransition(clip, to, t);
-    // The caption fades out with the image leaving and in with the one arriving.
+    // The caption's text fades out with the image leaving and in with the one arriving; its band
+    // stays while both images have a caption, and fades with the one that has, so the text never
+    // stands on the bare pictures.
     var half = slideFrame * 2 < slideChangeFrames;
-    slideShowCaption(half ? slideIndex : slideNext);
+    var leaving = slideCaptions[slideIndex] != "", arriving = slideCaptions[slideNext] != "";
+    caption.line.t = slideCaptions[half ? slideIndex : slideNext];
+    caption.line._alpha = Math.abs(1 - 2 * t) * 100;
+    caption._visible = leaving || arriving;
+    caption._alpha = leaving && arriving ? 100 : (leaving ? 1 - t : t) * 100;
     slideShowLink(half ? slideIndex : slideNext);
-    caption._alpha = Math.abs(1 - 2 * t) * 100;
     if (t >= 1) {
         if (slideEnd != undefined) {
             slideEnd(clip, to);
         }
         clip._visible = false;
         slideRest(clip);
+        slideShowCaption(slideNext);
         caption._alpha = 100;
+        caption.line._alpha = 100;
         slideIndex = slideNext;
         slideChange = false;
         slideFrame = 0;

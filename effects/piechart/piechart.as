@@ -43,40 +43,28 @@ if (heading.length > 0) {
     chartLabel(this, "titletext", depth++, heading, stageWidth / 2, fontSize * 1.2 + 3, font, fontSize * 1.4, textColour);
 }
 
-// Wedges of 2 degrees, each 1.5 degrees on from the one before so they overlap and no seam shows;
-// the last one of a slice ends on the slice's edge.
-wedges = new Array();
+// Each slice is laid with sectors of 90, 32, 8 and 2 degrees (the library's Sector90, Sector32,
+// Sector8 and Wedge), the largest that fit, the last one ending on the slice's edge and
+// overlapping the one before, so no seam shows inside a slice; a slice narrower than 2 degrees
+// is one wedge ending on its edge. A few clips a slice, however wide, keep the chart cheap to draw.
+SECTOR_SIZES = [90, 32, 8, 2];
+SECTOR_NAMES = ["Sector90", "Sector32", "Sector8", "Wedge"];
+chart = this;
+slices = new Array();
 shares = new Array();
-wedgeEnds = new Array();
 angle = 0;
+nextDepth = 1000;
 for (var i = 0; i < count; i++) {
     if (total <= 0 || values[i] <= 0) {
         continue;
     }
     var sweep = values[i] / total * 360;
     var end = angle + sweep;
-    var a = angle;
-    while (true) {
-        var from = Math.min(a, end - 2);
-        if (from < angle && sweep >= 2) {
-            from = angle;
-        }
-        var w = "wedge" + wedges.length;
-        this.attachMovie("Wedge", w, 1000 + wedges.length);
-        var clip = this[w];
-        clip._x = centreX;
-        clip._y = centreY;
-        clip._xscale = clip._yscale = radius;
-        clip._rotation = from;
-        clip._visible = false;
-        chartPaint(clip, colours[i % colours.length]);
-        wedges.push(clip);
-        wedgeEnds.push(from + 2 < end ? from + 2 : end);
-        if (a + 2 >= end) {
-            break;
-        }
-        a += 1.5;
-    }
+    // Depths for the most sectors a part of the slice can take.
+    var slots = sweep < 2 ? 1 : Math.min(12, 1 + Math.ceil(sweep / 2));
+    slices.push({start: angle, end: end, colour: colours[i % colours.length], depth: nextDepth, slots: slots,
+                 shown: -1, clips: new Array()});
+    nextDepth += slots;
     // The share on the slice, at the middle of its arc, where the slice is wide enough for it.
     if (sweep >= 18) {
         var middle = (angle + sweep / 2) * Math.PI / 180;
@@ -86,6 +74,56 @@ for (var i = 0; i < count; i++) {
         shares[i] = p;
     }
     angle = end;
+}
+
+// Shows the slice from its start to `upto` degrees (its whole arc when upto is its end).
+function showSlice(slice, upto) {
+    if (slice.shown == upto) {
+        return;
+    }
+    slice.shown = upto;
+    for (var k = 0; k < slice.clips.length; k++) {
+        slice.clips[k].removeMovieClip();
+    }
+    slice.clips = new Array();
+    var at = slice.start;
+    do {
+        var n = SECTOR_SIZES.length - 1;
+        for (var j = 0; j < SECTOR_SIZES.length; j++) {
+            if (SECTOR_SIZES[j] <= upto - at + 0.0001) {
+                n = j;
+                break;
+            }
+        }
+        var size = SECTOR_SIZES[n];
+        var from = size <= upto - at + 0.0001 ? at : upto - size;
+        if (from < slice.start && upto - slice.start >= 2) {
+            from = slice.start;
+        }
+        var name = "sector" + slice.depth + "_" + slice.clips.length;
+        chart.attachMovie(SECTOR_NAMES[n], name, slice.depth + slice.clips.length);
+        var clip = chart[name];
+        clip._x = centreX;
+        clip._y = centreY;
+        clip._xscale = clip._yscale = radius;
+        clip._rotation = from;
+        chartPaint(clip, slice.colour);
+        slice.clips.push(clip);
+        at = from + size;
+    } while (at < upto - 0.0001 && slice.clips.length < slice.slots);
+}
+
+// How far a slice shows when the hand has reached `reach` degrees: as far as the last of the
+// 1.5-degree steps of its arc that the hand has passed (-1: nothing yet).
+function sliceReach(slice, reach) {
+    if (reach >= slice.end) {
+        return slice.end;
+    }
+    var first = slice.start + 2;
+    if (slice.end - slice.start < 2 || reach < first) {
+        return -1;
+    }
+    return first + 1.5 * Math.floor((reach - first) / 1.5);
 }
 
 // The legend: a swatch, the label and the share of each slice.
@@ -100,11 +138,12 @@ for (var i = 0; i < count; i++) {
                    textColour);
 }
 
-// Opening: a hand sweeps round the pie and shows each wedge it has passed, slowing near the end.
+// Opening: a hand sweeps round the pie and shows each slice as far as it has passed, slowing
+// near the end.
 frame = 0;
 shown = 0;
 function open() {
-    if (shown >= wedges.length) {
+    if (shown >= slices.length) {
         return;
     }
     frame++;
@@ -113,11 +152,17 @@ function open() {
     if (p >= 1) {
         reach = 1000;
     }
-    while (shown < wedges.length && wedgeEnds[shown] <= reach) {
-        wedges[shown]._visible = true;
+    while (shown < slices.length) {
+        var upto = sliceReach(slices[shown], reach);
+        if (upto >= 0) {
+            showSlice(slices[shown], upto);
+        }
+        if (upto < slices[shown].end) {
+            break;
+        }
         shown++;
     }
-    if (shown >= wedges.length) {
+    if (shown >= slices.length) {
         for (var k in shares) {
             shares[k]._visible = true;
         }

@@ -14,17 +14,14 @@ waterHeight = stageHeight - waterTop;
 area = _root.moviearea;
 picture = area.image;
 
-// The water: the reflection's tint and the light line on the water line.
+// The water: the reflection's tint. Land and reflection meet without a line of their own: the
+// picture's last rows lie right above their mirror image, as on still water.
 new Color(_root.water).setRGB(paramColour("{watercolor}", 0x1b4a6b));
 _root.water._x = 0;
 _root.water._y = waterTop;
 _root.water._xscale = stageWidth;
 _root.water._yscale = waterHeight;
 _root.water._alpha = paramNumber("{watertint}", 55, 0, 100);
-_root.shine._x = 0;
-_root.shine._y = waterTop - 2;
-_root.shine._xscale = stageWidth;
-_root.shine._yscale = 4;
 
 copies = new Array();
 strips = 0;

@@ -245,6 +245,15 @@ void AnimationEffects::everyParameterChangesWhatIsShown(const std::string& effec
                       {150, 10, kTop}, {150, 100, kBottom}, {150, 150, kBottom}, {290, 190, kBottom}})
                  EXPECT_LT(r.shots[0].distance(x, y, rgb), 12) << x << "," << y;
          }},
+        // Land and reflection meet at the water line with no line of light between them.
+        {"waterripple",
+         "no seam at the water line",
+         mirror,
+         {400},
+         [](const PlayResult& r, const PlayResult&) {
+             for (int y = 219; y <= 227; ++y)
+                 for (int x = 20; x < 400; x += 60) EXPECT_LT(r.shots[0].distance(x, y, kBottom), 12) << x << "," << y;
+         }},
         {"waterripple", "wave height", {{"waveheight", "12"}}, {400}, differsBelow(223)},
         {"waterripple", "wave length", {{"wavelength", "90"}}, {400}, differsBelow(223)},
         {"waterripple", "still water", {{"waveheight", "0"}, {"wavespeed", "5"}}, {300, 700}, stands},

@@ -273,6 +273,20 @@ TEST_P(SlideShow, EveryParameterChangesWhatIsShown) {
     }
 }
 
+// The band behind the captions stays through a change between two captioned pictures: only the
+// text fades out and the next one in.
+TEST_P(SlideShow, TheCaptionBandStaysThroughAChange) {
+    const Show& s = GetParam();
+    Values values = ownShow({{"transitiontime", "2"}, {"bandcolor", std::to_string(0x0000FF)}, {"bandopacity", "100"}});
+    const PlayResult r = effecttest::playShots(generate(s.effect, values), {3000, 3500, 4000});
+    ASSERT_EQ(r.shots.size(), 3u) << r.describe();
+    for (const Image& shot : r.shots)
+        EXPECT_GT(inkIn(shot, 0x0000FF, 0, s.height - kBand + 2, s.width, s.height), s.width * (kBand - 2) * 3 / 4);
+    // The shots fall within the change: each shows something else.
+    EXPECT_GT(r.shots[1].countDifferent(r.shots[0], 40), s.width * 10);
+    EXPECT_GT(r.shots[2].countDifferent(r.shots[1], 40), s.width * 10);
+}
+
 namespace {
 
 // Pixels round the middle of the upper half that are like neither what lies 45 pixels left nor

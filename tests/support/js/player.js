@@ -14,6 +14,9 @@
 //   {"cmd":"open","url":"http://...","width":w,"height":h,"steps":[...]}
 //   steps: {"wait":ms} {"traces":[count,ms]} {"shot":true} {"move":[x,y]} {"down":true} {"up":true} {"click":[x,y]}
 //          {"key":"Enter"}            (coordinates in movie pixels for "play", page pixels for "open")
+//   "timed":true (optional, for "play"): every frame the waits run is drawn to the end before the
+//          next (the browser otherwise draws later, or never, what a frame sends it), and the
+//          answer holds "waitMs", the real milliseconds each wait took, for benchmarks
 // Times in steps are movie time: the page's clock (timers, animation frames, Date, performance)
 // is held from the moment the movie has loaded (for "open": the page has loaded and any movie
 // player on it has its movie) and moves on only by the steps' waits, one animation frame at a
@@ -293,9 +296,25 @@ async function startBrowser() {
       counted(new Promise((resolve) => this.addEventListener("loadend", resolve, { once: true })));
       return realSend.apply(this, args);
     };
+    // Waits until the player's canvas holds what its last frame drew: reading one pixel back
+    // makes the browser finish the drawing it has queued.
+    const finishDrawing = () => {
+      for (const el of players()) {
+        const canvas = el.shadowRoot && el.shadowRoot.querySelector("canvas");
+        if (!canvas) continue;
+        const gl = canvas.getContext("webgl2") || canvas.getContext("webgl");
+        if (gl) {
+          gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+          continue;
+        }
+        const c2d = canvas.getContext("2d");
+        if (c2d) c2d.getImageData(0, 0, 1, 1);
+      }
+    };
     // Moves the held clock on by `ms`, one animation frame at a time, waiting (in real time, up
     // to `loadLimitMs` each) for loads in flight first; stops early once `traces` lines are traced.
-    window.__velumoAdvance = async (ms, traces, loadLimitMs) => {
+    // `finish`: each frame is drawn to the end before the next.
+    window.__velumoAdvance = async (ms, traces, loadLimitMs, finish) => {
       const clock = fakeClock();
       if (!clock) throw new Error("the page has no test clock");
       for (let t = 0; t < ms;) {
@@ -304,6 +323,7 @@ async function startBrowser() {
         while (inFlight > 0 && realPerformance.now() < until) await new Promise((r) => realSetTimeout(r, 5));
         const step = Math.min(16, ms - t);
         await clock.runFor(step);
+        if (finish) finishDrawing();
         t += step;
       }
     };
@@ -400,7 +420,9 @@ async function runSteps(req, steps) {
   for (const step of steps) {
     if ("wait" in step) {
       const ms = Math.max(0, Math.min(Number(step.wait) || 0, 600000));
-      await advance(ms, 0);
+      const began = process.hrtime.bigint();
+      await advance(ms, 0, req.timed);
+      if (req.timed) req.waitMs.push(Number(process.hrtime.bigint() - began) / 1e6);
       // What input starts outside the page's clock (a link's new window, a navigation) takes
       // real time to arrive; the movie stands still meanwhile.
       if (input) await page.waitForTimeout(Math.min(ms, 300));
@@ -438,8 +460,8 @@ async function runSteps(req, steps) {
 }
 
 // Movie time: the held page clock moved on by ms (until `traces` lines are traced, if not 0).
-async function advance(ms, traces) {
-  await page.evaluate(([m, n, limit]) => window.__velumoAdvance(m, n, limit), [ms, traces, STEP_TIMEOUT_MS]);
+async function advance(ms, traces, finish = false) {
+  await page.evaluate(([m, n, limit, f]) => window.__velumoAdvance(m, n, limit, f), [ms, traces, STEP_TIMEOUT_MS, finish]);
 }
 
 // Waits in real time for the page to hold its clock: its movie has loaded, or it failed.
@@ -467,7 +489,7 @@ async function play(req) {
     throw new Error("unusable player size " + width + "x" + height);
   // Where the movie's pixels fall in the player: scaled to fit, centred.
   const scale = Math.min(width / Math.max(size.width, 1), height / Math.max(size.height, 1));
-  const geometry = { width, height, scale,
+  const geometry = { width, height, scale, timed: req.timed === true, waitMs: [],
                      offsetX: (width - size.width * scale) / 2, offsetY: (height - size.height * scale) / 2 };
 
   const name = "/movie/" + ++movieCount + ".swf";
@@ -498,7 +520,7 @@ async function play(req) {
   const state = await pageState();
   // A player that failed hard may leave the page unusable for the next movie.
   if (state.panics || current.errors.length) pageReady = false;
-  return { shots, trace: state.trace, width, height };
+  return { shots, trace: state.trace, width, height, ...(geometry.timed ? { waitMs: geometry.waitMs } : {}) };
 }
 
 async function openPage(req) {

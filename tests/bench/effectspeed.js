@@ -1,0 +1,202 @@
+#!/usr/bin/env node
+// How fast every effect draws in the movie player, against a floor measured in the same run: a
+// box moving on a stage of the same size. Run by hand after building the effects (target
+// `effects`, `system_player` and the build tools):
+//
+//   node tests/bench/effectspeed.js [build folder, default build/test] [effect...]
+//
+// Each movie is played in the tests' player harness (tests/support/js/player.js) with its clock
+// held, one frame at a time, every frame drawn to the end before the next; what counts is the real
+// time the frames of a stretch of movie time take. For every demo and for the largest settings
+// the effect's parameters allow (LARGEST below) it prints the movie's cost against the floor's as
+// frames per second over the floor's: the mean over the stretch and the worst second of it (a
+// slide show's change shows there). 1.0 draws as cheaply as the box; 0.5 takes twice its time.
+// The machine may be shared: compare ratios of one run, and run twice when a figure surprises.
+"use strict";
+
+const { spawn, execFileSync } = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const readline = require("readline");
+
+const SOURCE = path.resolve(__dirname, "../..");
+const args = process.argv.slice(2);
+const BUILD = path.resolve(args[0] && fs.existsSync(args[0]) ? args.shift() : path.join(SOURCE, "build/test"));
+const ONLY = new Set(args);
+const TEMPLATES = path.join(BUILD, "system/templates");
+const TOOLS = path.join(BUILD, "tools/moviebuild");
+const WARMUP_MS = 500;    // the movie's start (loading, first layout) is not measured
+const SECONDS = 5;        // then five seconds of movie time, one by one: shows change within them
+
+// A tree of `count` entries: folders of 19 entries each, all open.
+function tree(count) {
+  const lines = [];
+  let made = 0;
+  for (let f = 1; made < count; ++f) {
+    lines.push(`caption_${f}=Folder ${f} \x80 \xe4\xf6\xfc`, `link_${f}=`, `target_${f}=_self`, `expanded_${f}=1`);
+    ++made;
+    for (let e = 1; e <= 19 && made < count; ++e, ++made)
+      lines.push(`caption_${f}_${e}=Entry ${f}.${e} \x93x\x94`, `link_${f}_${e}=http://example.com/${f}/${e}`,
+                 `target_${f}_${e}=_self`, `expanded_${f}_${e}=0`);
+  }
+  return lines;
+}
+
+const list = (n, item) => Array.from({ length: n }, (_, i) => item(i)).join("|") + "|";
+
+// The largest settings each effect's parameters allow (values by parameter name; `tree` replaces
+// the menu's entries). Effects not named here are measured with their demo only.
+const LARGEST = {
+  blindsshow: { values: { blinds: "40", transitiontime: "3" } },
+  tileshow: { values: { columns: "10", rows: "8", transitiontime: "3" } },
+  twistshow: { values: { strips: "60", twist: "100", transitiontime: "3" } },
+  waterripple: { values: { waterline: "10", waveheight: "40", watertint: "100" } },
+  lensflare: { values: { rings: "12", flaresize: "400", brightness: "100" } },
+  rippleshow: { values: { rings: "5", transitiontime: "3" } },
+  piechart: { values: { labels: list(30, (i) => "Slice " + i), values: list(30, (i) => String(i + 1)) } },
+  barchart: { values: { labels: list(30, (i) => "L" + i), values: list(30, (i) => String(i * 3 + 1)) } },
+  startitle: { values: { stars: "400" } },
+  foldertree: { tree: 200 },
+  plustree: { tree: 200 },
+  slidetree: { tree: 200 },
+};
+
+// The default project with values changed (every section's line of that name) and, for a tree,
+// the menu's entries replaced.
+function changedProject(effect, change) {
+  const lines = fs.readFileSync(path.join(TEMPLATES, effect + ".prm"), "latin1").split("\r\n");
+  const out = [];
+  let section = "";
+  for (const line of lines) {
+    if (line.startsWith("<")) {
+      if (line === "</GENERATED>" && change.tree) out.push(...tree(change.tree));
+      section = line;
+    }
+    const eq = line.indexOf("=");
+    const name = eq > 0 ? line.slice(0, eq) : "";
+    if (change.tree && section === "<GENERATED>" && /^(caption|link|target|expanded)_\d/.test(name)) continue;
+    if (name && change.values && name in change.values) out.push(name + "=" + change.values[name]);
+    else out.push(line);
+  }
+  return out.join("\r\n");
+}
+
+function scratch() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), "effectspeed-"));
+}
+
+const quiet = { ...process.env, ASAN_OPTIONS: "detect_leaks=0" };
+
+function generate(effect, change) {
+  const dir = scratch();
+  const prm = path.join(dir, effect + ".prm");
+  fs.writeFileSync(prm, changedProject(effect, change), "latin1");
+  const swf = path.join(dir, effect + ".swf");
+  execFileSync(path.join(TOOLS, "makedemo"), [path.join(BUILD, "system"), path.join(SOURCE, "system"), prm, swf],
+               { env: quiet, stdio: ["ignore", "ignore", "inherit"] });
+  const bytes = fs.readFileSync(swf);
+  fs.rmSync(dir, { recursive: true, force: true });
+  return bytes;
+}
+
+// The floor: a box moving to and fro across a stage of the given size.
+const floors = new Map();
+function floorMovie(width, height) {
+  const key = width + "x" + height;
+  if (floors.has(key)) return floors.get(key);
+  const dir = scratch();
+  fs.writeFileSync(path.join(dir, "floor.yaml"), `
+stage: {width: ${width}, height: ${height}, rate: 30, background: "#ffffff", template: false}
+symbols:
+  box: {kind: shape, parts: [{rect: [0, 0, 60, 60], fill: "#336699"}]}
+  mover:
+    kind: sprite
+    frames: [{place: [{symbol: box, depth: 1}]}]
+timeline:
+  - place:
+      - symbol: mover
+        depth: 1
+        y: ${Math.max(0, height / 2 - 30)}
+        events:
+          load: {code: "dx = 4;"}
+          enterFrame: {code: "_x += dx; if (_x < 0 || _x > ${Math.max(1, width - 60)}) { dx = -dx; }"}
+`);
+  execFileSync(path.join(TOOLS, "moviebuild"), [path.join(dir, "floor.yaml"), path.join(dir, "floor.swf"),
+                                                path.join(BUILD, "system/fonts")], { env: quiet, stdio: "inherit" });
+  const bytes = fs.readFileSync(path.join(dir, "floor.swf"));
+  fs.rmSync(dir, { recursive: true, force: true });
+  floors.set(key, bytes);
+  return bytes;
+}
+
+// The stage size in an uncompressed or zlib movie's header.
+function stageSize(bytes) {
+  const zlib = require("zlib");
+  const body = bytes.toString("latin1", 0, 3) === "CWS"
+    ? zlib.inflateSync(bytes.subarray(8), { finishFlush: zlib.constants.Z_SYNC_FLUSH }) : bytes.subarray(8);
+  let bit = 0;
+  const read = (n) => { let v = 0; for (let i = 0; i < n; ++i, ++bit) v = v * 2 + ((body[bit >> 3] >> (7 - (bit & 7))) & 1); return v; };
+  const nbits = read(5);
+  const [x0, x1, y0, y1] = [read(nbits), read(nbits), read(nbits), read(nbits)];
+  return { width: Math.round((x1 - x0) / 20), height: Math.round((y1 - y0) / 20) };
+}
+
+// --- the player harness
+const driver = spawn("node", [path.join(SOURCE, "tests/support/js/player.js"), path.join(BUILD, "system/player")],
+                     { stdio: ["pipe", "pipe", "inherit"] });
+const answers = [];
+let waiting = null;
+readline.createInterface({ input: driver.stdout }).on("line", (line) => {
+  if (waiting) { const w = waiting; waiting = null; w(JSON.parse(line)); } else answers.push(JSON.parse(line));
+});
+function answer() {
+  return answers.length ? Promise.resolve(answers.shift()) : new Promise((r) => { waiting = r; });
+}
+
+// Real milliseconds of each movie second after the warm-up.
+async function measure(swf) {
+  const steps = [{ wait: WARMUP_MS }];
+  for (let s = 0; s < SECONDS; ++s) steps.push({ wait: 1000 });
+  driver.stdin.write(JSON.stringify({ cmd: "play", swf: swf.toString("base64"), steps, timed: true }) + "\n");
+  const a = await answer();
+  if (!a.ok) throw new Error(a.error);
+  if (a.errors.length) throw new Error(a.errors.join("; "));
+  return a.waitMs.slice(1);
+}
+
+const mean = (xs) => xs.reduce((s, x) => s + x, 0) / xs.length;
+
+async function main() {
+  const ready = await answer();
+  if (!ready.ready) throw new Error(ready.error || "the player harness did not start");
+  const effects = fs.readdirSync(TEMPLATES).filter((f) => f.endsWith(".swf")).map((f) => f.slice(0, -4))
+    .filter((e) => fs.existsSync(path.join(TEMPLATES, e + ".swt")) && (ONLY.size === 0 || ONLY.has(e))).sort();
+  const cases = [];
+  for (const e of effects) {
+    cases.push({ name: e, make: () => fs.readFileSync(path.join(TEMPLATES, e + ".swf")) });
+    if (LARGEST[e]) cases.push({ name: e + " (largest)", make: () => generate(e, LARGEST[e]) });
+  }
+  console.log("effect                      mean   worst   (frames per second over the floor's)");
+  const low = [];
+  for (const c of cases) {
+    const swf = c.make();
+    const { width, height } = stageSize(swf);
+    // The floor just before the movie, so a machine that grows busier between effects moves
+    // both alike.
+    const floorSecond = mean(await measure(floorMovie(width, height)));
+    const movie = await measure(swf);
+    const ratioMean = floorSecond / mean(movie);
+    const ratioWorst = floorSecond / Math.max(...movie);
+    console.log(c.name.padEnd(26), ratioMean.toFixed(2).padStart(6), ratioWorst.toFixed(2).padStart(7));
+    if (ratioWorst < 0.5) low.push(c.name);
+  }
+  console.log(low.length ? "below 0.5 of the floor in some second: " + low.join(", ") : "every effect at 0.5 of the floor or above");
+  driver.stdin.end();
+}
+
+main().catch((e) => {
+  console.error(e.stack || String(e));
+  driver.kill();
+  process.exit(1);
+});
