@@ -15,6 +15,7 @@
 #include <QTextEdit>
 
 #include "generator/kveffectdata.h"
+#include "flash/util/FileNameText.h"
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
 #include "qtconvert/FileNameBytes.h"
@@ -159,7 +160,8 @@ void velumo::sendemailbuttonActionPerformed() {
     const std::string path = localpath(emailflashfilefield->text());
     const std::optional<std::string> movie = kvutil::readFileLocal(path);
     if (!movie) {
-        showErrorMessage("Error! The file " + path + " could not be read (" + kvutil::lastFileError() + ").");
+        showErrorMessage("Error! The file " + codepage::fromFileName(path) + " could not be read (" +
+                         kvutil::lastFileError() + ").");
         hideBriefMessage();
         return;
     }
