@@ -105,7 +105,6 @@ TEST_F(pagesPlayTest, generatedPageAndPreviewShowTheMovieThroughTheServer) {
 // whose texts are the movie's file name and the work folder, and the preview, whose title is the
 // effect's name in the movies' code page.
 TEST_F(pagesPlayTest, pagesShowTheirTitleAndTextsWithEveryCharacter) {
-    const std::string shown = "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D \xC3\xA4\xC3\xB6\xC3\xBC";  // in UTF-8
     const Bytes swt = boxEffectTemplate();
     ASSERT_TRUE(kvutil::saveFile(system + "templates/effect.swt", std::string(swt.begin(), swt.end())));
     work = latin1(dir.path()) +
@@ -121,9 +120,14 @@ TEST_F(pagesPlayTest, pagesShowTheirTitleAndTextsWithEveryCharacter) {
     ASSERT_TRUE(page);
     const PlayResult r = open(*page, {PlayStep::wait(1000), PlayStep::shot()});
     expectBoxMovie(r);
-    EXPECT_EQ(r.title, "Applet : " + file + ".swf");
-    EXPECT_NE(r.text.find("copy include the file " + file + ".swf in your web server"), std::string::npos) << r.text;
-    EXPECT_NE(r.text.find("saved into your working folder " + work + ","), std::string::npos) << r.text;
+    // The harness gives characters below 256 as one byte each, others in UTF-8.
+    const std::string fileShown = "\xE9t\xE9 \xE4\xF6\xFC", workShown = latin1(dir.path()) +
+                                                                        "/Donn\xE9"
+                                                                        "es/\xE9t\xE9/";
+    EXPECT_EQ(r.title, "Applet : " + fileShown + ".swf");
+    EXPECT_NE(r.text.find("copy include the file " + fileShown + ".swf in your web server"), std::string::npos)
+        << r.text;
+    EXPECT_NE(r.text.find("saved into your working folder " + workShown + ","), std::string::npos) << r.text;
 
     fs::copy_file(work + file + ".swf", system + "templates/boxes.swf");
     const std::optional<std::string> preview =
@@ -135,7 +139,7 @@ TEST_F(pagesPlayTest, pagesShowTheirTitleAndTextsWithEveryCharacter) {
     ASSERT_TRUE(address);
     const PlayResult p = open(*address, {PlayStep::wait(1000), PlayStep::shot()});
     expectBoxMovie(p);
-    EXPECT_EQ(p.title, "Applet : " + shown);
+    EXPECT_EQ(p.title, "Applet : \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D \xE4\xF6\xFC");
 }
 
 // In a browser that lets no sound start before a click, the player would lay its "click to
