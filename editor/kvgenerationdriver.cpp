@@ -8,6 +8,7 @@
 #include "editor/model/kvhtmlpage.h"
 #include "editor/model/kvplayerfolder.h"
 #include "flash/util/CaseFolding.h"
+#include "flash/util/FileNameText.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
 
@@ -34,7 +35,8 @@ std::string successMessage(const std::vector<std::string>& missing, const std::s
                ")...";
     if (missing.empty()) return "Applet was generated correctly...";
     std::string names;
-    for (const std::string& m : missing) names += (names.empty() ? "" : ", ") + m;
+    // The names are the file system's; the status line shows texts of the code page.
+    for (const std::string& m : missing) names += (names.empty() ? "" : ", ") + codepage::fromFileName(m);
     return "Applet was generated without " + names + " (could not be loaded)...";
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include "flash/util/FileNameText.h"
 #include "qtconvert/Latin1.h"
 
 namespace platform {
@@ -36,16 +37,16 @@ FontConverter::Outcome ProcessFontConverter::convert(const std::string& program,
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(QIODevice::NotOpen);
     if (!process.waitForStarted(-1)) {
-        outcome.message =
-            "The font converter " + program + " could not be started: " + latin1(process.errorString()) + ".";
+        outcome.message = "The font converter " + codepage::fromFileName(program) +
+                          " could not be started: " + latin1(process.errorString()) + ".";
         return outcome;
     }
     outcome.started = true;
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit) {
-        outcome.message = "The font converter " + program + " ended abnormally.";
+        outcome.message = "The font converter " + codepage::fromFileName(program) + " ended abnormally.";
     } else if (process.exitCode() != 0) {
-        outcome.message = "The font converter " + program + " reported an error (exit code " +
+        outcome.message = "The font converter " + codepage::fromFileName(program) + " reported an error (exit code " +
                           std::to_string(process.exitCode()) + ").";
     } else {
         outcome.succeeded = true;

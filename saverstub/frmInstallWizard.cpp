@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "flash/util/FileNameText.h"
 #include "platform/Dialogs.h"
 #include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
@@ -133,9 +134,10 @@ void frmInstallWizard::btnInstallClick() {
     if (chkCreateDesktopShortcut->isChecked()) {
         const std::string desktop = system.desktopFolder();
         if (desktop.empty() || !system.createShortcut(target, desktop + "/" + fileNameOf(saver) + ".lnk"))
-            platform::dialogs().error(this, qtext("The desktop shortcut for " + saver + " could not be made in " +
-                                                  (desktop.empty() ? std::string("your desktop folder") : desktop) +
-                                                  ". The screen saver is installed."));
+            platform::dialogs().error(
+                this, qtext("The desktop shortcut for " + codepage::fromFileName(saver) + " could not be made in " +
+                            (desktop.empty() ? std::string("your desktop folder") : codepage::fromFileName(desktop)) +
+                            ". The screen saver is installed."));
     }
     hide();
     QCoreApplication::processEvents();

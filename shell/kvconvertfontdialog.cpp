@@ -11,6 +11,7 @@
 
 #include "editor/kvfilefield.h"
 #include "flash/util/CaseFolding.h"
+#include "flash/util/FileNameText.h"
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
 #include "platform/FontConverter.h"
@@ -123,9 +124,9 @@ void kvconvertfontdialog::convertbuttonActionPerformed() {
         const std::string target = systemfolder + "fonts/" + name;
         bool install = outcome.succeeded;
         if (install && QFileInfo::exists(path(target)))
-            install = platform::dialogs().okCancel(
-                this, "Replace font",
-                qtext("Your font folder already holds a font " + name + ". Do you want to replace it?"));
+            install = platform::dialogs().okCancel(this, "Replace font",
+                                                   qtext("Your font folder already holds a font " +
+                                                         codepage::fromFileName(name) + ". Do you want to replace it?"));
         declined = declined || (outcome.succeeded && !install);
         if (install && kvutil::copyFile(source, target)) converted = name;
         QFile::remove(path(source));
@@ -140,12 +141,13 @@ void kvconvertfontdialog::convertbuttonActionPerformed() {
         owner.updateFontList();
         another = platform::dialogs().okCancel(
             this, "Convert another file?",
-            qtext("The file " + t +
-                  " was converted successfully and it was copied to your font folder under the name : " + *converted +
-                  ". Do you want to convert another?"));
+            qtext("The file " + codepage::fromFileName(t) +
+                  " was converted successfully and it was copied to your font folder under the name : " +
+                  codepage::fromFileName(*converted) + ". Do you want to convert another?"));
     } else {
-        another = platform::dialogs().okCancel(
-            this, "Error!", qtext("The file " + t + " could not be converted. Do you want to convert another file?"));
+        another = platform::dialogs().okCancel(this, "Error!",
+                                               qtext("The file " + codepage::fromFileName(t) +
+                                                     " could not be converted. Do you want to convert another file?"));
     }
     if (another)
         convertfontfilefield->setText("");

@@ -14,6 +14,7 @@
 #include <QTextEdit>
 
 #include "generator/kveffectdata.h"
+#include "flash/util/FileNameText.h"
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
 #include "qtconvert/FileNameBytes.h"
@@ -144,7 +145,8 @@ void kvsendmaildialog::sendemailbuttonActionPerformed() {
     const std::string path = localpath(emailflashfilefield->text());
     const std::optional<std::string> movie = kvutil::readFileLocal(path);
     if (!movie) {
-        owner.showErrorMessage("Error! The file " + path + " could not be read (" + kvutil::lastFileError() + ").");
+        owner.showErrorMessage("Error! The file " + codepage::fromFileName(path) + " could not be read (" +
+                               kvutil::lastFileError() + ").");
         owner.hideBriefMessage();
         return;
     }

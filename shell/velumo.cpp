@@ -327,7 +327,7 @@ bool velumo::eventFilter(QObject* watched, QEvent* event) {
 
 QPixmap velumo::loadImage(const std::string& name) const {
     // A missing or unreadable image gives an empty picture: the window works without it.
-    return QPixmap(qtext(systemfolder + name));
+    return QPixmap(qpath(systemfolder + name));
 }
 
 QWidget* velumo::getShellWindow() const { return shell; }

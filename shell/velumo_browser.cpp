@@ -3,6 +3,7 @@
 #include <QTreeWidgetItem>
 
 #include "editor/kvutiloffline.h"
+#include "flash/util/FileNameText.h"
 #include "generator/kvutil.h"
 #include "qtconvert/Latin1.h"
 #include "editor/model/kvplayerfolder.h"
@@ -89,12 +90,13 @@ void velumo::previewAppletActionPerformed(QTreeWidgetItem* item) {
     const std::optional<std::string> page = kvpreviewpage::build(templates, info->systemappletname, info->appletname);
     // The page takes its size and colours from the demo; without it there is nothing to show.
     if (!page) {
-        showErrorMessage("Error! The demo of " + info->appletname + " could not be read from " + templates + ".");
+        showErrorMessage("Error! The demo of " + info->appletname + " could not be read from " +
+                         codepage::fromFileName(templates) + ".");
         return;
     }
     if (!kvutil::saveFile(templates + "preview.html", *page)) {
-        showErrorMessage("Error! The preview page " + templates + "preview.html could not be written (" +
-                         kvutil::lastFileError() + ").");
+        showErrorMessage("Error! The preview page " + codepage::fromFileName(templates) +
+                         "preview.html could not be written (" + kvutil::lastFileError() + ").");
         return;
     }
     // The page names the demo and the player relative to itself, so it is opened where it was

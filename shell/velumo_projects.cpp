@@ -13,6 +13,7 @@
 
 #include "editor/kvvelumoconfiguration.h"
 #include "generator/kveffectdata.h"
+#include "flash/util/FileNameText.h"
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
 #include "qtconvert/FileNameBytes.h"
@@ -64,8 +65,8 @@ void velumo::openNewFile(const std::string& systemname) {
     if (const auto block = kveffectdata::embeddedBlock(*sample, kvprojectfiles::endMarker(plan.applettype))) {
         if (!kvutil::saveFile(workfolder + filename, *sample)) {
             hideBriefMessage();
-            showErrorMessage("Error! The file " + workfolder + filename + " could not be written (" +
-                             kvutil::lastFileError() + ").");
+            showErrorMessage("Error! The file " + codepage::fromFileName(workfolder + filename) +
+                             " could not be written (" + kvutil::lastFileError() + ").");
             return;
         }
         kvprojectfiles::copyMediaFiles(templates, workfolder, kvprojectfiles::mediaFiles(kvprojectfiles::load(*block)));
@@ -95,7 +96,8 @@ void velumo::openexistingfileitemActionPerformed() {
 void velumo::openExistingFile(const std::string& path) {
     const std::optional<std::string> text = kvutil::readFileLocal(path);
     if (!text) {
-        showErrorMessage("Error! The file " + path + " could not be read (" + kvutil::lastFileError() + ").");
+        showErrorMessage("Error! The file " + codepage::fromFileName(path) + " could not be read (" +
+                         kvutil::lastFileError() + ").");
         return;
     }
     showBriefMessage(parsingmessage);
@@ -173,7 +175,7 @@ void velumo::saveFileAs(const std::string& folder, const std::string& filename) 
     if (QFileInfo::exists(qpath(folder + filename)) &&
         !platform::dialogs().okCancel(
             shell, "Overwrite file",
-            qtext("A file " + filename +
+            qtext("A file " + codepage::fromFileName(filename) +
                   " already exists in the folder you have chosen. Do you want to overwrite it?")))
         return;
 
@@ -186,7 +188,8 @@ void velumo::saveFileAs(const std::string& folder, const std::string& filename) 
     const bool bare = kvutil::isBareFileName(oldname);
     if (bare) text = kvutil::readFileLocal(workfolder + oldname);
     if (!text) {
-        showErrorMessage("Error! The project file " + oldname + " could not be read from your work folder (" +
+        showErrorMessage("Error! The project file " + codepage::fromFileName(oldname) +
+                         " could not be read from your work folder (" +
                          (bare ? kvutil::lastFileError() : "not a plain file name") + ").");
         return;
     }
@@ -197,8 +200,8 @@ void velumo::saveFileAs(const std::string& folder, const std::string& filename) 
         return;
     }
     if (!kvutil::saveFile(folder + filename, *text)) {
-        showErrorMessage("Error! The file " + folder + filename + " could not be written (" + kvutil::lastFileError() +
-                         ").");
+        showErrorMessage("Error! The file " + codepage::fromFileName(folder + filename) + " could not be written (" +
+                         kvutil::lastFileError() + ").");
         return;
     }
     conf->setAppletFileName(filename);
@@ -211,15 +214,15 @@ void velumo::saveFileAs(const std::string& folder, const std::string& filename) 
     // The copy holds the effect as it was last created, under its old name; generated again in
     // its new place it holds what the form shows and names itself.
     if (!conf->saveApplet())
-        showErrorMessage("Error! The copy " + filename +
+        showErrorMessage("Error! The copy " + codepage::fromFileName(filename) +
                          " holds the effect as it was last created, not as the form "
                          "shows it: " +
                          latin1(conf->statusLine()->text()));
     // The copy's movie was made without them, and a folder published as it is would lack them.
     if (!leftout.empty()) {
         std::string names;
-        for (const std::string& name : leftout) names += (names.empty() ? "" : ", ") + name;
-        showErrorMessage("Error! These files that " + filename + " uses could not be copied to " + folder + ": " +
-                         names + ".");
+        for (const std::string& name : leftout) names += (names.empty() ? "" : ", ") + codepage::fromFileName(name);
+        showErrorMessage("Error! These files that " + codepage::fromFileName(filename) +
+                         " uses could not be copied to " + codepage::fromFileName(folder) + ": " + names + ".");
     }
 }

@@ -91,12 +91,17 @@ std::string kvhtmlpage::playerScripts(const std::string& up) {
            "<SCRIPT src=\"" + up + kvplayerfolder::script + "\"></SCRIPT>";
 }
 
+std::string kvhtmlpage::charsetDeclaration(const std::string& charset) {
+    return "<META http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset + "\">";
+}
+
 std::string kvhtmlpage::page(const std::string& applettype, const std::string& name, const std::string& workfolder,
                              const kveffectdata& values) {
     const std::string tags = embeddingTags(applettype, name, values);
     const std::string file = escaped(name);
     std::string p;
-    p += "<HTML><HEAD><TITLE>Applet : " + file + "</TITLE>" + playerScripts() + "</HEAD><BODY>" + crlf;
+    p += "<HTML><HEAD>" + charsetDeclaration(pagecharset) + "<TITLE>Applet : " + file + "</TITLE>" + playerScripts() +
+         "</HEAD><BODY>" + crlf;
     p += std::string("<P align=\"CENTER\"><BR>") + crlf;
     p += tags;
     p += std::string("</P><BR><BR><BR>") + crlf;

@@ -39,6 +39,13 @@ public:
     // Without the settings the player waits for a click whenever the browser lets no sound
     // start before one, which a page opened by a program never has.
     static std::string playerScripts(const std::string& up = {});
+    // The META element that tells the browser which charset the page's bytes are in: a page
+    // without one is read in the browser's own default, which shows "€ “x” äöü" as other
+    // characters.
+    static std::string charsetDeclaration(const std::string& charset);
+    // A generated page holds no text of the movies' code page: its texts are file names, in the
+    // file system's bytes.
+    static constexpr const char* pagecharset = "utf-8";
     // The whole page.
     static std::string page(const std::string& applettype, const std::string& name, const std::string& workfolder,
                             const kveffectdata& values);

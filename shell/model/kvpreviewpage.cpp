@@ -49,7 +49,8 @@ std::optional<std::string> kvpreviewpage::build(const std::string& templatesfold
         }
     }
 
-    return "<HTML><HEAD><TITLE>Applet : " + displayname + "</TITLE>" + kvhtmlpage::playerScripts() +
-           "</HEAD><BODY>\r\n" + "<P align=\"CENTER\"><BR>\r\n" + kvhtmlpage::embeddingTags(type, demo, values) +
-           "</p></BODY></HTML>\r\n";
+    // The display name is a text of the catalogue, in the movies' code page.
+    return "<HTML><HEAD>" + kvhtmlpage::charsetDeclaration("windows-1252") + "<TITLE>Applet : " + displayname +
+           "</TITLE>" + kvhtmlpage::playerScripts() + "</HEAD><BODY>\r\n" + "<P align=\"CENTER\"><BR>\r\n" +
+           kvhtmlpage::embeddingTags(type, demo, values) + "</p></BODY></HTML>\r\n";
 }

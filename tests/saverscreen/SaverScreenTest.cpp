@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/kvgenerationdriver.h"
+#include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 #include "platform/ScreensaverBuilder.h"
 #include "support/BoxEffect.h"
@@ -119,8 +120,10 @@ protected:
 
     // Generates the movie as "Create Applet" does (page and player folder beside it) and packages
     // it with the program as the shell's builder does.
-    void makeSaver() {
-        const std::string system = root + "system/", work = root + "work/";
+    void makeSaver() { makeSaverIn("work/", "effect1"); }
+    // The same in a folder of the root, with a movie of the given name (without ".swf").
+    void makeSaverIn(const std::string& folder, const std::string& name) {
+        const std::string system = root + "system/", work = root + folder;
         fs::create_directories(system + "templates");
         fs::create_directories(system + "bin");
         fs::create_directories(work);
@@ -134,13 +137,15 @@ protected:
             .write(reinterpret_cast<const char*>(swt.data()), static_cast<std::streamsize>(swt.size()));
         kvlocalgenerationdriver driver;
         const kvgenerationcontext context{system, system + "templates/", work, "FLASH", nullptr};
-        const std::optional<std::string> answer = driver.postCtrlDB(context, "", {{"data", kBoxEffectData}});
+        std::string data = kBoxEffectData;
+        data.replace(data.find("effect1.swf"), 11, name + ".swf");
+        const std::optional<std::string> answer = driver.postCtrlDB(context, "", {{"data", data}});
         ASSERT_TRUE(answer && answer->rfind("0\r\n", 0) == 0) << answer.value_or("");
-        ASSERT_TRUE(fs::is_regular_file(work + "effect1.swf"));
+        ASSERT_TRUE(fs::is_regular_file(work + name + ".swf"));
         ASSERT_TRUE(fs::is_regular_file(work + "player/ruffle.js"));
         std::ofstream(root + "readme.txt") << "Read me";
         std::ofstream(root + "about.rtf") << "{\\rtf1 About}";
-        packageSaver(work + "effect1.swf", work + "effect1.scr");
+        packageSaver(work + name + ".swf", work + name + ".scr");
     }
     // Packages `movie` with the program as the shell's builder does; the saver to start.
     void packageSaver(const std::string& movie, const std::string& saverFile) {
@@ -228,7 +233,7 @@ protected:
             ::setpgid(0, 0);
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         });
-        saver.start(qtext(program), args);
+        saver.start(qpath(program), args);
         ASSERT_TRUE(saver.waitForStarted());
         saverGroup = static_cast<pid_t>(saver.processId());
     }
@@ -272,8 +277,23 @@ protected:
 
 TEST_F(SaverScreen, saverShowsTheMovieFullScreenKeepsItThroughJitterAndEndsOnInput) {
     // The pointer starts where the server put it (xdotool moves it only by steps over a window).
-    for (const char* ending : {"move", "key"}) {
+    // The second saver lies in a folder named beyond ASCII and has such a name itself.
+    const struct {
+        const char* ending;
+        const char* folder;
+        const char* name;
+    } rounds[] = {{"move", nullptr, nullptr},
+                  {"key",
+                   "Donn\xC3\xA9"
+                   "es/\xC3\xA9t\xC3\xA9/",
+                   "\xC3\xBC"
+                   "berall"}};
+    for (const auto& round : rounds) {
+        const std::string ending = round.ending;
         SCOPED_TRACE(ending);
+        if (round.folder) {
+            ASSERT_NO_FATAL_FAILURE(makeSaverIn(round.folder, round.name));
+        }
         const auto begin = Clock::now();
         startSaver({"/s"});
         const long long shown = waitFor(showsMovieFullScreen, 60000);
@@ -289,7 +309,7 @@ TEST_F(SaverScreen, saverShowsTheMovieFullScreenKeepsItThroughJitterAndEndsOnInp
         EXPECT_TRUE(showsMovieFullScreen(screen()));
 
         // Ten pixels from the start, or a key.
-        if (std::string(ending) == "move")
+        if (ending == "move")
             ASSERT_EQ(xdotool({"mousemove_relative", "--", "7", "0"}), 0);
         else
             ASSERT_EQ(xdotool({"key", "a"}), 0);

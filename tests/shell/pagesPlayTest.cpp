@@ -101,6 +101,47 @@ TEST_F(pagesPlayTest, generatedPageAndPreviewShowTheMovieThroughTheServer) {
     expectBoxMovie(open(*address, {PlayStep::wait(3000), PlayStep::shot()}));
 }
 
+// A browser shows the page's title and texts with the characters they hold: the generated page,
+// whose texts are the movie's file name and the work folder, and the preview, whose title is the
+// effect's name in the movies' code page.
+TEST_F(pagesPlayTest, pagesShowTheirTitleAndTextsWithEveryCharacter) {
+    const Bytes swt = boxEffectTemplate();
+    ASSERT_TRUE(kvutil::saveFile(system + "templates/effect.swt", std::string(swt.begin(), swt.end())));
+    work = latin1(dir.path()) +
+           "/Donn\xC3\xA9"
+           "es/\xC3\xA9t\xC3\xA9/";
+    fs::create_directories(work);
+    // The file name: letters beyond ASCII (the generator takes no typographic quotes in one).
+    const std::string file = "\xC3\xA9t\xC3\xA9 \xC3\xA4\xC3\xB6\xC3\xBC";
+    std::string data = kBoxEffectData;
+    data.replace(data.find("effect1.swf"), 11, file + ".swf");
+    generate(data);
+    const std::optional<std::string> page = server.address(work, file + ".html");
+    ASSERT_TRUE(page);
+    const PlayResult r = open(*page, {PlayStep::wait(1000), PlayStep::shot()});
+    expectBoxMovie(r);
+    // The harness gives characters below 256 as one byte each, others in UTF-8.
+    const std::string fileShown = "\xE9t\xE9 \xE4\xF6\xFC", workShown = latin1(dir.path()) +
+                                                                        "/Donn\xE9"
+                                                                        "es/\xE9t\xE9/";
+    EXPECT_EQ(r.title, "Applet : " + fileShown + ".swf");
+    EXPECT_NE(r.text.find("copy include the file " + fileShown + ".swf in your web server"), std::string::npos)
+        << r.text;
+    EXPECT_NE(r.text.find("saved into your working folder " + workShown + ","), std::string::npos) << r.text;
+
+    fs::copy_file(work + file + ".swf", system + "templates/boxes.swf");
+    const std::optional<std::string> preview =
+        kvpreviewpage::build(system + "templates/", "boxes", "\x80 \x93x\x94 \xE4\xF6\xFC");
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(kvutil::saveFile(system + "templates/preview.html", *preview));
+    ASSERT_TRUE(kvplayerfolder::provide(system + "player/", system + "templates/"));
+    const std::optional<std::string> address = server.address(system + "templates/", "preview.html");
+    ASSERT_TRUE(address);
+    const PlayResult p = open(*address, {PlayStep::wait(1000), PlayStep::shot()});
+    expectBoxMovie(p);
+    EXPECT_EQ(p.title, "Applet : \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D \xE4\xF6\xFC");
+}
+
 // In a browser that lets no sound start before a click, the player would lay its "click to
 // unmute" speaker over the middle of the movie until the user clicks; a page shows the movie
 // uncovered, with or without a sound in it.

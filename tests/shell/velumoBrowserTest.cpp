@@ -374,8 +374,8 @@ protected:
     std::string templates() const { return systemfolder + "templates/"; }
     std::optional<std::string> page() const { return kvutil::readFileLocal(templates() + "preview.html"); }
     std::string head() const {
-        return "<HTML><HEAD><TITLE>Applet : " + displayname + "</TITLE>" + kvhtmlpage::playerScripts() +
-               "</HEAD><BODY>\r\n<P align=\"CENTER\"><BR>\r\n";
+        return "<HTML><HEAD>" + kvhtmlpage::charsetDeclaration("windows-1252") + "<TITLE>Applet : " + displayname +
+               "</TITLE>" + kvhtmlpage::playerScripts() + "</HEAD><BODY>\r\n<P align=\"CENTER\"><BR>\r\n";
     }
     void expectOpened() {
         ASSERT_EQ(launcher.started.size(), 1u);

@@ -1,19 +1,34 @@
 // The program in a folder named beyond ASCII, with a project named so too: every path from a
 // dialog, the settings or the effect data is a name in the file system's bytes (UTF-8 here).
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
+#include "editor/kvfilefield.h"
 #include "editor/kvvelumoconfiguration.h"
 #include "generator/kvutil.h"
+#include "platform/FontConverter.h"
 #include "qtconvert/FileNameBytes.h"
+#include "qtconvert/Latin1.h"
 #include "shell/ProgramFixture.h"
+#include "shell/model/MailServer.h"
+#include "shell/model/kvappletcatalog.h"
 #include "shell/velumo.h"
+#include "support/RawHttp.h"
+#include "support/ScriptedLauncher.h"
 
 namespace {
 
@@ -27,6 +42,16 @@ const std::string kProject =
     "\xC3\xBC"
     "berall.swf";
 const std::string kCopies = "Copi\xC3\xA9/";
+// A TrueType font whose name goes beyond ASCII, and the converted font that comes of it.
+const std::string kFont = "D\xC3\xA9j\xC3\xA0 Vu";
+const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A page of the program's own server, by its whole address.
+std::string fetch(const std::string& address) {
+    const size_t colon = address.find(':', 7), path = address.find('/', 7);
+    return velumo_test::httpGet(static_cast<unsigned short>(std::stoi(address.substr(colon + 1, path - colon - 1))),
+                                address.substr(path));
+}
 
 class velumoFileNamesTest : public ProgramFixture {
 protected:
@@ -39,7 +64,10 @@ protected:
         // need them whole.
         fs::create_directories(systemfolder + "bin");
         fs::copy_file(fs::path(VELUMO_SOURCE_DIR) / "system/bin/messages.txt", systemfolder + "bin/messages.txt");
-        startPastStartUp();
+        fs::copy_file(fs::path(VELUMO_BUILD_DIR) / "tools/ttf2fft/ttf2fft",
+                      systemfolder + platform::FontConverter::programName());
+        ASSERT_FALSE(mail.address().empty()) << "the test SMTP server (python3-aiosmtpd) did not start";
+        startPastStartUp("usedefaultbrowser=true\r\ncreatescreensaver=true\r\nsmtpserver=" + mail.address() + "\r\n");
         editor = main->getShell()->findChild<kvvelumoconfiguration2*>("conf");
         ASSERT_NE(editor, nullptr);
     }
@@ -54,6 +82,39 @@ protected:
         return out;
     }
 
+    // The catalogue's entry of an effect, by its system name.
+    QTreeWidgetItem* effectItem(const std::string& systemname) const {
+        for (QTreeWidgetItemIterator it(main->getShell()->findChild<QTreeWidget*>("applettree")); *it; ++it) {
+            const kvappletinfo* info =
+                kvappletcatalog::findByDisplayName(main->getAppletDefinitions(), latin1((*it)->text(0)));
+            if (info && info->systemappletname == systemname) return *it;
+        }
+        return nullptr;
+    }
+    // Runs a program the way the user's system would, with its report of what it read.
+    std::map<std::string, std::string> runSaver(const std::string& program) {
+        const std::string root = latin1(folder.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", qpath(systemfolder));
+        env.insert("XDG_RUNTIME_DIR", qtext(root));
+        env.insert("XDG_DATA_HOME", qtext(root + "/data"));
+        env.insert("SAVERSTUB_REPORT", qtext(root + "/report.txt"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(qpath(program), {"/a"});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        std::map<std::string, std::string> report;
+        std::istringstream lines(kvutil::readFileLocal(root + "/report.txt").value_or(""));
+        for (std::string line; std::getline(lines, line);)
+            if (const size_t eq = line.find('='); eq != std::string::npos)
+                report[line.substr(0, eq)] = line.substr(eq + 1);
+        return report;
+    }
+
+    MailServer mail;
+    ScriptedLauncher launcher;
     kvvelumoconfiguration2* editor = nullptr;
 };
 
@@ -61,6 +122,7 @@ TEST_F(velumoFileNamesTest, projectsAreMadeOpenedAndCopiedInAFolderNamedBeyondAs
     const std::string projects = systemfolder + "projects/";
     std::ostringstream out;
     std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+    const std::string copies = projects + kCopies;
     struct Step {
         const char* what;
         std::function<void()> run;
@@ -81,7 +143,81 @@ TEST_F(velumoFileNamesTest, projectsAreMadeOpenedAndCopiedInAFolderNamedBeyondAs
              dialogs.answerFile(qpath(projects + kCopies + kProject));
              trigger("saveasitem");
          },
-         projects + kCopies + kProject, projects + kCopies},
+         copies + kProject, copies},
+        {"Preview",
+         [&] {
+             QTreeWidgetItem* item = effectItem("newsticker");
+             ASSERT_TRUE(item);
+             main->previewAppletActionPerformed(item);
+             ASSERT_EQ(launcher.started.size(), 1u);
+             const std::string page = launcher.started[0].back();
+             const std::string answer = fetch(page);
+             EXPECT_EQ(velumo_test::httpStatus(answer), 200) << page << "\n" << answer;
+             EXPECT_EQ(velumo_test::httpBody(answer), kvutil::readFileLocal(systemfolder + "templates/preview.html"));
+             // The demo the page names, beside it.
+             EXPECT_NE(velumo_test::httpBody(answer).find("\"newsticker.swf\""), std::string::npos);
+             const std::string demo = fetch(page.substr(0, page.rfind('/') + 1) + "newsticker.swf");
+             EXPECT_EQ(velumo_test::httpBody(demo), kvutil::readFileLocal(systemfolder + "templates/newsticker.swf"));
+         },
+         systemfolder + "templates/preview.html", copies},
+        {"E-mail",
+         [&] {
+             main->emailflashitemActionPerformed();
+             find<QLineEdit>("emailflashfilefield")->setText(qpath(copies + kProject));
+             find<QLineEdit>("senderemailfield")->setText("a@example.org");
+             find<QLineEdit>("recipientsfield")->setText("b@example.org");
+             find<QPushButton>("sendemailbutton")->click();
+             const std::vector<Json>& received = mail.finish();
+             ASSERT_EQ(received.size(), 1u);
+             ASSERT_EQ(received[0]["parts"].size(), 2u);
+             const Json& movie = received[0]["parts"][0];
+             // The parser's characters below 256 come back as one byte each.
+             EXPECT_EQ(movie["filename"].str(),
+                       "\xFC"
+                       "berall.swf");
+             EXPECT_EQ(fromBase64(movie["payload"].str()), kvutil::readFileLocal(copies + kProject));
+         },
+         copies + kProject, copies},
+        {"Convert Font",
+         [&] {
+             ASSERT_TRUE(fs::exists(kDejaVu)) << "fonts-dejavu-core is not installed";
+             fs::copy_file(kDejaVu, projects + kFont + ".ttf");
+             trigger("convertfontsitem");
+             find<kvfilefield>("convertfontfilefield")->setText(projects + kFont + ".ttf");
+             dialogs.answer(false);  // convert no other
+             QTest::mouseClick(find<QPushButton>("convertbutton"), Qt::LeftButton);
+             ASSERT_FALSE(dialogs.calls.empty());
+             EXPECT_EQ(dialogs.calls.back().text,
+                       QString::fromUtf8("The file " + kFont +
+                                         ".ttf was converted successfully and it was copied to your font folder "
+                                         "under the name : " +
+                                         kFont + ".fft. Do you want to convert another?"));
+             const std::vector<std::string>& fonts = main->getFontList();
+             EXPECT_NE(std::find(fonts.begin(), fonts.end(), kFont + ".fft"), fonts.end());
+             // The copy the converter worked on is gone; the user's own file stays.
+             EXPECT_FALSE(fs::exists(systemfolder + kFont + ".ttf"));
+             EXPECT_TRUE(fs::exists(projects + kFont + ".ttf"));
+         },
+         systemfolder + "fonts/" + kFont + ".fft", copies},
+        {"Screen saver",
+         [&] {
+             // The saver's name drops the character before ".swf", as for "Scroller1.swf".
+             main->createScreenSaver(kProject);
+             const std::string saver = copies +
+                                       "\xC3\xBC"
+                                       "beral.scr";
+             ASSERT_TRUE(fs::exists(saver));
+             std::map<std::string, std::string> report = runSaver(saver);
+             EXPECT_EQ(report["SaverName"],
+                       "\xC3\xBC"
+                       "beral");
+             EXPECT_EQ(report["movieSize"], std::to_string(fs::file_size(copies + kProject)));
+             EXPECT_EQ(report["movie"].substr(0, 4), "swf ") << report["movie"];
+             EXPECT_EQ(report["damage"], "");
+         },
+         copies + "\xC3\xBC"
+                  "beral.scr",
+         copies},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);

@@ -118,7 +118,8 @@ protected:
 
     // The page around the tags that embed the generated file (shown once as they are, once escaped).
     std::string page(const std::string& name, const std::string& tags, const std::string& escapedtags) const {
-        return "<HTML><HEAD><TITLE>Applet : " + name + "</TITLE>" + kvhtmlpage::playerScripts() +
+        return "<HTML><HEAD>" + kvhtmlpage::charsetDeclaration(kvhtmlpage::pagecharset) + "<TITLE>Applet : " + name +
+               "</TITLE>" + kvhtmlpage::playerScripts() +
                "</HEAD><BODY>\r\n"
                "<P align=\"CENTER\"><BR>\r\n" +
                tags +

@@ -348,6 +348,8 @@ PlayResult MoviePlayer::run(const std::string& line, int timeoutMs) {
     for (const Json& o : j["opened"].items()) r.opened.push_back({o["url"].str(), o["target"].str()});
     r.width = static_cast<int>(j["width"].integer());
     r.height = static_cast<int>(j["height"].integer());
+    r.title = j["title"].str();
+    r.text = j["text"].str();
     return r;
 }
 

@@ -96,6 +96,7 @@ struct PlayResult {
     std::vector<std::string> warnings;  // the player's warnings ("player: ..."), other console warnings
     std::vector<OpenedUrl> opened;      // addresses the movie asked to open, in order
     int width = 0, height = 0;          // the player's size on the page
+    std::string title, text;            // openPage: the page's title and body text as shown, in UTF-8
 
     // Trace, errors, warnings and opened addresses as text, for failure messages.
     std::string describe() const;

@@ -82,13 +82,15 @@ void flushPush(FlashBuffer& out, FlashBuffer& data) {
 // variable, at the start of the program, and read from that variable where it stood. So the
 // records around it keep their size, and with them the branches over it and the function bodies
 // holding it. The name follows from the text, so two programs of one timeline never give one
-// name two values.
+// name two values. The variable lives on the root timeline and is named by that path: a plain
+// name read inside tellTarget or with would be looked up on the target and come back empty.
+// The slash form is what every version of the player reads as a path.
 class HoistedTexts {
 public:
     const std::string& add(std::string value) {
         uint64_t h = 1469598103934665603ull;
         for (char c : value) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        std::string name = "__longtext_";
+        std::string name = "/:__longtext_";
         for (int shift = 60; shift >= 0; shift -= 4) name += "0123456789abcdef"[(h >> shift) & 0xF];
         auto [it, added] = values_.try_emplace(std::move(name), std::move(value));
         if (added) order_.push_back(&*it);

@@ -25,6 +25,7 @@
 // First line out: {"ready":true} once the browser runs, or {"ok":false,"error":"..."}.
 // Answers: {"ok":true,"shots":["<base64 png>"...],"trace":[...],"errors":[...],
 //           "opened":[{"url":...,"target":...}],"width":w,"height":h}
+//          ("open" adds "title" and "text": the page's title and its body's text as shown)
 //          {"ok":false,"error":"..."}  (the request failed; the process stays usable)
 "use strict";
 
@@ -533,7 +534,8 @@ async function openPage(req) {
   current.guardNavigation = true;
   const shots = await runSteps({ width, height, scale: 1, offsetX: 0, offsetY: 0 }, req.steps || []);
   const state = await pageState();
-  return { shots, trace: state.trace, width, height };
+  const shown = await page.evaluate(() => ({ title: document.title, text: document.body ? document.body.innerText : "" }));
+  return { shots, trace: state.trace, width, height, title: shown.title, text: shown.text };
 }
 
 // The trace output so far and the error panels (which count as errors).

@@ -9,6 +9,7 @@
 #include "flash/api/TagCode.h"
 #include "support/InstallDir.h"
 #include "support/MovieBuilder.h"
+#include "support/MoviePlayer.h"
 #include "support/SwfCheck.h"
 #include "flash/api/action/ClipActions.h"
 #include "flash/api/action/DoAction.h"
@@ -336,7 +337,7 @@ TEST(ProgramTest, FieldsThatOutgrowSixteenBitsCopeOrRaiseInsteadOfWrapping) {
         all.emplace_back(p.bytes().begin(), p.bytes().end());
         expectBranchesLand(all.back());
         std::map<std::string, std::string> set = run(all.back()).vars;
-        std::erase_if(set, [](const auto& e) { return e.first.starts_with("__"); });
+        std::erase_if(set, [](const auto& e) { return e.first.starts_with("/:__longtext_"); });
         EXPECT_EQ(set, c.vars);
     }
     expectDecodes(all);
@@ -508,6 +509,57 @@ TEST(ProgramTest, ProcessedTemplateKeepsEveryBranchOnAnAction) {
     // The check itself sees a jump into the middle of a record.
     auto stray = SwfCheck::checkActions(hex("99 02 00 01 00 96 03 00 00 'a'0 00"));
     EXPECT_EQ(SwfCheck::strayBranches(stray), std::vector<std::string>{"Jump at 0 leads to 6"});
+}
+
+// Texts that went to variables are read where they stood, and a script reads them inside
+// tellTarget and with blocks as well as on its own timeline: there a plain name would be looked
+// up on the target and come back empty. Played in the player, in the versions templates have.
+TEST(ProgramTest, TextsMovedToVariablesReadTheSameInsideTellTargetAndWith) {
+    using namespace velumo_test;
+    InstallDir dir;
+    dir.init();
+    const std::string h(70000, 'h'), p(40000, 'p'), q(40000, 'q');
+    struct {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        // tellTarget ("clip") { trace ("{h}"); }  with (clip) { trace ("{h}"); }
+        {"a text too long for a push record",
+         "8B 05 00 'clip'0 96 05 00 00 '{h}'0 26 8B 01 00 00 "
+         "96 06 00 00 'clip'0 1C 94 02 00 09 00 96 05 00 00 '{h}'0 26 "
+         "96 03 00 00 'x'0 26 00"},
+        // The same with "{p}" and "{q}" in a constant pool that they carry past 64 KB.
+        {"a constant pool past 64 KB",
+         "88 0F 00 03 00 'clip'0 '{p}'0 '{q}'0 "
+         "8B 05 00 'clip'0 96 02 00 08 01 26 96 02 00 08 02 26 8B 01 00 00 "
+         "96 02 00 08 00 1C 94 02 00 0C 00 96 02 00 08 01 26 96 02 00 08 02 26 "
+         "96 03 00 00 'x'0 26 00"},
+    };
+    const std::vector<std::vector<std::string>> expected = {{h, h, "x"}, {p, q, p, q, "x"}};
+    for (int version : {5, 6}) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(cases[i].name) + ", version " + std::to_string(version));
+            TagList clip;
+            clip.showFrame().end();
+            TagList tags;
+            tags.templateMarker()
+                .sprite(1, 1, clip)
+                .place2(1, 1, "clip")
+                .tag(TAG_DO_ACTION, hex(cases[i].script))
+                .showFrame()
+                .end();
+            auto file = FlashFile::parse("script.swf", FlashBuffer(tags.movie(1, version)));
+            Values ctx{{"h", h}, {"p", p}, {"q", q}};
+            file->processFile(&ctx);
+            const Bytes movie = file->generate()->toBytes();
+            const PlayResult r = MoviePlayer::instance().play(movie, {PlayStep::wait(200)});
+            EXPECT_TRUE(r.errors.empty()) << r.describe();
+            ASSERT_EQ(r.trace.size(), expected[i].size()) << r.describe();
+            for (size_t t = 0; t < r.trace.size(); ++t)
+                EXPECT_TRUE(r.trace[t] == expected[i][t])
+                    << "trace " << t << " has " << r.trace[t].size() << " characters: " << r.trace[t].substr(0, 20);
+        }
+    }
 }
 
 }  // namespace
