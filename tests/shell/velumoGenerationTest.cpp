@@ -337,6 +337,9 @@ TEST_F(velumoGenerationTest, mediaThatCannotBeLoadedAreNamedInTheAnswer) {
          "es \x80.jpg\r\ntune=silence.mp3\r\ntune_GS=21\r\n",
          "Applet was generated without gone.gif, Donn\xe9"
          "es \x80.jpg, silence.mp3 (could not be loaded)..."},
+        {"slide_GS=1;q\r\nslide0=gone.jpg\r\n", "Applet was generated without gone.jpg (could not be loaded)..."},
+        {"slide_GS=1;q\r\nslide0=\xc3\xa9t\xc3\xa9.jpg\r\n",
+         "Applet was generated without \xe9t\xe9.jpg (could not be loaded)..."},  // a text of the code page
     };
     for (const row& r : rows) {
         const std::string data =
