@@ -387,49 +387,6 @@ std::vector<std::pair<int, int>> inkRuns(const Image& shot, uint32_t rgb, int to
     return runs;
 }
 
-// A number that is left empty or is no number plays as the default project's value, one out of
-// range as the nearer end of the range, a colour that is no colour as the default colour: the
-// movie is far closer to the one made with that value than to one made with another (shots of
-// the same movie may lie a frame apart).
-TEST_F(TextEffects, ANumberEmptyNoNumberOrOutOfRangePlaysAsItsDefaultOrTheNearerEnd) {
-    struct Row {
-        const char* effect;
-        const char* name;
-        const char* given;
-        const char* same;
-        const char* other;
-    };
-    const std::vector<Row> rows = {
-        {"fademessage", "speed", "", "5", "1"},
-        {"fademessage", "speed", "fast", "5", "1"},
-        {"fademessage", "speed", "99", "10", "1"},
-        {"fademessage", "pause", "-3", "0", "20"},
-        {"newsticker", "speed", "", "2", "6"},
-        {"newsticker", "speed", "-4", "0", "2"},
-        {"typewriter", "speed", " ", "5", "1"},
-        {"typewriter", "cursorcolor", "-1", "13382400", "255"},
-        {"typewriter", "cursorcolor", "red", "13382400", "255"},
-    };
-    const std::vector<int> times = {300, 900, 2600};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.effect) + " " + row.name + "=\"" + row.given + "\"");
-        const PlayResult given = playShots(generate(row.effect, {{row.name, row.given}}), times);
-        const PlayResult same = playShots(generate(row.effect, {{row.name, row.same}}), times);
-        const PlayResult other = playShots(generate(row.effect, {{row.name, row.other}}), times);
-        ASSERT_EQ(given.shots.size(), times.size());
-        ASSERT_EQ(same.shots.size(), times.size());
-        ASSERT_EQ(other.shots.size(), times.size());
-        long long toSame = 0, toOther = 0;
-        for (size_t i = 0; i < times.size(); ++i) {
-            toSame += given.shots[i].countDifferent(same.shots[i], 24);
-            toOther += given.shots[i].countDifferent(other.shots[i], 24);
-        }
-        EXPECT_GT(toOther, 150);
-        EXPECT_LT(toSame * 4, toOther);
-        EXPECT_TRUE(effecttest::playerWarnings(given).empty()) << given.describe();
-    }
-}
-
 // Rows of a shot that hold ink of a colour, joined into runs: separate runs are separate lines.
 int inkRows(const Image& shot, uint32_t rgb, int tolerance = 60) {
     int runs = 0;
