@@ -128,10 +128,13 @@ protected:
         fs::create_directories(system + "bin");
         fs::create_directories(work);
         fs::create_directories(root + "tmp");
-        fs::copy(std::string(VELUMO_BUILD_DIR) + "/system/player", system + "player");
-        fs::copy_file(std::string(VELUMO_SOURCE_DIR) + "/system/bin/messages.txt", system + "bin/messages.txt");
+        // A second saver in the same root shares the system folder made for the first.
+        const auto again = fs::copy_options::overwrite_existing;
+        fs::copy(std::string(VELUMO_BUILD_DIR) + "/system/player", system + "player",
+                 again | fs::copy_options::recursive);
+        fs::copy_file(std::string(VELUMO_SOURCE_DIR) + "/system/bin/messages.txt", system + "bin/messages.txt", again);
         fs::copy_file(std::string(VELUMO_BUILD_DIR) + "/system/templates/fontfile.swt",
-                      system + "templates/fontfile.swt");
+                      system + "templates/fontfile.swt", again);
         const Bytes swt = boxEffectTemplate();
         std::ofstream(system + "templates/effect.swt", std::ios::binary)
             .write(reinterpret_cast<const char*>(swt.data()), static_cast<std::streamsize>(swt.size()));
