@@ -124,9 +124,10 @@ void kvconvertfontdialog::convertbuttonActionPerformed() {
         const std::string target = systemfolder + "fonts/" + name;
         bool install = outcome.succeeded;
         if (install && QFileInfo::exists(path(target)))
-            install = platform::dialogs().okCancel(this, "Replace font",
-                                                   qtext("Your font folder already holds a font " +
-                                                         codepage::fromFileName(name) + ". Do you want to replace it?"));
+            install =
+                platform::dialogs().okCancel(this, "Replace font",
+                                             qtext("Your font folder already holds a font " +
+                                                   codepage::fromFileName(name) + ". Do you want to replace it?"));
         declined = declined || (outcome.succeeded && !install);
         if (install && kvutil::copyFile(source, target)) converted = name;
         QFile::remove(path(source));
