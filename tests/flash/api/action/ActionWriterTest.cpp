@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/HexBytes.h"
 #include "flash/api/action/ActionCode.h"
 #include "flash/api/action/ActionWriter.h"
 #include "flash/api/action/Program.h"
@@ -22,23 +23,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// "96 03 00 00 61 00" -> bytes; "'abc'" -> the characters.
-Bytes hex(const std::string& text) {
-    Bytes out;
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] == ' ') {
-            ++i;
-        } else if (text[i] == '\'') {
-            size_t end = text.find('\'', i + 1);
-            out.insert(out.end(), text.begin() + static_cast<long>(i) + 1, text.begin() + static_cast<long>(end));
-            i = end + 1;
-        } else {
-            out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-            i += 2;
-        }
-    }
-    return out;
-}
+using velumo_test::hex;
 
 std::string lower(std::string_view s) {
     std::string out(s);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/HexBytes.h"
 #include "flash/api/FlashFile.h"
 #include "flash/api/Script.h"
 #include "flash/api/TagCode.h"
@@ -24,24 +25,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// "96 03 00 00 61 00" -> bytes; "'abc'" -> the characters; "'abc'0" adds the 0 byte.
-Bytes hex(const std::string& text) {
-    Bytes out;
-    for (size_t i = 0; i < text.size();) {
-        char c = text[i];
-        if (c == ' ') {
-            ++i;
-        } else if (c == '\'') {
-            size_t end = text.find('\'', i + 1);
-            out.insert(out.end(), text.begin() + static_cast<long>(i) + 1, text.begin() + static_cast<long>(end));
-            i = end + 1;
-        } else {
-            out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-            i += 2;
-        }
-    }
-    return out;
-}
+using velumo_test::hex;
 
 // A context holding the given values.
 struct Values : StandardContext {
