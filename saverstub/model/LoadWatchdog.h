@@ -2,11 +2,10 @@
 // Judges whether the player's page is loaded again. A slow machine takes long but keeps moving
 // (parts of the page, the player and the movie arrive, stages are passed, the player compiles);
 // a load that stopped is seen by its silence, and one that never gets to its first frame at all
-// by an outer limit. One step is known to be silent for long: once its code is compiled, the
-// player sets up its renderer and its instance (on a machine without a GPU it tries WebGL and
-// falls back to a canvas first), which takes seconds on a quiet machine and many more under
-// load, with nothing to report in between. Times are milliseconds on any steady clock the
-// caller keeps.
+// by an outer limit. The set-up of the player's renderer is known to be silent for long: asking
+// the engine for WebGL, and, once its code is compiled, building its renderer and instance take
+// seconds on a quiet machine without a GPU and many more under load, with nothing to report in
+// between. Times are milliseconds on any steady clock the caller keeps.
 
 #include <cstdint>
 
@@ -23,8 +22,8 @@ public:
     void start(std::int64_t now);
     // The load came a step further.
     void progress(std::int64_t now);
-    // The player's set-up begins and ends; both are progress, and silence in between is judged
-    // by kSetUpMs.
+    // A part of the player's set-up begins and ends; both are progress, and silence in between
+    // is judged by kSetUpMs.
     void setUpBegins(std::int64_t now);
     void setUpEnds(std::int64_t now);
     // The first frame is up, or the movie stopped: nothing more to judge.
