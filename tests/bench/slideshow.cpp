@@ -3,7 +3,8 @@
 // libjpeg-turbo decoding and encoding each photo again, libpng decoding each photo and zlib
 // compressing its pixels at the level lossless bitmaps use. "x_peer_cpu" and "x_peer_wall" are
 // our speed over the peer's in processor time (all threads) and in elapsed time; "peak_MB" is the
-// process's highest resident memory while the case ran (the photos' files made beforehand).
+// process's highest resident memory while the case ran (the photos' files made beforehand). Last,
+// one photo's pixels at the compression levels worth weighing for lossless bitmaps.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "BenchImages.h"
+#include "flash/api/image/PNGHelper.h"
+#include "flash/api/image/Zlib.h"
 #include "generator/kvgenerate.h"
 #include "support/InstallDir.h"
 #include "support/JpegMaker.h"
@@ -215,7 +218,7 @@ void BM_PeerPngShow(benchmark::State& state) {
             const std::vector<uint8_t> pixels = decodePng(readFile(s.folder() + name));
             uLongf size = compressBound(static_cast<uLong>(pixels.size()));
             std::vector<uint8_t> out(size);
-            compress2(out.data(), &size, pixels.data(), static_cast<uLong>(pixels.size()), 9);
+            compress2(out.data(), &size, pixels.data(), static_cast<uLong>(pixels.size()), flash::PNGHelper::LEVEL);
             benchmark::DoNotOptimize(size);
         }
     });
@@ -262,11 +265,28 @@ void generateShow(benchmark::State& state, const std::vector<std::string>& files
 }
 
 void BM_PngShow(benchmark::State& state) { generateShow(state, show().pngs, "png"); }
+
+// One photo's pixels as a lossless bitmap holds them, compressed at the level of the argument:
+// "MB" its size, "x_level9_size" that size over level 9's, "cpu_s" the processor time per photo.
+void BM_LosslessLevel(benchmark::State& state) {
+    const bench_images::Rgb base = bench_images::photo();
+    const std::vector<uint8_t> rgb = photoPixels(base, 1);
+    std::vector<uint8_t> argb;
+    argb.reserve(rgb.size() / 3 * 4);
+    for (size_t i = 0; i < rgb.size(); i += 3) argb.insert(argb.end(), {255, rgb[i], rgb[i + 1], rgb[i + 2]});
+    const int level = static_cast<int>(state.range(0));
+    size_t size = 0;
+    measure(state, [&] { size = flash::zlib::compressWhole(argb, level).size(); });
+    state.counters["MB"] = static_cast<double>(size) / 1e6;
+    state.counters["x_level9_size"] =
+        static_cast<double>(size) / static_cast<double>(flash::zlib::compressWhole(argb, 9).size());
+}
 void BM_JpegShow(benchmark::State& state) { generateShow(state, show().jpegs, "jpeg"); }
 
 BENCHMARK(BM_PeerPngShow)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PngShow)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PeerJpegShow)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_JpegShow)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LosslessLevel)->Arg(6)->Arg(9)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace

@@ -43,10 +43,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    int run() {
+    // As its own program, or read into the shell of a caller (as run.sh does) that then goes on.
+    int run(bool sourced = false) {
+        const std::string script = std::string("'") + VELUMO_SOURCE_DIR + "/tools/install-deps.sh'";
         const std::string command = "LOG='" + root.string() + "' PATH='" + (root / "bin").string() +
-                                    "':\"$PATH\" VELUMO_PACKAGES_STAMP='" + (root / "stamp").string() + "' bash '" +
-                                    VELUMO_SOURCE_DIR + "/tools/install-deps.sh' > /dev/null 2>&1";
+                                    "':\"$PATH\" VELUMO_PACKAGES_STAMP='" + (root / "stamp").string() + "' bash " +
+                                    (sourced ? "-c 'set -eu; . \"$0\"; echo after >> \"$LOG/calls\"' " : "") + script +
+                                    " > /dev/null 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -73,6 +76,10 @@ TEST_F(InstallDepsTest, installsWhatIsMissingThenLooksNothingUpUntilSomethingCha
     fs::remove(root / "missing");
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(calls(), "");
+
+    // Read into run.sh's shell, a warm check hands back to it.
+    ASSERT_EQ(run(true), 0);
+    EXPECT_EQ(calls(), "after\n");
 
     // A stamp of another list (the script gained a package) checks again.
     std::ofstream(root / "stamp") << "cmake";

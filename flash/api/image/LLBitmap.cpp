@@ -64,7 +64,7 @@ std::shared_ptr<LLBitmap> LLBitmap::newPNGBitmap(FlashBuffer& fob) {
     DataMarker zlib;
     try {
         png.setInputBuffer(fob);
-        zlib = png.getZlibData();
+        zlib = png.takeZlibData();
     } catch (const IOException&) {
         throw QEException(std::current_exception(), "errReadingPng");
     }

@@ -1,5 +1,6 @@
 #include "flash/api/image/PNGHelper.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -52,7 +53,7 @@ constexpr int WHOLE[1][4] = {{0, 1, 0, 1}};
 int PNGHelper::CRCInputStream::read() {
     if (pos_ >= bytes_.size()) throw EndOfData("end of PNG data");
     uint8_t b = bytes_[pos_++];
-    crc_ = static_cast<uint32_t>(crc32(crc_, &b, 1));
+    crc_ = libdeflate_crc32(crc_, &b, 1);
     return b;
 }
 
@@ -68,7 +69,7 @@ uint32_t PNGHelper::CRCInputStream::read4n() {
 
 void PNGHelper::CRCInputStream::skip(uint32_t n) {
     if (n > available()) throw EndOfData("end of PNG data");
-    crc_ = static_cast<uint32_t>(crc32_z(crc_, bytes_.data() + pos_, n));
+    crc_ = libdeflate_crc32(crc_, bytes_.data() + pos_, n);
     pos_ += n;
 }
 
@@ -115,55 +116,88 @@ int PNGHelper::getFormat() const { return colorType_components == 1 && colorType
 
 bool PNGHelper::hasTransparency() const { return colorType > 3 || flagtRNS; }
 
-DataMarker PNGHelper::getZlibData() {
+std::vector<uint8_t> PNGHelper::colourTable() const {
+    std::vector<uint8_t> table;
+    if (getFormat() != 3) return table;
+    const bool alpha = hasTransparency();
+    for (const RGB& entry : palette) {
+        auto c = entry.getPacked();
+        if (alpha && c[3] == 0) c = {0, 0, 0, 0};
+        table.push_back(static_cast<uint8_t>(c[0]));
+        table.push_back(static_cast<uint8_t>(c[1]));
+        table.push_back(static_cast<uint8_t>(c[2]));
+        if (alpha) table.push_back(static_cast<uint8_t>(c[3]));
+    }
+    return table;
+}
+
+size_t PNGHelper::packedRowBytes() const {
+    // Index rows are padded to a multiple of 4 bytes.
+    if (getFormat() == 3) return static_cast<size_t>(width) + (width % 4 != 0 ? static_cast<size_t>(4 - width % 4) : 0);
+    return static_cast<size_t>(width) * 4;
+}
+
+void PNGHelper::pack() {
     if (!decoded) {
         if (!read_) read();
-        const bool paletted = getFormat() == 3;
-        const size_t pixelBytes = paletted ? 1 : 4;
-        // Index rows are padded to a multiple of 4 bytes.
-        const size_t pad = paletted && width % 4 != 0 ? static_cast<size_t>(4 - width % 4) : 0;
-        const size_t rowBytes = static_cast<size_t>(width) * pixelBytes + pad;
-        std::vector<uint8_t> table;
-        if (paletted) {
-            const bool alpha = hasTransparency();
-            for (const RGB& entry : palette) {
-                auto c = entry.getPacked();
-                if (alpha && c[3] == 0) c = {0, 0, 0, 0};
-                table.push_back(static_cast<uint8_t>(c[0]));
-                table.push_back(static_cast<uint8_t>(c[1]));
-                table.push_back(static_cast<uint8_t>(c[2]));
-                if (alpha) table.push_back(static_cast<uint8_t>(c[3]));
-            }
-        }
+        const size_t pixelBytes = getFormat() == 3 ? 1 : 4;
+        const size_t rowBytes = packedRowBytes();
+        const size_t pad = rowBytes - static_cast<size_t>(width) * pixelBytes;
+        const std::vector<uint8_t> table = colourTable();
+        const size_t packedSize = table.size() + rowBytes * static_cast<size_t>(height);
         static constexpr uint8_t zeros[4] = {};
-        if (rowBytes * static_cast<size_t>(height) <= WHOLE_LIMIT) {
-            // A picture of photo size is packed whole and compressed in one pass, several times
-            // faster than row by row.
-            std::vector<uint8_t> packed = std::move(table);
-            packed.reserve(packed.size() + rowBytes * static_cast<size_t>(height));
+        if (packsInPlace) {
+            // Each row is packed over the rows before it, in the buffer that holds them (decode
+            // left room for the rows to grow), and the picture is compressed in one pass.
+            uint8_t* packed = work.data();
+            std::copy(table.begin(), table.end(), packed);
+            const size_t stride = static_cast<size_t>(passRowBytes[0]) + 1;
+            std::vector<uint8_t> row(stride);
+            for (int y = 0; y < height; ++y) {
+                // The packed row may reach over its own source: take a copy first.
+                std::memcpy(row.data(), raw() + static_cast<size_t>(y) * stride + 1, stride - 1);
+                uint8_t* to = packed + table.size() + static_cast<size_t>(y) * rowBytes;
+                convertRow(row.data(), width, to, 0, 1);
+                std::memset(to + rowBytes - pad, 0, pad);
+            }
+            zlibData = zlib::compressWhole(std::span<const uint8_t>(packed, packedSize), LEVEL);
+        } else if (packedSize <= WHOLE_LIMIT) {
+            // An interlaced picture of photo size is packed whole apart from its rows.
+            WorkBuffer packed(packedSize);
+            std::copy(table.begin(), table.end(), packed.data());
+            uint8_t* to = packed.data() + table.size();
             forEachRow([&](int, std::span<const uint8_t> row) {
-                packed.insert(packed.end(), row.begin(), row.end());
-                packed.insert(packed.end(), zeros, zeros + pad);
+                std::memcpy(to, row.data(), row.size());
+                std::memset(to + row.size(), 0, pad);
+                to += rowBytes;
             });
-            raw.reset();
-            rawSize = 0;
-            zlibData = zlib::compressWhole(packed, 9);
+            work.reset();
+            zlibData = zlib::compressWhole(std::span<const uint8_t>(packed.data(), packedSize), LEVEL);
         } else {
             // Larger ones go row by row, so that a small file of many pixels never has them all
             // in memory.
-            zlib::Compressor z(9);
+            zlib::Compressor z(LEVEL);
             z.add(table);
             forEachRow([&](int, std::span<const uint8_t> row) {
                 z.add(row);
                 if (pad) z.add(std::span<const uint8_t>(zeros, pad));
             });
             zlibData = z.finish();
-            raw.reset();
-            rawSize = 0;
         }
+        work.reset();
+        rawSize = 0;
         decoded = true;
     }
+}
+
+DataMarker PNGHelper::getZlibData() {
+    pack();
     return DataMarker(zlibData.data(), 0, static_cast<int>(zlibData.size()));
+}
+
+DataMarker PNGHelper::takeZlibData() {
+    pack();
+    return DataMarker(std::move(zlibData));
 }
 
 void PNGHelper::read() {
@@ -438,46 +472,72 @@ void PNGHelper::decode() {
         throw EndOfData("image data too short for " + std::to_string(width) + "x" + std::to_string(height));
     }
 
-    // Inflate the data chunks where they lie, straight into the rows; stop once the rows are
-    // full (bytes after them are ignored).
-    raw.reset(new uint8_t[static_cast<size_t>(needed)]);
-    rawSize = static_cast<size_t>(needed);
-    struct Inflater {
-        z_stream zs{};
-        Inflater() {
-            if (inflateInit(&zs) != Z_OK) throw IOException("Cannot start decompression");
-            // Every chunk's CRC has checked these bytes already: skip the stream's own checksum.
-            inflateValidate(&zs, 0);
-        }
-        ~Inflater() { inflateEnd(&zs); }
-    } inflater;
-    z_stream& zs = inflater.zs;
+    // The rows' buffer. Before them: room to join the data chunks for the one-piece inflater,
+    // and, for a picture packed whole, room for its packed rows to grow over the rows (each
+    // packed row must end before the next source row begins).
     const std::span<const uint8_t> file = source->bytes();
-    size_t produced = 0;
-    size_t chunk = 0;
-    while (produced < rawSize) {
-        if (zs.avail_in == 0) {
-            if (chunk == dataChunks.size()) break;
-            zs.next_in = const_cast<Bytef*>(file.data() + dataChunks[chunk].first);
-            zs.avail_in = dataChunks[chunk].second;
-            ++chunk;
-            continue;
-        }
-        zs.next_out = raw.get() + produced;
-        zs.avail_out = static_cast<uInt>(std::min<size_t>(rawSize - produced, UINT32_MAX / 2));
-        int rc = ::inflate(&zs, Z_NO_FLUSH);
-        produced = static_cast<size_t>(zs.next_out - raw.get());
-        if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            throw IOException(std::string("Corrupt compressed data: ") + (zs.msg ? zs.msg : "unknown"));
-        }
+    rawSize = static_cast<size_t>(needed);
+    packsInPlace =
+        interlaceMethod != 1 && colourTable().size() + packedRowBytes() * static_cast<size_t>(height) <= WHOLE_LIMIT;
+    size_t growth = 0;
+    if (packsInPlace) {
+        const size_t stride = static_cast<size_t>(passRowBytes[0]) + 1;
+        growth = colourTable().size() +
+                 (packedRowBytes() > stride ? (packedRowBytes() - stride) * static_cast<size_t>(height) : 0);
     }
-    if (produced < rawSize) throw EndOfData("image data ends early");
+    const size_t joined = dataChunks.size() > 1 ? static_cast<size_t>(dataBytes) : 0;
+    rawOffset = std::max(growth, joined);
+    work = WorkBuffer(rawOffset + rawSize);
+    std::span<const uint8_t> stream;
+    if (dataChunks.size() == 1) {
+        stream = file.subspan(dataChunks[0].first, dataChunks[0].second);
+    } else {
+        uint8_t* to = work.data();
+        for (const auto& [at, length] : dataChunks) {
+            std::memcpy(to, file.data() + at, length);
+            to += length;
+        }
+        stream = std::span<const uint8_t>(work.data(), joined);
+    }
+    if (!zlib::inflateWhole(stream, std::span<uint8_t>(raw(), rawSize))) {
+        // zlib's road, chunk by chunk where they lie: it names what is wrong with the stream and
+        // keeps the bytes after a full set of rows out. Every chunk's CRC has checked the bytes
+        // already: the stream's own checksum is skipped.
+        struct Inflater {
+            z_stream zs{};
+            Inflater() {
+                if (inflateInit(&zs) != Z_OK) throw IOException("Cannot start decompression");
+                inflateValidate(&zs, 0);
+            }
+            ~Inflater() { inflateEnd(&zs); }
+        } inflater;
+        z_stream& zs = inflater.zs;
+        size_t produced = 0;
+        size_t chunk = 0;
+        while (produced < rawSize) {
+            if (zs.avail_in == 0) {
+                if (chunk == dataChunks.size()) break;
+                zs.next_in = const_cast<Bytef*>(file.data() + dataChunks[chunk].first);
+                zs.avail_in = dataChunks[chunk].second;
+                ++chunk;
+                continue;
+            }
+            zs.next_out = raw() + produced;
+            zs.avail_out = static_cast<uInt>(std::min<size_t>(rawSize - produced, UINT32_MAX / 2));
+            int rc = ::inflate(&zs, Z_NO_FLUSH);
+            produced = static_cast<size_t>(zs.next_out - raw());
+            if (rc == Z_STREAM_END) break;
+            if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                throw IOException(std::string("Corrupt compressed data: ") + (zs.msg ? zs.msg : "unknown"));
+            }
+        }
+        if (produced < rawSize) throw EndOfData("image data ends early");
+    }
 
     for (int p = 0; p < passCount; ++p) {
         const size_t n = static_cast<size_t>(passRowBytes[p]);
         if (n == 0) continue;
-        uint8_t* row = raw.get() + passStart[p];
+        uint8_t* row = raw() + passStart[p];
         const uint8_t* prev = nullptr;
         for (int y = passes[p][0]; y < height; y += passes[p][1]) {
             unfilter(row[0], row + 1, prev, n, bpp);
@@ -625,20 +685,20 @@ void PNGHelper::convertRow(const uint8_t* row, long long cols, uint8_t* out, lon
 
 void PNGHelper::forEachRow(const std::function<void(int y, std::span<const uint8_t> row)>& visit) {
     if (!read_) read();
-    if (!raw) throw IOException("The image's rows were handed over already");
+    if (!work.data()) throw IOException("The image's rows were handed over already");
     const size_t pixelBytes = getFormat() == 3 ? 1 : 4;
     std::vector<uint8_t> out(static_cast<size_t>(width) * pixelBytes);
     for (int y = 0; y < height; ++y) {
         if (interlaceMethod != 1) {
-            convertRow(raw.get() + passStart[0] + static_cast<long long>(y) * (passRowBytes[0] + 1) + 1, width,
-                       out.data(), 0, 1);
+            convertRow(raw() + passStart[0] + static_cast<long long>(y) * (passRowBytes[0] + 1) + 1, width, out.data(),
+                       0, 1);
         } else {
             for (int p = 0; p < 7; ++p) {
                 const int y0 = ADAM7[p][0], dy = ADAM7[p][1], x0 = ADAM7[p][2], dx = ADAM7[p][3];
                 if (y < y0 || (y - y0) % dy != 0 || passRowBytes[p] == 0) continue;
                 const long long cols = (width - x0 + dx - 1) / dx;
                 const long long r = (y - y0) / dy;
-                convertRow(raw.get() + passStart[p] + r * (passRowBytes[p] + 1) + 1, cols, out.data(), x0, dx);
+                convertRow(raw() + passStart[p] + r * (passRowBytes[p] + 1) + 1, cols, out.data(), x0, dx);
             }
         }
         visit(y, out);

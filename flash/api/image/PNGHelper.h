@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "flash/api/image/WorkBuffer.h"
 #include "flash/parser/UnparsedTag.h"
 
 namespace flash {
@@ -74,10 +75,15 @@ public:
     // The file is read in place: its bytes must outlive the decoding.
     void setInputBuffer(FlashBuffer& fob);
     void setInputBuffer(std::span<const uint8_t> file);
-    // Decodes the whole file, then packs and compresses it (at level 9: zlib's for pictures
-    // packed larger than WHOLE_LIMIT bytes, libdeflate's for the others).
+    // Decodes the whole file, then packs and compresses it (at LEVEL: zlib's for pictures packed
+    // larger than WHOLE_LIMIT bytes, libdeflate's for the others).
     DataMarker getZlibData();
+    // The same, handed over without a copy: the helper holds no stream afterwards.
+    DataMarker takeZlibData();
     static constexpr size_t WHOLE_LIMIT = size_t{32} << 20;
+    // Over photos, level 6 is within about one per cent of level 9's size (often smaller) for a
+    // third of its time; only flat drawings give up more, in bytes they have few of.
+    static constexpr int LEVEL = 6;
     // Decodes the file (once) and hands over the image rows from the top as they are packed,
     // without the padding: a palette index per pixel (format 3) or alpha, red, green, blue
     // (format 5). The image is held at its own depth and each row is made when it is handed
@@ -104,6 +110,7 @@ private:
     void readImageData(uint32_t length);
     void checkCRC(const char* what, uint32_t length);
     void decode();
+    void pack();
     void convertRow(const uint8_t* src, long long cols, uint8_t* out, long long x0, long long dx);
 
     int width = 0;
@@ -129,9 +136,18 @@ private:
     unsigned long long dataBytes = 0;
     std::unique_ptr<CRCInputStream> source;
     // The inflated rows, filters undone in place: per row of each pass a filter byte, then the
-    // row's samples at the file's depth; passStart is where each pass begins.
-    std::unique_ptr<uint8_t[]> raw;
+    // row's samples at the file's depth; passStart is where each pass begins. They lie at
+    // rawOffset in `work`; what comes before serves first to join the data chunks for inflating,
+    // then, for a picture packed whole (packsInPlace), to let the packed rows grow over the rows
+    // already packed.
+    WorkBuffer work;
+    size_t rawOffset = 0;
     size_t rawSize = 0;
+    bool packsInPlace = false;
+    uint8_t* raw() const { return work.data() + rawOffset; }
+    // The colour table written before the rows, and one packed row with its padding.
+    std::vector<uint8_t> colourTable() const;
+    size_t packedRowBytes() const;
     long long passStart[7] = {};
     long long passRowBytes[7] = {};
     bool read_ = false;

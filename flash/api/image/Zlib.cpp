@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <memory>
 
+#include "flash/api/image/WorkBuffer.h"
 #include "flash/util/IOException.h"
 
 namespace flash::zlib {
@@ -22,16 +25,35 @@ std::vector<uint8_t> compress(std::span<const uint8_t> bytes, int level) {
     return z.finish(bytes);
 }
 
-std::vector<uint8_t> compressWhole(std::span<const uint8_t> bytes, int level) {
-    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+namespace {
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// A compressor's tables are made once per thread and level: making them for every picture costs
+// a share of a small picture's time.
+libdeflate_compressor& compressorFor(int level) {
+    thread_local std::map<int, std::unique_ptr<libdeflate_compressor, FreeCompressor>> made;
+    auto& c = made[level];
+    if (!c) c.reset(libdeflate_alloc_compressor(level));
     if (!c) throw IOException("Cannot start compression");
-    std::vector<uint8_t> out(libdeflate_zlib_compress_bound(c, bytes.size()));
-    const size_t n = libdeflate_zlib_compress(c, bytes.data(), bytes.size(), out.data(), out.size());
-    libdeflate_free_compressor(c);
+    return *c;
+}
+
+}  // namespace
+
+std::vector<uint8_t> compressWhole(std::span<const uint8_t> bytes, int level) {
+    libdeflate_compressor& c = compressorFor(level);
+    WorkBuffer out(libdeflate_zlib_compress_bound(&c, bytes.size()));
+    const size_t n = libdeflate_zlib_compress(&c, bytes.data(), bytes.size(), out.data(), out.size());
     if (n == 0) throw IOException("Compression failed");
-    out.resize(n);
-    out.shrink_to_fit();
-    return out;
+    // The stream is kept at its own size, made in memory that is filled at once.
+    std::vector<uint8_t> stream;
+    stream.reserve(n);
+    WorkBuffer::preferHugePages(stream.data(), n);
+    stream.insert(stream.end(), out.data(), out.data() + n);
+    return stream;
 }
 
 struct Compressor::State {
@@ -83,6 +105,18 @@ void Compressor::run(std::span<const uint8_t> bytes, bool last) {
         // Without the last piece, done once everything is in and zlib had room to spare.
         if (!last && all && zs.avail_in == 0 && zs.avail_out != 0) return;
     }
+}
+
+bool inflateWhole(std::span<const uint8_t> stream, std::span<uint8_t> out) {
+    struct FreeDecompressor {
+        void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+    };
+    thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> d(libdeflate_alloc_decompressor());
+    if (!d) return false;
+    size_t produced = 0;
+    return libdeflate_zlib_decompress(d.get(), stream.data(), stream.size(), out.data(), out.size(), &produced) ==
+               LIBDEFLATE_SUCCESS &&
+           produced == out.size();
 }
 
 std::vector<uint8_t> inflate(std::span<const uint8_t> bytes, size_t maxOut) {

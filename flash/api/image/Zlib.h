@@ -37,6 +37,12 @@ private:
     size_t produced_ = 0;
 };
 
+// Inflates one whole RFC 1950 stream at once by libdeflate, several times faster than zlib: true
+// when it fills `out` exactly, checksum checked. False for anything else (a corrupt, short or
+// longer stream), with `out` left undefined; the caller then takes zlib's road, which names the
+// fault and keeps what a stream ending early holds.
+bool inflateWhole(std::span<const uint8_t> stream, std::span<uint8_t> out);
+
 // Inflates one RFC 1950 stream, stopping once maxOut bytes are out so that hostile data cannot
 // grow without bound. Bytes after the stream's end are ignored. A corrupt stream raises
 // IOException; a stream that ends early gives what it held.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
 #include <array>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <string>
@@ -404,6 +406,204 @@ TEST(PNGHelperTest, OneBitGiantCostsItsOwnDepth) {
         EXPECT_EQ(rc, Z_STREAM_END);
         EXPECT_EQ(at, rowBytes * side);
         EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// --- files written by libpng, the pixels read back by libpng: both independent of our decoder
+
+// A picture with every filter in use, its image data in chunks of at most the given size: noise
+// over gradients (as a photo has).
+struct PngPicture {
+    int width, height, colorType, depth;
+    bool interlaced;
+    Bytes file;
+};
+
+void appendTo(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+PngPicture libpngPicture(int width, int height, int colorType, int depth, bool interlaced, size_t chunkBytes) {
+    PngPicture pic{width, height, colorType, depth, interlaced, {}};
+    const int channels = colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                         : colorType == PNG_COLOR_TYPE_RGB     ? 3
+                         : colorType == PNG_COLOR_TYPE_GA      ? 2
+                                                               : 1;
+    const int bytes = depth == 16 ? 2 : 1;
+    const int paletteSize = colorType == PNG_COLOR_TYPE_PALETTE ? (depth == 8 ? 200 : 1 << depth) : 0;
+    std::vector<Bytes> rows(static_cast<size_t>(height), Bytes(static_cast<size_t>(width * channels * bytes)));
+    uint32_t seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                const int noise = static_cast<int>(seed >> 28);
+                int v = (x * (c + 1) * 3 + y * 5 + noise) & 0xFF;
+                if (paletteSize) v = (x / 3 + y / 2 + noise % 2) % paletteSize;
+                if (c == 3 || (colorType == PNG_COLOR_TYPE_GA && c == 1)) v = (x * 7 + y) % 5 == 0 ? 0 : 255 - y % 200;
+                uint8_t* at = rows[static_cast<size_t>(y)].data() + (x * channels + c) * bytes;
+                at[0] = static_cast<uint8_t>(v);
+                if (bytes == 2) at[1] = static_cast<uint8_t>(noise * 17);
+            }
+        }
+    }
+    if (depth < 8) {
+        // Packed from the most significant bits.
+        for (Bytes& row : rows) {
+            Bytes packed(static_cast<size_t>((width * depth + 7) / 8));
+            for (int x = 0; x < width; ++x)
+                packed[static_cast<size_t>(x * depth / 8)] |=
+                    static_cast<uint8_t>(row[static_cast<size_t>(x)] << (8 - depth - x * depth % 8));
+            row = packed;
+        }
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &pic.file, appendTo, nullptr);
+    png_set_filter(png, 0, PNG_ALL_FILTERS);
+    png_set_compression_buffer_size(png, chunkBytes);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette;
+    for (int i = 0; i < paletteSize; ++i) {
+        auto e = codecs::paletteEntry(i);
+        palette.push_back({e[0], e[1], e[2]});
+    }
+    if (paletteSize) png_set_PLTE(png, info, palette.data(), paletteSize);
+    std::vector<png_bytep> pointers;
+    for (Bytes& row : rows) pointers.push_back(row.data());
+    png_set_rows(png, info, pointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return pic;
+}
+
+// What the bitmap holds for the file, from the samples libpng reads: alpha, red, green, blue
+// bytes with colour folded into alpha (c + a - 255, 16-bit samples as fractions of 65535); for a
+// palette, the table and the padded index rows.
+Bytes libpngContent(const PngPicture& pic) {
+    struct Reader {
+        const Bytes& file;
+        size_t at = 8;
+    } reader{pic.file};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_read_fn(png, &reader, [](png_structp p, png_bytep out, png_size_t n) {
+        auto* r = static_cast<Reader*>(png_get_io_ptr(p));
+        std::memcpy(out, r->file.data() + r->at, n);
+        r->at += n;
+    });
+    png_set_sig_bytes(png, 8);
+    png_read_png(png, info, PNG_TRANSFORM_PACKING, nullptr);
+    png_bytepp rows = png_get_rows(png, info);
+    Bytes content;
+    if (pic.colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp palette = nullptr;
+        int entries = 0;
+        png_get_PLTE(png, info, &palette, &entries);
+        for (int i = 0; i < entries; ++i)
+            content.insert(content.end(), {palette[i].red, palette[i].green, palette[i].blue});
+        for (int y = 0; y < pic.height; ++y) {
+            content.insert(content.end(), rows[y], rows[y] + pic.width);
+            content.insert(content.end(), (4 - pic.width % 4) % 4, 0);
+        }
+    } else {
+        const int channels = png_get_channels(png, info);
+        const bool grey = channels < 3;
+        for (int y = 0; y < pic.height; ++y) {
+            for (int x = 0; x < pic.width; ++x) {
+                int v[4] = {0, 0, 0, pic.depth == 16 ? 65535 : 255};
+                for (int k = 0; k < channels; ++k) {
+                    const png_bytep at = rows[y] + (x * channels + k) * (pic.depth / 8);
+                    v[grey && k == 1 ? 3 : k] = pic.depth == 16 ? at[0] << 8 | at[1] : at[0];
+                }
+                if (grey) v[1] = v[2] = v[0];
+                if (pic.depth == 8) {
+                    content.push_back(static_cast<uint8_t>(v[3]));
+                    for (int k = 0; k < 3; ++k) content.push_back(static_cast<uint8_t>(std::max(0, v[k] + v[3] - 255)));
+                } else {
+                    auto fraction = [](int w) { return static_cast<float>(w) / 65535.0f; };
+                    const float alpha = fraction(v[3]);
+                    content.push_back(static_cast<uint8_t>(alpha * 255.0f));
+                    for (int k = 0; k < 3; ++k)
+                        content.push_back(
+                            static_cast<uint8_t>(std::max(0.0f, fraction(v[k]) - (1.0f - alpha)) * 255.0f));
+                }
+            }
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return content;
+}
+
+// Pictures packed in the buffer of their own rows, whose packed rows are longer (three bytes a
+// pixel become four, padded index rows) or shorter (16-bit samples) than the rows they come
+// from, and interlaced ones packed apart: the bitmap holds what libpng reads from the file.
+TEST(PNGHelperTest, PicturesFromLibpngGiveWhatLibpngReads) {
+    struct Case {
+        const char* what;
+        int width, height, colorType, depth;
+        bool interlaced;
+        size_t chunkBytes;
+    };
+    const Case cases[] = {
+        {"RGB 8", 301, 67, PNG_COLOR_TYPE_RGB, 8, false, 1000},
+        {"RGB 8, one chunk", 301, 67, PNG_COLOR_TYPE_RGB, 8, false, 1 << 20},
+        {"RGB 8 Adam7", 97, 45, PNG_COLOR_TYPE_RGB, 8, true, 1000},
+        {"RGBA 8", 203, 31, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 1 << 20},
+        {"grey 8", 157, 40, PNG_COLOR_TYPE_GRAY, 8, false, 1 << 20},
+        {"grey + alpha 8", 99, 33, PNG_COLOR_TYPE_GA, 8, false, 1000},
+        {"palette 8, padded rows", 131, 29, PNG_COLOR_TYPE_PALETTE, 8, false, 1 << 20},
+        {"palette 4", 77, 21, PNG_COLOR_TYPE_PALETTE, 4, false, 1000},
+        {"RGB 16", 61, 17, PNG_COLOR_TYPE_RGB, 16, false, 1 << 20},
+        {"RGBA 16 Adam7", 45, 23, PNG_COLOR_TYPE_RGB_ALPHA, 16, true, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PngPicture pic = libpngPicture(c.width, c.height, c.colorType, c.depth, c.interlaced, c.chunkBytes);
+        Decoded d = decode(pic.file);
+        ASSERT_EQ(d.png.getWidth(), c.width);
+        EXPECT_EQ(d.raw, libpngContent(pic));
+    }
+}
+
+// The image data inflates in one piece when it is whole and fills the rows exactly; any other
+// stream takes zlib's road as before and is read as it always was.
+TEST(PNGHelperTest, ImageDataThatDoesNotFillTheRowsExactly) {
+    const Bytes rows = {0, 10, 20, 30, 1, 5, 5, 5};  // 3 x 2 grey, the second row filtered Sub
+    const Bytes pixels = {255, 10, 10, 10, 255, 20, 20, 20, 255, 30, 30, 30,
+                          255, 5,  5,  5,  255, 10, 10, 10, 255, 15, 15, 15};
+    auto zlibOf = [](const Bytes& b) {
+        uLongf n = compressBound(b.size());
+        Bytes z(n);
+        compress(z.data(), &n, b.data(), b.size());
+        z.resize(n);
+        return z;
+    };
+    Bytes badSum = zlibOf(rows);
+    badSum.back() ^= 0xFF;
+    Bytes longer = rows;
+    longer.insert(longer.end(), {0, 1, 2, 3});
+    Bytes inBytes;  // one chunk for every byte of the stream
+    for (uint8_t b : zlibOf(rows)) {
+        Bytes c = chunk("IDAT", {b});
+        inBytes.insert(inBytes.end(), c.begin(), c.end());
+    }
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    const Case cases[] = {
+        // Every chunk's CRC holds: the stream's own checksum is not asked for.
+        {"wrong Adler-32", png({ihdr(3, 2, 8, 0), chunk("IDAT", badSum)})},
+        {"more rows than the picture has", png({ihdr(3, 2, 8, 0), idat(longer)})},
+        {"a chunk a byte", png({ihdr(3, 2, 8, 0), inBytes})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decode(c.file).raw, pixels);
     }
 }
 
