@@ -81,9 +81,10 @@ public:
     // The same, handed over without a copy: the helper holds no stream afterwards.
     DataMarker takeZlibData();
     static constexpr size_t WHOLE_LIMIT = size_t{32} << 20;
-    // Over photos, level 6 is within about one per cent of level 9's size (often smaller) for a
-    // third of its time; only flat drawings give up more, in bytes they have few of.
-    static constexpr int LEVEL = 6;
+    // Level 9, as the movie format's writers have always packed lossless bitmaps. Over photos,
+    // level 6 comes within about one per cent of its size for a third of its time (the slide
+    // show benchmark weighs levels 6, 9 and 12).
+    static constexpr int LEVEL = 9;
     // Decodes the file (once) and hands over the image rows from the top as they are packed,
     // without the padding: a palette index per pixel (format 3) or alpha, red, green, blue
     // (format 5). The image is held at its own depth and each row is made when it is handed
