@@ -387,6 +387,50 @@ std::vector<std::pair<int, int>> inkRuns(const Image& shot, uint32_t rgb, int to
     return runs;
 }
 
+// A number that is left empty or is no number plays as the default project's value, one out of
+// range as the nearer end of the range, a colour that is no colour as the default colour. The
+// movie itself says what its script made of the value (a probe traces it), and where the value
+// is drawn, what the drawing shows (the tint a clip carries).
+TEST_F(TextEffects, ANumberEmptyNoNumberOrOutOfRangePlaysAsItsDefaultOrTheNearerEnd) {
+    struct Row {
+        const char* effect;
+        const char* name;
+        const char* given;
+        const char* read;  // an expression from _root
+        const char* expected;
+        bool shown = false;  // the expected value is a colour the shot shows
+    };
+    const std::vector<Row> rows = {
+        {"fademessage", "speed", "", "_root.effect.speed", "5"},
+        {"fademessage", "speed", "fast", "_root.effect.speed", "5"},
+        {"fademessage", "speed", "99", "_root.effect.speed", "10"},
+        {"fademessage", "pause", "-3", "_root.effect.loopHoldFrames", "0"},
+        {"fademessage", "textcolor2", "#ff0000", "_root.effect.colors[1]", "16763955"},
+        {"newsticker", "speed", "", "_root.ticker.speed", "2"},
+        {"newsticker", "speed", "-4", "_root.ticker.speed", "0"},
+        {"shadowtext", "softness", "1e9", "_root.effect.softness", "20"},
+        {"shadowtext", "shadowcolor", "16777216", "_root.effect.shadowColor", "3813408"},
+        {"typewriter", "speed", " ", "_root.effect.speed", "5"},
+        {"typewriter", "cursorcolor", "", "new Color(_root.effect.cursor).getRGB()", "13382400", true},
+        {"typewriter", "cursorcolor", "-1", "new Color(_root.effect.cursor).getRGB()", "13382400", true},
+        {"typewriter", "cursorcolor", "red", "new Color(_root.effect.cursor).getRGB()", "13382400", true},
+        {"typewriter", "cursorcolor", "255", "new Color(_root.effect.cursor).getRGB()", "255", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.effect) + " " + row.name + "=\"" + row.given + "\"");
+        const std::vector<uint8_t> swf = effecttest::withProbe(generate(row.effect, {{row.name, row.given}}),
+                                                               std::string("trace(String(") + row.read + "));");
+        const PlayResult r = MoviePlayer::instance().play(swf, {PlayStep::traces(1, 2000), PlayStep::shot()});
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        EXPECT_TRUE(effecttest::playerWarnings(r).empty()) << r.describe();
+        ASSERT_EQ(r.trace.size(), 1u) << r.describe();
+        EXPECT_EQ(r.trace[0], row.expected);
+        if (row.shown) {
+            EXPECT_GT(ink(r.shots.at(0), static_cast<uint32_t>(std::stoul(row.expected)), 20).count, 20);
+        }
+    }
+}
+
 // Rows of a shot that hold ink of a colour, joined into runs: separate runs are separate lines.
 int inkRows(const Image& shot, uint32_t rgb, int tolerance = 60) {
     int runs = 0;
