@@ -45,3 +45,19 @@ function paramColour(text, fallback) {
     }
     return n;
 }
+
+// The sound a file parameter names, attached from the movie's library, where the generator puts
+// it under the parameter's name; null when none is named or the movie does not hold it (the
+// file was missing when the movie was made, as with effect data opened away from its sounds):
+// the player warns of every start of a sound that is not there, once a second for a clock.
+function paramSound(text, owner, name) {
+    if (!paramGiven(text)) {
+        return null;
+    }
+    var sound = new Sound(owner);
+    sound.attachSound(name);
+    if (!(sound.duration > 0)) {
+        return null;
+    }
+    return sound;
+}

@@ -63,7 +63,7 @@ inline std::string changedProject(const std::string& effect, const std::map<std:
 // and what is generated.
 class Generation {
 public:
-    enum class LogCheck { noErrors, noErrorsOrWarnings };
+    enum class LogCheck { noErrors, noErrorsOrWarnings, any };
 
     // `name` makes the folder's name unique among the tests running at the same time.
     explicit Generation(const std::string& name, const std::vector<std::string>& effects = {}) {
@@ -95,14 +95,17 @@ public:
                                    std::filesystem::copy_options::overwrite_existing);
     }
 
-    // The generated file; the generation log must hold no error line (nor a warning, when asked).
+    // The generated file; the generation log must hold no error line (nor a warning, when asked;
+    // anything, for data that names a missing file).
     std::vector<uint8_t> generate(const std::string& data, LogCheck check = LogCheck::noErrors) const {
         kvgenerate generator;
         const std::string system = root_.string() + "/";
         generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data,
                                 "");
         const std::string name = generator.generateFile();
-        EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
+        if (check != LogCheck::any) {
+            EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
+        }
         if (check == LogCheck::noErrorsOrWarnings) {
             EXPECT_EQ(generator.log.find("arning"), std::string::npos) << generator.log;
         }

@@ -33,8 +33,9 @@ public:
 
     // The default project with `values` changed ("name@html" changes the HTML section's line
     // only; kDropLine takes the line out).
-    std::vector<uint8_t> generate(const std::map<std::string, std::string>& values) const {
-        return effecttest::Generation::generate(effecttest::changedProject(effect_, values, kDropLine));
+    std::vector<uint8_t> generate(const std::map<std::string, std::string>& values,
+                                  LogCheck check = LogCheck::noErrors) const {
+        return effecttest::Generation::generate(effecttest::changedProject(effect_, values, kDropLine), check);
     }
 
 private:
@@ -265,6 +266,17 @@ TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
         ASSERT_EQ(r.shots.size(), 1u);
         EXPECT_LT(angleGap(hands(r.shots[0]).minute, 51), 3);
     }
+
+    // Effect data naming a tick sound that was not there when the movie was made (data opened away
+    // from its sounds): the generation log says so, and the clock, which has no sound to play,
+    // does not start one every second.
+    const PlayResult missing =
+        MoviePlayer::instance().play(g.generate(clockColours({{"ticksound", "gone.mp3"}}), Generation::LogCheck::any),
+                                     {PlayStep::wait(3500), PlayStep::shot()}, 0, 0, "2026-06-01T10:08:30");
+    EXPECT_TRUE(missing.errors.empty()) << missing.describe();
+    for (const std::string& w : missing.warnings) EXPECT_EQ(w.find("Sound.start"), std::string::npos) << w;
+    ASSERT_EQ(missing.shots.size(), 1u);
+    EXPECT_LT(angleGap(hands(missing.shots[0]).minute, 51), 3);
 }
 
 // --- the charts

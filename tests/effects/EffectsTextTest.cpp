@@ -411,6 +411,8 @@ TEST_F(TextEffects, ANumberEmptyNoNumberOrOutOfRangePlaysAsItsDefaultOrTheNearer
         {"shadowtext", "softness", "1e9", "_root.effect.softness", "20"},
         {"shadowtext", "shadowcolor", "16777216", "_root.effect.shadowColor", "3813408"},
         {"typewriter", "speed", " ", "_root.effect.speed", "5"},
+        {"typewriter", "keysound", "typewriterkey.mp3", "_root.effect.hasSound", "true"},
+        {"typewriter", "keysound", "", "_root.effect.hasSound", "false"},
         {"typewriter", "cursorcolor", "", "new Color(_root.effect.cursor).getRGB()", "13382400", true},
         {"typewriter", "cursorcolor", "-1", "new Color(_root.effect.cursor).getRGB()", "13382400", true},
         {"typewriter", "cursorcolor", "red", "new Color(_root.effect.cursor).getRGB()", "13382400", true},
