@@ -61,3 +61,17 @@ function paramSound(text, owner, name) {
     }
     return sound;
 }
+
+// One number of a list the user writes (a chart's values, one to a line): NaN for an empty item
+// or one that is no number, which the effect shows as such; otherwise held within [low, high], so
+// that "1e999" draws no bar to infinity.
+function paramListNumber(text, low, high) {
+    if (!paramGiven(text)) {
+        return NaN;
+    }
+    var n = Number(text);
+    if (isNaN(n)) {
+        return NaN;
+    }
+    return Math.min(high, Math.max(low, n));
+}

@@ -786,6 +786,53 @@ TEST(MemoryGame, AShortLastRowIsCentred) {
     EXPECT_NEAR(left + right, r.width, 4) << left << " " << right;
 }
 
+// The restart button fits its label: a long one widens it (in the default movie and in a narrow
+// one, where the label is made smaller instead), so that the label's ink stays on the button;
+// the message fits the movie's width.
+TEST(MemoryGame, TheRestartButtonHoldsItsLabel) {
+    Generation g("memorygame");
+    constexpr uint32_t kButton = 0xF39C12, kLabel = 0xFF00FF, kMessage = 0x00FFFF;
+    for (const int width : {400, 220}) {
+        SCOPED_TRACE(width);
+        const std::string w = std::to_string(width);
+        const int ax = width / 2 - 60, bx = width / 2 + 60;
+        const PlayResult r = MoviePlayer::instance().play(
+            g.generate(gameOf(g, 1,
+                              {{"restartlabel", "Noch einmal spielen \x96 \x93jetzt\x94 \xE4\xF6\xFC"},
+                               {"buttontextcolor", std::to_string(kLabel)},
+                               {"textcolor", std::to_string(kMessage)},
+                               {"width", w},
+                               {"width@html", w}})),
+            {PlayStep::wait(300), PlayStep::click(ax, 193), PlayStep::wait(150), PlayStep::click(bx, 193),
+             PlayStep::wait(1000), PlayStep::shot()});
+        ASSERT_EQ(r.shots.size(), 1u);
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        const Image& shot = r.shots[0];
+        int buttonLeft = shot.width, buttonRight = -1, labelLeft = shot.width, labelRight = -1;
+        for (int y = 213; y < 233; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                if (shot.distance(x, y, kButton) < 20)
+                    buttonLeft = std::min(buttonLeft, x), buttonRight = std::max(buttonRight, x);
+                if (shot.distance(x, y, kLabel) < 60)
+                    labelLeft = std::min(labelLeft, x), labelRight = std::max(labelRight, x);
+            }
+        ASSERT_GE(labelRight, 0) << "no label";
+        EXPECT_GT(labelRight - labelLeft, 100);
+        EXPECT_GT(labelLeft, buttonLeft + 3);
+        EXPECT_LT(labelRight, buttonRight - 3);
+        EXPECT_GE(buttonLeft, 0);
+        EXPECT_LT(buttonRight, shot.width);
+        int messageLeft = shot.width, messageRight = -1;
+        for (int y = 145; y < 180; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (shot.distance(x, y, kMessage) < 60)
+                    messageLeft = std::min(messageLeft, x), messageRight = std::max(messageRight, x);
+        EXPECT_GT(messageRight - messageLeft, 100);
+        EXPECT_GT(messageLeft, 2);
+        EXPECT_LT(messageRight, shot.width - 3);
+    }
+}
+
 TEST(MemoryGame, EveryParameterChangesWhatIsShown) {
     Generation g("memorygame");
     // One picture: two cards; turning both ends the game, then the restart button deals again.

@@ -295,6 +295,17 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
         {"mosaictext", "tile colour", {{"tilecolor", colour(0xCC3300)}}, {300}, differs},
         {"mosaictext", "tile size", {{"tilesize", "20"}}, {300}, differs},
         {"mosaictext", "picture", {{"image", "other.gif"}}, {1300}, differs},
+        // With messages of blanks only the tiles still turn away from the picture: resting, it
+        // shows as the default's does, but for the default's message.
+        {"mosaictext",
+         "messages of blanks only",
+         {{"messages", "   |  |"}},
+         {2600},
+         [](const PlayResult& r, const PlayResult& base) {
+             const Image& shot = r.shots[0];
+             EXPECT_LT(shot.countDifferent(base.shots[0], 40), shot.width * shot.height / 6);
+             EXPECT_GT(shot.countDifferent(base.shots[0], 40), 300);
+         }},
         // The strongest compression leaves blocks in the picture's smooth gradients.
         {"mosaictext",
          "picture compression",
@@ -399,6 +410,7 @@ TEST_F(TextEffects, ANumberEmptyNoNumberOrOutOfRangePlaysAsItsDefaultOrTheNearer
         const char* read;  // an expression from _root
         const char* expected;
         bool shown = false;  // the expected value is a colour the shot shows
+        int playWidth = 0;   // the player's width where the movie's own is none
     };
     const std::vector<Row> rows = {
         {"fademessage", "speed", "", "_root.effect.speed", "5"},
@@ -406,11 +418,15 @@ TEST_F(TextEffects, ANumberEmptyNoNumberOrOutOfRangePlaysAsItsDefaultOrTheNearer
         {"fademessage", "speed", "99", "_root.effect.speed", "10"},
         {"fademessage", "pause", "-3", "_root.effect.loopHoldFrames", "0"},
         {"fademessage", "textcolor2", "#ff0000", "_root.effect.colors[1]", "16763955"},
+        {"fademessage", "width", "abc", "_root.clickarea._xscale", "550", false, 550},
         {"newsticker", "speed", "", "_root.ticker.speed", "2"},
         {"newsticker", "speed", "-4", "_root.ticker.speed", "0"},
         {"shadowtext", "softness", "1e9", "_root.effect.softness", "20"},
         {"shadowtext", "shadowcolor", "16777216", "_root.effect.shadowColor", "3813408"},
         {"typewriter", "speed", " ", "_root.effect.speed", "5"},
+        // A list's numbers: no number is a gap, one beyond the largest drawn value is held there.
+        {"barchart", "values", "1e999|abc| |-2e20|45|47|", "_root.chart.shown.join()", "1e+15,?,?,-1e+15,45,47"},
+        {"piechart", "values", "1e999|-5|x|10|", "_root.chart.values.join()", "1e+15,0,0,10,0"},
         {"typewriter", "keysound", "typewriterkey.mp3", "_root.effect.hasSound", "true"},
         {"typewriter", "keysound", "", "_root.effect.hasSound", "false"},
         {"typewriter", "cursorcolor", "", "new Color(_root.effect.cursor).getRGB()", "13382400", true},
@@ -422,7 +438,8 @@ TEST_F(TextEffects, ANumberEmptyNoNumberOrOutOfRangePlaysAsItsDefaultOrTheNearer
         SCOPED_TRACE(std::string(row.effect) + " " + row.name + "=\"" + row.given + "\"");
         const std::vector<uint8_t> swf = effecttest::withProbe(generate(row.effect, {{row.name, row.given}}),
                                                                std::string("trace(String(") + row.read + "));");
-        const PlayResult r = MoviePlayer::instance().play(swf, {PlayStep::traces(1, 2000), PlayStep::shot()});
+        const PlayResult r = MoviePlayer::instance().play(swf, {PlayStep::traces(1, 2000), PlayStep::shot()},
+                                                          row.playWidth, row.playWidth ? 100 : 0);
         EXPECT_TRUE(r.errors.empty()) << r.describe();
         EXPECT_TRUE(effecttest::playerWarnings(r).empty()) << r.describe();
         ASSERT_EQ(r.trace.size(), 1u) << r.describe();
