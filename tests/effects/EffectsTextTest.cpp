@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -461,6 +462,45 @@ int inkRows(const Image& shot, uint32_t rgb, int tolerance = 60) {
         last = any;
     }
     return runs;
+}
+
+// The soft shadow, standing still (speed 0) well below its letters, at its largest softness is
+// not much rougher than at its default, with no more copies: the copies leave no regular streaks.
+// Roughness is how much the shadow's shade bends from pixel to pixel (the sum of its second
+// differences) for each unit of its darkness: hard-edged copies far apart are rough, a blur is
+// smooth. (Copies on three rings, the largest ring's copies 7 pixels apart, were 2.5 times as
+// rough at softness 20 as at 4.)
+TEST_F(TextEffects, TheSoftShadowAtItsLargestSoftnessIsAlmostAsSmoothAsAtItsDefault) {
+    constexpr uint32_t kGround = 0xE8E4DA;
+    const auto roughness = [&](const char* softness) {
+        const PlayResult r = playShots(generate("shadowtext", {{"softness", softness},
+                                                               {"speed", "0"},
+                                                               {"messages", "HI|"},
+                                                               {"lightcolor", std::to_string(kGround)},
+                                                               {"shadowdistance", "30"},
+                                                               {"height", "200"},
+                                                               {"height@HTML", "200"}}),
+                                       {700});
+        EXPECT_TRUE(effecttest::playerWarnings(r).empty()) << r.describe();
+        const Image& shot = r.shots.at(0);
+        const auto shade = [&](int x, int y) {
+            const uint32_t p = shot.pixel(x, y);
+            return double((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) / 3;
+        };
+        const double ground = double((kGround >> 16 & 255) + (kGround >> 8 & 255) + (kGround & 255)) / 3;
+        double bend = 0, dark = 0;
+        for (int y = 122; y < shot.height - 2; ++y)
+            for (int x = 2; x < shot.width - 2; ++x) {
+                const double c = shade(x, y);
+                bend += std::fabs(4 * c - shade(x - 1, y) - shade(x + 1, y) - shade(x, y - 1) - shade(x, y + 1));
+                dark += std::max(0.0, ground - c);
+            }
+        return bend / std::max(1.0, dark);
+    };
+    const double atDefault = roughness("4");
+    const double atLargest = roughness("20");
+    EXPECT_GT(atDefault, 0.05);
+    EXPECT_LT(atLargest, atDefault * 1.9);
 }
 
 // The euro sign, typographic quotes, dashes and the other characters of 0x80..0x9F, and umlauts,
