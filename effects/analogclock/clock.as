@@ -86,14 +86,9 @@ if (image != undefined && image._width > 0 && image._height > 0) {
     image._y = _y;
 }
 
-// The user's tick sound, exported by the generator under the parameter's name (none: silent).
-// Only a sound that is there is attached and started: the player warns of every start of a
-// missing one.
-hasTickSound = "{ticksound}" != "";
-if (hasTickSound) {
-    tickSound = new Sound(this);
-    tickSound.attachSound("ticksound");
-}
+// The user's tick sound (none, or none in the movie: silent).
+tickSound = paramSound("{ticksound}", this, "ticksound");
+hasTickSound = tickSound != null;
 lastSecond = -1;
 
 function tick() {

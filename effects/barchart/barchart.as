@@ -23,13 +23,14 @@ shown = new Array();
 maxValue = 0;
 minValue = 0;
 for (var i = 0; i < count; i++) {
-    var n = Number(texts[i]);
-    if (texts[i] == undefined || texts[i] == "" || isNaN(n)) {
+    var n = paramListNumber(texts[i], -chartLargest, chartLargest);
+    if (texts[i] == undefined || isNaN(n)) {
         values[i] = 0;
         shown[i] = "?";
     } else {
         values[i] = n;
-        shown[i] = texts[i];
+        // A value held at the end of the range is labelled with what is drawn.
+        shown[i] = n == Number(texts[i]) ? texts[i] : String(n);
     }
     maxValue = Math.max(maxValue, values[i]);
     minValue = Math.min(minValue, values[i]);

@@ -18,11 +18,8 @@ style = {fontSize: paramNumber("{fontsize}", 14, 1, 200), padding: 8,
                       paramColour("{pressedcolor}", 0x3a6ea5)]};
 built = false;
 // The click sound, exported by the generator under the parameter's name (none: silent buttons).
-hasClickSound = "{clicksound}" != "";
-if (hasClickSound) {
-    clickSound = new Sound(this);
-    clickSound.attachSound("clicksound");
-}
+clickSound = paramSound("{clicksound}", this, "clicksound");
+hasClickSound = clickSound != null;
 
 function step() {
     if (!built) {

@@ -25,13 +25,13 @@ function chartList(text) {
     return out;
 }
 
+// The largest value a chart draws; a value beyond it is held at it.
+chartLargest = 1e15;
+
 // A value as a number; what is no number or is negative counts as 0.
 function chartNumber(text) {
-    var n = Number(text);
-    if (isNaN(n) || n < 0) {
-        return 0;
-    }
-    return n;
+    var n = paramListNumber(text, 0, chartLargest);
+    return isNaN(n) ? 0 : n;
 }
 
 // A round step (1, 2, 2.5 or 5 times a power of ten) that splits 0 to max into about `count` parts.

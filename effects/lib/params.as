@@ -45,3 +45,33 @@ function paramColour(text, fallback) {
     }
     return n;
 }
+
+// The sound a file parameter names, attached from the movie's library, where the generator puts
+// it under the parameter's name; null when none is named or the movie does not hold it (the
+// file was missing when the movie was made, as with effect data opened away from its sounds):
+// the player warns of every start of a sound that is not there, once a second for a clock.
+function paramSound(text, owner, name) {
+    if (!paramGiven(text)) {
+        return null;
+    }
+    var sound = new Sound(owner);
+    sound.attachSound(name);
+    if (!(sound.duration > 0)) {
+        return null;
+    }
+    return sound;
+}
+
+// One number of a list the user writes (a chart's values, one to a line): NaN for an empty item
+// or one that is no number, which the effect shows as such; otherwise held within [low, high], so
+// that "1e999" draws no bar to infinity.
+function paramListNumber(text, low, high) {
+    if (!paramGiven(text)) {
+        return NaN;
+    }
+    var n = Number(text);
+    if (isNaN(n)) {
+        return NaN;
+    }
+    return Math.min(high, Math.max(low, n));
+}

@@ -43,12 +43,45 @@ statusline._x = stageWidth / 2;
 statusline._y = stageHeight - statusHeight / 2 - 2;
 finish._x = stageWidth / 2;
 finish._y = (stageHeight - statusHeight) / 2;
-finish.panel._xscale = Math.min(stageWidth - 20, 360);
-finish.panel._yscale = 130;
 finish.text._y = -28;
 finish.button._y = finish.caption._y = 30;
-finish.button._xscale = 140;
 finish.button._yscale = 36;
+
+// About how wide a text is in the texts' font at 16 pixels (Liberation Sans: narrow letters,
+// wide capitals and m and w, the others in between); a little more rather than less.
+function labelWidth(text) {
+    var total = 0;
+    for (var i = 0; i < text.length; i++) {
+        var c = text.charAt(i);
+        if ("iljtfrI.,;:'!| ".indexOf(c) >= 0) {
+            total += 5;
+        } else if (c == "m" || c == "w" || c == "M" || c == "W" || c.toUpperCase() == c && c.toLowerCase() != c) {
+            total += 12.5;
+        } else {
+            total += 9.5;
+        }
+    }
+    return total;
+}
+
+// The restart button as wide as its label needs (140 pixels at least), the panel round it as
+// wide as the button and the message need, both within the stage; a label or message still
+// too long for that is made smaller until it fits the button or the panel.
+function fitFinish(message, label) {
+    var room = Math.max(40, stageWidth - 20);
+    var text = labelWidth(label);
+    var said = labelWidth(message) * 22 / 16;
+    var button = Math.min(room - 20, Math.max(140, text + 28));
+    var panel = Math.min(room, Math.max(360, Math.max(button + 40, said + 30)));
+    finish.button._xscale = button;
+    finish.panel._xscale = panel;
+    finish.panel._yscale = 130;
+    var scale = Math.min(1, (button - 16) / Math.max(1, text));
+    finish.caption._xscale = finish.caption._yscale = scale * 100;
+    scale = Math.min(1, (panel - 20) / Math.max(1, said));
+    finish.text._xscale = finish.text._yscale = scale * 100;
+}
+fitFinish(finish.text.message, finish.caption.label);
 
 backs = new Array();
 fronts = new Array();

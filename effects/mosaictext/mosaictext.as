@@ -75,6 +75,20 @@ function turnTile(tile, share) {
                     ba: Math.round(light * (tileColor & 255) / 2.55), aa: 100, rb: 0, gb: 0, bb: 0, ab: 0});
 }
 
+// Once a frame. Messages that are all blanks still turn the tiles over the picture, with no text
+// on it: the mosaic is never left standing over a picture it does not show.
+function mosaicStep() {
+    if (loopList == undefined) {
+        var kept = loopReadMessages(_root.variableholder.messages);
+        if (kept.length == 0) {
+            kept.push("");
+            loopPlaces.push(0);
+        }
+        loopStart(kept);
+    }
+    loopStep();
+}
+
 // The picture the generator placed, framed.
 function placePicture() {
     var picture = _root.moviearea.image;

@@ -34,23 +34,25 @@ host.light._width = host.light._height = stageHeight * 2.2;
 tintClip(host.light, lightColor);
 host.light._alpha = 60;
 
-// The shadow's copies: one in the middle and rings about 1.5 pixels apart (at most 3) out to the
-// softness, more copies on the longer rings, each ring turned against the last so that their
-// copies fall between. Ring k of n weighs (n + 1 - k) / (n + 1) of the middle; one alpha for all
-// brings the stacked copies to about 90 percent at the shadow's core.
+// The shadow's copies: one in the middle and the others spread evenly over a disc of the
+// softness's radius, each at the golden angle from the last and the next a little further out,
+// so that the copies form no rings or rows whose edges line up into streaks. About 1.5 pixels
+// apart at a small softness; at most shadowCopies in all, the drawing cost of the default, so
+// further apart at a large softness, where the outer ones are fainter: a copy at distance d
+// weighs exp(-2 (d / radius)^2) of the middle, a blur's fall. One alpha for all brings the
+// stacked copies to about 90 percent at the shadow's core.
+shadowCopies = 25;
 function shadowLayout(radius) {
     copyX = [0];
     copyY = [0];
     var weights = [1];
-    var rings = Math.min(3, Math.ceil(radius / 1.5));
-    for (var k = 1; k <= rings; k++) {
-        var count = 4 + 2 * k;
-        for (var j = 0; j < count; j++) {
-            var angle = (j + k / 2) / count * Math.PI * 2;
-            copyX.push(Math.cos(angle) * radius * k / rings);
-            copyY.push(Math.sin(angle) * radius * k / rings);
-            weights.push((rings + 1 - k) / (rings + 1));
-        }
+    var count = Math.min(shadowCopies, Math.ceil(Math.PI * radius * radius / 2.25) + 1);
+    for (var i = 1; i < count; i++) {
+        var d = radius * Math.sqrt((i - 0.5) / (count - 1));
+        var angle = i * 2.39996323;
+        copyX.push(Math.cos(angle) * d);
+        copyY.push(Math.sin(angle) * d);
+        weights.push(Math.exp(-2 * (d / radius) * (d / radius)));
     }
     // Halving search for the alpha whose stack lets 10 percent of the background through.
     var low = 0, high = 1;

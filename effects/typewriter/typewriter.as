@@ -21,11 +21,8 @@ host = this;
 _x = stageWidth / 2;
 _y = stageHeight / 2;
 shown = 0;
-hasSound = "{keysound}" != "";
-if (hasSound) {
-    keySound = new Sound(this);
-    keySound.attachSound("keysound");
-}
+keySound = paramSound("{keysound}", this, "keysound");
+hasSound = keySound != null;
 
 function loopMessage(text, index) {
     var group = makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20 - fontSize);

@@ -17,6 +17,7 @@
 #include "generator/kveffectdata.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
+#include "tools/ascompiler/AsCompiler.h"
 #include "support/MoviePlayer.h"
 
 namespace effecttest {
@@ -62,7 +63,7 @@ inline std::string changedProject(const std::string& effect, const std::map<std:
 // and what is generated.
 class Generation {
 public:
-    enum class LogCheck { noErrors, noErrorsOrWarnings };
+    enum class LogCheck { noErrors, noErrorsOrWarnings, any };
 
     // `name` makes the folder's name unique among the tests running at the same time.
     explicit Generation(const std::string& name, const std::vector<std::string>& effects = {}) {
@@ -94,14 +95,17 @@ public:
                                    std::filesystem::copy_options::overwrite_existing);
     }
 
-    // The generated file; the generation log must hold no error line (nor a warning, when asked).
+    // The generated file; the generation log must hold no error line (nor a warning, when asked;
+    // anything, for data that names a missing file).
     std::vector<uint8_t> generate(const std::string& data, LogCheck check = LogCheck::noErrors) const {
         kvgenerate generator;
         const std::string system = root_.string() + "/";
         generator.initGenerator(system, system + "templates/", system + "out/", system + "out/", system + "out/", data,
                                 "");
         const std::string name = generator.generateFile();
-        EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
+        if (check != LogCheck::any) {
+            EXPECT_EQ(generator.log.find("rror"), std::string::npos) << generator.log;
+        }
         if (check == LogCheck::noErrorsOrWarnings) {
             EXPECT_EQ(generator.log.find("arning"), std::string::npos) << generator.log;
         }
@@ -120,6 +124,65 @@ public:
 private:
     std::filesystem::path root_;
 };
+
+// The movie with a probe added to the first frame of its main timeline: an empty clip whose
+// enterFrame event runs `code` (ActionScript, paths from `_root`) once, on the movie's
+// `frame`-th frame, after every clip of the first frame has run its load event. The code
+// traces what it reads, so a test sees the values the effect's script computed rather than
+// comparing shots of separately made movies, which may lie frames apart.
+inline std::vector<uint8_t> withProbe(const std::vector<uint8_t>& swf, const std::string& code, int frame = 3) {
+    const std::vector<uint8_t> actions = ascompiler::compile(
+        "probeFrame = probeFrame + 1;\nif (probeFrame == " + std::to_string(frame) + ") {\n" + code + "\n}\n",
+        "probe.as");
+    auto u16 = [](std::vector<uint8_t>& out, unsigned v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    auto u32 = [&](std::vector<uint8_t>& out, uint32_t v) {
+        u16(out, v & 0xFFFF);
+        u16(out, v >> 16);
+    };
+    auto tag = [&](std::vector<uint8_t>& out, unsigned code, const std::vector<uint8_t>& body) {
+        u16(out, (code << 6) | 0x3F);
+        u32(out, static_cast<uint32_t>(body.size()));
+        out.insert(out.end(), body.begin(), body.end());
+    };
+    constexpr unsigned kId = 0xFFF0, kDepth = 0xFFF0;
+    std::vector<uint8_t> sprite, place, added;
+    u16(sprite, kId);
+    u16(sprite, 1);
+    u16(sprite, 1 << 6);    // ShowFrame
+    u16(sprite, 0);         // End
+    place.push_back(0x82);  // clip actions, character
+    u16(place, kDepth);
+    u16(place, kId);
+    u16(place, 0);
+    u16(place, 0x0002);  // every event: enterFrame (version 5 flags are 16 bits)
+    u16(place, 0x0002);
+    u32(place, static_cast<uint32_t>(actions.size()));
+    place.insert(place.end(), actions.begin(), actions.end());
+    u16(place, 0);
+    tag(added, 39, sprite);  // DefineSprite
+    tag(added, 26, place);   // PlaceObject2
+
+    // Header: "FWS", version, length, the stage rectangle (its bit count first), rate, frames.
+    EXPECT_TRUE(swf.size() > 21 && swf[0] == 'F' && swf[1] == 'W' && swf[2] == 'S');
+    const size_t rectBits = 5 + 4 * (swf[8] >> 3);
+    size_t pos = 8 + (rectBits + 7) / 8 + 4;
+    while (pos + 2 <= swf.size()) {
+        const unsigned head = swf[pos] | swf[pos + 1] << 8;
+        size_t length = head & 0x3F, bodyAt = pos + 2;
+        if (length == 0x3F) {
+            length = swf[pos + 2] | swf[pos + 3] << 8 | swf[pos + 4] << 16 | size_t(swf[pos + 5]) << 24;
+            bodyAt = pos + 6;
+        }
+        if ((head >> 6) == 1) break;  // the first ShowFrame
+        pos = bodyAt + length;
+    }
+    std::vector<uint8_t> out(swf.begin(), swf.begin() + static_cast<std::ptrdiff_t>(pos));
+    out.insert(out.end(), added.begin(), added.end());
+    out.insert(out.end(), swf.begin() + static_cast<std::ptrdiff_t>(pos), swf.end());
+    const uint32_t size = static_cast<uint32_t>(out.size());
+    for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(size >> (8 * i));
+    return out;
+}
 
 // One row of a table of parameter checks: what changes, the values that change it, and what the
 // changed project's movie, played, must show.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -856,6 +857,74 @@ TEST(EffectsScripts, CursorTrailFollowsTheMouse) {
         ASSERT_EQ(r.shots.size(), 4u) << r.describe();
         EXPECT_TRUE(r.errors.empty()) << r.describe();
         c.check(r, base);
+    }
+}
+
+// The tab menu's sub-entries at large captions, many of them, in a small movie: the menu is made
+// smaller until the first tab's sub-entries fit, and where they still do not fit in one line at
+// the smallest captions they wrap into lines in the strip, which grows to hold them. Every
+// sub-entry lies on the stage apart from the others, and the last one opens its link.
+TEST(EffectsMenus, TabMenuSubEntriesFitTheStage) {
+    struct Row {
+        const char* what;
+        int width, height, subEntries;
+        bool wraps;
+    };
+    const std::vector<Row> rows = {
+        {"eight sub-entries at font size 72", 600, 70, 8, false},
+        {"sixteen sub-entries at font size 72 in a small movie", 300, 200, 16, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Values values = {{"fontsize", "72"},
+                         {"width", std::to_string(row.width)},
+                         {"width@HTML", std::to_string(row.width)},
+                         {"height", std::to_string(row.height)},
+                         {"height@HTML", std::to_string(row.height)}};
+        for (int i = 3; i <= row.subEntries; ++i) {
+            const std::string n = "1_" + std::to_string(i);
+            values["caption_" + n + "@GENERATED"] = "Actualit\xE9s " + std::to_string(i);
+            values["link_" + n + "@GENERATED"] = "sub" + std::to_string(i) + ".html";
+            values["target_" + n + "@GENERATED"] = "_self";
+        }
+        const std::string probe =
+            "var row = _root.menu.row;\n"
+            "for (var k = 0; k < " +
+            std::to_string(row.subEntries) +
+            "; k++) {\n"
+            "    var b = row[\"entry\" + (10 + k)].face.getBounds(_root);\n"
+            "    trace(Math.round(b.xMin) + \" \" + Math.round(b.yMin) + \" \" + "
+            "Math.round(b.xMax) + \" \" + Math.round(b.yMax));\n"
+            "}\n";
+        const std::vector<uint8_t> swf =
+            effecttest::withProbe(bytesOf(generated(changedProject("tabmenu", values))), probe);
+        const PlayResult r = MoviePlayer::instance().play(
+            swf, {PlayStep::traces(row.subEntries, 2000), PlayStep::wait(300), PlayStep::shot()});
+        ASSERT_EQ(r.trace.size(), static_cast<size_t>(row.subEntries)) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        struct Box {
+            int x0, y0, x1, y1;
+        };
+        std::vector<Box> boxes;
+        for (const std::string& line : r.trace) {
+            Box b{};
+            ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d %d", &b.x0, &b.y0, &b.x1, &b.y1), 4) << line;
+            EXPECT_GE(b.x0, 0) << line;
+            EXPECT_GE(b.y0, 0) << line;
+            EXPECT_LE(b.x1, row.width) << line;
+            EXPECT_LE(b.y1, row.height) << line;
+            for (const Box& o : boxes)
+                EXPECT_TRUE(b.x0 >= o.x1 || o.x0 >= b.x1 || b.y0 >= o.y1 || o.y0 >= b.y1) << line;
+            boxes.push_back(b);
+        }
+        EXPECT_EQ(boxes.front().y0 != boxes.back().y0, row.wraps);
+        // The strip holds the last line.
+        const Box& last = boxes.back();
+        EXPECT_LT(r.shots.at(0).distance(row.width - 2, (last.y0 + last.y1) / 2, 0x2E6DA4), 30);
+        const PlayResult clicked = MoviePlayer::instance().play(
+            swf, {PlayStep::wait(300), PlayStep::click((last.x0 + last.x1) / 2, (last.y0 + last.y1) / 2),
+                  PlayStep::wait(300)});
+        EXPECT_TRUE(opened(clicked, "/sub" + std::to_string(row.subEntries) + ".html", "_self")) << clicked.describe();
     }
 }
 

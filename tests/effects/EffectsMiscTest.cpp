@@ -33,8 +33,9 @@ public:
 
     // The default project with `values` changed ("name@html" changes the HTML section's line
     // only; kDropLine takes the line out).
-    std::vector<uint8_t> generate(const std::map<std::string, std::string>& values) const {
-        return effecttest::Generation::generate(effecttest::changedProject(effect_, values, kDropLine));
+    std::vector<uint8_t> generate(const std::map<std::string, std::string>& values,
+                                  LogCheck check = LogCheck::noErrors) const {
+        return effecttest::Generation::generate(effecttest::changedProject(effect_, values, kDropLine), check);
     }
 
 private:
@@ -265,6 +266,17 @@ TEST(AnalogClock, EveryParameterChangesWhatIsShown) {
         ASSERT_EQ(r.shots.size(), 1u);
         EXPECT_LT(angleGap(hands(r.shots[0]).minute, 51), 3);
     }
+
+    // Effect data naming a tick sound that was not there when the movie was made (data opened away
+    // from its sounds): the generation log says so, and the clock, which has no sound to play,
+    // does not start one every second.
+    const PlayResult missing =
+        MoviePlayer::instance().play(g.generate(clockColours({{"ticksound", "gone.mp3"}}), Generation::LogCheck::any),
+                                     {PlayStep::wait(3500), PlayStep::shot()}, 0, 0, "2026-06-01T10:08:30");
+    EXPECT_TRUE(missing.errors.empty()) << missing.describe();
+    for (const std::string& w : missing.warnings) EXPECT_EQ(w.find("Sound.start"), std::string::npos) << w;
+    ASSERT_EQ(missing.shots.size(), 1u);
+    EXPECT_LT(angleGap(hands(missing.shots[0]).minute, 51), 3);
 }
 
 // --- the charts
@@ -772,6 +784,53 @@ TEST(MemoryGame, AShortLastRowIsCentred) {
     for (int x = 0; x < r.width; ++x)
         if (r.shots[0].distance(x, y6, kBack) < 30) left = std::min(left, x), right = std::max(right, x);
     EXPECT_NEAR(left + right, r.width, 4) << left << " " << right;
+}
+
+// The restart button fits its label: a long one widens it (in the default movie and in a narrow
+// one, where the label is made smaller instead), so that the label's ink stays on the button;
+// the message fits the movie's width.
+TEST(MemoryGame, TheRestartButtonHoldsItsLabel) {
+    Generation g("memorygame");
+    constexpr uint32_t kButton = 0xF39C12, kLabel = 0xFF00FF, kMessage = 0x00FFFF;
+    for (const int width : {400, 220}) {
+        SCOPED_TRACE(width);
+        const std::string w = std::to_string(width);
+        const int ax = width / 2 - 60, bx = width / 2 + 60;
+        const PlayResult r = MoviePlayer::instance().play(
+            g.generate(gameOf(g, 1,
+                              {{"restartlabel", "Noch einmal spielen \x96 \x93jetzt\x94 \xE4\xF6\xFC"},
+                               {"buttontextcolor", std::to_string(kLabel)},
+                               {"textcolor", std::to_string(kMessage)},
+                               {"width", w},
+                               {"width@html", w}})),
+            {PlayStep::wait(300), PlayStep::click(ax, 193), PlayStep::wait(150), PlayStep::click(bx, 193),
+             PlayStep::wait(1000), PlayStep::shot()});
+        ASSERT_EQ(r.shots.size(), 1u);
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        const Image& shot = r.shots[0];
+        int buttonLeft = shot.width, buttonRight = -1, labelLeft = shot.width, labelRight = -1;
+        for (int y = 213; y < 233; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                if (shot.distance(x, y, kButton) < 20)
+                    buttonLeft = std::min(buttonLeft, x), buttonRight = std::max(buttonRight, x);
+                if (shot.distance(x, y, kLabel) < 60)
+                    labelLeft = std::min(labelLeft, x), labelRight = std::max(labelRight, x);
+            }
+        ASSERT_GE(labelRight, 0) << "no label";
+        EXPECT_GT(labelRight - labelLeft, 100);
+        EXPECT_GT(labelLeft, buttonLeft + 3);
+        EXPECT_LT(labelRight, buttonRight - 3);
+        EXPECT_GE(buttonLeft, 0);
+        EXPECT_LT(buttonRight, shot.width);
+        int messageLeft = shot.width, messageRight = -1;
+        for (int y = 145; y < 180; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (shot.distance(x, y, kMessage) < 60)
+                    messageLeft = std::min(messageLeft, x), messageRight = std::max(messageRight, x);
+        EXPECT_GT(messageRight - messageLeft, 100);
+        EXPECT_GT(messageLeft, 2);
+        EXPECT_LT(messageRight, shot.width - 3);
+    }
 }
 
 TEST(MemoryGame, EveryParameterChangesWhatIsShown) {

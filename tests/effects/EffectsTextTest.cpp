@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -295,6 +296,17 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
         {"mosaictext", "tile colour", {{"tilecolor", colour(0xCC3300)}}, {300}, differs},
         {"mosaictext", "tile size", {{"tilesize", "20"}}, {300}, differs},
         {"mosaictext", "picture", {{"image", "other.gif"}}, {1300}, differs},
+        // With messages of blanks only the tiles still turn away from the picture: resting, it
+        // shows as the default's does, but for the default's message.
+        {"mosaictext",
+         "messages of blanks only",
+         {{"messages", "   |  |"}},
+         {2600},
+         [](const PlayResult& r, const PlayResult& base) {
+             const Image& shot = r.shots[0];
+             EXPECT_LT(shot.countDifferent(base.shots[0], 40), shot.width * shot.height / 6);
+             EXPECT_GT(shot.countDifferent(base.shots[0], 40), 300);
+         }},
         // The strongest compression leaves blocks in the picture's smooth gradients.
         {"mosaictext",
          "picture compression",
@@ -387,6 +399,58 @@ std::vector<std::pair<int, int>> inkRuns(const Image& shot, uint32_t rgb, int to
     return runs;
 }
 
+// A number that is left empty or is no number plays as the default project's value, one out of
+// range as the nearer end of the range, a colour that is no colour as the default colour. The
+// movie itself says what its script made of the value (a probe traces it), and where the value
+// is drawn, what the drawing shows (the tint a clip carries).
+TEST_F(TextEffects, ANumberEmptyNoNumberOrOutOfRangePlaysAsItsDefaultOrTheNearerEnd) {
+    struct Row {
+        const char* effect;
+        const char* name;
+        const char* given;
+        const char* read;  // an expression from _root
+        const char* expected;
+        bool shown = false;  // the expected value is a colour the shot shows
+        int playWidth = 0;   // the player's width where the movie's own is none
+    };
+    const std::vector<Row> rows = {
+        {"fademessage", "speed", "", "_root.effect.speed", "5"},
+        {"fademessage", "speed", "fast", "_root.effect.speed", "5"},
+        {"fademessage", "speed", "99", "_root.effect.speed", "10"},
+        {"fademessage", "pause", "-3", "_root.effect.loopHoldFrames", "0"},
+        {"fademessage", "textcolor2", "#ff0000", "_root.effect.colors[1]", "16763955"},
+        {"fademessage", "width", "abc", "_root.clickarea._xscale", "550", false, 550},
+        {"newsticker", "speed", "", "_root.ticker.speed", "2"},
+        {"newsticker", "speed", "-4", "_root.ticker.speed", "0"},
+        {"shadowtext", "softness", "1e9", "_root.effect.softness", "20"},
+        {"shadowtext", "shadowcolor", "16777216", "_root.effect.shadowColor", "3813408"},
+        {"typewriter", "speed", " ", "_root.effect.speed", "5"},
+        // A list's numbers: no number is a gap, one beyond the largest drawn value is held there.
+        {"barchart", "values", "1e999|abc| |-2e20|45|47|", "_root.chart.shown.join()", "1e+15,?,?,-1e+15,45,47"},
+        {"piechart", "values", "1e999|-5|x|10|", "_root.chart.values.join()", "1e+15,0,0,10,0"},
+        {"typewriter", "keysound", "typewriterkey.mp3", "_root.effect.hasSound", "true"},
+        {"typewriter", "keysound", "", "_root.effect.hasSound", "false"},
+        {"typewriter", "cursorcolor", "", "new Color(_root.effect.cursor).getRGB()", "13382400", true},
+        {"typewriter", "cursorcolor", "-1", "new Color(_root.effect.cursor).getRGB()", "13382400", true},
+        {"typewriter", "cursorcolor", "red", "new Color(_root.effect.cursor).getRGB()", "13382400", true},
+        {"typewriter", "cursorcolor", "255", "new Color(_root.effect.cursor).getRGB()", "255", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.effect) + " " + row.name + "=\"" + row.given + "\"");
+        const std::vector<uint8_t> swf = effecttest::withProbe(generate(row.effect, {{row.name, row.given}}),
+                                                               std::string("trace(String(") + row.read + "));");
+        const PlayResult r = MoviePlayer::instance().play(swf, {PlayStep::traces(1, 2000), PlayStep::shot()},
+                                                          row.playWidth, row.playWidth ? 100 : 0);
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        EXPECT_TRUE(effecttest::playerWarnings(r).empty()) << r.describe();
+        ASSERT_EQ(r.trace.size(), 1u) << r.describe();
+        EXPECT_EQ(r.trace[0], row.expected);
+        if (row.shown) {
+            EXPECT_GT(ink(r.shots.at(0), static_cast<uint32_t>(std::stoul(row.expected)), 20).count, 20);
+        }
+    }
+}
+
 // Rows of a shot that hold ink of a colour, joined into runs: separate runs are separate lines.
 int inkRows(const Image& shot, uint32_t rgb, int tolerance = 60) {
     int runs = 0;
@@ -398,6 +462,45 @@ int inkRows(const Image& shot, uint32_t rgb, int tolerance = 60) {
         last = any;
     }
     return runs;
+}
+
+// The soft shadow, standing still (speed 0) well below its letters, at its largest softness is
+// not much rougher than at its default, with no more copies: the copies leave no regular streaks.
+// Roughness is how much the shadow's shade bends from pixel to pixel (the sum of its second
+// differences) for each unit of its darkness: hard-edged copies far apart are rough, a blur is
+// smooth. (Copies on three rings, the largest ring's copies 7 pixels apart, were 2.5 times as
+// rough at softness 20 as at 4.)
+TEST_F(TextEffects, TheSoftShadowAtItsLargestSoftnessIsAlmostAsSmoothAsAtItsDefault) {
+    constexpr uint32_t kGround = 0xE8E4DA;
+    const auto roughness = [&](const char* softness) {
+        const PlayResult r = playShots(generate("shadowtext", {{"softness", softness},
+                                                               {"speed", "0"},
+                                                               {"messages", "HI|"},
+                                                               {"lightcolor", std::to_string(kGround)},
+                                                               {"shadowdistance", "30"},
+                                                               {"height", "200"},
+                                                               {"height@HTML", "200"}}),
+                                       {700});
+        EXPECT_TRUE(effecttest::playerWarnings(r).empty()) << r.describe();
+        const Image& shot = r.shots.at(0);
+        const auto shade = [&](int x, int y) {
+            const uint32_t p = shot.pixel(x, y);
+            return double((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) / 3;
+        };
+        const double ground = double((kGround >> 16 & 255) + (kGround >> 8 & 255) + (kGround & 255)) / 3;
+        double bend = 0, dark = 0;
+        for (int y = 122; y < shot.height - 2; ++y)
+            for (int x = 2; x < shot.width - 2; ++x) {
+                const double c = shade(x, y);
+                bend += std::fabs(4 * c - shade(x - 1, y) - shade(x + 1, y) - shade(x, y - 1) - shade(x, y + 1));
+                dark += std::max(0.0, ground - c);
+            }
+        return bend / std::max(1.0, dark);
+    };
+    const double atDefault = roughness("4");
+    const double atLargest = roughness("20");
+    EXPECT_GT(atDefault, 0.05);
+    EXPECT_LT(atLargest, atDefault * 1.9);
 }
 
 // The euro sign, typographic quotes, dashes and the other characters of 0x80..0x9F, and umlauts,
