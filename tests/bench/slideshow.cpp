@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildDir.h"
 #include "BenchImages.h"
 #include "generator/kvgenerate.h"
 #include "support/InstallDir.h"

@@ -1,3 +1,4 @@
+#include "BuildDir.h"
 #include "MoviePlayer.h"
 
 #include <fcntl.h>
