@@ -34,9 +34,17 @@ constexpr qint64 kSummaryBytes = 64 * 1024;
 constexpr const char* kScheme = "velumo-saver";
 constexpr const char* kFirstFrame = "velumo:first-frame";
 constexpr const char* kProgress = "velumo:progress";
+// The steps of the page that begin and end a part of the player's set-up.
+constexpr const char* kSettingUp = "setting-up";
+constexpr const char* kSetUp = "set-up";
 // The page the player runs on. The web engine of this platform gives its script no fetch() of
 // pages served by the program itself, which the player loads its parts and the movie with, so
-// the page lends it one made of XMLHttpRequest for those addresses.
+// the page lends it one made of XMLHttpRequest for those addresses. Without WebGL (no GPU, or an
+// engine that refuses it) the player would ask for it three times, each a long wait under load,
+// before it draws on a canvas; the page asks once and sends it to the canvas at once. The page
+// reports when the parts of the player's set-up that may be silent for long begin and end: that
+// question, and the player's own set-up from its code being ready (or its start again) until it
+// is loaded.
 QByteArray playerPage(std::uint32_t background) {
     char colour[8];
     std::snprintf(colour, sizeof colour, "#%06X", static_cast<unsigned>(background & 0xFFFFFF));
@@ -48,7 +56,8 @@ ruffle-player{display:block;width:100%;height:100%}
 if(what||now-said>500){said=now;console.log("velumo:progress "+(what||""));}};
 var w=window.WebAssembly;if(w){["compile","compileStreaming","instantiate","instantiateStreaming"].forEach(function(n){
 var own=w[n];if(!own)return;w[n]=function(){velumoProgress(n);var beat=setInterval(function(){velumoProgress("compiling");},2000);
-var r=own.apply(w,arguments);Promise.resolve(r).then(function(){clearInterval(beat);velumoProgress(n+" done");},
+var r=own.apply(w,arguments);Promise.resolve(r).then(function(){clearInterval(beat);velumoProgress(n+" done");
+if(n.indexOf("instantiate")===0)velumoProgress("setting-up");},
 function(){clearInterval(beat);});return r;};});}})();
 (function(){var own=window.fetch;window.fetch=function(input,init){
 var u=String(input instanceof Request?input.url:input);
@@ -61,12 +70,16 @@ x.onerror=function(){fail(new TypeError("Failed to fetch "+u));};x.send();});};}
 window.RufflePlayer={config:{autoplay:"on",splashScreen:false,unmuteOverlay:"hidden",contextMenu:"off",
 letterbox:"off",showSwfDownload:false,warnOnUnsupportedContent:false,polyfills:false,allowFullscreen:false}};
 </script><script src="player/ruffle.js" onload="velumoProgress('player');"></script></head><body><script>
-var velumo=(function(){var p=null;function api(){return p.ruffle?p.ruffle():p;}
+var velumo=(function(){var p=null,canvas=null;function api(){return p.ruffle?p.ruffle():p;}
+function noWebGL(){if(navigator.gpu)return false;try{var gl=document.createElement("canvas").getContext("webgl");
+if(gl){var lose=gl.getExtension("WEBGL_lose_context");if(lose)lose.loseContext();return false;}}catch(e){}return true;}
 function start(){
-if(!p){p=window.RufflePlayer.newest().createPlayer();document.body.appendChild(p);velumoProgress("created");
+if(canvas===null){velumoProgress("setting-up");canvas=noWebGL();velumoProgress("set-up");}
+if(p)velumoProgress("setting-up");else{p=window.RufflePlayer.newest().createPlayer();document.body.appendChild(p);velumoProgress("created");
 p.addEventListener("loadeddata",function(){requestAnimationFrame(function(){requestAnimationFrame(function(){
 console.log("velumo:first-frame");});});});}
-var a=api();Promise.resolve(a.load({url:"velumo-saver://saver/movie.swf"})).then(function(){velumoProgress("loaded");
+var a=api(),movie={url:"velumo-saver://saver/movie.swf"};if(canvas)movie.preferredRenderer="canvas";
+Promise.resolve(a.load(movie)).then(function(){velumoProgress("set-up");
 if(a.resume)a.resume();},function(e){console.log("velumo:error "+e);});}
 return{start:start,
 resume:function(){if(!p){start();return;}var a=api();if(a.resume)a.resume();},
@@ -130,9 +143,13 @@ protected:
             return;
         }
         if (message.startsWith(kProgress)) {
-            QMetaObject::invokeMethod(owner, "loading", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(owner, "playerStep", Qt::QueuedConnection,
+                                      Q_ARG(QString, message.mid(int(qstrlen(kProgress))).trimmed()));
             return;
         }
+        // The player's own lines show that it is still moving.
+        if (!message.startsWith("velumo:"))
+            QMetaObject::invokeMethod(owner, "playerStep", Qt::QueuedConnection, Q_ARG(QString, QString()));
         static const bool everything = qEnvironmentVariableIsSet("SAVERSTUB_PLAYER_LOG");
         if (everything || level == ErrorMessageLevel || message.startsWith("velumo:error"))
             std::fprintf(stderr, "player: %s\n", message.toLocal8Bit().constData());
@@ -267,6 +284,15 @@ void TSimpleShockwaveFlash::judge() {
 }
 
 void TSimpleShockwaveFlash::loading() { watch.progress(clock.elapsed()); }
+
+void TSimpleShockwaveFlash::playerStep(const QString& step) {
+    if (step == kSettingUp)
+        watch.setUpBegins(clock.elapsed());
+    else if (step == kSetUp)
+        watch.setUpEnds(clock.elapsed());
+    else
+        loading();
+}
 
 void TSimpleShockwaveFlash::command(const char* script) {
     if (view && pageReady) view->page()->runJavaScript(script);

@@ -62,6 +62,8 @@ signals:
 private slots:
     // The page, the player or the movie came a step further while loading.
     void loading();
+    // A step the page reports, or (empty) any line of the player's while loading.
+    void playerStep(const QString& step);
 
 protected:
     void paintEvent(QPaintEvent*) override;

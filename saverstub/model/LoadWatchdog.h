@@ -2,7 +2,10 @@
 // Judges whether the player's page is loaded again. A slow machine takes long but keeps moving
 // (parts of the page, the player and the movie arrive, stages are passed, the player compiles);
 // a load that stopped is seen by its silence, and one that never gets to its first frame at all
-// by an outer limit. Times are milliseconds on any steady clock the caller keeps.
+// by an outer limit. The set-up of the player's renderer is known to be silent for long: asking
+// the engine for WebGL, and, once its code is compiled, building its renderer and instance take
+// seconds on a quiet machine without a GPU and many more under load, with nothing to report in
+// between. Times are milliseconds on any steady clock the caller keeps.
 
 #include <cstdint>
 
@@ -11,6 +14,7 @@ namespace saverstub {
 class LoadWatchdog {
 public:
     static constexpr std::int64_t kStalledMs = 10000;
+    static constexpr std::int64_t kSetUpMs = 30000;
     static constexpr std::int64_t kFirstFrameLimitMs = 90000;
     static constexpr int kMaxReloads = 3;
 
@@ -18,6 +22,10 @@ public:
     void start(std::int64_t now);
     // The load came a step further.
     void progress(std::int64_t now);
+    // A part of the player's set-up begins and ends; both are progress, and silence in between
+    // is judged by kSetUpMs.
+    void setUpBegins(std::int64_t now);
+    void setUpEnds(std::int64_t now);
     // The first frame is up, or the movie stopped: nothing more to judge.
     void stop() { watching = false; }
 
@@ -33,7 +41,10 @@ public:
     int reloads() const { return done; }
 
 private:
+    std::int64_t allowance() const { return settingUp ? kSetUpMs : kStalledMs; }
+
     bool watching = false;
+    bool settingUp = false;
     std::int64_t started = 0, lastStep = 0;
     int done = 0;
 };

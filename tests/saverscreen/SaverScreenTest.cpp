@@ -107,7 +107,7 @@ protected:
             const std::string fd = std::to_string(pipefd[1]);
             const std::string screen = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
             ::execl(which("Xvfb").c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                    "-nolisten", "tcp", static_cast<char*>(nullptr));
+                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(pipefd[1]);
@@ -264,9 +264,20 @@ protected:
             out += "; the saver ended with " + std::to_string(saver.exitCode()) +
                    (saver.exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
         if (const char* keep = std::getenv("VELUMO_KEEP_SCREEN")) last.save(keep);
+        const std::string all = printed();
+        return out + "\nthe saver printed, last:\n" + all.substr(all.size() > 4000 ? all.size() - 4000 : 0);
+    }
+    // All that the savers started so far printed.
+    std::string printed() const {
         std::ifstream log(root + "saver-output.txt", std::ios::binary);
-        const std::string printed((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-        return out + "\nthe saver printed, last:\n" + printed.substr(printed.size() > 4000 ? printed.size() - 4000 : 0);
+        return {std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    }
+    // How often the savers started so far loaded their player's page again.
+    int reloads() const {
+        const std::string all = printed(), line = "loading the player again";
+        int count = 0;
+        for (size_t at = all.find(line); at != std::string::npos; at = all.find(line, at + 1)) ++count;
+        return count;
     }
 
     QImage last;
@@ -306,6 +317,8 @@ TEST_F(SaverScreen, saverShowsTheMovieFullScreenKeepsItThroughJitterAndEndsOnInp
         const auto firstFrame = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
         std::cout << "[ saver ] start to first frame " << firstFrame << " ms, resident "
                   << residentKb(static_cast<pid_t>(saver.processId())) / 1024 << " MB while playing" << std::endl;
+        // A busy machine loads slowly, but a normal start never needs its page loaded again.
+        EXPECT_EQ(reloads(), 0) << seen({});
 
         // Three pixels is jitter.
         ASSERT_EQ(xdotool({"mousemove_relative", "--", "3", "0"}), 0);
@@ -327,13 +340,16 @@ TEST_F(SaverScreen, saverShowsTheMovieFullScreenKeepsItThroughJitterAndEndsOnInp
 // frame for a user who never ran the saver, and for one who has, each a few times.
 TEST_F(SaverScreen, DISABLED_startToFirstFrameColdAndWarm) {
     constexpr int kRounds = 3;
+    int reloaded = 0;
     for (int round = 0; round < kRounds; ++round) {
         for (const char* kind : {"cold", "warm"}) {
             if (std::string(kind) == "cold") user = "home-" + std::to_string(round);
             startSaver({"/s"});
             const long long shown = waitFor(showsMovieFullScreen, 90000);
             ASSERT_GE(shown, 0) << "the movie never showed: " << seen({{400, 300}, {50, 100}});
-            std::cout << "[ saver ] " << kind << " start to first frame " << shown << " ms" << std::endl;
+            std::cout << "[ saver ] " << kind << " start to first frame " << shown << " ms, " << reloads() - reloaded
+                      << " reloads" << std::endl;
+            reloaded = reloads();
             ASSERT_EQ(xdotool({"key", "a"}), 0);
             ASSERT_TRUE(ended(20000));
         }
