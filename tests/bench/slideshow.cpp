@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildDir.h"
 #include "BenchImages.h"
 #include "flash/api/image/PNGHelper.h"
 #include "flash/api/image/Zlib.h"

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "BuildDir.h"
 #include "generator/kvgenerate.h"
 #include "support/InstallDir.h"
 #include "support/MovieBuilder.h"

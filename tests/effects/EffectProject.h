@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildDir.h"
 #include "generator/kveffectdata.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"

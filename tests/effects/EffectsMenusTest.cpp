@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildDir.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
 #include "support/MoviePlayer.h"

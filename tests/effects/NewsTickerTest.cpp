@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "BuildDir.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
 #include "support/MoviePlayer.h"

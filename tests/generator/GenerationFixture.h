@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "BuildDir.h"
 #include "flash/api/Instance.h"
 #include "generator/kvgenerate.h"
 #include "support/InstallDir.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildDir.h"
 #include "flash/util/PropertyManager.h"
 #include "generator/GenerationFixture.h"
 #include "generator/MovieView.h"

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildDir.h"
 #include "editor/kvgenerationdriver.h"
 #include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BuildDir.h"
 #include "flash/api/Color.h"
 #include "flash/api/FlashFile.h"
 #include "flash/api/Rect.h"

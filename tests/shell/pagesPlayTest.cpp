@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildDir.h"
 #include "editor/kvgenerationdriver.h"
 #include "editor/model/kvplayerfolder.h"
 #include "generator/kvutil.h"

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildDir.h"
 #include "editor/kvfilefield.h"
 #include "editor/kvvelumoconfiguration.h"
 #include "generator/kvutil.h"

@@ -1,3 +1,4 @@
+#include "BuildDir.h"
 #include "shell/velumo.h"
 
 #include <QAction>

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildDir.h"
 #include "editor/kvbutton.h"
 #include "editor/kvgenerationdriver.h"
 #include "editor/kvvelumoconfiguration.h"

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildDir.h"
 #include "editor/kvvelumoconfiguration.h"
 #include "shell/CatalogueFixture.h"
 #include "shell/kvfonts.h"

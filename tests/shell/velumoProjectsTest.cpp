@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildDir.h"
 #include "editor/kvvelumoconfiguration.h"
 #include "generator/kveffectdata.h"
 #include "generator/kvgenerate.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BuildDir.h"
 #include "flash/api/FlashFile.h"
 #include "flash/api/Frame.h"
 #include "flash/api/Instance.h"

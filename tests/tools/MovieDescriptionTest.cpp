@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BuildDir.h"
 #include "MovieDescription.h"
 #include "flash/api/FlashFile.h"
 #include "flash/util/Context.h"

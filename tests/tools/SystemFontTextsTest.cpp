@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "BuildDir.h"
 #include "flash/api/AlphaColor.h"
 #include "flash/api/FlashFile.h"
 #include "flash/api/Frame.h"

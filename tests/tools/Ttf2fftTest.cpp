@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BuildDir.h"
 #include "flash/api/text/FontTestSupport.h"
 #include "flash/api/text/FontDef.h"
 #include "flash/api/text/FontsCollector.h"

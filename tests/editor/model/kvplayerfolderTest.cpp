@@ -1,3 +1,4 @@
+#include "BuildDir.h"
 #include "editor/model/kvplayerfolder.h"
 
 #include <csignal>

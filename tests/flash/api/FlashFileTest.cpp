@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "BuildDir.h"
 #include "flash/api/FlashFile.h"
 #include "flash/api/ImportedDef.h"
 #include "flash/api/Instance.h"

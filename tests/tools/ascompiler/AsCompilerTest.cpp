@@ -11,6 +11,7 @@
 #include <set>
 #include <fstream>
 
+#include "BuildDir.h"
 #include "AsSnippets.h"
 #include "flash/api/action/Program.h"
 #include "flash/util/Context.h"
