@@ -8,7 +8,9 @@
 // ReadAndWrite runs rounds of one memcpy and one read (from a stream over the movie's bytes, as
 // a file is read) and write back, side by side, and reports the processor-time medians of both:
 // "per_memcpy" is how many memcpys of the movie one read and write costs (the figure is
-// 1/per_memcpy of memcpy's speed), "faults" the page faults of one read and write.
+// 1/per_memcpy of memcpy's speed), "faults" the page faults of one read and write. The first
+// round runs on memory the process has not used yet, as a program's first movie does: its time
+// ("first_ms") and page faults ("first_faults") are given apart.
 // ReadAndWriteForeign does the same with the movie as built, before our writer wrote it, as
 // another tool might write it: its sprites' placements come out in another form.
 #include <benchmark/benchmark.h>
@@ -305,6 +307,10 @@ void rounds(benchmark::State& state, const Bytes& swf) {
     state.counters["ours_ms"] = own * 1e3;
     state.counters["per_memcpy"] = copy > 0 ? own / copy : 0;
     state.counters["faults"] = median(faults);
+    if (!ours.empty()) {
+        state.counters["first_ms"] = ours.front() * 1e3;
+        state.counters["first_faults"] = faults.front();
+    }
 }
 
 void ReadAndWrite(benchmark::State& state) {
