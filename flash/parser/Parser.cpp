@@ -31,6 +31,22 @@ size_t readSome(std::istream& in, uint8_t* to, size_t n) {
     return static_cast<size_t>(in.gcount());
 }
 
+// How many bytes the stream holds after its position, when it can tell (a file's stream can
+// seek; one over memory says what it has buffered); 0 when it cannot.
+size_t bytesAhead(std::istream& in) {
+    const std::streampos here = in.tellg();
+    if (here != std::streampos(-1)) {
+        in.seekg(0, std::ios::end);
+        const std::streampos end = in.tellg();
+        in.clear();
+        in.seekg(here);
+        if (in && end != std::streampos(-1) && end > here) return static_cast<size_t>(end - here);
+        in.clear();
+    }
+    const std::streamsize avail = in.rdbuf() ? in.rdbuf()->in_avail() : 0;
+    return avail > 0 ? static_cast<size_t>(avail) : 0;
+}
+
 }  // namespace
 
 Parser::Parser() { fixedSize = true; }
@@ -71,8 +87,8 @@ void Parser::parseStream(std::istream& in, FlashFile& f) {
     // Read straight into the storage the reading goes over: a file's stream says how much it
     // holds, so a movie usually takes one read and no growth.
     const size_t wanted = std::min<size_t>(declared, INT32_MAX);
-    const std::streamsize avail = in.rdbuf() ? in.rdbuf()->in_avail() : 0;
-    size_t first = avail > 0 ? kHeaderSize + static_cast<size_t>(avail) : kFirstChunk;
+    const size_t ahead = bytesAhead(in);
+    size_t first = ahead > 0 ? kHeaderSize + std::min<size_t>(ahead, INT32_MAX) : kFirstChunk;
     auto data = std::make_shared<detail::ByteArray>();
     data->grow(std::min(wanted, std::max<size_t>(first, kHeaderSize)));
     std::memcpy(data->data(), header, kHeaderSize);

@@ -119,6 +119,43 @@ TEST_F(SwfReaderTest, HeaderChecks) {
     EXPECT_EQ(file->getMainScript()->getFrameCount(), 1);
 }
 
+// A stream that can neither seek nor say what it holds, and hands out its bytes a few at a time,
+// as a pipe does: the movie is still read whole, and a declared length beyond its bytes fails.
+TEST_F(SwfReaderTest, StreamsThatCannotTellTheirLength) {
+    class Trickle : public std::streambuf {
+    public:
+        explicit Trickle(Bytes b) : bytes(std::move(b)) {}
+
+    protected:
+        int_type underflow() override {
+            if (at >= bytes.size()) return traits_type::eof();
+            const size_t n = std::min<size_t>(1000, bytes.size() - at);
+            char* p = reinterpret_cast<char*>(bytes.data() + at);
+            setg(p, p, p + n);
+            at += n;
+            return traits_type::to_int_type(*p);
+        }
+        std::streamsize showmanyc() override { return 0; }
+
+    private:
+        Bytes bytes;
+        size_t at = 0;
+    };
+    struct Stream : std::istream {
+        explicit Stream(Bytes b) : std::istream(nullptr), buf(std::move(b)) { rdbuf(&buf); }
+        Trickle buf;
+    };
+    TagList tags;
+    for (int i = 0; i < 5000; ++i) tags.shape(i + 1).place2(i + 1, i + 1, "s" + std::to_string(i));
+    const Bytes swf = tags.showFrame().end().movie(1);
+    ASSERT_GT(swf.size(), 128u * 1024) << "more than the first read asks for";
+    auto file = FlashFile::parse("pipe.swf", std::make_unique<Stream>(swf));
+    EXPECT_EQ(writeMovie(*file), rewriteMovie(swf));
+    Bytes longer = swf;
+    longer[4] = static_cast<uint8_t>(longer[4] + 1);
+    EXPECT_EQ(errorKey([&] { FlashFile::parse("pipe.swf", std::make_unique<Stream>(longer)); }), "fileTooShort");
+}
+
 TEST_F(SwfReaderTest, HeaderValuesSurviveAWrite) {
     Bytes swf = SwfCheck::wrapBody(cat({u16(0), TagList().end().bytes()}), 12345, 678, 0x1880, 7);
     auto file = readMovie(swf);
