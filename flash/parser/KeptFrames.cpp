@@ -142,7 +142,9 @@ bool Script::readKept(Parser& p, int& height) {
             }
         }
     }
-    zero_frame.reset();
+    // Held frames need no lists: a large movie has many such sprites.
+    zero_frame.release();
+    timeline.release();
     if (!keep) {
         p.rewindArena(mark);
         p.setPos(start);
