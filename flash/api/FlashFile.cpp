@@ -210,6 +210,11 @@ std::shared_ptr<const FlashFile> FlashFile::getDefaultSymbolFile() {
 
 std::unique_ptr<FlashOutput> FlashFile::generate(bool keepPieces) {
     auto fob = std::make_unique<FlashOutput>(0);
+    // A movie written back is about as long as it was read: its bytes then go once into their
+    // place instead of being copied again at every doubling. Unused room costs nothing until
+    // it is written.
+    if (readLength > 0)
+        fob->reserve(static_cast<int>(std::min<long long>(INT32_MAX, readLength + readLength / 8LL + 4096)));
     if (keepPieces) fob->keepPieces();
     fob->writeByte('F');
     fob->writeByte('W');

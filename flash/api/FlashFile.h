@@ -54,6 +54,9 @@ public:
     void setMainScript(std::shared_ptr<Script> s) { main = std::move(s); }
     bool isTemplate() const { return isTemplate_; }
     void setTemplate(bool t) { isTemplate_ = t; }
+    // The length of the movie as read (0 for one made in memory): about what writing it takes.
+    int getReadLength() const { return readLength; }
+    void setReadLength(int n) { readLength = n; }
     const std::string& getFileName() const { return fileName; }
     const std::string& getFileDir() const { return fileDir; }
     std::string getFullName() const;
@@ -119,6 +122,7 @@ private:
     int version = 0;
     Rect frameSize;
     int frameRate = 0;
+    int readLength = 0;
     std::shared_ptr<Script> main;
     int processCount = 0;
     std::shared_ptr<const FlashFile> defaultSymbolFile;

@@ -25,7 +25,7 @@ void putWord(uint8_t* at, int w) {
 KeptBody::KeptBody(Parser& p, IdFinder finder, bool completes)
     : code(p.getTagCode()),
       longHeader(p.isLongTag()),
-      body(p.getBuf() + p.getTagDataPos(), p.getBuf() + p.getTagEndPos()) {
+      body(p.share({p.getBuf() + p.getTagDataPos(), static_cast<size_t>(p.getTagEndPos() - p.getTagDataPos())})) {
     std::vector<std::pair<int, int>> ids;
     p.setPos(p.getTagDataPos());
     try {
@@ -56,7 +56,7 @@ void KeptBody::write(FlashOutput& fob, int ownerId) const {
         fob.writeTag(code, len);
     }
     int start = fob.getPos();
-    fob.writeArray(body);
+    fob.writeArray(body.span());
     uint8_t* out = fob.getBuf() + start;
     if (ownerId >= 0 && len >= 2) putWord(out, ownerId);
     for (const Ref& r : refs) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flash/api/FlashDef.h"
+#include "flash/util/SharedBytes.h"
 
 namespace flash {
 
@@ -34,7 +35,7 @@ public:
     KeptBody(Parser& p, IdFinder finder, bool completes = false);
 
     int getCode() const { return code; }
-    const std::vector<uint8_t>& getBody() const { return body; }
+    std::span<const uint8_t> getBody() const { return body.span(); }
     const std::vector<Ref>& getRefs() const { return refs; }
     // 1 + the highest nesting height among the definitions it names.
     int height(const Parser& p) const;
@@ -50,7 +51,7 @@ public:
 private:
     int code;
     bool longHeader;
-    std::vector<uint8_t> body;
+    SharedBytes body;  // in the movie's bytes
     std::vector<Ref> refs;
 };
 

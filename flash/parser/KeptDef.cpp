@@ -8,7 +8,7 @@ namespace flash {
 
 namespace {
 
-int firstWord(const std::vector<uint8_t>& body) { return body.size() < 2 ? 0 : body[0] | (body[1] << 8); }
+int firstWord(std::span<const uint8_t> body) { return body.size() < 2 ? 0 : body[0] | (body[1] << 8); }
 
 }  // namespace
 

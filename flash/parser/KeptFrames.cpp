@@ -142,7 +142,9 @@ bool Script::readKept(Parser& p, int& height) {
             }
         }
     }
-    zero_frame.reset();
+    // Held frames need no lists: a large movie has many such sprites.
+    zero_frame.release();
+    timeline.release();
     if (!keep) {
         p.rewindArena(mark);
         p.setPos(start);
@@ -177,16 +179,18 @@ bool Script::readKept(Parser& p, int& height) {
     const bool same = source.size() == size + 2 && equal(source, zero) && equal(source.subspan(zero.size()), body) &&
                       source[size] == 0 && source[size + 1] == 0;
 
-    // The objects are gone: their memory serves what is kept.
+    // The objects are gone: their memory serves what is kept. The bytes as read stay where they
+    // are, in the movie's bytes.
     p.rewindArena(mark);
     auto k = p.make<KeptFrames>();
     k->source = p.keepInArena(source);
     if (same) {
         k->written = k->source.first(size);
     } else {
-        std::vector<uint8_t> joined(zero.begin(), zero.end());
-        joined.insert(joined.end(), body.begin(), body.end());
-        k->written = p.keepInArena(joined);
+        std::span<uint8_t> joined = p.arenaBytes(size);
+        if (!zero.empty()) std::memcpy(joined.data(), zero.data(), zero.size());
+        if (!body.empty()) std::memcpy(joined.data() + zero.size(), body.data(), body.size());
+        k->written = joined;
     }
     k->defs = decltype(k->defs)(s.defs.begin(), s.defs.end(), p.listAllocator<KeptFrames::Def>());
     k->ids = decltype(k->ids)(ids.begin(), ids.end(), p.listAllocator<KeptFrames::Id>());
@@ -206,7 +210,8 @@ void Script::openKept() const {
     if (kept->opened.load(std::memory_order_acquire)) return;
     std::lock_guard<std::mutex> guard(kept->lock);
     if (kept->opened.load(std::memory_order_relaxed)) return;
-    Parser p(std::vector<uint8_t>(kept->source.begin(), kept->source.end()));
+    // The bytes stay in the movie's bytes, which the held frames keep.
+    Parser p(kept, kept->source);
     for (const auto& d : kept->defs) p.getDefs().put(d.id, d.def);
     // Script objects are never made const; a const accessor reads the frames it shows.
     auto& self = const_cast<Script&>(*this);

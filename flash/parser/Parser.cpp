@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "flash/api/FlashDef.h"
 #include "flash/api/FlashFile.h"
@@ -30,44 +31,92 @@ size_t readSome(std::istream& in, uint8_t* to, size_t n) {
     return static_cast<size_t>(in.gcount());
 }
 
+// How many bytes the stream holds after its position, when it can tell (a file's stream can
+// seek; one over memory says what it has buffered); 0 when it cannot.
+size_t bytesAhead(std::istream& in) {
+    const std::streampos here = in.tellg();
+    if (here != std::streampos(-1)) {
+        in.seekg(0, std::ios::end);
+        const std::streampos end = in.tellg();
+        in.clear();
+        in.seekg(here);
+        if (in && end != std::streampos(-1) && end > here) return static_cast<size_t>(end - here);
+        in.clear();
+    }
+    const std::streamsize avail = in.rdbuf() ? in.rdbuf()->in_avail() : 0;
+    return avail > 0 ? static_cast<size_t>(avail) : 0;
+}
+
 }  // namespace
 
 Parser::Parser() { fixedSize = true; }
-Parser::Parser(std::vector<uint8_t> b) : FlashBuffer(std::move(b)) { fixedSize = true; }
-Parser::Parser(std::vector<uint8_t> b, int s) : FlashBuffer(std::move(b), s) { fixedSize = true; }
+
+Parser::Parser(std::vector<uint8_t> b) {
+    auto owner = std::make_shared<const std::vector<uint8_t>>(std::move(b));
+    setInput(owner, *owner);
+}
+
+Parser::Parser(std::vector<uint8_t> b, int s) {
+    if (s < 0 || static_cast<size_t>(s) > b.size()) throwBadValue("size", s);
+    auto owner = std::make_shared<const std::vector<uint8_t>>(std::move(b));
+    setInput(owner, std::span<const uint8_t>(*owner).first(static_cast<size_t>(s)));
+}
+
+Parser::Parser(std::shared_ptr<const void> owner, std::span<const uint8_t> bytes) { setInput(std::move(owner), bytes); }
+
+// The reader never writes into its bytes, so they can be shared however they came.
+void Parser::setInput(std::shared_ptr<const void> owner, std::span<const uint8_t> bytes) {
+    const int n = checkedLength(bytes.size());
+    static_cast<FlashBuffer&>(*this) =
+        FlashBuffer(std::span<uint8_t>(const_cast<uint8_t*>(bytes.data()), static_cast<size_t>(n)), Borrowed{});
+    fixedSize = true;
+    arena.hold(owner);
+    input = std::move(owner);
+    inputBytes = bytes;
+}
 
 void Parser::parseStream(std::istream& in, FlashFile& f) {
     file = &f;
-    std::vector<uint8_t> data(kHeaderSize);
-    if (readSome(in, data.data(), kHeaderSize) < kHeaderSize) throw QEException("cantReadHeader", f.getFullName());
-    if (data[0] != 'F' || data[1] != 'W' || data[2] != 'S') throw QEException("illegalHeader", f.getFullName());
-    uint32_t declared = data[4] | (uint32_t{data[5]} << 8) | (uint32_t{data[6]} << 16) | (uint32_t{data[7]} << 24);
+    uint8_t header[kHeaderSize];
+    if (readSome(in, header, kHeaderSize) < kHeaderSize) throw QEException("cantReadHeader", f.getFullName());
+    if (header[0] != 'F' || header[1] != 'W' || header[2] != 'S') throw QEException("illegalHeader", f.getFullName());
+    uint32_t declared =
+        header[4] | (uint32_t{header[5]} << 8) | (uint32_t{header[6]} << 16) | (uint32_t{header[7]} << 24);
     if (declared < kMinFileLength) throw QEException("fileTooShort", f.getFullName());
 
-    size_t wanted = std::min<size_t>(declared, INT32_MAX);
+    // Read straight into the storage the reading goes over: a file's stream says how much it
+    // holds, so a movie usually takes one read and no growth.
+    const size_t wanted = std::min<size_t>(declared, INT32_MAX);
+    const size_t ahead = bytesAhead(in);
+    size_t first = ahead > 0 ? kHeaderSize + std::min<size_t>(ahead, INT32_MAX) : kFirstChunk;
+    auto data = std::make_shared<detail::ByteArray>();
+    data->grow(std::min(wanted, std::max<size_t>(first, kHeaderSize)));
+    std::memcpy(data->data(), header, kHeaderSize);
     size_t have = kHeaderSize;
     while (have < wanted) {
-        if (have == data.size()) data.resize(std::min(wanted, std::max(data.size() * 2, kFirstChunk)));
-        size_t n = readSome(in, data.data() + have, data.size() - have);
+        if (have == data->size()) data->grow(std::min(wanted, std::max(data->size() * 2, kFirstChunk)));
+        size_t n = readSome(in, data->data() + have, data->size() - have);
         if (n == 0) break;
         have += n;
     }
     if (have < declared) throw QEException("fileTooShort", f.getFullName());
-    data.resize(have);
-    parseBuffer(std::move(data), f);
+    const std::span<const uint8_t> bytes(data->data(), have);
+    setInput(std::move(data), bytes);
+    parse();
 }
 
 void Parser::parseBuffer(std::vector<uint8_t> b, FlashFile& f) {
     file = &f;
-    int s = checkedLength(b.size());
-    init(std::move(b), 0, s);
+    auto owner = std::make_shared<const std::vector<uint8_t>>(std::move(b));
+    setInput(owner, *owner);
     parse();
 }
 
-// One copy of the bytes, straight into the parser's storage.
+// The caller keeps its buffer: one copy of the bytes, which the reading then shares.
 void Parser::parseBuffer(const FlashBuffer& fob, FlashFile& f) {
     file = &f;
-    static_cast<FlashBuffer&>(*this) = FlashBuffer(fob.bytes());
+    auto owner = std::make_shared<const std::vector<uint8_t>>(fob.bytes().begin(), fob.bytes().end());
+    setInput(owner, *owner);
     parse();
 }
 
@@ -75,6 +124,7 @@ void Parser::parse() {
     fixedSize = true;
     FlashFile& f = getFile();
     f.setVersion(getByteAt(3) & 0xFF);
+    f.setReadLength(size);
     setPos(kHeaderSize);
     f.setFrameSize(Rect::parse(*this));
     f.setFrameRate(getUWord());

@@ -11,6 +11,7 @@
 #include "flash/util/PointerMap.h"
 #include "flash/util/QEException.h"
 #include "flash/util/QEMap.h"
+#include "flash/util/SharedBytes.h"
 
 namespace flash {
 
@@ -20,8 +21,10 @@ class UnparsedTag;
 struct KeepScratch;
 
 // The SWF reader: checks the header, reads the header values into the FlashFile and the main
-// timeline through Script::parse, which dispatches every tag code (see TagTable.cpp). It holds
-// the movie's bytes for the whole reading; definitions and library entries go to the file.
+// timeline through Script::parse, which dispatches every tag code (see TagTable.cpp); definitions
+// and library entries go to the file. It reads in place over the movie's bytes, which it shares
+// with what it makes: tags kept as bytes point into them instead of copying them, and the bytes
+// stay as long as such an object does (the reader's arena holds them). It never writes into them.
 class Parser : public FlashBuffer {
 public:
     // A parser without a movie collects its definitions in a file of its own (for reading single
@@ -29,12 +32,14 @@ public:
     Parser();
     explicit Parser(std::vector<uint8_t> buf);
     Parser(std::vector<uint8_t> buf, int size);
+    // Reads `bytes`, which `owner` keeps alive, without a copy.
+    Parser(std::shared_ptr<const void> owner, std::span<const uint8_t> bytes);
 
     // Header checks ("cantReadHeader", "illegalHeader", "fileTooShort", each with the movie's
     // full name), then the whole movie into memory and parseBuffer. Bytes beyond the declared
     // length are not read; memory grows with the bytes that arrive, not with the declared length.
     void parseStream(std::istream& in, FlashFile& file);
-    // No header check.
+    // No header check. The array is read where it is; the buffer's used bytes are copied once.
     void parseBuffer(std::vector<uint8_t> buf, FlashFile& file);
     void parseBuffer(const FlashBuffer& fob, FlashFile& file);
     // Header values and the main timeline.
@@ -90,8 +95,17 @@ public:
     ArenaOrHeapAllocator<T> listAllocator() const noexcept {
         return arena.listAllocator<T>();
     }
-    // The bytes copied into the same arena, for an object made with make to refer to.
-    std::span<uint8_t> keepInArena(std::span<const uint8_t> bytes) const { return arena.copy(bytes); }
+    // Bytes for an object made with make to refer to: the movie's own bytes as they are (the
+    // arena keeps them), any others copied into the arena.
+    std::span<const uint8_t> keepInArena(std::span<const uint8_t> bytes) const {
+        return reads(bytes) ? bytes : arena.copy(bytes);
+    }
+    // Room for n bytes in the arena, for an object made with make to refer to.
+    std::span<uint8_t> arenaBytes(size_t n) const { return arena.room(n); }
+    // Bytes for any object to keep: the movie's own bytes shared, any others copied.
+    SharedBytes share(std::span<const uint8_t> bytes) const {
+        return reads(bytes) ? SharedBytes(input, bytes) : SharedBytes::copyOf(bytes);
+    }
     // For a reader that makes objects only to look at them: what it makes after the mark goes
     // back to the arena once all of it is gone (see MovieArena::rewind).
     MovieArena::Mark arenaMark() const noexcept { return arena.mark(); }
@@ -190,7 +204,19 @@ private:
     void locate(const TagWindow& w, QEException& error) const;
     void logBytesLeft(const TagWindow& w) const;
 
+    // Reads `bytes`, kept by `owner`, from the start.
+    void setInput(std::shared_ptr<const void> owner, std::span<const uint8_t> bytes);
+    // Whether the bytes lie in the movie's bytes (and the buffer still reads those).
+    bool reads(std::span<const uint8_t> bytes) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
+        const auto from = reinterpret_cast<std::uintptr_t>(inputBytes.data());
+        return input && getBuf() == inputBytes.data() && at >= from && at - from <= inputBytes.size() &&
+               bytes.size() <= inputBytes.size() - (at - from);
+    }
+
     mutable std::shared_ptr<FlashFile> ownFile;  // when no movie was given
+    std::shared_ptr<const void> input;           // owns the bytes read
+    std::span<const uint8_t> inputBytes;
     ArenaRef arena;
     std::shared_ptr<KeepScratch> scratch;
     int spriteNesting = 0;

@@ -113,6 +113,13 @@ public:
         if (i < 0 || i >= size) throwReadPastEnd(i, 1, size);
         return static_cast<int8_t>(buf[static_cast<size_t>(i)]);
     }
+    // Capacity for n bytes in all, for a writer that knows about how much it will write: the
+    // bytes then need no growth, which copies them. The new bytes are not set (nothing reads
+    // beyond the size).
+    void reserve(int n) {
+        if (n < 0) throwBadValue("capacity", n);
+        if (n > getCapacity()) buf.grow(static_cast<size_t>(n));
+    }
     // Makes index n usable (see the growth rule in the .cpp).
     void ensureCapacity(int n) {
         if (n >= static_cast<int>(buf.size())) grow(n);

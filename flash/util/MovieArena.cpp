@@ -24,6 +24,10 @@ MovieArena::~MovieArena() {
     }
 }
 
+void MovieArena::hold(std::shared_ptr<const void> owner) {
+    if (owner) held.push_back(std::move(owner));
+}
+
 // A spare block when the first one is large enough, else a new one.
 void* MovieArena::allocateBlock(std::size_t bytes) {
     Block* block = nullptr;

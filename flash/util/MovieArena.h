@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <span>
 #include <utility>
+#include <vector>
 
 // Memory given back by a rewind is poisoned for the address sanitizer until it is handed out
 // again, so an object left pointing into it is caught in the sanitizer build.
@@ -57,6 +58,9 @@ public:
         return allocateSlow(n, align);
     }
     void addRef() noexcept { refs.fetch_add(1, std::memory_order_relaxed); }
+    // Keeps `owner` (the bytes of the movie being read) as long as the arena, so objects made
+    // here may point into those bytes instead of copying them. For the allocating thread.
+    void hold(std::shared_ptr<const void> owner);
 
     // Where allocation stands, to give back later what is allocated from here on (see rewind).
     struct Mark {
@@ -95,6 +99,7 @@ private:
     std::atomic<long> refs{1};
     Block* blocks = nullptr;
     Block* spare = nullptr;  // given back by rewind
+    std::vector<std::shared_ptr<const void>> held;
     std::byte* cur = nullptr;
     std::size_t left = 0;
     std::size_t nextBlock = 4096;
@@ -189,15 +194,18 @@ public:
     // A copy of the bytes in the arena. It lives as long as the arena does, that is as long as
     // any object made here: for the objects' own data only.
     std::span<uint8_t> copy(std::span<const uint8_t> bytes) const {
-        auto* p = static_cast<std::uint8_t*>(arena->allocate(bytes.size(), 1));
-        if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
-        return {p, bytes.size()};
+        std::span<uint8_t> to = room(bytes.size());
+        if (!bytes.empty()) std::memcpy(to.data(), bytes.data(), bytes.size());
+        return to;
     }
+    // Room for n bytes, not initialised, that live as long as the arena.
+    std::span<uint8_t> room(std::size_t n) const { return {static_cast<std::uint8_t*>(arena->allocate(n, 1)), n}; }
 
     template <class T>
     ArenaOrHeapAllocator<T> listAllocator() const noexcept {
         return ArenaOrHeapAllocator<T>(arena);
     }
+    void hold(std::shared_ptr<const void> owner) const { arena->hold(std::move(owner)); }
     MovieArena::Mark mark() const noexcept { return arena->mark(); }
     bool rewind(const MovieArena::Mark& m) const noexcept { return arena->rewind(m); }
     // A shared object in the arena.

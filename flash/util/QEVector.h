@@ -56,6 +56,8 @@ public:
         objects[static_cast<size_t>(index)] = std::move(o);
     }
     void reset() { objects.clear(); }
+    // Empty, and its storage given back; it grows again by the same rule when used.
+    void release() { std::vector<T, Alloc>(objects.get_allocator()).swap(objects); }
 
     // Writes every element in order; for lists of writable items only.
     virtual void write(FlashOutput& fob) {

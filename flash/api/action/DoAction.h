@@ -15,11 +15,11 @@ class Program;
 class DoAction : public FlashObject {
 public:
     explicit DoAction(std::shared_ptr<Program> program);
-    // Over action bytes read from a movie, kept in the reader's arena, which this object (made
-    // there) keeps alive. The program is made from them only when someone asks for it: a movie
-    // that is read and written back never needs one.
+    // Over action bytes read from a movie, which the reader's arena keeps (see keepInArena) as
+    // long as this object (made there). The program is made from them only when someone asks
+    // for it: a movie that is read and written back never needs one.
     struct ReadBytes {};
-    DoAction(std::span<uint8_t> bytes, ReadBytes) : bytes(bytes) {}
+    DoAction(std::span<const uint8_t> bytes, ReadBytes) : bytes(bytes) {}
 
     int getTag() const override { return TAG_DO_ACTION; }
     void write(FlashOutput& out) override;
@@ -33,7 +33,7 @@ public:
 
 private:
     mutable std::shared_ptr<Program> program;
-    std::span<uint8_t> bytes;  // until the program is made
+    std::span<const uint8_t> bytes;  // until the program is made
 };
 
 }  // namespace flash

@@ -19,11 +19,12 @@ int readCount(FlashBuffer& data) {
     return count == 0xFF ? data.getUWord() : count;
 }
 
-// The rest of the tag, kept by the shape and walked in place.
-FlashBuffer takeRest(Parser& p, std::vector<uint8_t>& data) {
-    std::span<const uint8_t> rest = p.takeRest();
-    data.assign(rest.begin(), rest.end());
-    return FlashBuffer(std::span<uint8_t>(data), FlashBuffer::Borrowed{});
+// The rest of the tag, kept by the shape where it lies in the movie's bytes; the walk goes over
+// it in the reader itself, from the returned position.
+int keepRest(Parser& p, std::span<const uint8_t>& data) {
+    const int start = p.getPos();
+    data = p.keepInArena(std::span<const uint8_t>(p.getBuf() + start, static_cast<size_t>(p.bytesLeft())));
+    return start;
 }
 
 }  // namespace
@@ -36,31 +37,31 @@ void LazyShape::setHeight(Parser& p) const {
     p.setHeight(this, height + 1);
 }
 
-void LazyShape::noteBitmap(FlashBuffer& data, Parser& p) {
-    int offset = data.getPos();
-    int id = data.getUWord();
+void LazyShape::noteBitmap(Parser& p, int start) {
+    int offset = p.getPos() - start;
+    int id = p.getUWord();
     bitmaps.push_back({p.getDef(id), offset});
 }
 
-void LazyShape::parseShapeStyle(FlashBuffer& data, Parser& p, bool withAlpha) {
-    for (int fills = readCount(data); fills > 0; --fills) {
-        int type = data.getUByte();
+void LazyShape::parseShapeStyle(Parser& p, int start, bool withAlpha) {
+    for (int fills = readCount(p); fills > 0; --fills) {
+        int type = p.getUByte();
         if (type & 0x10) {
-            Matrix::skip(data);
-            for (int n = data.getUByte(); n > 0; --n) {
-                data.getUByte();
-                Color::skip(data, withAlpha);
+            Matrix::skip(p);
+            for (int n = p.getUByte(); n > 0; --n) {
+                p.getUByte();
+                Color::skip(p, withAlpha);
             }
         } else if (type & 0x40) {
-            noteBitmap(data, p);
-            Matrix::skip(data);
+            noteBitmap(p, start);
+            Matrix::skip(p);
         } else {
-            Color::skip(data, withAlpha);
+            Color::skip(p, withAlpha);
         }
     }
-    for (int lines = readCount(data); lines > 0; --lines) {
-        data.getUWord();
-        Color::skip(data, withAlpha);
+    for (int lines = readCount(p); lines > 0; --lines) {
+        p.getUWord();
+        Color::skip(p, withAlpha);
     }
 }
 
@@ -69,12 +70,12 @@ std::shared_ptr<LazyShape> LazyShape::parse(Parser& p) {
     shape->tagCode = p.getTagCode();
     shape->setID(p.getUWord());
     shape->bounds = Rect::parse(p);
-    FlashBuffer data = takeRest(p, shape->data);
+    const int start = keepRest(p, shape->data);
     const bool withAlpha = shape->tagCode == TAG_DEFINE_SHAPE3;
 
-    shape->parseShapeStyle(data, p, withAlpha);
-    int bits = data.getUByte();
-    BitReader r(data);
+    shape->parseShapeStyle(p, start, withAlpha);
+    int bits = p.getUByte();
+    BitReader r(p);
     for (;;) {
         // Edges are most of a shape: their header (type, kind, bit count, general-line flag) is
         // decoded from one look at the next bits, and the whole record skipped in one step.
@@ -96,12 +97,13 @@ std::shared_ptr<LazyShape> LazyShape::parse(Parser& p) {
         if (flags & 0x04) r.skip(bits >> 4);
         if (flags & 0x08) r.skip(bits & 0x0F);
         if (flags & 0x10) {
-            r.leave(data);
-            shape->parseShapeStyle(data, p, withAlpha);
-            bits = data.getUByte();
-            r = BitReader(data);
+            r.leave(p);
+            shape->parseShapeStyle(p, start, withAlpha);
+            bits = p.getUByte();
+            r = BitReader(p);
         }
     }
+    p.skipRest();
     shape->setHeight(p);
     return shape;
 }
@@ -132,29 +134,30 @@ std::shared_ptr<LazyMorphShape> LazyMorphShape::parse(Parser& p) {
     shape->setID(p.getUWord());
     shape->bounds = Rect::parse(p);
     shape->endBounds = Rect::parse(p);
-    FlashBuffer data = takeRest(p, shape->data);
+    const int start = keepRest(p, shape->data);
 
-    data.getUDWord();  // offset of the end edges
-    for (int fills = readCount(data); fills > 0; --fills) {
-        int type = data.getUByte();
+    p.getUDWord();  // offset of the end edges
+    for (int fills = readCount(p); fills > 0; --fills) {
+        int type = p.getUByte();
         if (type & 0x10) {
-            Matrix::skip(data);
-            Matrix::skip(data);
-            for (int n = data.getUByte(); n > 0; --n) {
-                data.getUByte();
-                Color::skip(data, true);
-                data.getUByte();
-                Color::skip(data, true);
+            Matrix::skip(p);
+            Matrix::skip(p);
+            for (int n = p.getUByte(); n > 0; --n) {
+                p.getUByte();
+                Color::skip(p, true);
+                p.getUByte();
+                Color::skip(p, true);
             }
         } else if (type & 0x40) {
-            shape->noteBitmap(data, p);
-            Matrix::skip(data);
-            Matrix::skip(data);
+            shape->noteBitmap(p, start);
+            Matrix::skip(p);
+            Matrix::skip(p);
         } else {
-            Color::skip(data, true);
-            Color::skip(data, true);
+            Color::skip(p, true);
+            Color::skip(p, true);
         }
     }
+    p.skipRest();
     shape->setHeight(p);
     return shape;
 }

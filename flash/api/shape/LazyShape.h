@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "flash/api/FlashDef.h"
@@ -36,16 +37,18 @@ public:
     const std::vector<BitmapRef>& getBitmapRefs() const { return bitmaps; }
 
 protected:
-    // Reads fill and line style arrays at the cursor of data (a copy of the tag from after the
-    // bounds), noting every bitmap id.
-    void parseShapeStyle(FlashBuffer& data, Parser& p, bool withAlpha);
-    void noteBitmap(FlashBuffer& data, Parser& p);
+    // Reads fill and line style arrays at the reader's cursor, noting every bitmap id with its
+    // offset from `start` (where the kept data begins).
+    void parseShapeStyle(Parser& p, int start, bool withAlpha);
+    void noteBitmap(Parser& p, int start);
     void setHeight(Parser& p) const;
     // Header, id, the rectangles, then the data with the bitmap ids of this output.
     void writeTag(FlashOutput& out, const std::vector<const Rect*>& rects);
 
     std::vector<BitmapRef> bitmaps;
-    std::vector<uint8_t> data;  // the tag bytes after the bounds
+    // The tag bytes after the bounds, in the movie's bytes, which the reader's arena keeps as long
+    // as this object (made there).
+    std::span<const uint8_t> data;
     Rect bounds;
     int tagCode = 0;
 };

@@ -17,6 +17,7 @@
 #include "flash/api/Script.h"
 #include "flash/api/SetBackgroundColor.h"
 #include "flash/api/text/Text.h"
+#include "flash/parser/KeptDef.h"
 #include "flash/parser/KeptFrames.h"
 #include "flash/parser/Parser.h"
 #include "flash/parser/Tag.h"
@@ -118,6 +119,43 @@ TEST_F(SwfReaderTest, HeaderChecks) {
     EXPECT_EQ(file->getMainScript()->getFrameCount(), 1);
 }
 
+// A stream that can neither seek nor say what it holds, and hands out its bytes a few at a time,
+// as a pipe does: the movie is still read whole, and a declared length beyond its bytes fails.
+TEST_F(SwfReaderTest, StreamsThatCannotTellTheirLength) {
+    class Trickle : public std::streambuf {
+    public:
+        explicit Trickle(Bytes b) : bytes(std::move(b)) {}
+
+    protected:
+        int_type underflow() override {
+            if (at >= bytes.size()) return traits_type::eof();
+            const size_t n = std::min<size_t>(1000, bytes.size() - at);
+            char* p = reinterpret_cast<char*>(bytes.data() + at);
+            setg(p, p, p + n);
+            at += n;
+            return traits_type::to_int_type(*p);
+        }
+        std::streamsize showmanyc() override { return 0; }
+
+    private:
+        Bytes bytes;
+        size_t at = 0;
+    };
+    struct Stream : std::istream {
+        explicit Stream(Bytes b) : std::istream(nullptr), buf(std::move(b)) { rdbuf(&buf); }
+        Trickle buf;
+    };
+    TagList tags;
+    for (int i = 0; i < 5000; ++i) tags.shape(i + 1).place2(i + 1, i + 1, "s" + std::to_string(i));
+    const Bytes swf = tags.showFrame().end().movie(1);
+    ASSERT_GT(swf.size(), 128u * 1024) << "more than the first read asks for";
+    auto file = FlashFile::parse("pipe.swf", std::make_unique<Stream>(swf));
+    EXPECT_EQ(writeMovie(*file), rewriteMovie(swf));
+    Bytes longer = swf;
+    longer[4] = static_cast<uint8_t>(longer[4] + 1);
+    EXPECT_EQ(errorKey([&] { FlashFile::parse("pipe.swf", std::make_unique<Stream>(longer)); }), "fileTooShort");
+}
+
 TEST_F(SwfReaderTest, HeaderValuesSurviveAWrite) {
     Bytes swf = SwfCheck::wrapBody(cat({u16(0), TagList().end().bytes()}), 12345, 678, 0x1880, 7);
     auto file = readMovie(swf);
@@ -143,6 +181,62 @@ TEST_F(SwfReaderTest, ObjectsOutliveTheirMovie) {
     const Bytes body = out.toBytes();
     ASSERT_LE(body.size(), written.size());
     EXPECT_EQ(Bytes(written.end() - static_cast<std::ptrdiff_t>(body.size()), written.end()), body);
+}
+
+// The reader reads in place over the movie's bytes and keeps shapes, action blocks, held sprites
+// and kept buttons as slices of them. Those stay valid when the movie, its reader and the bytes
+// handed to it are gone, and a buffer changed by its owner right after the reading changes none
+// of them; a held sprite still opens from them.
+TEST_F(SwfReaderTest, KeptBytesOutliveTheBytesRead) {
+    TagList inner;
+    inner.place2(1, 1, "shape").tag(12, Bytes(KeptFrames::kMinBytes, 0)).showFrame().end();
+    const TagList plain = TagList().shape(1).sprite(2, 1, inner).place2(2, 1, "clip").doAction();
+    const Bytes button = cat({u16(4), u8(0), u16(0), u8(0x2F), u16(1), u16(1), identityMatrix(), u8(0), u8(3), u8(0)});
+    const TagList withButton = TagList(plain).tag(34, button).tag(23, cat({u16(4), redAddCXForm()})).place(4, 2);
+    for (const TagList& tags : {plain, withButton}) {
+        const Bytes swf = TagList(tags).showFrame().end().movie(1);
+        const Bytes written = rewriteMovie(swf);
+        struct Case {
+            const char* what;
+            std::function<std::shared_ptr<FlashFile>()> read;
+        } cases[] = {
+            {"a stream", [&] { return readMovie(swf); }},
+            {"a buffer changed after the reading",
+             [&] {
+                 FlashBuffer buf(swf);
+                 auto file = FlashFile::parse("t.swf", buf);
+                 std::fill(buf.getBuf(), buf.getBuf() + buf.getSize(), 0xEE);
+                 return file;
+             }},
+            {"an array handed to the reader",
+             [&] {
+                 auto file = FlashFile::newFlashFileForParse("t.swf");
+                 Parser p;
+                 p.parseBuffer(swf, *file);
+                 return file;
+             }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            auto file = c.read();
+            auto sprite = std::dynamic_pointer_cast<Script>(file->getDefsByID().get(2));
+            ASSERT_TRUE(sprite && sprite->isKept());
+            if (&tags == &withButton) {
+                ASSERT_TRUE(std::dynamic_pointer_cast<KeptDef>(file->getDefsByID().get(4)));
+            }
+            std::shared_ptr<Script> script = file->getMainScript();
+            file.reset();
+            for (const char* when : {"held", "opened"}) {
+                FlashOutput out(0);
+                script->generate(out);
+                const Bytes body = out.toBytes();
+                ASSERT_LE(body.size(), written.size());
+                EXPECT_EQ(Bytes(written.end() - static_cast<std::ptrdiff_t>(body.size()), written.end()), body) << when;
+                sprite->getFrameAt(0);
+            }
+            EXPECT_FALSE(sprite->isKept());
+        }
+    }
 }
 
 // A frame's object list sits in the reader's memory too: after the movie has gone it still
