@@ -11,7 +11,8 @@
 //                of the icons of folders and of other entries; the caption's when unset),
 //                slide (true: rows glide to their places), lines (true: dotted lines join
 //                every entry to its parent; the library then needs the clips "Lines", empty,
-//                and "Dot", one pixel)}
+//                and "Dots<n>" and "VDots<n>", n one-pixel dots every other pixel across
+//                and down, for n = 1, 2, 4 ... 128)}
 // Needs menutree.as. Rows wholly outside the stage stay hidden, so a long tree draws only what
 // shows (the rows' clip stands still: the effect sets its place before menuRowsBuild).
 
@@ -114,14 +115,26 @@ function menuRowsColumn(d) {
     return 4 + d * rowsStyle.indent + 8;
 }
 
-// Dotted lines, a dot every other pixel, from (x, y0) to (x, y1) or (x0, y) to (x1, y).
+// Dotted lines, a dot every other pixel, from (x, y0) to (x, y1) or (x0, y) to (x1, y), in
+// blocks of dots: the player draws every clip on its own, and a clip per dot made a long tree
+// slow.
 function menuRowsDots(lines, x0, y0, x1, y1) {
-    var n = Math.max(Math.abs(x1 - x0), Math.abs(y1 - y0));
-    for (var i = 0; i <= n; i += 2) {
-        var dot = lines.attachMovie("Dot", "d" + lines.count, lines.count);
-        lines.count++;
-        dot._x = Math.round(x0 + (x1 - x0) * i / Math.max(1, n));
-        dot._y = Math.round(y0 + (y1 - y0) * i / Math.max(1, n));
+    var down = x0 == x1;
+    var from = Math.round(down ? y0 : x0), to = down ? y1 : x1;
+    var sign = to < from ? -1 : 1;
+    var left = Math.floor(Math.abs(to - (down ? y0 : x0)) / 2) + 1;
+    var done = 0;
+    for (var block = 128; block >= 1; block /= 2) {
+        while (left >= block) {
+            var dots = lines.attachMovie((down ? "VDots" : "Dots") + block, "d" + lines.count, lines.count);
+            lines.count++;
+            // Going back, the block's first dot is its last one's place.
+            var at = from + sign * 2 * (sign > 0 ? done : done + block - 1);
+            dots._x = down ? Math.round(x0) : at;
+            dots._y = down ? at : Math.round(y0);
+            done += block;
+            left -= block;
+        }
     }
 }
 

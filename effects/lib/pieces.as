@@ -9,6 +9,15 @@
 // 21385 + 4k, masking up to 21387 + 4k. Shades (exported "Shade": a black 100 by 100 square
 // from (0, 0)) darken pieces that stand at an angle; they lie above every piece.
 //
+// The player draws every copy of the image whole, however little of it its mask lets through,
+// and every mask costs it a drawing of its own unless the mask clip is empty: so a piece has its
+// own copy, and its mask its square, only while it turns. The pieces at rest on their front all
+// show one copy (script depth STILL_DEPTH + 2) over one gap (the clip "stillgap" at STILL_DEPTH
+// + 1) under the mask "still" (at STILL_DEPTH, masking the two depths above it): a clip holding
+// a clip "s<k>" for each piece, which covers the piece while it rests there; the template places
+// them at 21380 to 21382. Pieces at rest on their back show the back image below them. The masks
+// "piece<k>" and "s<k>" are clips of two frames: the first empty, the second the square.
+//
 //     piecesInit(moviearea, colour);          // once; colour: what a turning piece uncovers
 //     piecesCut(rects, front, back, gaps);     // rects: [{x, y, w, h}], stage pixels; gaps
 //                                              // true: the colour under every piece (what a
@@ -21,6 +30,7 @@
 // so a piece facing the viewer shows exactly the pixels the whole image shows there.
 
 PIECE_DEPTH = 5000;
+STILL_DEPTH = 4996;
 SHADE_DEPTH = 9000;
 
 function piecesInit(area, colour) {
@@ -29,11 +39,15 @@ function piecesInit(area, colour) {
     pieceFronts = new Array();
     pieceBacks = new Array();
     pieceMax = 0;
+    pieceStill = area.still;
+    new Color(area.stillgap).setRGB(colour);
+    area.stillgap._visible = false;
     while (area["piece" + pieceMax] != undefined) {
         var gap = area["gap" + pieceMax];
         new Color(gap).setRGB(colour);
         gap._visible = false;
-        area["piece" + pieceMax]._xscale = area["piece" + pieceMax]._yscale = 0;
+        area["piece" + pieceMax].gotoAndStop(1);
+        pieceStill["s" + pieceMax].gotoAndStop(1);
         pieceMax++;
     }
 }
@@ -63,8 +77,12 @@ function piecesClear() {
         pieceBacks[k].removeMovieClip();
         pieceArea["shade" + k].removeMovieClip();
         pieceArea["gap" + k]._visible = false;
-        pieceArea["piece" + k]._xscale = pieceArea["piece" + k]._yscale = 0;
+        pieceArea["piece" + k].gotoAndStop(1);
+        pieceStill["s" + k].gotoAndStop(1);
     }
+    pieceStillFront.removeMovieClip();
+    pieceStillFront = undefined;
+    pieceArea.stillgap._visible = false;
     pieceRects = new Array();
     pieceFronts = new Array();
     pieceBacks = new Array();
@@ -77,6 +95,24 @@ function piecesCut(rects, front, back, gaps) {
     pieceGaps = gaps;
     pieceBackImage = back;
     var count = Math.min(rects.length, pieceMax);
+    // The still pieces' gap spans them all.
+    var left = 0, top = 0, right = 0, bottom = 0;
+    for (var k = 0; k < count; k++) {
+        var r = rects[k];
+        left = k == 0 ? r.x : Math.min(left, r.x);
+        top = k == 0 ? r.y : Math.min(top, r.y);
+        right = k == 0 ? r.x + r.w : Math.max(right, r.x + r.w);
+        bottom = k == 0 ? r.y + r.h : Math.max(bottom, r.y + r.h);
+    }
+    var stillGap = pieceArea.stillgap;
+    stillGap._x = left;
+    stillGap._y = top;
+    stillGap._xscale = right - left;
+    stillGap._yscale = bottom - top;
+    stillGap._visible = false;
+    pieceStillFront = pieceCopy(front, "stillfront", STILL_DEPTH + 2);
+    pieceStillFlags = new Array();
+    pieceStillCount = 0;
     for (var k = 0; k < count; k++) {
         var depth = PIECE_DEPTH + 4 * k;
         var r = rects[k];
@@ -91,6 +127,14 @@ function piecesCut(rects, front, back, gaps) {
         pieceBacks[k] = pieceCopy(back, "back" + k, depth + 3);
         pieceArea.attachMovie("Shade", "shade" + k, SHADE_DEPTH + k);
         pieceTurn(k, "x", 0, 0);
+    }
+}
+
+// A mask clip with its square or empty.
+function pieceShow(mask, shown) {
+    var frame = shown ? 2 : 1;
+    if (mask._currentframe != frame) {
+        mask.gotoAndStop(frame);
     }
 }
 
@@ -129,11 +173,26 @@ function pieceTurn(k, axis, angle, shade) {
     // A piece come to rest on its back shows what the back image, whole below the pieces, shows
     // there: it is left out, which spares drawing a whole picture under its mask every frame.
     var rests = c == -1 && face != undefined && pieceBackImage._visible;
-    if (rests) {
-        mask._xscale = mask._yscale = 0;
+    // One at rest on its front shows the still pieces' copy.
+    var still = c == 1 && pieceStillFront != undefined;
+    var square = pieceStill["s" + k];
+    if (still != (pieceStillFlags[k] == true)) {
+        pieceStillFlags[k] = still;
+        pieceStillCount += still ? 1 : -1;
+        // Once no piece rests on its front, the copy and its gap are not drawn at all.
+        pieceStillFront._visible = pieceStillCount > 0;
+        pieceArea.stillgap._visible = pieceGaps && pieceStillCount > 0;
     }
-    pieceArea["gap" + k]._visible = pieceGaps && !rests;
-    face._visible = s > 0 && !rests;
+    if (still) {
+        square._x = r.x;
+        square._y = r.y;
+        square._xscale = r.w;
+        square._yscale = r.h;
+    }
+    pieceShow(square, still);
+    pieceShow(mask, !rests && !still);
+    pieceArea["gap" + k]._visible = pieceGaps && !rests && !still;
+    face._visible = s > 0 && !rests && !still;
     dark._alpha = shade * (1 - s);
     dark._visible = shade > 0 && s < 1 && face != undefined;
 }
