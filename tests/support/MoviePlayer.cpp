@@ -247,8 +247,6 @@ void MoviePlayer::start() {
     std::vector<char*> argv = {const_cast<char*>("node"), const_cast<char*>(script.c_str()),
                                const_cast<char*>(playerDir.c_str())};
     if (userAutoplayRule_) argv.push_back(const_cast<char*>("--user-autoplay-rule"));
-    // The canvas renderer draws the same frames for half the CPU time of software WebGL.
-    argv.push_back(const_cast<char*>("--renderer=canvas"));
     argv.push_back(nullptr);
     int rc = posix_spawnp(&pid_, "node", &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -3,14 +3,10 @@
 // package in headless chromium, driven by playwright-core, the movie and the player served from a
 // loopback HTTP server. One process lives for a whole test program and keeps one browser.
 //
-//   node player.js <player folder> [--user-autoplay-rule] [--renderer=<name>]
+//   node player.js <player folder> [--user-autoplay-rule]
 //
 // The browser lets pages start sound without a click, unless --user-autoplay-rule keeps the rule
 // a user's browser has (a player without autoplay settings then waits behind its play button).
-// --renderer picks the player's renderer for movies given with "play" ("canvas", "webgl",
-// "wgpu-webgl"; by default the player's own choice). Without a graphics card the player's
-// WebGL renderers run on the browser's software GL, which costs about twice the CPU time of its
-// canvas renderer for the same frames; pages given with "open" keep what they ask for.
 //
 // Requests on stdin and answers on stdout, one JSON object per line:
 //   {"cmd":"play","swf":"<base64>","width":w,"height":h,"steps":[...],"clock":"2026-12-14T10:08:30"}
@@ -41,7 +37,6 @@ const zlib = require("zlib");
 
 const PLAYER_DIR = process.argv[2];
 const USER_AUTOPLAY_RULE = process.argv.includes("--user-autoplay-rule");
-const RENDERER = (process.argv.find((a) => a.startsWith("--renderer=")) || "").slice("--renderer=".length) || null;
 const CHROMIUM = process.env.VELUMO_CHROMIUM || "/usr/bin/chromium";
 const LOAD_TIMEOUT_MS = 90000;   // browser, page and player start, movie metadata (a busy machine is slow)
 const STEP_TIMEOUT_MS = 10000;   // one screenshot or input step
@@ -73,7 +68,7 @@ window.RufflePlayer.config = {
   autoplay: "on", unmuteOverlay: "hidden", splashScreen: false, contextMenu: "off",
   letterbox: "off", warnOnUnsupportedContent: false, showSwfDownload: false,
   openUrlMode: "allow", allowScriptAccess: true, polyfills: false, publicPath: "/player/",
-  logLevel: "warn", maxExecutionDuration: 5, preferredRenderer: ${JSON.stringify(RENDERER)}
+  logLevel: "warn", maxExecutionDuration: 5
 };
 </script>
 <script>
