@@ -40,6 +40,7 @@ protected:
         generation = std::make_unique<effecttest::Generation>("texteffects");
         generation->addMedia(kBuildSystem / "templates/mosaicsample.jpg");
         generation->addMedia(kBuildSystem / "templates/typewriterkey.mp3");
+        generation->addMedia(kBuildSystem / "templates/lensflare1.jpg");
         generation->addMedia(fs::path(VELUMO_TEST_DATA_DIR) / "fuzz/gifdecoder/gif-interlaced-7x13.gif", "other.gif");
     }
     static void TearDownTestSuite() { generation.reset(); }
@@ -434,6 +435,15 @@ TEST_F(TextEffects, ANumberEmptyNoNumberOrOutOfRangePlaysAsItsDefaultOrTheNearer
         {"typewriter", "cursorcolor", "-1", "new Color(_root.effect.cursor).getRGB()", "13382400", true},
         {"typewriter", "cursorcolor", "red", "new Color(_root.effect.cursor).getRGB()", "13382400", true},
         {"typewriter", "cursorcolor", "255", "new Color(_root.effect.cursor).getRGB()", "255", true},
+        // The clock's zone, in minutes east of UTC: its numbers follow the same rule.
+        {"analogclock", "zone", "UTC+99", "_root.clock.offset", "840"},
+        {"analogclock", "zone", "UTC-13:75", "_root.clock.offset", "-720"},
+        {"analogclock", "zone", "UTC+x", "typeof(_root.clock.offset)", "undefined"},
+        {"analogclock", "zone", "UTC5", "_root.clock.offset", "300"},
+        // A link of blanks alone is no link: the movie takes no clicks, a menu entry opens nothing.
+        {"fademessage", "link", "   ", "_root.clickarea._visible", "false"},
+        {"lensflare", "link", " ", "_root.clickarea._visible", "false"},
+        {"foldertree", "link_1_1", "  ", "_root.tree.rows[1].entry.link.length", "0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.effect) + " " + row.name + "=\"" + row.given + "\"");
