@@ -475,11 +475,11 @@ int inkRows(const Image& shot, uint32_t rgb, int tolerance = 60) {
 }
 
 // The soft shadow, standing still (speed 0) well below its letters, at its largest softness is
-// not much rougher than at its default, with no more copies: the copies leave no regular streaks.
-// Roughness is how much the shadow's shade bends from pixel to pixel (the sum of its second
-// differences) for each unit of its darkness: hard-edged copies far apart are rough, a blur is
-// smooth. (Copies on three rings, the largest ring's copies 7 pixels apart, were 2.5 times as
-// rough at softness 20 as at 4.)
+// about as smooth as at its default: the copies leave no streaks. Roughness is how much the
+// shadow's shade bends from pixel to pixel (the sum of its second differences) for each unit of
+// its darkness: hard-edged copies far apart are rough, a blur is smooth. (Copies on three rings,
+// the largest ring's copies 7 pixels apart, were 2.5 times as rough at softness 20 as at 4; 25
+// copies spread over the disc still 1.8 times, with faint streaks.)
 TEST_F(TextEffects, TheSoftShadowAtItsLargestSoftnessIsAlmostAsSmoothAsAtItsDefault) {
     constexpr uint32_t kGround = 0xE8E4DA;
     const auto roughness = [&](const char* softness) {
@@ -510,7 +510,7 @@ TEST_F(TextEffects, TheSoftShadowAtItsLargestSoftnessIsAlmostAsSmoothAsAtItsDefa
     const double atDefault = roughness("4");
     const double atLargest = roughness("20");
     EXPECT_GT(atDefault, 0.05);
-    EXPECT_LT(atLargest, atDefault * 1.9);
+    EXPECT_LT(atLargest, atDefault * 1.3) << atDefault << " " << atLargest;
 }
 
 // The euro sign, typographic quotes, dashes and the other characters of 0x80..0x9F, and umlauts,
