@@ -5,23 +5,29 @@ stageWidth = paramNumber("{width}", 200, 1, 10000);
 stageHeight = paramNumber("{height}", 200, 1, 10000);
 
 // Minutes east of UTC for "UTC", "UTC+5:30", "UTC-3"...; undefined for the viewer's own time.
+// The zone comes from effect data a user may have written by hand, so its numbers follow the
+// rule of every number parameter: hours or minutes that are no number give the default (the
+// viewer's own time), and an offset beyond the zones there are (UTC-12 to UTC+14) the nearer one.
 function zoneOffset(zone) {
     if (zone.substr(0, 3) != "UTC") {
         return undefined;
     }
     var rest = zone.substr(3);
-    if (rest.length == 0) {
+    if (!paramGiven(rest)) {
         return 0;
     }
-    var sign = rest.charAt(0) == "-" ? -1 : 1;
-    rest = rest.substr(1);
+    var sign = 1;
+    if (rest.charAt(0) == "-" || rest.charAt(0) == "+") {
+        sign = rest.charAt(0) == "-" ? -1 : 1;
+        rest = rest.substr(1);
+    }
     var colon = rest.indexOf(":");
-    var hours = Number(colon < 0 ? rest : rest.substr(0, colon));
-    var minutes = colon < 0 ? 0 : Number(rest.substr(colon + 1));
+    var hours = paramNumber(colon < 0 ? rest : rest.substr(0, colon), NaN, 0, 14);
+    var minutes = colon < 0 ? 0 : paramNumber(rest.substr(colon + 1), NaN, 0, 59);
     if (isNaN(hours) || isNaN(minutes)) {
         return undefined;
     }
-    return sign * (hours * 60 + minutes);
+    return Math.min(14 * 60, Math.max(-12 * 60, sign * Math.round(hours * 60 + minutes)));
 }
 
 function paint(clip, rgb) {

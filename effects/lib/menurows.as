@@ -81,6 +81,9 @@ function menuRowsLayout(owner, now) {
             row.targetY = p.row.targetY;
         }
         row.shown = shown;
+        if (!now && rowsStyle.slide && row._y != row.targetY) {
+            owner.rowsSliding = true;
+        }
         if (now || !rowsStyle.slide) {
             row._y = row.targetY;
             row._visible = shown && menuRowsOnStage(owner, row._y);
@@ -169,22 +172,32 @@ function menuRowsLines(row) {
 }
 
 // Moves sliding rows a part of the way to their places; a row that has gone in disappears.
+// Once every row is at its place, a frame does nothing: a long tree's rows at rest cost no work.
 function menuRowsStep(owner) {
+    if (!owner.rowsSliding) {
+        return;
+    }
+    var moving = false;
     for (var i = 0; i < owner.rows.length; i++) {
         var row = owner.rows[i];
         var d = row.targetY - row._y;
+        if (d == 0) {
+            continue;
+        }
         if (Math.abs(d) < 0.5) {
             row._y = row.targetY;
             if (!row.shown || !menuRowsOnStage(owner, row._y)) {
                 row._visible = false;
             }
         } else {
+            moving = true;
             row._y += d * 0.3;
             if (row.shown || row._visible) {
                 row._visible = menuRowsOnStage(owner, row._y) || menuRowsOnStage(owner, row.targetY);
             }
         }
     }
+    owner.rowsSliding = moving;
 }
 
 // state: 0 normal (an open folder shows state 3), 1 under the mouse, 2 held down.

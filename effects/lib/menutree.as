@@ -80,7 +80,8 @@ function menuReadTree() {
         }
         var link = links[key];
         var target = targets[key];
-        var entry = {key: key, caption: paths[j].caption, link: link == undefined ? "" : link,
+        // A link of blanks alone is no link: it would open an empty address.
+        var entry = {key: key, caption: paths[j].caption, link: link == undefined || !paramGiven(link) ? "" : link,
                      target: (target == undefined || target == "") ? "_self" : target,
                      expanded: expanded[key] == "1", depth: parent.depth + 1, parent: parent,
                      children: new Array(), index: parent.children.length};

@@ -132,10 +132,16 @@ rowHeight = fontSize * 1.7;
 legendTop = centreY - rowHeight * (count - 1) / 2;
 for (var i = 0; i < count; i++) {
     var y = Math.round(legendTop + rowHeight * i);
-    chartBox(this, "key" + i, 4000 + i, legendX, y - Math.round(fontSize * 0.4), Math.round(fontSize * 0.8),
-             Math.round(fontSize * 0.8), colours[i % colours.length]);
-    chartLeftLabel(this, "entry" + i, 5000 + i, labels[i] + "  " + percents[i], legendX + fontSize * 1.3, y, font, fontSize,
-                   textColour);
+    var key = chartBox(this, "key" + i, 4000 + i, legendX, y - Math.round(fontSize * 0.4), Math.round(fontSize * 0.8),
+                       Math.round(fontSize * 0.8), colours[i % colours.length]);
+    var entry = chartLeftLabel(this, "entry" + i, 5000 + i, labels[i] + "  " + percents[i], legendX + fontSize * 1.3, y,
+                               font, fontSize, textColour);
+    // A row wholly above or below the stage is not drawn: the player draws every text clip,
+    // seen or not, and a long legend runs off the stage.
+    if (y + rowHeight < 0 || y - rowHeight > stageHeight) {
+        key._visible = false;
+        entry._visible = false;
+    }
 }
 
 // Opening: a hand sweeps round the pie and shows each slice as far as it has passed, slowing

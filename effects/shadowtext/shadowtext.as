@@ -37,11 +37,12 @@ host.light._alpha = 60;
 // The shadow's copies: one in the middle and the others spread evenly over a disc of the
 // softness's radius, each at the golden angle from the last and the next a little further out,
 // so that the copies form no rings or rows whose edges line up into streaks. About 1.5 pixels
-// apart at a small softness; at most shadowCopies in all, the drawing cost of the default, so
-// further apart at a large softness, where the outer ones are fainter: a copy at distance d
-// weighs exp(-2 (d / radius)^2) of the middle, a blur's fall. One alpha for all brings the
-// stacked copies to about 90 percent at the shadow's core.
-shadowCopies = 25;
+// apart at a small softness; at most shadowCopies in all, so further apart at a large softness,
+// where the outer ones are fainter: a copy at distance d weighs exp(-2 (d / radius)^2) of the
+// middle, a blur's fall. One alpha for all brings the stacked copies to about 90 percent at the
+// shadow's core. Each copy costs about a fifth of a simple movie's frame; with fewer than 48
+// the copies of a wide shadow show as faint streaks.
+shadowCopies = 48;
 function shadowLayout(radius) {
     copyX = [0];
     copyY = [0];
@@ -75,14 +76,60 @@ function shadowLayout(radius) {
 }
 shadowLayout(softness);
 
+// The message and every copy of its shadow are drawn as a few wide runs of letters each, not a
+// clip per letter: the player draws every text clip on its own, at a cost of many letters, and
+// a copy per letter cost most of a frame. The letters stand still in their row, so a run keeps
+// their places (the row of letter clips, hidden, lays them out). In a shadow every place lies
+// (1 + swing) as far from the middle as the letter's, which stretching the run by (1 + swing)
+// gives, and the light's pull is the same for all, which moving the copy gives.
+shadowSwing = shadowDistance / 200;
+// The most of a run in the letter clip's own pixels: its field is 600 wide.
+runWidth = 560;
+function makeRuns(name, depth, row, stretch) {
+    host.attachMovie("Group", name, depth);
+    var group = host[name];
+    var letters = row.letters;
+    var i = 0;
+    var runs = 0;
+    while (i < letters.length) {
+        var first = letters[i];
+        var text = "";
+        var own = 0;
+        // A run goes on along one line while it fits its field.
+        while (i < letters.length && letters[i].homeY == first.homeY) {
+            var w = letters[i].w / (letters[i].homeScale / 100);
+            if (own + w > runWidth && text.length > 0) {
+                break;
+            }
+            text += row.text.charAt(letters[i].index);
+            own += w;
+            i++;
+        }
+        group.attachMovie("Letter", "r" + runs, runs + 1);
+        var run = group["r" + runs];
+        runs++;
+        run.box.t = text;
+        run.box._x = -2;
+        run.box._y = -(2 + letterBaseSize * 0.55);
+        run._x = (first.homeX - first.w / 2) * (1 + stretch);
+        run._y = first.homeY;
+        run._xscale = first.homeScale * (1 + stretch);
+        run._yscale = first.homeScale;
+    }
+    return group;
+}
+
 function loopMessage(text, index) {
+    var row = makeLetterGroup(host, "row", 99, text, fontSize, stageWidth - 40);
+    row.text = text;
+    row._visible = false;
     for (var k = 0; k < copyX.length; k++) {
-        var shadow = makeLetterGroup(host, "shadow" + k, 10 + k, text, fontSize, stageWidth - 40);
+        var shadow = makeRuns("shadow" + k, 10 + k, row, shadowSwing);
         tintClip(shadow, shadowColor);
         shadow.dx = copyX[k];
         shadow.dy = copyY[k];
     }
-    makeLetterGroup(host, "line", 100, text, fontSize, stageWidth - 40);
+    makeRuns("line", 100, row, 0);
     loopDraw("in", 0);
 }
 
@@ -101,11 +148,7 @@ function loopDraw(phase, t) {
     for (var k = 0; k < copyX.length; k++) {
         var shadow = host["shadow" + k];
         shadow._alpha = alpha * copyAlpha[k] / 100;
-        var letters = shadow.letters;
-        for (var i = 0; i < letters.length; i++) {
-            var letter = letters[i];
-            letter._x = letter.homeX + (letter.homeX - lightX) * shadowDistance / 200 + shadow.dx;
-            letter._y = letter.homeY + shadowDistance + shadow.dy;
-        }
+        shadow._x = -lightX * shadowSwing + shadow.dx;
+        shadow._y = shadowDistance + shadow.dy;
     }
 }

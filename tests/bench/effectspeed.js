@@ -57,6 +57,7 @@ const LARGEST = {
   piechart: { values: { labels: list(30, (i) => "Slice " + i), values: list(30, (i) => String(i + 1)) } },
   barchart: { values: { labels: list(30, (i) => "L" + i), values: list(30, (i) => String(i * 3 + 1)) } },
   startitle: { values: { stars: "400" } },
+  shadowtext: { values: { softness: "20" } },
   foldertree: { tree: 200 },
   plustree: { tree: 200 },
   slidetree: { tree: 200 },

@@ -40,6 +40,7 @@ protected:
         generation = std::make_unique<effecttest::Generation>("texteffects");
         generation->addMedia(kBuildSystem / "templates/mosaicsample.jpg");
         generation->addMedia(kBuildSystem / "templates/typewriterkey.mp3");
+        generation->addMedia(kBuildSystem / "templates/lensflare1.jpg");
         generation->addMedia(fs::path(VELUMO_TEST_DATA_DIR) / "fuzz/gifdecoder/gif-interlaced-7x13.gif", "other.gif");
     }
     static void TearDownTestSuite() { generation.reset(); }
@@ -434,6 +435,15 @@ TEST_F(TextEffects, ANumberEmptyNoNumberOrOutOfRangePlaysAsItsDefaultOrTheNearer
         {"typewriter", "cursorcolor", "-1", "new Color(_root.effect.cursor).getRGB()", "13382400", true},
         {"typewriter", "cursorcolor", "red", "new Color(_root.effect.cursor).getRGB()", "13382400", true},
         {"typewriter", "cursorcolor", "255", "new Color(_root.effect.cursor).getRGB()", "255", true},
+        // The clock's zone, in minutes east of UTC: its numbers follow the same rule.
+        {"analogclock", "zone", "UTC+99", "_root.clock.offset", "840"},
+        {"analogclock", "zone", "UTC-13:75", "_root.clock.offset", "-720"},
+        {"analogclock", "zone", "UTC+x", "typeof(_root.clock.offset)", "undefined"},
+        {"analogclock", "zone", "UTC5", "_root.clock.offset", "300"},
+        // A link of blanks alone is no link: the movie takes no clicks, a menu entry opens nothing.
+        {"fademessage", "link", "   ", "_root.clickarea._visible", "false"},
+        {"lensflare", "link", " ", "_root.clickarea._visible", "false"},
+        {"foldertree", "link_1_1", "  ", "_root.tree.rows[1].entry.link.length", "0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.effect) + " " + row.name + "=\"" + row.given + "\"");
@@ -465,11 +475,11 @@ int inkRows(const Image& shot, uint32_t rgb, int tolerance = 60) {
 }
 
 // The soft shadow, standing still (speed 0) well below its letters, at its largest softness is
-// not much rougher than at its default, with no more copies: the copies leave no regular streaks.
-// Roughness is how much the shadow's shade bends from pixel to pixel (the sum of its second
-// differences) for each unit of its darkness: hard-edged copies far apart are rough, a blur is
-// smooth. (Copies on three rings, the largest ring's copies 7 pixels apart, were 2.5 times as
-// rough at softness 20 as at 4.)
+// about as smooth as at its default: the copies leave no streaks. Roughness is how much the
+// shadow's shade bends from pixel to pixel (the sum of its second differences) for each unit of
+// its darkness: hard-edged copies far apart are rough, a blur is smooth. (Copies on three rings,
+// the largest ring's copies 7 pixels apart, were 2.5 times as rough at softness 20 as at 4; 25
+// copies spread over the disc still 1.8 times, with faint streaks.)
 TEST_F(TextEffects, TheSoftShadowAtItsLargestSoftnessIsAlmostAsSmoothAsAtItsDefault) {
     constexpr uint32_t kGround = 0xE8E4DA;
     const auto roughness = [&](const char* softness) {
@@ -500,7 +510,7 @@ TEST_F(TextEffects, TheSoftShadowAtItsLargestSoftnessIsAlmostAsSmoothAsAtItsDefa
     const double atDefault = roughness("4");
     const double atLargest = roughness("20");
     EXPECT_GT(atDefault, 0.05);
-    EXPECT_LT(atLargest, atDefault * 1.9);
+    EXPECT_LT(atLargest, atDefault * 1.3) << atDefault << " " << atLargest;
 }
 
 // The euro sign, typographic quotes, dashes and the other characters of 0x80..0x9F, and umlauts,
