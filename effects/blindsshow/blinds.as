@@ -28,7 +28,7 @@ function blindRects() {
 // The leaving picture on the slats (and nowhere else: it would show beside a narrower picture);
 // the arriving one lies whole behind them.
 function slideBegin(from, to) {
-    piecesCut(blindRects(), from, undefined, false);
+    piecesCut(blindRects(), from, undefined);
     from._visible = false;
 }
 
@@ -43,5 +43,5 @@ function slideEnd(from, to) {
     piecesClear();
 }
 
-piecesInit(_parent.moviearea, paramColour("{backgroundcolor}", 0x1a1a1a));
+piecesInit(_parent.moviearea);
 slideStart();

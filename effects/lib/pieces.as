@@ -1,58 +1,50 @@
-// An image shown in pieces (strips or tiles) that turn like cards: each piece shows a copy of a
-// generated image clip cut out by a mask, so every bitmap stays once in the movie however many
-// pieces show it. A version 5 movie cannot make masks at run time, so the template places them
-// in the moviearea's own frame, each a 100 by 100 square from (0, 0): for piece k the clip
-// "gap<k>" at script depth PIECE_DEPTH + 4k (the background seen round a turning piece) and the
-// mask "piece<k>" at the depth above it, masking the two depths above that: the copy of the
-// image on the piece's front and the copy of the image on its back. A script's depth d is the
-// timeline's depth d + 16384, so the template places piece k's gap at 21384 + 4k and its mask at
-// 21385 + 4k, masking up to 21387 + 4k. Shades (exported "Shade": a black 100 by 100 square
-// from (0, 0)) darken pieces that stand at an angle; they lie above every piece.
+// An image shown in pieces (strips or tiles) that turn like cards. A turning piece is cut, not
+// squeezed: its window narrows round its middle line over the image, which stays whole and in
+// place under it, until it is edge on; then the window opens again the same way on the image of
+// its back. Where a window has narrowed, what lies below the pieces shows: the image behind them,
+// or the stage's background where the effect hides it.
 //
-// The player draws every copy of the image whole, however little of it its mask lets through,
-// and every mask costs it a drawing of its own unless the mask clip is empty: so a piece has its
-// own copy, and its mask its square, only while it turns. The pieces at rest on their front all
-// show one copy (script depth STILL_DEPTH + 2) over one gap (the clip "stillgap" at STILL_DEPTH
-// + 1) under the mask "still" (at STILL_DEPTH, masking the two depths above it): a clip holding
-// a clip "s<k>" for each piece, which covers the piece while it rests there; the template places
-// them at 21380 to 21382. Pieces at rest on their back show the back image below them. The masks
-// "piece<k>" and "s<k>" are clips of two frames: the first empty, the second the square.
+// The player draws a copy of an image whole however little of it a mask lets through, and a
+// version 5 movie can neither crop a bitmap nor make masks at run time. So every piece facing
+// the viewer shares one copy of the front image, under the mask "fronts", and every piece showing
+// its back one copy of the back image, under the mask "backs": a change costs two copies however
+// many pieces it has. The template places both masks in the moviearea's own frame, each a clip
+// holding a square "p<k>" of 100 by 100 from (0, 0) for piece k, of two frames: the first empty,
+// the second the square (an unused square costs the player a drawing every frame, even scaled to
+// 0 or hidden; an empty one costs nothing). Script depths (the timeline's depth - 16384):
+// "fronts" at PIECE_DEPTH masking the front copy at PIECE_DEPTH + 1, "backs" at PIECE_DEPTH + 2
+// masking the back copy at PIECE_DEPTH + 3; so the template places them at 21381 to 21384.
+// Shades (exported "Shade": a black 100 by 100 square from (0, 0)) darken the windows of pieces
+// that stand at an angle; they lie above every piece.
 //
-//     piecesInit(moviearea, colour);          // once; colour: what a turning piece uncovers
-//     piecesCut(rects, front, back, gaps);     // rects: [{x, y, w, h}], stage pixels; gaps
-//                                              // true: the colour under every piece (what a
-//                                              // turning piece uncovers), false: what lies below
+//     piecesInit(moviearea);                  // once
+//     piecesCut(rects, front, back);           // rects: [{x, y, w, h}], stage pixels; front and
+//                                              // back: image clips (either may be undefined:
+//                                              // that side shows nothing)
 //     pieceTurn(k, "x" or "y", angle, shade);  // 0: front, PI/2: edge on, PI: back
-//     piecesClear();                           // every copy removed
+//     piecesClear();                           // the copies removed, every square emptied
 //
 // "x" turns a piece round its upright middle line (its width narrows), "y" round its level
-// middle line (its height narrows). The copies keep the image clip's own position and scale,
-// so a piece facing the viewer shows exactly the pixels the whole image shows there.
+// middle line (its height narrows). The copies keep the image clip's own position and scale, so
+// a window shows exactly the pixels the whole image shows there.
 
-PIECE_DEPTH = 5000;
-STILL_DEPTH = 4996;
+PIECE_DEPTH = 4997;
 SHADE_DEPTH = 9000;
 
-function piecesInit(area, colour) {
+function piecesInit(area) {
     pieceArea = area;
     pieceRects = new Array();
-    pieceFronts = new Array();
-    pieceBacks = new Array();
+    pieceFrontMask = area.fronts;
+    pieceBackMask = area.backs;
     pieceMax = 0;
-    pieceStill = area.still;
-    new Color(area.stillgap).setRGB(colour);
-    area.stillgap._visible = false;
-    while (area["piece" + pieceMax] != undefined) {
-        var gap = area["gap" + pieceMax];
-        new Color(gap).setRGB(colour);
-        gap._visible = false;
-        area["piece" + pieceMax].gotoAndStop(1);
-        pieceStill["s" + pieceMax].gotoAndStop(1);
+    while (pieceFrontMask["p" + pieceMax] != undefined && pieceBackMask["p" + pieceMax] != undefined) {
+        pieceFrontMask["p" + pieceMax].gotoAndStop(1);
+        pieceBackMask["p" + pieceMax].gotoAndStop(1);
         pieceMax++;
     }
 }
 
-// A copy of an image clip at a depth, with the clip's placement kept for pieceTurn.
+// A copy of an image clip at a depth, where the image stands; hidden until a piece shows it.
 function pieceCopy(image, name, depth) {
     if (image == undefined) {
         return undefined;
@@ -63,78 +55,45 @@ function pieceCopy(image, name, depth) {
     copy._y = image._y;
     copy._xscale = image._xscale;
     copy._yscale = image._yscale;
-    copy.homeX = image._x;
-    copy.homeY = image._y;
-    copy.homeXScale = image._xscale;
-    copy.homeYScale = image._yscale;
-    copy._visible = true;
+    copy._visible = false;
     return copy;
 }
 
 function piecesClear() {
     for (var k = 0; k < pieceRects.length; k++) {
-        pieceFronts[k].removeMovieClip();
-        pieceBacks[k].removeMovieClip();
+        pieceShow(pieceFrontMask["p" + k], false);
+        pieceShow(pieceBackMask["p" + k], false);
         pieceArea["shade" + k].removeMovieClip();
-        pieceArea["gap" + k]._visible = false;
-        pieceArea["piece" + k].gotoAndStop(1);
-        pieceStill["s" + k].gotoAndStop(1);
     }
-    pieceStillFront.removeMovieClip();
-    pieceStillFront = undefined;
-    pieceArea.stillgap._visible = false;
+    pieceFront.removeMovieClip();
+    pieceBack.removeMovieClip();
+    pieceFront = pieceBack = undefined;
     pieceRects = new Array();
-    pieceFronts = new Array();
-    pieceBacks = new Array();
 }
 
-// Cuts the front and back images (either may be undefined: that side shows nothing) into pieces;
-// with gaps, each piece's gap lies under it in the colour of piecesInit.
-function piecesCut(rects, front, back, gaps) {
+// Cuts the front and back images into pieces, every piece facing the viewer.
+function piecesCut(rects, front, back) {
     piecesClear();
-    pieceGaps = gaps;
-    pieceBackImage = back;
     var count = Math.min(rects.length, pieceMax);
-    // The still pieces' gap spans them all.
-    var left = 0, top = 0, right = 0, bottom = 0;
+    pieceFront = pieceCopy(front, "piecefront", PIECE_DEPTH + 1);
+    pieceBack = pieceCopy(back, "pieceback", PIECE_DEPTH + 3);
+    // Each piece's side (1 front, -1 back, 0 none) and how many pieces show each copy.
+    pieceSides = new Array();
+    pieceFronts = 0;
+    pieceBacks = 0;
     for (var k = 0; k < count; k++) {
-        var r = rects[k];
-        left = k == 0 ? r.x : Math.min(left, r.x);
-        top = k == 0 ? r.y : Math.min(top, r.y);
-        right = k == 0 ? r.x + r.w : Math.max(right, r.x + r.w);
-        bottom = k == 0 ? r.y + r.h : Math.max(bottom, r.y + r.h);
-    }
-    var stillGap = pieceArea.stillgap;
-    stillGap._x = left;
-    stillGap._y = top;
-    stillGap._xscale = right - left;
-    stillGap._yscale = bottom - top;
-    stillGap._visible = false;
-    pieceStillFront = pieceCopy(front, "stillfront", STILL_DEPTH + 2);
-    pieceStillFlags = new Array();
-    pieceStillCount = 0;
-    for (var k = 0; k < count; k++) {
-        var depth = PIECE_DEPTH + 4 * k;
-        var r = rects[k];
-        pieceRects[k] = r;
-        var gap = pieceArea["gap" + k];
-        gap._x = r.x;
-        gap._y = r.y;
-        gap._xscale = r.w;
-        gap._yscale = r.h;
-        gap._visible = gaps;
-        pieceFronts[k] = pieceCopy(front, "front" + k, depth + 2);
-        pieceBacks[k] = pieceCopy(back, "back" + k, depth + 3);
+        pieceRects[k] = rects[k];
+        pieceSides[k] = 0;
         pieceArea.attachMovie("Shade", "shade" + k, SHADE_DEPTH + k);
         pieceTurn(k, "x", 0, 0);
     }
 }
 
-// A mask clip with its square or empty.
-function pieceShow(mask, shown) {
+// A mask's square shown or emptied.
+function pieceShow(square, shown) {
     var frame = shown ? 2 : 1;
-    if (mask._currentframe != frame) {
-        mask.gotoAndStop(frame);
+    if (square._currentframe != frame) {
+        square.gotoAndStop(frame);
     }
 }
 
@@ -144,55 +103,34 @@ function pieceTurn(k, axis, angle, shade) {
     var r = pieceRects[k];
     var c = Math.cos(angle);
     var s = Math.abs(c);
-    var face = c >= 0 ? pieceFronts[k] : pieceBacks[k];
-    var other = c >= 0 ? pieceBacks[k] : pieceFronts[k];
-    var mask = pieceArea["piece" + k];
+    var side = c > 0 && pieceFront != undefined ? 1 : (c < 0 && pieceBack != undefined ? -1 : 0);
+    if (s == 0) {
+        side = 0;
+    }
+    var front = pieceFrontMask["p" + k], back = pieceBackMask["p" + k];
+    var square = side == 1 ? front : back;
     var dark = pieceArea["shade" + k];
-    other._visible = false;
     if (axis == "x") {
-        var line = r.x + r.w / 2;
-        mask._x = dark._x = line - r.w * s / 2;
-        mask._y = dark._y = r.y;
-        mask._xscale = dark._xscale = r.w * s;
-        mask._yscale = dark._yscale = r.h;
-        face._x = line + (face.homeX - line) * s;
-        face._y = face.homeY;
-        face._xscale = face.homeXScale * s;
-        face._yscale = face.homeYScale;
+        square._x = dark._x = r.x + r.w * (1 - s) / 2;
+        square._y = dark._y = r.y;
+        square._xscale = dark._xscale = r.w * s;
+        square._yscale = dark._yscale = r.h;
     } else {
-        var line = r.y + r.h / 2;
-        mask._x = dark._x = r.x;
-        mask._y = dark._y = line - r.h * s / 2;
-        mask._xscale = dark._xscale = r.w;
-        mask._yscale = dark._yscale = r.h * s;
-        face._x = face.homeX;
-        face._y = line + (face.homeY - line) * s;
-        face._xscale = face.homeXScale;
-        face._yscale = face.homeYScale * s;
+        square._x = dark._x = r.x;
+        square._y = dark._y = r.y + r.h * (1 - s) / 2;
+        square._xscale = dark._xscale = r.w;
+        square._yscale = dark._yscale = r.h * s;
     }
-    // A piece come to rest on its back shows what the back image, whole below the pieces, shows
-    // there: it is left out, which spares drawing a whole picture under its mask every frame.
-    var rests = c == -1 && face != undefined && pieceBackImage._visible;
-    // One at rest on its front shows the still pieces' copy.
-    var still = c == 1 && pieceStillFront != undefined;
-    var square = pieceStill["s" + k];
-    if (still != (pieceStillFlags[k] == true)) {
-        pieceStillFlags[k] = still;
-        pieceStillCount += still ? 1 : -1;
-        // Once no piece rests on its front, the copy and its gap are not drawn at all.
-        pieceStillFront._visible = pieceStillCount > 0;
-        pieceArea.stillgap._visible = pieceGaps && pieceStillCount > 0;
+    pieceShow(front, side == 1);
+    pieceShow(back, side == -1);
+    if (side != pieceSides[k]) {
+        pieceFronts += (side == 1 ? 1 : 0) - (pieceSides[k] == 1 ? 1 : 0);
+        pieceBacks += (side == -1 ? 1 : 0) - (pieceSides[k] == -1 ? 1 : 0);
+        pieceSides[k] = side;
+        // A copy no piece shows is not drawn at all.
+        pieceFront._visible = pieceFronts > 0;
+        pieceBack._visible = pieceBacks > 0;
     }
-    if (still) {
-        square._x = r.x;
-        square._y = r.y;
-        square._xscale = r.w;
-        square._yscale = r.h;
-    }
-    pieceShow(square, still);
-    pieceShow(mask, !rests && !still);
-    pieceArea["gap" + k]._visible = pieceGaps && !rests && !still;
-    face._visible = s > 0 && !rests && !still;
     dark._alpha = shade * (1 - s);
-    dark._visible = shade > 0 && s < 1 && face != undefined;
+    dark._visible = shade > 0 && s < 1 && side != 0;
 }

@@ -56,8 +56,10 @@ function tileStarts() {
 }
 
 function slideBegin(from, to) {
-    piecesCut(tileRects(), from, to, true);
+    // Each picture shows only on the pieces, the background round a turning one.
+    piecesCut(tileRects(), from, to);
     from._visible = false;
+    to._visible = false;
     tileStart = tileStarts();
 }
 
@@ -69,7 +71,8 @@ function slideTransition(from, to, t) {
 
 function slideEnd(from, to) {
     piecesClear();
+    to._visible = true;
 }
 
-piecesInit(_parent.moviearea, paramColour("{backgroundcolor}", 0x1a1a1a));
+piecesInit(_parent.moviearea);
 slideStart();

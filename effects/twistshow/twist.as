@@ -38,8 +38,10 @@ function twistPlace(k) {
 }
 
 function slideBegin(from, to) {
-    piecesCut(twistRects(), from, to, true);
+    // Each picture shows only on the pieces, the background round a turning one.
+    piecesCut(twistRects(), from, to);
     from._visible = false;
+    to._visible = false;
 }
 
 function slideTransition(from, to, t) {
@@ -51,7 +53,8 @@ function slideTransition(from, to, t) {
 
 function slideEnd(from, to) {
     piecesClear();
+    to._visible = true;
 }
 
-piecesInit(_parent.moviearea, paramColour("{backgroundcolor}", 0x1a1a1a));
+piecesInit(_parent.moviearea);
 slideStart();

@@ -178,6 +178,9 @@ async function main() {
     cases.push({ name: e, make: () => fs.readFileSync(path.join(TEMPLATES, e + ".swf")) });
     if (LARGEST[e]) cases.push({ name: e + " (largest)", make: () => generate(e, LARGEST[e]) });
   }
+  // A fresh browser plays its first movies slower (the player's code is still being compiled),
+  // which would flatter the first effect: a floor played unmeasured first.
+  await measure(floorMovie(480, 320));
   console.log("effect                      mean   worst   (frames per second over the floor's)");
   const low = [];
   for (const c of cases) {

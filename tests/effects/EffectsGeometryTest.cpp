@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using Values = std::map<std::string, std::string>;
 
 const std::string kDropLine = "\x01drop";
-constexpr uint32_t kRed = 0xE02020, kBlue = 0x2040E0;
+constexpr uint32_t kRed = 0xE02020, kBlue = 0x2040E0, kGreen = 0x20C020, kBackground = 0x1A1A1A;
 
 class GeometryShows : public ::testing::TestWithParam<std::string> {
 protected:
@@ -39,6 +39,10 @@ protected:
         for (const Picture& p :
              {Picture{"red.png", kRed, 240}, Picture{"blue.png", kBlue, 240}, Picture{"narrow.png", kBlue, 80}})
             effecttest::savePicture(generation->dataFolder() / p.file, p.width, 160, [&p](int, int) { return p.rgb; });
+        // Red with an upright green bar every 20 pixels: on the stage (twice the size) 10 pixels of
+        // green every 40.
+        effecttest::savePicture(generation->dataFolder() / "bars.png", 240, 160,
+                                [](int x, int) { return x % 20 < 5 ? kGreen : kRed; });
     }
     static void TearDownTestSuite() { generation.reset(); }
 
@@ -192,6 +196,25 @@ void expectTwistFrom(const Image& shot, int first) {
     EXPECT_GT(progress(shot, std::clamp(first, 4, 475)), progress(shot, farthest) + 0.3);
 }
 
+// On a shot of the barred picture turning as one tile round the stage's upright middle line: its
+// window (between the background on either side along the middle row) shows each bar where the
+// picture at rest shows it, neither squeezed nor moved. Whether the window was narrow.
+bool barsStayInPlace(const Image& shot) {
+    const int y = shot.height / 2;
+    int left = 0, right = shot.width - 1;
+    while (left < shot.width && shot.distance(left, y, kBackground) < 20) ++left;
+    while (right > left && shot.distance(right, y, kBackground) < 20) --right;
+    if (left < 40 || right - left < 20 || kind(shot, shot.width / 2, y) == 'b') return false;
+    for (int x = left + 4; x <= right - 4; ++x) {
+        const int phase = x % 40;
+        const uint32_t expected = phase >= 2 && phase < 8 ? kGreen : phase >= 14 && phase < 38 ? kRed : 0;
+        if (expected != 0) {
+            EXPECT_LT(shot.distance(x, y, expected), 40) << x << " in " << left << ".." << right;
+        }
+    }
+    return true;
+}
+
 struct Case {
     const char* effect;
     const char* what;
@@ -298,6 +321,14 @@ std::vector<Case> cases() {
                  turned |= left > 2;
              }
              EXPECT_TRUE(turned);
+         }},
+        {"tileshow",
+         "a turning tile is cut, not squeezed",
+         {{"columns", "1"}, {"rows", "1"}, {"images0", "bars.png"}, {"shading", "0"}},
+         [](const Image&, const PlayResult& r) {
+             bool narrow = false;
+             for (const Image& shot : r.shots) narrow |= barsStayInPlace(shot);
+             EXPECT_TRUE(narrow);
          }},
         {"tileshow",
          "columns and rows",
