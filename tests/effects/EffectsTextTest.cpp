@@ -41,6 +41,7 @@ protected:
         generation->addMedia(kBuildSystem / "templates/mosaicsample.jpg");
         generation->addMedia(kBuildSystem / "templates/typewriterkey.mp3");
         generation->addMedia(kBuildSystem / "templates/lensflare1.jpg");
+        generation->addMedia(kBuildSystem / "templates/waterripple1.jpg");
         generation->addMedia(fs::path(VELUMO_TEST_DATA_DIR) / "fuzz/gifdecoder/gif-interlaced-7x13.gif", "other.gif");
     }
     static void TearDownTestSuite() { generation.reset(); }
@@ -443,6 +444,7 @@ TEST_F(TextEffects, ANumberEmptyNoNumberOrOutOfRangePlaysAsItsDefaultOrTheNearer
         // A link of blanks alone is no link: the movie takes no clicks, a menu entry opens nothing.
         {"fademessage", "link", "   ", "_root.clickarea._visible", "false"},
         {"lensflare", "link", " ", "_root.clickarea._visible", "false"},
+        {"waterripple", "link", "  ", "_root.clickarea._visible", "false"},
         {"foldertree", "link_1_1", "  ", "_root.tree.rows[1].entry.link.length", "0"},
     };
     for (const Row& row : rows) {
