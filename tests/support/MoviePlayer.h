@@ -25,9 +25,10 @@
 // player or browser, a movie that never starts and any step that does not finish in time throw
 // std::runtime_error with the reason (a failed test, never a hang). Use a player from one thread.
 //
-// CTest runs every TEST in a process of its own, so each TEST pays for starting the browser
-// (a second or more); many movies belong in one TEST driven by a table of cases, each further
-// movie then costs about a quarter of a second.
+// Starting the browser and compiling the player in it costs about 25 CPU-seconds. CTest runs a
+// TEST in a process of its own unless its program runs as shards (VELUMO_TEST_SHARDS), so many
+// movies belong in one TEST driven by a table of cases, each further movie then costing about a
+// quarter of a second.
 
 struct PlayStep {
     enum class Kind { Wait, Shot, MouseMove, MouseDown, MouseUp, Click, Key, Traces };

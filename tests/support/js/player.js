@@ -203,7 +203,11 @@ async function startBrowser() {
     timeout: LOAD_TIMEOUT_MS,
     args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
            "--disable-background-networking", "--disable-component-update", "--disable-sync",
-           "--mute-audio"].concat(USER_AUTOPLAY_RULE ? [] : ["--autoplay-policy=no-user-gesture-required"]),
+           "--mute-audio",
+           // V8's baseline code for the player's WebAssembly only: optimising its hot functions
+           // cost up to 45 CPU-seconds per browser and gave no time back in a shard of the
+           // effect tests, whose time goes to drawing.
+           "--js-flags=--liftoff-only"].concat(USER_AUTOPLAY_RULE ? [] : ["--autoplay-policy=no-user-gesture-required"]),
   });
   context = await browser.newContext({ viewport: { width: 550, height: 400 }, deviceScaleFactor: 1 });
   context.setDefaultTimeout(STEP_TIMEOUT_MS);
@@ -212,6 +216,10 @@ async function startBrowser() {
   await context.exposeBinding("__velumoOpened", (source, url, target) => {
     if (current) current.opened.push({ url: String(url), target: String(target ?? "") });
   });
+  // The player asks for gamepads on every frame, which makes the browser poll for them in real
+  // time as long as the page lives: CPU time that grows with a busy machine's slowness. The test
+  // machines have none to offer.
+  await context.addInitScript(() => { navigator.getGamepads = () => []; });
   await context.addInitScript(() => {
     window.open = function (url, target) {
       window.__velumoOpened(String(url), target === undefined ? "_blank" : String(target));
