@@ -24,54 +24,60 @@ git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 # Every build treats a compiler warning as an error, so the builds stay free of them.
 warnings_are_errors=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
+# One build serves the tests and the fuzz targets: clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, whose libraries carry libFuzzer's coverage as well, so every source
+# is compiled once. Sanitizer reports need file and line, not a debugger's view of every variable:
+# line tables only cut the compiling and linking. The test programs that play movies run as one
+# ctest test per core, each process with one browser for its share of the tests.
+test_build=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  -DVELUMO_SANITIZE=ON -DVELUMO_FUZZ=ON "$warnings_are_errors"
+  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVELUMO_TEST_SHARDS="$jobs")
+# A build folder configured for another compiler (an older test.sh used gcc) starts afresh.
+configure() {
+  grep -qs '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$1/CMakeCache.txt" || rm -rf "$1/CMakeCache.txt" "$1/CMakeFiles"
+  cmake -S . -B "$@"
+}
+configure build/test "${test_build[@]}"
+cmake --build build/test -j "$jobs"
+
 # Fuzz targets: a bounded run of each, seeded from the test movies; a crash fails the run.
-if compgen -G "tests/fuzz/*.cpp" >/dev/null; then
-  cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DVELUMO_FUZZ=ON -DVELUMO_TESTS=OFF -DVELUMO_GUI=OFF "$warnings_are_errors" >/dev/null
-  cmake --build build/fuzz -j "$jobs"
-  # Each run starts from the committed seeds with a fixed random seed and a fixed number of runs.
-  # The time cap only guards against a slow machine. Targets run side by side, each in its own
-  # working folder (with the message file) so that nothing one writes can meet another.
-  rm -rf build/fuzz/work build/fuzz/corpus build/fuzz/failed
-  # The number of runs scales with the cores, the full number from eight up: every target still
-  # starts from all its seeds with the same random seed, so a small machine runs the first part
-  # of the same sequence of inputs.
-  scaled() { echo $(( $1 * (jobs < 8 ? jobs : 8) / 8 )); }
-  fuzz_one() {
-    local name=$1 runs=${VELUMO_FUZZ_RUNS:-$(scaled 150000)}
-    local work="build/fuzz/work/$name" corpus="build/fuzz/corpus/$name" seeds="tests/data/fuzz/$name"
-    # The movie reader takes every outside file, so it gets the longest run.
-    [ "$name" = swfreader ] && runs=${VELUMO_FUZZ_RUNS:-$(scaled 300000)}
-    mkdir -p "$work/bin" "$corpus"
-    cp system/bin/messages.txt "$work/bin/"
-    [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/ 2>/dev/null || true
-    echo "Fuzzing $name for $runs runs"
-    (cd "$work" && "../../tests/$name" -seed=1 -runs="$runs" -max_total_time=180 -rss_limit_mb=2048 \
-      -timeout=10 -print_final_stats=0 "../../corpus/$name" 2> "../../$name.log") \
-      || echo "$name" >> build/fuzz/failed
-  }
-  for src in tests/fuzz/*.cpp; do
-    while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
-    fuzz_one "$(basename "$src" .cpp)" &
-  done
-  wait
-  if [ -s build/fuzz/failed ]; then
-    while read -r name; do
-      tail -n 60 "build/fuzz/$name.log"
-      echo "Fuzz target $name failed (its input is in build/fuzz/work/$name)"
-    done < build/fuzz/failed
-    exit 1
-  fi
+# Each run starts from the committed seeds with a fixed random seed and a fixed number of runs.
+# The time cap only guards against a slow machine. Targets run side by side, each in its own
+# working folder (with the message file) so that nothing one writes can meet another.
+fuzz=$PWD/build/test/fuzz
+rm -rf "$fuzz"
+mkdir -p "$fuzz"
+# The number of runs scales with the cores, the full number from eight up: every target still
+# starts from all its seeds with the same random seed, so a small machine runs the first part
+# of the same sequence of inputs.
+scaled() { echo $(( $1 * (jobs < 8 ? jobs : 8) / 8 )); }
+fuzz_one() {
+  local name=$1 runs=${VELUMO_FUZZ_RUNS:-$(scaled 150000)}
+  local program="$PWD/build/test/tests/$name" seeds="tests/data/fuzz/$name"
+  local work="$fuzz/work/$name" corpus="$fuzz/corpus/$name"
+  # The movie reader takes every outside file, so it gets the longest run.
+  [ "$name" = swfreader ] && runs=${VELUMO_FUZZ_RUNS:-$(scaled 300000)}
+  mkdir -p "$work/bin" "$corpus"
+  cp system/bin/messages.txt "$work/bin/"
+  [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/ 2>/dev/null || true
+  echo "Fuzzing $name for $runs runs"
+  (cd "$work" && "$program" -seed=1 -runs="$runs" -max_total_time=180 -rss_limit_mb=2048 \
+    -timeout=10 -print_final_stats=0 "$corpus" 2> "$fuzz/$name.log") \
+    || echo "$name" >> "$fuzz/failed"
+}
+for src in tests/fuzz/*.cpp; do
+  while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
+  fuzz_one "$(basename "$src" .cpp)" &
+done
+wait
+if [ -s "$fuzz/failed" ]; then
+  while read -r name; do
+    tail -n 60 "$fuzz/$name.log"
+    echo "Fuzz target $name failed (its input is in $fuzz/work/$name)"
+  done < "$fuzz/failed"
+  exit 1
 fi
 
-# Sanitizer reports need file and line, not a debugger's view of every variable: line tables
-# only cut the compiling and linking. The test programs that play movies run as one ctest test
-# per core, each process with one browser for its share of the tests.
-test_build=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELUMO_SANITIZE=ON "$warnings_are_errors"
-  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVELUMO_TEST_SHARDS="$jobs")
-cmake -S . -B build/test "${test_build[@]}"
-cmake --build build/test -j "$jobs"
 # Tests that play movies count movie time, not the machine's: none needs a second try. Every
 # frame they look at is drawn, so a busy machine makes them slower, not different; the time
 # limit only catches a test that hangs.
@@ -80,5 +86,5 @@ ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 900
 # The SWF library, the generator and the programs' Qt-free logic build without Qt. Their test
 # programs are the ones that passed above: the same sources with the same flags, linked without
 # Qt there too (ccache hands back the objects), so running them again would check nothing new.
-cmake -S . -B build/nogui "${test_build[@]}" -DVELUMO_GUI=OFF
+configure build/nogui "${test_build[@]}" -DVELUMO_GUI=OFF
 cmake --build build/nogui -j "$jobs"

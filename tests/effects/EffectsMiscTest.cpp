@@ -838,7 +838,8 @@ TEST(MemoryGame, EveryParameterChangesWhatIsShown) {
     // One picture: two cards; turning both ends the game, then the restart button deals again.
     const auto [ax, ay] = slotCentre(2, 0);
     const auto [bx, by] = slotCentre(2, 1);
-    const auto play = [&](const std::map<std::string, std::string>& values) {
+    // Structured bindings reach the lambda through init-captures: clang 14 cannot capture them.
+    const auto play = [&, ax = ax, ay = ay, bx = bx, by = by](const std::map<std::string, std::string>& values) {
         const PlayResult r = MoviePlayer::instance().play(
             g.generate(gameOf(g, 1, values)),
             {PlayStep::wait(300), PlayStep::click(ax, ay), PlayStep::wait(150), PlayStep::click(bx, by),

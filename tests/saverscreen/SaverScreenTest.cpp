@@ -411,7 +411,8 @@ TEST_F(SaverScreen, movieReadsTheFilesBesideThePlayerAndNothingOutsideThem) {
     const auto [bx, by] = at(400, 100);
     const auto [mx, my] = at(275, 300);
     startSaver({"/s"});
-    ASSERT_GE(waitFor([&](const QImage& s) { return near(rgb(s, cx, cy), kBox); }, 60000), 0)
+    // Structured bindings reach the lambda through init-captures: clang 14 cannot capture them.
+    ASSERT_GE(waitFor([cx = cx, cy = cy](const QImage& s) { return near(rgb(s, cx, cy), kBox); }, 60000), 0)
         << "the movie never read the file beside the player: " << seen({{cx, cy}, {bx, by}, {mx, my}});
     // Every load was asked for before the control's; give late answers time to arrive.
     std::this_thread::sleep_for(std::chrono::seconds(3));

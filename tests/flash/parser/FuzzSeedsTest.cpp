@@ -143,9 +143,10 @@ TEST(FuzzSeeds, SwfReaderSeedsAreCurrent) {
         std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(stored, text) << name;
         // What we write reads back into the same bytes: a second round changes nothing.
-        auto rewrite = [&](const std::string& swf) {
+        // A structured binding is named through an init-capture: clang 14 cannot capture it.
+        auto rewrite = [&file = name](const std::string& swf) {
             auto bytes =
-                flash::FlashFile::parse(name, std::make_unique<std::istringstream>(swf))->generate()->toBytes();
+                flash::FlashFile::parse(file, std::make_unique<std::istringstream>(swf))->generate()->toBytes();
             return std::string(bytes.begin(), bytes.end());
         };
         std::string first = rewrite(text);
