@@ -1,6 +1,6 @@
 #include "flash/api/image/JPEGBitmap.h"
 
-#include <sstream>
+#include <vector>
 
 #include "flash/api/image/JPEGFileFormat2.h"
 #include "flash/api/image/JPEGImageLoader.h"
@@ -88,19 +88,18 @@ void JPEGBitmap::write(FlashOutput& out) {
 }
 
 void JPEGBitmap::processImage(float quality) {
-    std::ostringstream encoded;
+    std::vector<uint8_t> encoded;
     try {
         ImageData image = JPEGImageLoader::load(data.getBytes());
         JPEGFileFormat2 encoder;
         encoder.encoderQFactor = qualityFactor(quality);
-        encoder.unloadIntoStream(image, encoded);
+        encoded = encoder.unloadIntoBytes(image);
     } catch (const IOException& e) {
         throw QEException(std::current_exception(), "invlJPEG", e.what());
     }
-    const std::string bytes = encoded.str();
-    if (bytes.size() > static_cast<size_t>(INT32_MAX - 2))
-        throwBadValue("bitmap length", static_cast<long long>(bytes.size()));
-    data = DataMarker(reinterpret_cast<const uint8_t*>(bytes.data()), 0, static_cast<int>(bytes.size()));
+    if (encoded.size() > static_cast<size_t>(INT32_MAX - 2))
+        throwBadValue("bitmap length", static_cast<long long>(encoded.size()));
+    data = DataMarker(std::move(encoded));
     previousquality = quality;
     readyToGen = true;
 }
