@@ -41,7 +41,7 @@ std::shared_ptr<JPEGBitmap> JPEGBitmap::parse(Parser& p) {
     auto bitmap = std::make_shared<JPEGBitmap>();
     bitmap->tagCode = p.getTagCode();
     bitmap->setID(p.getUWord());
-    bitmap->data = DataMarker(p.takeRest());
+    bitmap->data = DataMarker(p.share(p.takeRest()));
     bitmap->readyToGen = true;
     if (bitmap->tagCode == TAG_DEFINE_BITS) {
         bitmap->jpegTables = std::dynamic_pointer_cast<JPEGTables>(p.getDefFromLibrary(jpegTablesName));
@@ -52,13 +52,13 @@ std::shared_ptr<JPEGBitmap> JPEGBitmap::parse(Parser& p) {
 
 void JPEGBitmap::parseJPegTables(Parser& p) {
     auto tables = std::make_shared<JPEGTables>();
-    tables->setData(DataMarker(p.takeRest()));
+    tables->setData(DataMarker(p.share(p.takeRest())));
     tables->setName(jpegTablesName);
     p.addDefToLibrary(jpegTablesName, tables);
 }
 
 void JPEGBitmap::parseData() {
-    const auto& bytes = data.getBytes();
+    const auto bytes = data.span();
     info = JPEGHelper::getInfo(bytes.data(), 0, data.size());
     if (!info) throw QEException("invlBitmap", std::to_string(getID()));
     bounds = Rect(0, 0, info->width, info->height);
@@ -90,7 +90,7 @@ void JPEGBitmap::write(FlashOutput& out) {
 void JPEGBitmap::processImage(float quality) {
     std::vector<uint8_t> encoded;
     try {
-        ImageData image = JPEGImageLoader::load(data.getBytes());
+        ImageData image = JPEGImageLoader::load(data.span());
         JPEGFileFormat2 encoder;
         encoder.encoderQFactor = qualityFactor(quality);
         encoded = encoder.unloadIntoBytes(image);
