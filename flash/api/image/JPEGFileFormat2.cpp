@@ -122,7 +122,7 @@ constexpr int32_t descale(int32_t x, int n) { return (x + (int32_t{1} << (n - 1)
 // One 8-point pass over d[0], d[Stride], ... With rows: sums times 4 and products over 2^11;
 // with columns: sums over 2^5 and products over 2^18, which leaves true-scale coefficients.
 template <int Stride, bool Rows>
-inline void dctPass(int32_t* d) {
+[[gnu::always_inline]] inline void dctPass(int32_t* d) {
     constexpr int productShift = Rows ? 11 : 18;
     int32_t tmp0 = d[0] + d[7 * Stride], tmp7 = d[0] - d[7 * Stride];
     int32_t tmp1 = d[Stride] + d[6 * Stride], tmp6 = d[Stride] - d[6 * Stride];
