@@ -216,6 +216,7 @@ std::unique_ptr<FlashOutput> FlashFile::generate(bool keepPieces) {
     if (readLength > 0)
         fob->reserve(static_cast<int>(std::min<long long>(INT32_MAX, readLength + readLength / 8LL + 4096)));
     if (keepPieces) fob->keepPieces();
+    fob->expectDefinitions(static_cast<std::size_t>(defsByID.size()) + defsByName.size());
     fob->writeByte('F');
     fob->writeByte('W');
     fob->writeByte('S');

@@ -68,6 +68,7 @@ void Script::generate(FlashOutput& fob) {
     fob.writeWord(getFrameCount());
     if (bkgColor) bkgColor->write(fob);
     DepsCollector dc([this](FontsCollector& fc) { collectFonts(fc); });
+    dc.expectDefinitions(fob.expectedDefinitions());
     timeline.generate(fob, dc);
     fob.writeTag(TAG_END, 0);
 }

@@ -174,7 +174,8 @@ std::string Parser::tagLocation(int code, int offset) const {
 }
 
 std::shared_ptr<UnparsedTag> Parser::newUnknownTag() const {
-    return std::make_shared<UnparsedTag>(DataMarker(getBuf(), tagStartPos, tagEndPos));
+    return std::make_shared<UnparsedTag>(
+        DataMarker(share(std::span<const uint8_t>(getBuf() + tagStartPos, getBuf() + tagEndPos))));
 }
 
 FlashFile& Parser::getFile() const {

@@ -7,13 +7,13 @@
 
 namespace flash {
 
-const std::vector<uint8_t>& DataMarker::getBytes() const {
+std::span<const uint8_t> DataMarker::span() const {
     if (spilled && bytes.size() != spilled->size) {
         std::vector<uint8_t> back(spilled->size);
         spilled->read(0, back);
-        bytes = std::move(back);
+        bytes = own(std::move(back));
     }
-    return bytes;
+    return bytes.span();
 }
 
 void DataMarker::write(FlashBuffer& fob) const {
@@ -29,27 +29,27 @@ void DataMarker::write(FlashBuffer& fob) const {
         fob.wrote(n);
         return;
     }
-    fob.writeArray(bytes);
+    fob.writeArray(bytes.span());
 }
 
 std::unique_ptr<std::istream> DataMarker::getInputStream() const {
-    const auto& b = getBytes();
+    const auto b = span();
     return std::make_unique<std::istringstream>(std::string(b.begin(), b.end()));
 }
 
 bool DataMarker::spill(SpillFile& file, size_t least) {
     if (spilled || bytes.size() < least) return false;
     try {
-        spilled = file.put(bytes);
+        spilled = file.put(bytes.span());
     } catch (const IOException&) {
         return false;
     }
-    std::vector<uint8_t>().swap(bytes);
+    bytes = SharedBytes();
     return true;
 }
 
 int UnparsedTag::getTag() const {
-    const auto& b = marker.getBytes();
+    const auto b = marker.span();
     return b.size() < 2 ? -1 : (b[0] | (b[1] << 8)) >> 6;
 }
 

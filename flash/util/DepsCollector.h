@@ -29,6 +29,13 @@ public:
     using FontGatherer = std::function<void(FontsCollector&)>;
     explicit DepsCollector(FontGatherer gather) : gather(std::move(gather)) {}
 
+    // Room for about n definitions (see FlashOutput::expectDefinitions).
+    void expectDefinitions(std::size_t n) {
+        written.reserve(n);
+        keep.reserve(n);
+        levelOf.reserve(n);
+    }
+
     // Opens the next level (emptied); a chain nested deeper than the levels cannot be written.
     void startCollect();
     void endCollect() { --current; }

@@ -25,6 +25,12 @@ int FlashOutput::idFor(const T& object) {
     return *it;
 }
 
+void FlashOutput::expectDefinitions(std::size_t n) {
+    expected = n;
+    hashTable.reserve(n);
+    named.reserve(n);
+}
+
 // A font definition is named by its Font, like every text record that draws with the font.
 int FlashOutput::getObjID(const FlashDef& def) {
     if (const auto* fd = FontDef::of(&def)) return idFor(*fd->getFont());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,11 @@ public:
     int getVersion() const { return version; }
     void setVersion(int v) { version = v; }
 
+    // About how many definitions the movie will name, so that the tables of the write are made
+    // once at their size instead of growing through it. A guess: more or fewer only cost time.
+    void expectDefinitions(std::size_t n);
+    std::size_t expectedDefinitions() const { return expected; }
+
     // Where the definition ids written from now on go, and for which definition (writeDefID of a
     // FlashDef), for a caller that keeps the bytes and numbers them itself: while it is set, such
     // ids are written as 0 and the output numbers nothing. Null stops it.
@@ -80,6 +86,7 @@ private:
     FlashOutput* main = nullptr;
     int currentID = 1;
     int version = 0;
+    std::size_t expected = 0;
     std::any userData;
     IdLog* idLog = nullptr;
     std::mutex lock;

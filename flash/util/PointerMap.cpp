@@ -34,8 +34,14 @@ const int* PointerMap::find(const void* key) const {
     }
 }
 
-void PointerMap::grow() {
-    std::vector<Slot> old(table.size() < 16 ? 16 : 2 * table.size(), Slot{nullptr, 0});
+void PointerMap::reserve(std::size_t n) {
+    std::size_t slots = 16;
+    while (slots < 2 * n) slots *= 2;
+    if (slots > table.size()) rehash(slots);
+}
+
+void PointerMap::rehash(std::size_t slots) {
+    std::vector<Slot> old(slots, Slot{nullptr, 0});
     old.swap(table);
     shift = 64;
     for (std::size_t n = table.size(); n > 1; n >>= 1) --shift;

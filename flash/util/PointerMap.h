@@ -23,6 +23,8 @@ public:
     const int* find(const void* key) const;
     bool contains(const void* key) const { return find(key) != nullptr; }
     std::size_t size() const { return used + (hasNull ? 1 : 0); }
+    // Room for n keys without growing on the way.
+    void reserve(std::size_t n);
 
 private:
     struct Slot {
@@ -34,7 +36,8 @@ private:
         auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
         return static_cast<std::size_t>(h >> shift);
     }
-    void grow();
+    void grow() { rehash(table.size() < 16 ? 16 : 2 * table.size()); }
+    void rehash(std::size_t slots);
 
     std::vector<Slot> table;  // a power of two long; key null marks a free slot
     std::size_t used = 0;

@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<std::uint8_t> raw(expected + 1);
     uLongf n = raw.size();
-    if (uncompress(raw.data(), &n, z.getBytes().data(), z.getBytes().size()) != Z_OK || n != expected) __builtin_trap();
+    if (uncompress(raw.data(), &n, z.span().data(), z.span().size()) != Z_OK || n != expected) __builtin_trap();
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "flash/api/image/JPEGBitmap.h"
 
-#include <sstream>
+#include <vector>
 
 #include "flash/api/image/JPEGFileFormat2.h"
 #include "flash/api/image/JPEGImageLoader.h"
@@ -41,7 +41,7 @@ std::shared_ptr<JPEGBitmap> JPEGBitmap::parse(Parser& p) {
     auto bitmap = std::make_shared<JPEGBitmap>();
     bitmap->tagCode = p.getTagCode();
     bitmap->setID(p.getUWord());
-    bitmap->data = DataMarker(p.takeRest());
+    bitmap->data = DataMarker(p.share(p.takeRest()));
     bitmap->readyToGen = true;
     if (bitmap->tagCode == TAG_DEFINE_BITS) {
         bitmap->jpegTables = std::dynamic_pointer_cast<JPEGTables>(p.getDefFromLibrary(jpegTablesName));
@@ -52,13 +52,13 @@ std::shared_ptr<JPEGBitmap> JPEGBitmap::parse(Parser& p) {
 
 void JPEGBitmap::parseJPegTables(Parser& p) {
     auto tables = std::make_shared<JPEGTables>();
-    tables->setData(DataMarker(p.takeRest()));
+    tables->setData(DataMarker(p.share(p.takeRest())));
     tables->setName(jpegTablesName);
     p.addDefToLibrary(jpegTablesName, tables);
 }
 
 void JPEGBitmap::parseData() {
-    const auto& bytes = data.getBytes();
+    const auto bytes = data.span();
     info = JPEGHelper::getInfo(bytes.data(), 0, data.size());
     if (!info) throw QEException("invlBitmap", std::to_string(getID()));
     bounds = Rect(0, 0, info->width, info->height);
@@ -88,19 +88,18 @@ void JPEGBitmap::write(FlashOutput& out) {
 }
 
 void JPEGBitmap::processImage(float quality) {
-    std::ostringstream encoded;
+    std::vector<uint8_t> encoded;
     try {
-        ImageData image = JPEGImageLoader::load(data.getBytes());
+        ImageData image = JPEGImageLoader::load(data.span());
         JPEGFileFormat2 encoder;
         encoder.encoderQFactor = qualityFactor(quality);
-        encoder.unloadIntoStream(image, encoded);
+        encoded = encoder.unloadIntoBytes(image);
     } catch (const IOException& e) {
         throw QEException(std::current_exception(), "invlJPEG", e.what());
     }
-    const std::string bytes = encoded.str();
-    if (bytes.size() > static_cast<size_t>(INT32_MAX - 2))
-        throwBadValue("bitmap length", static_cast<long long>(bytes.size()));
-    data = DataMarker(reinterpret_cast<const uint8_t*>(bytes.data()), 0, static_cast<int>(bytes.size()));
+    if (encoded.size() > static_cast<size_t>(INT32_MAX - 2))
+        throwBadValue("bitmap length", static_cast<long long>(encoded.size()));
+    data = DataMarker(std::move(encoded));
     previousquality = quality;
     readyToGen = true;
 }

@@ -17,6 +17,28 @@ constexpr int ZigZag8x8[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 1
                                41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
                                30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
+// For each row of a block and each set of its non-zero columns (bit c for column c), those
+// coefficients' bits in zig-zag order: a block's zig-zag mask is then eight look-ups, and only
+// its non-zero coefficients are visited.
+struct ZigZagMasks {
+    uint64_t rows[8][256] = {};
+    constexpr ZigZagMasks() {
+        int zigzagOf[64] = {};
+        for (int i = 0; i < 64; ++i) zigzagOf[ZigZag8x8[i]] = i;
+        for (int r = 0; r < 8; ++r)
+            for (int set = 0; set < 256; ++set)
+                for (int c = 0; c < 8; ++c)
+                    if (set >> c & 1) rows[r][set] |= uint64_t{1} << zigzagOf[r * 8 + c];
+    }
+};
+constexpr ZigZagMasks ZIGZAG_MASKS;
+
+// Eight bytes of 0 or 1 (byte c for column c) as one byte with bit c set for each 1: each byte's
+// bit lands on its own bit of the top byte, and no two products overlap, so nothing carries.
+inline unsigned gatherBits(uint64_t zeroOrOne) {
+    return static_cast<unsigned>((zeroOrOne * 0x0102040810204080u) >> 56);
+}
+
 // The example tables of the JPEG standard, row by row. They are written in this order, and a
 // reader takes DQT values in zig-zag order, so the effective tables run along the zig-zag path;
 // quantization below follows the same reading, so the stream decodes consistently.
@@ -100,7 +122,7 @@ constexpr int32_t descale(int32_t x, int n) { return (x + (int32_t{1} << (n - 1)
 // One 8-point pass over d[0], d[Stride], ... With rows: sums times 4 and products over 2^11;
 // with columns: sums over 2^5 and products over 2^18, which leaves true-scale coefficients.
 template <int Stride, bool Rows>
-inline void dctPass(int32_t* d) {
+[[gnu::always_inline]] inline void dctPass(int32_t* d) {
     constexpr int productShift = Rows ? 11 : 18;
     int32_t tmp0 = d[0] + d[7 * Stride], tmp7 = d[0] - d[7 * Stride];
     int32_t tmp1 = d[Stride] + d[6 * Stride], tmp6 = d[Stride] - d[6 * Stride];
@@ -169,15 +191,16 @@ void extendEdges(Component& c, int filledWidth, int filledHeight) {
 }
 
 // Bytes out through a buffer; bits most significant first through a 64-bit accumulator, a 0xFF
-// byte in the entropy-coded data followed by 0x00. The buffer goes to the stream whenever it
-// holds a good share of data and at the end, so a stream that stops taking bytes is noticed.
+// byte in the entropy-coded data followed by 0x00. With a stream, the buffer goes to it whenever
+// it holds a good share of data and at the end, so a stream that stops taking bytes is noticed;
+// without one, the buffer grows to hold the whole image.
 class BitWriter {
 public:
-    explicit BitWriter(std::ostream& out) : out_(out) { buffer_.reserve(CHUNK + 64); }
+    BitWriter(std::vector<uint8_t>& buffer, std::ostream* out) : buffer_(buffer), out_(out) { buffer_.resize(CHUNK); }
 
     void byte(int b) {
-        buffer_.push_back(static_cast<uint8_t>(b));
-        if (buffer_.size() >= CHUNK) flush();
+        buffer_[used_++] = static_cast<uint8_t>(b);
+        keepRoom();
     }
     void bytes(std::initializer_list<int> bs) {
         for (int b : bs) byte(b);
@@ -200,39 +223,65 @@ public:
             stuffed(static_cast<uint8_t>(acc_ >> count_));
         }
         acc_ = 0;
+        keepRoom();
+    }
+    // The bytes written so far go to the stream, or stay as the buffer's whole content.
+    void finish() {
+        if (out_) {
+            flush();
+            buffer_.clear();
+        } else {
+            buffer_.resize(used_);
+        }
     }
     void flush() {
-        out_.write(reinterpret_cast<const char*>(buffer_.data()), static_cast<std::streamsize>(buffer_.size()));
-        buffer_.clear();
-        if (!out_) throw IOException("Cannot write the JPEG stream");
+        if (!out_) return;
+        out_->write(reinterpret_cast<const char*>(buffer_.data()), static_cast<std::streamsize>(used_));
+        used_ = 0;
+        if (!*out_) throw IOException("Cannot write the JPEG stream");
     }
 
 private:
     static constexpr size_t CHUNK = 1 << 16;
+    // Room that every write may use without a check: a spill writes at most 8 bytes.
+    static constexpr size_t SLACK = 16;
 
-    void stuffed(uint8_t b) {
-        buffer_.push_back(b);
-        if (b == 0xFF) buffer_.push_back(0);
+    void keepRoom() {
+        if (buffer_.size() - used_ < SLACK) makeRoom();
     }
-    // Writes four bytes once 32 or more bits wait (at most 63 do).
-    void spill() {
+    void makeRoom() {
+        if (out_ && used_ >= CHUNK / 2)
+            flush();
+        else
+            buffer_.resize(buffer_.size() * 2);
+    }
+    void stuffed(uint8_t b) {
+        buffer_[used_++] = b;
+        if (b == 0xFF) buffer_[used_++] = 0;
+    }
+    // Writes four bytes once 32 or more bits wait (at most 63 do). The bits above those still
+    // waiting are left in the accumulator: every later read shifts them out.
+    [[gnu::always_inline]] void spill() {
         count_ -= 32;
         const uint32_t v = static_cast<uint32_t>(acc_ >> count_);
-        acc_ &= (uint64_t{1} << count_) - 1;
         const uint32_t inverted = ~v;
+        uint8_t* to = buffer_.data() + used_;
         if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {
             // No 0xFF byte among the four: no stuffing.
-            const uint8_t four[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-                                     static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-            buffer_.insert(buffer_.end(), four, four + 4);
+            to[0] = static_cast<uint8_t>(v >> 24);
+            to[1] = static_cast<uint8_t>(v >> 16);
+            to[2] = static_cast<uint8_t>(v >> 8);
+            to[3] = static_cast<uint8_t>(v);
+            used_ += 4;
         } else {
             for (int shift = 24; shift >= 0; shift -= 8) stuffed(static_cast<uint8_t>(v >> shift));
         }
-        if (buffer_.size() >= CHUNK) flush();
+        keepRoom();
     }
 
-    std::ostream& out_;
-    std::vector<uint8_t> buffer_;
+    std::vector<uint8_t>& buffer_;
+    std::ostream* out_;
+    size_t used_ = 0;
     uint64_t acc_ = 0;
     int count_ = 0;
 };
@@ -278,6 +327,26 @@ struct ColourTables {
     }
 };
 
+// The work of an encoding that vector instructions speed up is built twice where the processor
+// may lack them: once for any x86-64 and once for AVX2, chosen when the program starts. Integer
+// arithmetic only, so both give the same bytes.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VECTOR_CLONES
+#endif
+
+// The tables' sums worked out in place: plain multiplications, which the compiler runs several
+// pixels at a time, where table look-ups go one by one.
+VECTOR_CLONES void rgbRow(const uint8_t* row, int width, uint8_t* luma, int32_t* cb, int32_t* cr) {
+    for (int x = 0; x < width; ++x) {
+        const int32_t R = row[3 * x], G = row[3 * x + 1], B = row[3 * x + 2];
+        luma[x] = static_cast<uint8_t>((19595 * R + 38470 * G + 7471 * B + 32768) >> 16);
+        cb[x] = (-11059 * R - 21709 * G + 32768 * B + 8388608) >> 16;
+        cr[x] = (32768 * R - 27439 * G - 5329 * B + 8388608) >> 16;
+    }
+}
+
 // Pixel rows to Y, Cb and Cr.
 class RowReader {
 public:
@@ -296,16 +365,7 @@ public:
         const int width = image_.width;
         const uint8_t* row = image_.data.data() + static_cast<size_t>(y) * static_cast<size_t>(image_.bytesPerLine);
         switch (kind_) {
-            case Kind::Rgb24:
-                // The tables' sums worked out in place: plain multiplications, which the compiler
-                // runs several pixels at a time, where table look-ups go one by one.
-                for (int x = 0; x < width; ++x) {
-                    const int32_t R = row[3 * x], G = row[3 * x + 1], B = row[3 * x + 2];
-                    luma[x] = static_cast<uint8_t>((19595 * R + 38470 * G + 7471 * B + 32768) >> 16);
-                    cb[x] = (-11059 * R - 21709 * G + 32768 * B + 8388608) >> 16;
-                    cr[x] = (32768 * R - 27439 * G - 5329 * B + 8388608) >> 16;
-                }
-                return;
+            case Kind::Rgb24: rgbRow(row, width, luma, cb, cr); return;
             case Kind::Indexed: {
                 const auto& colours = image_.palette.getColors();
                 for (int x = 0; x < width; ++x) {
@@ -331,6 +391,117 @@ private:
     Kind kind_ = Kind::Any;
 };
 
+// The block coding of one image: DCT, quantisation and Huffman coding of each 8 x 8 block.
+class BlockCoder {
+public:
+    BlockCoder(BitWriter& w, const Component* comps, const std::array<int, 64>& lumTable,
+               const std::array<int, 64>& chromTable)
+        : w(w), comps(comps) {
+        // Quantisation divides a + t / 2 by t (t up to 255, the sum far below 2^23) exactly as a
+        // multiply by the rounded-up reciprocal 2^31 / t and a shift; a + t / 2 < t gives 0 either
+        // way. The tables are laid out in the natural order of the coefficients, so that the
+        // quantisation runs over a block in order and vectorises; the zig-zag order comes after.
+        for (int i = 0; i < 64; ++i) {
+            for (int t = 0; t < 2; ++t) {
+                const uint32_t q = static_cast<uint32_t>(t == 0 ? lumTable[static_cast<size_t>(i)]
+                                                                : chromTable[static_cast<size_t>(i)]);
+                reciprocal[t][ZigZag8x8[i]] = static_cast<uint32_t>(((uint64_t{1} << 31) + q - 1) / q);
+                half[t][ZigZag8x8[i]] = q / 2;
+            }
+        }
+    }
+
+    [[gnu::always_inline]] void codeBlock(int comp, int bx, int by) {
+        const Component& c = comps[comp];
+        const int t = comp == 0 ? 0 : 1;
+        // A block of one value (most of a chart's or a logo's) has only its DC coefficient: both
+        // passes keep the level-shifted sum exactly, which comes out as 8 times the value.
+        const uint8_t first = c.row(by)[bx];
+        bool constant = true;
+        for (int y = 0; y < 8; ++y) constant &= littleEndian64(c.row(by + y) + bx) == first * 0x0101010101010101u;
+        if (constant) {
+            codeDC(comp, t, quantise(t, 0, 8 * (int32_t{first} - 128)));
+            w.bits(acCodes[t].code[0x00], acCodes[t].length[0x00]);
+            return;
+        }
+
+        // Both passes run down the columns, eight lanes side by side, which the compiler turns
+        // into vector code: the samples are loaded transposed for the rows pass, and its results
+        // transposed back for the columns pass.
+        int32_t tr[64];
+        int32_t block[64];
+        for (int y = 0; y < 8; ++y) {
+            const uint8_t* src = c.row(by + y) + bx;
+            for (int x = 0; x < 8; ++x) tr[x * 8 + y] = static_cast<int32_t>(src[x]) - 128;
+        }
+        for (int r = 0; r < 8; ++r) dctPass<8, true>(tr + r);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) block[y * 8 + x] = tr[x * 8 + y];
+        for (int col = 0; col < 8; ++col) dctPass<8, false>(block + col);
+
+        int32_t quantised[64];
+        uint8_t nonZero[64];
+        for (int j = 0; j < 64; ++j) {
+            quantised[j] = quantise(t, j, block[j]);
+            nonZero[j] = quantised[j] != 0;
+        }
+        uint64_t zigzagNonZero = 0;
+        for (int r = 0; r < 8; ++r) zigzagNonZero |= ZIGZAG_MASKS.rows[r][gatherBits(littleEndian64(nonZero + 8 * r))];
+
+        codeDC(comp, t, quantised[0]);
+        int last = 0;
+        for (uint64_t rest = zigzagNonZero & ~uint64_t{1}; rest; rest &= rest - 1) {
+            const int i = std::countr_zero(rest);
+            int run = i - last - 1;
+            while (run > 15) {
+                w.bits(acCodes[t].code[0xF0], acCodes[t].length[0xF0]);
+                run -= 16;
+            }
+            codeValue(w, acCodes[t], run << 4, quantised[ZigZag8x8[i]]);
+            last = i;
+        }
+        if (last < 63) w.bits(acCodes[t].code[0x00], acCodes[t].length[0x00]);
+    }
+
+private:
+    static uint64_t littleEndian64(const uint8_t* p) {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v |= uint64_t{p[i]} << (8 * i);
+        return v;
+    }
+    int32_t quantise(int t, int j, int32_t coef) const {
+        const uint32_t a = static_cast<uint32_t>(coef < 0 ? -coef : coef);
+        const int32_t v = static_cast<int32_t>((uint64_t{a + half[t][j]} * reciprocal[t][j]) >> 31);
+        return coef < 0 ? -v : v;
+    }
+    void codeDC(int comp, int t, int32_t dc) {
+        codeValue(w, dcCodes[t], 0, dc - precedingDCs[comp]);
+        precedingDCs[comp] = dc;
+    }
+
+    BitWriter& w;
+    const Component* comps;
+    const HuffmanCodes dcCodes[2] = {HuffmanCodes(DC_LUMINANCE), HuffmanCodes(DC_CHROMINANCE)};
+    const HuffmanCodes acCodes[2] = {HuffmanCodes(AC_LUMINANCE), HuffmanCodes(AC_CHROMINANCE)};
+    uint32_t reciprocal[2][64];
+    uint32_t half[2][64];
+    int precedingDCs[3] = {0, 0, 0};
+};
+
+// MCUs of 16 x 16 pixels in raster order: four Y blocks, then one Cb and one Cr block.
+VECTOR_CLONES void codeBlocks(BlockCoder& coder, int mcuCols, int mcuRows) {
+    for (int my = 0; my < mcuRows; ++my) {
+        for (int mx = 0; mx < mcuCols; ++mx) {
+            coder.codeBlock(0, mx * 16, my * 16);
+            coder.codeBlock(0, mx * 16 + 8, my * 16);
+            coder.codeBlock(0, mx * 16, my * 16 + 8);
+            coder.codeBlock(0, mx * 16 + 8, my * 16 + 8);
+            coder.codeBlock(1, mx * 8, my * 8);
+            coder.codeBlock(2, mx * 8, my * 8);
+        }
+    }
+}
+
 }  // namespace
 
 std::array<int, 64> JPEGFileFormat2::scaledQuantizationTable(int table, int qFactor) {
@@ -343,19 +514,19 @@ std::array<int, 64> JPEGFileFormat2::scaledQuantizationTable(int table, int qFac
 }
 
 void JPEGFileFormat2::unloadIntoStream(const ImageData& image, std::ostream& out) {
-    out_ = &out;
-    try {
-        unloadIntoByteStream(image);
-    } catch (...) {
-        out_ = nullptr;
-        throw;
-    }
-    out_->flush();
-    out_ = nullptr;
+    std::vector<uint8_t> buffer;
+    unloadIntoByteStream(image, buffer, &out);
+    out.flush();
     if (!out) throw IOException("Cannot write the JPEG stream");
 }
 
-void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image) {
+std::vector<uint8_t> JPEGFileFormat2::unloadIntoBytes(const ImageData& image) {
+    std::vector<uint8_t> bytes;
+    unloadIntoByteStream(image, bytes, nullptr);
+    return bytes;
+}
+
+void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image, std::vector<uint8_t>& buffer, std::ostream* out) {
     const int width = image.width;
     const int height = image.height;
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535) {
@@ -373,7 +544,7 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image) {
     const auto lumTable = scaledQuantizationTable(0, encoderQFactor);
     const auto chromTable = scaledQuantizationTable(1, encoderQFactor);
 
-    BitWriter w(*out_);
+    BitWriter w(buffer, out);
     w.bytes({0xFF, 0xD8});
     w.bytes(
         {0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00});
@@ -392,7 +563,7 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image) {
     w.bytes({0xFF, 0xDA, 0x00, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0});
 
     if (image.depth != 4 && image.depth != 8 && image.depth != 16 && image.depth != 24 && image.depth != 32) {
-        w.flush();
+        w.finish();
         throw IOException("Unsupported color depth " + std::to_string(image.depth));
     }
 
@@ -443,84 +614,11 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image) {
     extendEdges(comps[1], chromaWidth, chromaHeight);
     extendEdges(comps[2], chromaWidth, chromaHeight);
 
-    const HuffmanCodes dcCodes[2] = {HuffmanCodes(DC_LUMINANCE), HuffmanCodes(DC_CHROMINANCE)};
-    const HuffmanCodes acCodes[2] = {HuffmanCodes(AC_LUMINANCE), HuffmanCodes(AC_CHROMINANCE)};
-    // Quantisation divides a + t / 2 by t (t up to 255, the sum far below 2^23) exactly as a
-    // multiply by the rounded-up reciprocal 2^31 / t and a shift; a + t / 2 < t gives 0 either
-    // way. The tables are laid out in the natural order of the coefficients, so that the
-    // quantisation runs over a block in order and vectorises; the zig-zag order comes after.
-    uint32_t reciprocal[2][64];
-    uint32_t half[2][64];
-    for (int i = 0; i < 64; ++i) {
-        for (int t = 0; t < 2; ++t) {
-            const uint32_t q =
-                static_cast<uint32_t>(t == 0 ? lumTable[static_cast<size_t>(i)] : chromTable[static_cast<size_t>(i)]);
-            reciprocal[t][ZigZag8x8[i]] = static_cast<uint32_t>(((uint64_t{1} << 31) + q - 1) / q);
-            half[t][ZigZag8x8[i]] = q / 2;
-        }
-    }
-    int precedingDCs[3] = {0, 0, 0};
-
-    auto codeBlock = [&](int comp, int bx, int by) {
-        const Component& c = comps[comp];
-        const int t = comp == 0 ? 0 : 1;
-        // Both passes run down the columns, eight lanes side by side, which the compiler turns
-        // into vector code: the samples are loaded transposed for the rows pass, and its results
-        // transposed back for the columns pass.
-        int32_t tr[64];
-        int32_t block[64];
-        for (int y = 0; y < 8; ++y) {
-            const uint8_t* src = c.row(by + y) + bx;
-            for (int x = 0; x < 8; ++x) tr[x * 8 + y] = static_cast<int32_t>(src[x]) - 128;
-        }
-        for (int r = 0; r < 8; ++r) dctPass<8, true>(tr + r);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) block[y * 8 + x] = tr[x * 8 + y];
-        for (int col = 0; col < 8; ++col) dctPass<8, false>(block + col);
-
-        int32_t quantised[64];
-        for (int j = 0; j < 64; ++j) {
-            const int32_t coef = block[j];
-            const uint32_t a = static_cast<uint32_t>(coef < 0 ? -coef : coef);
-            const int32_t v = static_cast<int32_t>((uint64_t{a + half[t][j]} * reciprocal[t][j]) >> 31);
-            quantised[j] = coef < 0 ? -v : v;
-        }
-        int zz[64];
-        uint64_t nonZero = 0;
-        for (int i = 0; i < 64; ++i) {
-            zz[i] = quantised[ZigZag8x8[i]];
-            nonZero |= uint64_t{zz[i] != 0} << i;
-        }
-
-        codeValue(w, dcCodes[t], 0, zz[0] - precedingDCs[comp]);
-        precedingDCs[comp] = zz[0];
-        int last = 0;
-        for (uint64_t rest = nonZero & ~uint64_t{1}; rest; rest &= rest - 1) {
-            const int i = std::countr_zero(rest);
-            int run = i - last - 1;
-            while (run > 15) {
-                w.bits(acCodes[t].code[0xF0], acCodes[t].length[0xF0]);
-                run -= 16;
-            }
-            codeValue(w, acCodes[t], run << 4, zz[i]);
-            last = i;
-        }
-        if (last < 63) w.bits(acCodes[t].code[0x00], acCodes[t].length[0x00]);
-    };
-
-    for (int my = 0; my < mcuRows; ++my) {
-        for (int mx = 0; mx < mcuCols; ++mx) {
-            codeBlock(0, mx * 16, my * 16);
-            codeBlock(0, mx * 16 + 8, my * 16);
-            codeBlock(0, mx * 16, my * 16 + 8);
-            codeBlock(0, mx * 16 + 8, my * 16 + 8);
-            codeBlock(1, mx * 8, my * 8);
-            codeBlock(2, mx * 8, my * 8);
-        }
-    }
+    BlockCoder coder(w, comps, lumTable, chromTable);
+    codeBlocks(coder, mcuCols, mcuRows);
     w.alignBits();
     w.bytes({0xFF, 0xD9});
-    w.flush();
+    w.finish();
 }
 
 }  // namespace flash

@@ -19,14 +19,16 @@ public:
     int encoderQFactor = 75;
 
     void unloadIntoStream(const ImageData& image, std::ostream& out);
+    // The same bytes, kept in memory.
+    std::vector<uint8_t> unloadIntoBytes(const ImageData& image);
 
     // The scaled luminance (0) or chrominance (1) table in the order it is written.
     static std::array<int, 64> scaledQuantizationTable(int table, int qFactor);
 
 private:
-    void unloadIntoByteStream(const ImageData& image);
-
-    std::ostream* out_ = nullptr;
+    // Encodes through `buffer`: into `out` when given, else into the buffer, which then holds
+    // the whole stream.
+    void unloadIntoByteStream(const ImageData& image, std::vector<uint8_t>& buffer, std::ostream* out);
 };
 
 }  // namespace flash

@@ -30,7 +30,7 @@ std::shared_ptr<LLBitmap> LLBitmap::parse(Parser& p) {
     int height = p.getUWord();
     bitmap->bounds = Rect(0, 0, width, height);
     if (bitmap->format == FORMAT_COLORMAP8) bitmap->colorTableSize = p.getUByte();
-    bitmap->zlibData = DataMarker(p.takeRest());
+    bitmap->zlibData = DataMarker(p.share(p.takeRest()));
     return bitmap;
 }
 

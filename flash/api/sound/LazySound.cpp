@@ -14,7 +14,7 @@ std::shared_ptr<LazySound> LazySound::parse(Parser& p) {
     sound->isSample16bit = p.getBool();
     sound->isStereo = p.getBool();
     sound->sampleCount = p.getUDWord();
-    sound->data = DataMarker(p.takeRest());
+    sound->data = DataMarker(p.share(p.takeRest()));
     return sound;
 }
 

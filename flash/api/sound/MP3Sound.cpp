@@ -32,7 +32,7 @@ std::shared_ptr<MP3Sound> MP3Sound::newMP3Sound(const FlashBuffer& mp3) {
     sound->isStereo = helper.stereo;
     sound->sampleCount = static_cast<int>(helper.samples);
     sound->delaySeek = 0;
-    sound->data = DataMarker(frames.data(), 0, static_cast<int>(frames.size()));
+    sound->data = DataMarker(std::move(frames));
     return sound;
 }
 

@@ -7,7 +7,7 @@ namespace flash {
 
 std::shared_ptr<SoundStreamBlock> SoundStreamBlock::parse(Parser& p) {
     auto block = std::make_shared<SoundStreamBlock>();
-    block->data = DataMarker(p.takeRest());
+    block->data = DataMarker(p.share(p.takeRest()));
     return block;
 }
 

@@ -17,7 +17,7 @@ std::shared_ptr<SoundStreamHead> SoundStreamHead::parse(Parser& p) {
     head->isStream16bit = p.getBits(1) == 1;
     head->isStreamStereo = p.getBits(1) == 1;
     head->streamSampleCount = p.getUWord();
-    head->rest = DataMarker(p.takeRest());
+    head->rest = DataMarker(p.share(p.takeRest()));
     return head;
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
 #include "support/ErrorKey.h"
 #include "support/InstallDir.h"
+#include "support/JpegMaker.h"
 #include "support/MovieBuilder.h"
 #include "support/MovieIO.h"
 #include "support/SwfCheck.h"
@@ -15,6 +17,7 @@
 #include "flash/commands/GenericCommand.h"
 #include "flash/api/Instance.h"
 #include "flash/api/Script.h"
+#include "flash/api/image/JPEGBitmap.h"
 #include "flash/api/SetBackgroundColor.h"
 #include "flash/api/text/Text.h"
 #include "flash/parser/KeptDef.h"
@@ -235,6 +238,68 @@ TEST_F(SwfReaderTest, KeptBytesOutliveTheBytesRead) {
                 sprite->getFrameAt(0);
             }
             EXPECT_FALSE(sprite->isKept());
+        }
+    }
+}
+
+// JPEG and lossless bitmaps, their shared tables, event and stream sounds and unknown tags keep
+// their bytes as slices of the movie's, without a copy. Such an object, kept alone, stays valid
+// once the movie, its reader and the bytes handed to it are gone (the sanitizers see any read of
+// freed memory), and still writes the tag it was read from.
+TEST_F(SwfReaderTest, MarkedBytesOutliveTheBytesRead) {
+    const std::vector<uint8_t> jpeg = makeJpeg(8, 8);
+    const Bytes zlib = {0x78, 0x9C, 0x63, 0x60, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01};  // four zero bytes
+    const Bytes tables = TagList().tag(8, {0xFF, 0xD8, 0xFF, 0xD9}).bytes();
+    // Definitions 1 to 4, then the frame's objects, each tag as read and as written back alone.
+    const Bytes tags[] = {
+        TagList().tag(6, cat({u16(1), {0xFF, 0xD8, 0xFF, 0xD9}})).bytes(),
+        TagList().tag(21, cat({u16(2), Bytes(jpeg.begin(), jpeg.end())})).bytes(),
+        TagList().tag(20, cat({u16(3), u8(5), u16(1), u16(1), zlib}), true).bytes(),
+        TagList().tag(14, cat({u16(4), u8(0x2E), u32(3), {1, 2, 3, 4, 5, 6}})).bytes(),
+        TagList().tag(18, cat({u8(0x0A), u8(0x12), u16(100), {0x11, 0x22}})).bytes(),
+        TagList().tag(19, {9, 8, 7, 6, 5}).bytes(),
+        TagList().tag(60, {0xAB, 0xCD}).bytes(),
+    };
+    TagList movie;
+    movie.append(tables);
+    for (const Bytes& t : tags) movie.append(t);
+    const Bytes swf = movie.showFrame().end().movie(1);
+    // Each object alone: any one that shares the movie's bytes keeps all of them.
+    for (size_t i = 0; i < std::size(tags); ++i) {
+        for (const char* how : {"a stream", "a buffer changed after the reading"}) {
+            SCOPED_TRACE(std::string(how) + ", tag " + std::to_string(i));
+            std::shared_ptr<FlashFile> file;
+            if (std::string(how) == "a stream") {
+                file = readMovie(swf);
+            } else {
+                FlashBuffer buf(swf);
+                file = FlashFile::parse("t.swf", buf);
+                std::fill(buf.getBuf(), buf.getBuf() + buf.getSize(), 0xEE);
+            }
+            std::shared_ptr<FlashObject> kept;
+            std::shared_ptr<FlashDef> jpegTables;
+            if (i < 4) {
+                kept = file->getDefsByID().get(static_cast<int>(i) + 1);
+                if (i == 0) jpegTables = std::dynamic_pointer_cast<JPEGBitmap>(kept)->getJPEGTables();
+            } else {
+                kept = file->getMainScript()->getFrameAt(0)->getFlashObjectAt(static_cast<int>(i) - 4);
+            }
+            const std::weak_ptr<FlashFile> gone = file;
+            file.reset();
+            ASSERT_TRUE(gone.expired());
+            ASSERT_TRUE(kept);
+            FlashOutput out(0);
+            // Definition i + 1 gets the id it was read with.
+            std::vector<JPEGBitmap::JPEGTables> before(i < 4 ? i : 0);
+            for (const auto& def : before) out.getObjID(def);
+            kept->write(out);
+            EXPECT_EQ(out.toBytes(), tags[i]);
+            if (jpegTables) {
+                kept.reset();
+                FlashOutput alone(0);
+                jpegTables->write(alone);
+                EXPECT_EQ(alone.toBytes(), tables);
+            }
         }
     }
 }

@@ -31,7 +31,7 @@ inline std::array<uint8_t, 3> paletteEntry(int i) {
 }
 
 inline std::vector<uint8_t> inflateAll(const flash::DataMarker& m) {
-    const auto& in = m.getBytes();
+    const auto in = m.span();
     std::vector<uint8_t> out(1 << 16);
     for (;;) {
         uLongf n = out.size();

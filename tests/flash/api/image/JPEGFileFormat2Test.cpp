@@ -305,6 +305,22 @@ TEST(JPEGFileFormat2Test, StreamsKeepTheirBytes) {
             for (int x = 0; x < w; ++x) img.setPixel(x, y, static_cast<uint32_t>(x * 2654435761u + y * 40503u));
         return img;
     };
+    // Charts and logos: mostly blocks of one colour, some whose detail quantises away, edges.
+    auto flat = [](int w, int h) {
+        return rgbImage(w, h, [](int x, int y) {
+            if (y > 40 && y < 45) return ImageRGB{0, 0, 0};
+            if ((x / 16 + y / 12) % 3 == 0) return ImageRGB{200, 30, 40};
+            if (x > 60) return ImageRGB{20, 120, 200};
+            return ImageRGB{240, 240, 230};
+        });
+    };
+    auto plain = [](ImageRGB c, int w, int h) { return rgbImage(w, h, [c](int, int) { return c; }); };
+    auto nearlyFlat = [](int w, int h) {
+        return rgbImage(w, h, [](int x, int y) {
+            const uint8_t v = static_cast<uint8_t>(128 + (x + 2 * y) % 3);
+            return ImageRGB{v, v, static_cast<uint8_t>(v - 60)};
+        });
+    };
     struct Case {
         const char* name;
         ImageData image;
@@ -328,6 +344,12 @@ TEST(JPEGFileFormat2Test, StreamsKeepTheirBytes) {
         {"direct 16-bit 565", direct(16, 0xF800, 0x07E0, 0x001F, 19, 11), 75, 0xc1df064f},
         {"direct 32-bit", direct(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 23, 17), 60, 0x2346a848},
         {"direct 24-bit BGR", direct(24, 0x0000FF, 0x00FF00, 0xFF0000, 30, 30), 75, 0x780d1bcf},
+        {"flat 83x61 q75", flat(83, 61), 75, 0xf833b567},
+        {"flat 96x64 q100", flat(96, 64), 100, 0xd5a52ffc},
+        {"white 32x16 q100", plain({255, 255, 255}, 32, 16), 100, 0xd58e2d4b},
+        {"black 16x16 q0", plain({0, 0, 0}, 16, 16), 0, 0xe58b62ea},
+        {"grey 40x24 q50", plain({128, 127, 129}, 40, 24), 50, 0xe5293bfb},
+        {"nearly flat 48x40 q40", nearlyFlat(48, 40), 40, 0xb819aed0},
     };
     for (const Case& c : cases) {
         Bytes jpeg = encode(c.image, c.quality);

@@ -386,8 +386,8 @@ TEST(PNGHelperTest, OneBitGiantCostsItsOwnDepth) {
         }
         z_stream zs{};
         ASSERT_EQ(inflateInit(&zs), Z_OK);
-        zs.next_in = const_cast<Bytef*>(zlib.getBytes().data());
-        zs.avail_in = static_cast<uInt>(zlib.getBytes().size());
+        zs.next_in = const_cast<Bytef*>(zlib.span().data());
+        zs.avail_in = static_cast<uInt>(zlib.span().size());
         Bytes head(c.head.size());
         zs.next_out = head.data();
         zs.avail_out = static_cast<uInt>(head.size());
