@@ -13,13 +13,14 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include "flash/util/ProcessHeap.h"
 #include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
-#include "saverstub/model/Common.h"
-#include "saverstub/model/MovieSummary.h"
 #include "saverstub/SaverProgram.h"
 #include "saverstub/SaverSystem.h"
 #include "saverstub/SimpleShockwaveFlash.h"
+#include "saverstub/model/Common.h"
+#include "saverstub/model/MovieSummary.h"
 
 using namespace saverstub;
 
@@ -92,6 +93,7 @@ std::string programPath() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    flash::keepHeapBetweenMovies();
     preparePlayer();
     QApplication app(argc, argv);
     endOnTermination(app);
