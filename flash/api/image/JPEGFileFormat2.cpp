@@ -347,10 +347,10 @@ VECTOR_CLONES void rgbRow(const uint8_t* row, int width, uint8_t* luma, int32_t*
     }
 }
 
-// Pixel rows to Y, Cb and Cr.
+// Pixel rows to Y, Cb and Cr, from image data or from rows handed over one by one.
 class RowReader {
 public:
-    explicit RowReader(const ImageData& image) : image_(image) {
+    explicit RowReader(const ImageData& image) : image_(&image) {
         const PaletteData& p = image.palette;
         if (image.depth == 24 && p.isDirect() && p.getRedMask() == 0xFF0000 && p.getGreenMask() == 0x00FF00 &&
             p.getBlueMask() == 0x0000FF) {
@@ -359,18 +359,24 @@ public:
             kind_ = Kind::Indexed;
         }
     }
+    explicit RowReader(ImageRows& rows) : rows_(&rows), kind_(Kind::Rows) {}
 
     // Row y as Y, Cb and Cr.
     void read(int y, const ColourTables& t, uint8_t* luma, int32_t* cb, int32_t* cr) const {
-        const int width = image_.width;
-        const uint8_t* row = image_.data.data() + static_cast<size_t>(y) * static_cast<size_t>(image_.bytesPerLine);
+        if (kind_ == Kind::Rows) {
+            rgbRow(rows_->row(y), rows_->width(), luma, cb, cr);
+            return;
+        }
+        const ImageData& image = *image_;
+        const int width = image.width;
+        const uint8_t* row = image.data.data() + static_cast<size_t>(y) * static_cast<size_t>(image.bytesPerLine);
         switch (kind_) {
             case Kind::Rgb24: rgbRow(row, width, luma, cb, cr); return;
             case Kind::Indexed: {
-                const auto& colours = image_.palette.getColors();
+                const auto& colours = image.palette.getColors();
                 for (int x = 0; x < width; ++x) {
-                    uint32_t index = image_.depth == 8 ? row[x] : (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F;
-                    if (index >= colours.size()) image_.palette.getRGB(index);  // raises the palette error
+                    uint32_t index = image.depth == 8 ? row[x] : (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F;
+                    if (index >= colours.size()) image.palette.getRGB(index);  // raises the palette error
                     const ImageRGB& c = colours[index];
                     t.convert(c.red, c.green, c.blue, luma[x], cb[x], cr[x]);
                 }
@@ -378,16 +384,18 @@ public:
             }
             case Kind::Any:
                 for (int x = 0; x < width; ++x) {
-                    ImageRGB c = image_.palette.getRGB(image_.getPixel(x, y));
+                    ImageRGB c = image.palette.getRGB(image.getPixel(x, y));
                     t.convert(c.red, c.green, c.blue, luma[x], cb[x], cr[x]);
                 }
                 return;
+            case Kind::Rows: return;
         }
     }
 
 private:
-    enum class Kind { Rgb24, Indexed, Any };
-    const ImageData& image_;
+    enum class Kind { Rgb24, Indexed, Any, Rows };
+    const ImageData* image_ = nullptr;
+    ImageRows* rows_ = nullptr;
     Kind kind_ = Kind::Any;
 };
 
@@ -502,47 +510,18 @@ VECTOR_CLONES void codeBlocks(BlockCoder& coder, int mcuCols, int mcuRows) {
     }
 }
 
-}  // namespace
-
-std::array<int, 64> JPEGFileFormat2::scaledQuantizationTable(int table, int qFactor) {
-    int q = qFactor <= 0 ? 1 : (qFactor > 100 ? 100 : qFactor);
-    int scale = q < 50 ? 5000 / q : 200 - 2 * q;
-    const int* base = table == 0 ? LUMINANCE : CHROMINANCE;
-    std::array<int, 64> out{};
-    for (int i = 0; i < 64; ++i) out[i] = std::clamp((base[i] * scale + 50) / 100, 1, 255);
-    return out;
-}
-
-void JPEGFileFormat2::unloadIntoStream(const ImageData& image, std::ostream& out) {
-    std::vector<uint8_t> buffer;
-    unloadIntoByteStream(image, buffer, &out);
-    out.flush();
-    if (!out) throw IOException("Cannot write the JPEG stream");
-}
-
-std::vector<uint8_t> JPEGFileFormat2::unloadIntoBytes(const ImageData& image) {
-    std::vector<uint8_t> bytes;
-    unloadIntoByteStream(image, bytes, nullptr);
-    return bytes;
-}
-
-void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image, std::vector<uint8_t>& buffer, std::ostream* out) {
-    const int width = image.width;
-    const int height = image.height;
+void checkSize(int width, int height) {
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535) {
         throw IOException("Invalid image size: " + std::to_string(width) + "x" + std::to_string(height));
     }
-    const bool knownDepth = image.depth == 1 || image.depth == 2 || image.depth == 4 || image.depth == 8 ||
-                            image.depth == 16 || image.depth == 24 || image.depth == 32;
-    const long long rowBytes = knownDepth ? (static_cast<long long>(width) * image.depth + 7) / 8 : 0;
-    if (knownDepth &&
-        (image.bytesPerLine < rowBytes || static_cast<long long>(image.data.size()) <
-                                              static_cast<long long>(image.bytesPerLine) * (height - 1) + rowBytes)) {
-        throw IOException("Image data shorter than its size");
-    }
+}
 
-    const auto lumTable = scaledQuantizationTable(0, encoderQFactor);
-    const auto chromTable = scaledQuantizationTable(1, encoderQFactor);
+// The stream of one picture at quality factor qFactor, through `buffer` (see BitWriter).
+void encode(int qFactor, int width, int height, int depth, const RowReader& reader, std::vector<uint8_t>& buffer,
+            std::ostream* out) {
+    checkSize(width, height);
+    const auto lumTable = JPEGFileFormat2::scaledQuantizationTable(0, qFactor);
+    const auto chromTable = JPEGFileFormat2::scaledQuantizationTable(1, qFactor);
 
     BitWriter w(buffer, out);
     w.bytes({0xFF, 0xD8});
@@ -562,9 +541,9 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image, std::vector<u
     writeHuffmanSegment(w, 1, 1, AC_CHROMINANCE);
     w.bytes({0xFF, 0xDA, 0x00, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0});
 
-    if (image.depth != 4 && image.depth != 8 && image.depth != 16 && image.depth != 24 && image.depth != 32) {
+    if (depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) {
         w.finish();
-        throw IOException("Unsupported color depth " + std::to_string(image.depth));
+        throw IOException("Unsupported color depth " + std::to_string(depth));
     }
 
     const int mcuCols = (width + 15) / 16;
@@ -578,7 +557,6 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image, std::vector<u
     // or high has no whole block; there the pixels that exist are averaged instead.
     const int chromaWidth = std::max(1, width / 2);
     const int chromaHeight = std::max(1, height / 2);
-    RowReader reader(image);
     const ColourTables tables;
     std::vector<int32_t> chroma[2][2];
     for (auto& pair : chroma)
@@ -619,6 +597,53 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image, std::vector<u
     w.alignBits();
     w.bytes({0xFF, 0xD9});
     w.finish();
+}
+
+}  // namespace
+
+std::array<int, 64> JPEGFileFormat2::scaledQuantizationTable(int table, int qFactor) {
+    int q = qFactor <= 0 ? 1 : (qFactor > 100 ? 100 : qFactor);
+    int scale = q < 50 ? 5000 / q : 200 - 2 * q;
+    const int* base = table == 0 ? LUMINANCE : CHROMINANCE;
+    std::array<int, 64> out{};
+    for (int i = 0; i < 64; ++i) out[i] = std::clamp((base[i] * scale + 50) / 100, 1, 255);
+    return out;
+}
+
+void JPEGFileFormat2::unloadIntoStream(const ImageData& image, std::ostream& out) {
+    std::vector<uint8_t> buffer;
+    unloadIntoByteStream(image, buffer, &out);
+    out.flush();
+    if (!out) throw IOException("Cannot write the JPEG stream");
+}
+
+std::vector<uint8_t> JPEGFileFormat2::unloadIntoBytes(const ImageData& image) {
+    std::vector<uint8_t> bytes;
+    unloadIntoByteStream(image, bytes, nullptr);
+    return bytes;
+}
+
+std::vector<uint8_t> JPEGFileFormat2::unloadIntoBytes(ImageRows& rows) {
+    std::vector<uint8_t> bytes;
+    RowReader reader(rows);
+    encode(encoderQFactor, rows.width(), rows.height(), 24, reader, bytes, nullptr);
+    return bytes;
+}
+
+void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image, std::vector<uint8_t>& buffer, std::ostream* out) {
+    const int width = image.width;
+    const int height = image.height;
+    checkSize(width, height);
+    const bool knownDepth = image.depth == 1 || image.depth == 2 || image.depth == 4 || image.depth == 8 ||
+                            image.depth == 16 || image.depth == 24 || image.depth == 32;
+    const long long rowBytes = knownDepth ? (static_cast<long long>(width) * image.depth + 7) / 8 : 0;
+    if (knownDepth &&
+        (image.bytesPerLine < rowBytes || static_cast<long long>(image.data.size()) <
+                                              static_cast<long long>(image.bytesPerLine) * (height - 1) + rowBytes)) {
+        throw IOException("Image data shorter than its size");
+    }
+    RowReader reader(image);
+    encode(encoderQFactor, width, height, image.depth, reader, buffer, out);
 }
 
 }  // namespace flash
