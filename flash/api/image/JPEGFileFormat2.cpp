@@ -6,6 +6,10 @@
 #include <ostream>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "flash/util/IOException.h"
 
 namespace flash {
@@ -159,6 +163,63 @@ template <int Stride, bool Rows>
     d[5 * Stride] = descale(tmp5 + z2 + z4, productShift);
     d[3 * Stride] = descale(tmp6 + z2 + z3, productShift);
     d[Stride] = descale(tmp7 + z1 + z4, productShift);
+}
+
+// A block's samples level-shifted and transposed, out[x * 8 + y] = sample (x, y) - 128, from
+// rows `stride` bytes apart; the rows pass of the DCT then runs on eight rows side by side.
+[[gnu::always_inline]] inline void loadTransposed(const uint8_t* src, size_t stride, int32_t* out) {
+#if defined(__SSE2__)
+    // The 8 x 8 bytes are transposed by interleaving rows, then pairs of rows, then fours; each
+    // 16-byte result holds two columns, which are widened to 32 bits.
+    __m128i r[8];
+    for (int y = 0; y < 8; ++y)
+        r[y] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + static_cast<size_t>(y) * stride));
+    const __m128i t0 = _mm_unpacklo_epi8(r[0], r[1]), t1 = _mm_unpacklo_epi8(r[2], r[3]);
+    const __m128i t2 = _mm_unpacklo_epi8(r[4], r[5]), t3 = _mm_unpacklo_epi8(r[6], r[7]);
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+    const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+    const __m128i columns[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2), _mm_unpacklo_epi32(u1, u3),
+                                _mm_unpackhi_epi32(u1, u3)};
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i shift = _mm_set1_epi16(128);
+    for (int k = 0; k < 4; ++k) {
+        for (int half = 0; half < 2; ++half) {
+            const __m128i wide =
+                _mm_sub_epi16(half ? _mm_unpackhi_epi8(columns[k], zero) : _mm_unpacklo_epi8(columns[k], zero), shift);
+            int32_t* column = out + (2 * k + half) * 8;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(column), _mm_srai_epi32(_mm_unpacklo_epi16(wide, wide), 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(column + 4),
+                             _mm_srai_epi32(_mm_unpackhi_epi16(wide, wide), 16));
+        }
+    }
+#else
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            out[x * 8 + y] = static_cast<int32_t>(src[static_cast<size_t>(y) * stride + x]) - 128;
+#endif
+}
+
+// out[y * 8 + x] = in[x * 8 + y].
+[[gnu::always_inline]] inline void transpose(const int32_t* in, int32_t* out) {
+#if defined(__SSE2__)
+    // Four 4 x 4 quarters, each transposed into the mirrored place.
+    for (int qx = 0; qx < 2; ++qx) {
+        for (int qy = 0; qy < 2; ++qy) {
+            __m128i r[4];
+            for (int i = 0; i < 4; ++i)
+                r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + (4 * qx + i) * 8 + 4 * qy));
+            const __m128i t0 = _mm_unpacklo_epi32(r[0], r[1]), t1 = _mm_unpacklo_epi32(r[2], r[3]);
+            const __m128i t2 = _mm_unpackhi_epi32(r[0], r[1]), t3 = _mm_unpackhi_epi32(r[2], r[3]);
+            const __m128i o[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_unpacklo_epi64(t2, t3),
+                                  _mm_unpackhi_epi64(t2, t3)};
+            for (int i = 0; i < 4; ++i)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (4 * qy + i) * 8 + 4 * qx), o[i]);
+        }
+    }
+#else
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) out[y * 8 + x] = in[x * 8 + y];
+#endif
 }
 
 // A full-size component buffer of one plane, edges extended to whole blocks.
@@ -320,10 +381,10 @@ struct ColourTables {
             crb[v] = -5329 * v;
         }
     }
-    void convert(int R, int G, int B, uint8_t& y, int32_t& cb, int32_t& cr) const {
+    void convert(int R, int G, int B, uint8_t& y, uint8_t& cb, uint8_t& cr) const {
         y = static_cast<uint8_t>((yr[R] + yg[G] + yb[B]) >> 16);
-        cb = (cbr[R] + cbg[G] + cbb[B]) >> 16;
-        cr = (cbb[R] + 8388608 + crg[G] + crb[B]) >> 16;
+        cb = static_cast<uint8_t>((cbr[R] + cbg[G] + cbb[B]) >> 16);
+        cr = static_cast<uint8_t>((cbb[R] + 8388608 + crg[G] + crb[B]) >> 16);
     }
 };
 
@@ -337,13 +398,14 @@ struct ColourTables {
 #endif
 
 // The tables' sums worked out in place: plain multiplications, which the compiler runs several
-// pixels at a time, where table look-ups go one by one.
-VECTOR_CLONES void rgbRow(const uint8_t* row, int width, uint8_t* luma, int32_t* cb, int32_t* cr) {
+// pixels at a time, where table look-ups go one by one. Cb and Cr lie in 0..255 as Y does (the
+// negative weights of each sum add up to its positive one), so they are kept in bytes too.
+VECTOR_CLONES void rgbRow(const uint8_t* row, int width, uint8_t* luma, uint8_t* cb, uint8_t* cr) {
     for (int x = 0; x < width; ++x) {
         const int32_t R = row[3 * x], G = row[3 * x + 1], B = row[3 * x + 2];
         luma[x] = static_cast<uint8_t>((19595 * R + 38470 * G + 7471 * B + 32768) >> 16);
-        cb[x] = (-11059 * R - 21709 * G + 32768 * B + 8388608) >> 16;
-        cr[x] = (32768 * R - 27439 * G - 5329 * B + 8388608) >> 16;
+        cb[x] = static_cast<uint8_t>((-11059 * R - 21709 * G + 32768 * B + 8388608) >> 16);
+        cr[x] = static_cast<uint8_t>((32768 * R - 27439 * G - 5329 * B + 8388608) >> 16);
     }
 }
 
@@ -362,7 +424,7 @@ public:
     explicit RowReader(ImageRows& rows) : rows_(&rows), kind_(Kind::Rows) {}
 
     // Row y as Y, Cb and Cr.
-    void read(int y, const ColourTables& t, uint8_t* luma, int32_t* cb, int32_t* cr) const {
+    void read(int y, const ColourTables& t, uint8_t* luma, uint8_t* cb, uint8_t* cr) const {
         if (kind_ == Kind::Rows) {
             rgbRow(rows_->row(y), rows_->width(), luma, cb, cr);
             return;
@@ -405,15 +467,18 @@ public:
     BlockCoder(BitWriter& w, const Component* comps, const std::array<int, 64>& lumTable,
                const std::array<int, 64>& chromTable)
         : w(w), comps(comps) {
-        // Quantisation divides a + t / 2 by t (t up to 255, the sum far below 2^23) exactly as a
-        // multiply by the rounded-up reciprocal 2^31 / t and a shift; a + t / 2 < t gives 0 either
-        // way. The tables are laid out in the natural order of the coefficients, so that the
+        // Quantisation divides n = a + t / 2 by t exactly as a multiply by m, the rounded-up
+        // reciprocal 2^20 / t, and a shift: n * m / 2^20 exceeds n / t by n * (m * t - 2^20) /
+        // (t * 2^20), less than 1 / t while n < 2^20 / 255, so the floor stays. Coefficients of
+        // 8-bit samples stay within about 2^10 (the integer DCT's rounding adds a few units), so
+        // n is far below that bound, and n * m below 2^32: one 32-bit multiply per coefficient.
+        // a + t / 2 < t gives 0 either way. The tables are laid out in the natural order of the coefficients, so that the
         // quantisation runs over a block in order and vectorises; the zig-zag order comes after.
         for (int i = 0; i < 64; ++i) {
             for (int t = 0; t < 2; ++t) {
                 const uint32_t q = static_cast<uint32_t>(t == 0 ? lumTable[static_cast<size_t>(i)]
                                                                 : chromTable[static_cast<size_t>(i)]);
-                reciprocal[t][ZigZag8x8[i]] = static_cast<uint32_t>(((uint64_t{1} << 31) + q - 1) / q);
+                reciprocal[t][ZigZag8x8[i]] = ((uint32_t{1} << 20) + q - 1) / q;
                 half[t][ZigZag8x8[i]] = q / 2;
             }
         }
@@ -438,13 +503,9 @@ public:
         // transposed back for the columns pass.
         int32_t tr[64];
         int32_t block[64];
-        for (int y = 0; y < 8; ++y) {
-            const uint8_t* src = c.row(by + y) + bx;
-            for (int x = 0; x < 8; ++x) tr[x * 8 + y] = static_cast<int32_t>(src[x]) - 128;
-        }
+        loadTransposed(c.row(by) + bx, static_cast<size_t>(c.bufWidth), tr);
         for (int r = 0; r < 8; ++r) dctPass<8, true>(tr + r);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) block[y * 8 + x] = tr[x * 8 + y];
+        transpose(tr, block);
         for (int col = 0; col < 8; ++col) dctPass<8, false>(block + col);
 
         int32_t quantised[64];
@@ -479,7 +540,7 @@ private:
     }
     int32_t quantise(int t, int j, int32_t coef) const {
         const uint32_t a = static_cast<uint32_t>(coef < 0 ? -coef : coef);
-        const int32_t v = static_cast<int32_t>((uint64_t{a + half[t][j]} * reciprocal[t][j]) >> 31);
+        const int32_t v = static_cast<int32_t>(((a + half[t][j]) * reciprocal[t][j]) >> 20);
         return coef < 0 ? -v : v;
     }
     void codeDC(int comp, int t, int32_t dc) {
@@ -558,7 +619,7 @@ void encode(int qFactor, int width, int height, int depth, const RowReader& read
     const int chromaWidth = std::max(1, width / 2);
     const int chromaHeight = std::max(1, height / 2);
     const ColourTables tables;
-    std::vector<int32_t> chroma[2][2];
+    std::vector<uint8_t> chroma[2][2];
     for (auto& pair : chroma)
         for (auto& row : pair) row.resize(static_cast<size_t>(width));
     for (int cy = 0; cy < chromaHeight; ++cy) {
@@ -568,8 +629,8 @@ void encode(int qFactor, int width, int height, int depth, const RowReader& read
         }
         for (int k = 0; k < 2; ++k) {
             uint8_t* out = comps[k + 1].row(cy);
-            const int32_t* a = chroma[k][0].data();
-            const int32_t* b = chroma[k][rows - 1].data();
+            const uint8_t* a = chroma[k][0].data();
+            const uint8_t* b = chroma[k][rows - 1].data();
             if (rows == 2 && width >= 2) {
                 for (int x = 0; x < chromaWidth; ++x)
                     out[x] = static_cast<uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1]) >> 2);
