@@ -222,9 +222,9 @@ template <int Stride, bool Rows>
 #endif
 }
 
-// A full-size component buffer of one plane, edges extended to whole blocks.
+// One row of MCUs of one component: 16 rows of Y or 8 of Cb or Cr, a whole number of blocks wide.
 // Its samples are left unset when made: every one is written, by the colour conversion or by
-// extendEdges, before any is read, and clearing a photo's planes first costs a tenth of an encode.
+// extendEdges, before any is read.
 struct Component {
     int bufWidth = 0;
     int bufHeight = 0;
@@ -238,17 +238,17 @@ struct Component {
     const uint8_t* row(int y) const { return samples.get() + static_cast<size_t>(y) * static_cast<size_t>(bufWidth); }
 };
 
-// Repeats the last filled column and row up to the buffer's edges.
-void extendEdges(Component& c, int filledWidth, int filledHeight) {
-    auto* s = c.samples.get();
-    const size_t w = static_cast<size_t>(c.bufWidth);
-    for (int y = 0; y < filledHeight; ++y) {
-        uint8_t* row = s + static_cast<size_t>(y) * w;
-        std::fill(row + filledWidth, row + w, row[filledWidth - 1]);
+// Repeats the last filled column up to the buffer's right edge, and the last filled row down to
+// its bottom. A strip with no filled row (the last chroma strip of an image 16n + 1 rows high)
+// repeats the row above it, the previous strip's last, still in its bottom row.
+void extendEdges(Component& c, int filledWidth, int filledRows) {
+    for (int y = 0; y < filledRows; ++y) {
+        uint8_t* row = c.row(y);
+        std::fill(row + filledWidth, row + c.bufWidth, row[filledWidth - 1]);
     }
-    for (int y = filledHeight; y < c.bufHeight; ++y) {
-        std::copy_n(s + static_cast<size_t>(filledHeight - 1) * w, w, s + static_cast<size_t>(y) * w);
-    }
+    const int source = filledRows > 0 ? filledRows - 1 : c.bufHeight - 1;
+    for (int y = filledRows; y < c.bufHeight; ++y)
+        if (y != source) std::copy_n(c.row(source), c.bufWidth, c.row(y));
 }
 
 // Bytes out through a buffer; bits most significant first through a 64-bit accumulator, a 0xFF
@@ -557,17 +557,15 @@ private:
     int precedingDCs[3] = {0, 0, 0};
 };
 
-// MCUs of 16 x 16 pixels in raster order: four Y blocks, then one Cb and one Cr block.
-VECTOR_CLONES void codeBlocks(BlockCoder& coder, int mcuCols, int mcuRows) {
-    for (int my = 0; my < mcuRows; ++my) {
-        for (int mx = 0; mx < mcuCols; ++mx) {
-            coder.codeBlock(0, mx * 16, my * 16);
-            coder.codeBlock(0, mx * 16 + 8, my * 16);
-            coder.codeBlock(0, mx * 16, my * 16 + 8);
-            coder.codeBlock(0, mx * 16 + 8, my * 16 + 8);
-            coder.codeBlock(1, mx * 8, my * 8);
-            coder.codeBlock(2, mx * 8, my * 8);
-        }
+// One row of MCUs of 16 x 16 pixels, left to right: four Y blocks, then one Cb and one Cr block.
+VECTOR_CLONES void codeMcuRow(BlockCoder& coder, int mcuCols) {
+    for (int mx = 0; mx < mcuCols; ++mx) {
+        coder.codeBlock(0, mx * 16, 0);
+        coder.codeBlock(0, mx * 16 + 8, 0);
+        coder.codeBlock(0, mx * 16, 8);
+        coder.codeBlock(0, mx * 16 + 8, 8);
+        coder.codeBlock(1, mx * 8, 0);
+        coder.codeBlock(2, mx * 8, 0);
     }
 }
 
@@ -607,13 +605,15 @@ void encode(int qFactor, int width, int height, int depth, const RowReader& read
         throw IOException("Unsupported color depth " + std::to_string(depth));
     }
 
+    // One row of MCUs at a time, converted, extended and coded while it is in the cache.
     const int mcuCols = (width + 15) / 16;
     const int mcuRows = (height + 15) / 16;
     Component comps[3];
-    comps[0].allocate(mcuCols * 16, mcuRows * 16);
-    for (int k = 1; k < 3; ++k) comps[k].allocate(mcuCols * 8, mcuRows * 8);
+    comps[0].allocate(mcuCols * 16, 16);
+    for (int k = 1; k < 3; ++k) comps[k].allocate(mcuCols * 8, 8);
+    BlockCoder coder(w, comps, lumTable, chromTable);
 
-    // Colour conversion two rows at a time: Y into its buffer, Cb and Cr into full-resolution
+    // Colour conversion two rows at a time: Y into its strip, Cb and Cr into full-resolution
     // rows that are then reduced to the mean of each whole 2 x 2 block. An image one pixel wide
     // or high has no whole block; there the pixels that exist are averaged instead.
     const int chromaWidth = std::max(1, width / 2);
@@ -622,39 +622,44 @@ void encode(int qFactor, int width, int height, int depth, const RowReader& read
     std::vector<uint8_t> chroma[2][2];
     for (auto& pair : chroma)
         for (auto& row : pair) row.resize(static_cast<size_t>(width));
-    for (int cy = 0; cy < chromaHeight; ++cy) {
-        const int rows = std::min(2 * cy + 2, height) - 2 * cy;
-        for (int r = 0; r < rows; ++r) {
-            reader.read(2 * cy + r, tables, comps[0].row(2 * cy + r), chroma[0][r].data(), chroma[1][r].data());
-        }
-        for (int k = 0; k < 2; ++k) {
-            uint8_t* out = comps[k + 1].row(cy);
-            const uint8_t* a = chroma[k][0].data();
-            const uint8_t* b = chroma[k][rows - 1].data();
-            if (rows == 2 && width >= 2) {
-                for (int x = 0; x < chromaWidth; ++x)
-                    out[x] = static_cast<uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1]) >> 2);
-            } else {
-                for (int x = 0; x < chromaWidth; ++x) {
-                    const int cols = std::min(2 * x + 2, width) - 2 * x;
-                    int sum = 0;
-                    for (int r = 0; r < rows; ++r)
-                        for (int c = 0; c < cols; ++c) sum += chroma[k][r][static_cast<size_t>(2 * x + c)];
-                    out[x] = static_cast<uint8_t>(sum / (rows * cols));
+    for (int my = 0; my < mcuRows; ++my) {
+        const int lumaFirst = 16 * my;
+        const int chromaFirst = 8 * my;
+        const int chromaEnd = std::min(chromaFirst + 8, chromaHeight);
+        for (int cy = chromaFirst; cy < chromaEnd; ++cy) {
+            const int rows = std::min(2 * cy + 2, height) - 2 * cy;
+            for (int r = 0; r < rows; ++r) {
+                reader.read(2 * cy + r, tables, comps[0].row(2 * cy + r - lumaFirst), chroma[0][r].data(),
+                            chroma[1][r].data());
+            }
+            for (int k = 0; k < 2; ++k) {
+                uint8_t* out = comps[k + 1].row(cy - chromaFirst);
+                const uint8_t* a = chroma[k][0].data();
+                const uint8_t* b = chroma[k][rows - 1].data();
+                if (rows == 2 && width >= 2) {
+                    for (int x = 0; x < chromaWidth; ++x)
+                        out[x] = static_cast<uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1]) >> 2);
+                } else {
+                    for (int x = 0; x < chromaWidth; ++x) {
+                        const int cols = std::min(2 * x + 2, width) - 2 * x;
+                        int sum = 0;
+                        for (int r = 0; r < rows; ++r)
+                            for (int c = 0; c < cols; ++c) sum += chroma[k][r][static_cast<size_t>(2 * x + c)];
+                        out[x] = static_cast<uint8_t>(sum / (rows * cols));
+                    }
                 }
             }
         }
+        // An odd last row has luminance only.
+        const int lumaEnd = std::min(lumaFirst + 16, height);
+        for (int y = std::max(lumaFirst, 2 * chromaHeight); y < lumaEnd; ++y) {
+            reader.read(y, tables, comps[0].row(y - lumaFirst), chroma[0][0].data(), chroma[1][0].data());
+        }
+        extendEdges(comps[0], width, lumaEnd - lumaFirst);
+        extendEdges(comps[1], chromaWidth, std::max(0, chromaEnd - chromaFirst));
+        extendEdges(comps[2], chromaWidth, std::max(0, chromaEnd - chromaFirst));
+        codeMcuRow(coder, mcuCols);
     }
-    // An odd last row has luminance only.
-    for (int y = 2 * chromaHeight; y < height; ++y) {
-        reader.read(y, tables, comps[0].row(y), chroma[0][0].data(), chroma[1][0].data());
-    }
-    extendEdges(comps[0], width, height);
-    extendEdges(comps[1], chromaWidth, chromaHeight);
-    extendEdges(comps[2], chromaWidth, chromaHeight);
-
-    BlockCoder coder(w, comps, lumTable, chromTable);
-    codeBlocks(coder, mcuCols, mcuRows);
     w.alignBits();
     w.bytes({0xFF, 0xD9});
     w.finish();
