@@ -16,11 +16,11 @@
 #include "flash/util/ProcessHeap.h"
 #include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
+#include "saverstub/model/Common.h"
+#include "saverstub/model/MovieSummary.h"
 #include "saverstub/SaverProgram.h"
 #include "saverstub/SaverSystem.h"
 #include "saverstub/SimpleShockwaveFlash.h"
-#include "saverstub/model/Common.h"
-#include "saverstub/model/MovieSummary.h"
 
 using namespace saverstub;
 
