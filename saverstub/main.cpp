@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include "flash/util/ProcessHeap.h"
 #include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 #include "saverstub/model/Common.h"
@@ -92,6 +93,7 @@ std::string programPath() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    flash::keepHeapBetweenMovies();
     preparePlayer();
     QApplication app(argc, argv);
     endOnTermination(app);

@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "flash/util/ProcessHeap.h"
 #include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 #include "shell/kvfonts.h"
 #include "shell/velumo.h"
 
 int main(int argc, char** argv) {
+    flash::keepHeapBetweenMovies();
     QApplication display(argc, argv);
     // One style everywhere: the windows place their controls at fixed pixel positions.
     QApplication::setStyle(QStyleFactory::create("Fusion"));

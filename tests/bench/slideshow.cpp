@@ -3,8 +3,12 @@
 // libjpeg-turbo decoding and encoding each photo again, libpng decoding each photo and zlib
 // compressing its pixels at the level lossless bitmaps use. "x_peer_cpu" and "x_peer_wall" are
 // our speed over the peer's in processor time (all threads) and in elapsed time; "peak_MB" is the
-// process's highest resident memory while the case ran (the photos' files made beforehand). Last,
-// one photo's pixels at the compression levels worth weighing for lossless bitmaps.
+// process's highest resident memory while the case ran (the photos' files made beforehand).
+// A JPEG photo is encoded twice on its way into the movie (once when loaded, once more from that
+// encoding when the placement reads its size), so the JPEG show is also measured against
+// libjpeg-turbo doing both rounds, decode and encode each, at its fastest exact settings:
+// "x_floor_cpu" and "x_floor_wall". Last, one photo's pixels at the compression levels worth
+// weighing for lossless bitmaps. The heap is set up as velumo sets it up when it starts.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -27,6 +31,7 @@
 #include "BenchImages.h"
 #include "flash/api/image/PNGHelper.h"
 #include "flash/api/image/Zlib.h"
+#include "flash/util/ProcessHeap.h"
 #include "generator/kvgenerate.h"
 #include "support/InstallDir.h"
 #include "support/JpegMaker.h"
@@ -37,6 +42,9 @@ using namespace velumo_test;
 namespace {
 
 constexpr int kPhotos = 100;
+
+// Before the benchmark's own main allocates anything, as velumo's main does.
+[[maybe_unused]] const bool heapSettled = (flash::keepHeapBetweenMovies(), true);
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -57,24 +65,32 @@ std::vector<uint8_t> photoPixels(const bench_images::Rgb& base, int i) {
     return out;
 }
 
-std::vector<uint8_t> decodeJpeg(const std::string& file, int& width, int& height) {
+// The same pixels our loader decodes: the accurate integer IDCT and smooth chroma upsampling are
+// libjpeg's defaults, and its faster choices give other pixels. Into `rgb`, whose storage a
+// careful one-core program keeps from picture to picture.
+void decodeJpeg(const uint8_t* file, size_t size, std::vector<uint8_t>& rgb, int& width, int& height) {
     jpeg_decompress_struct d{};
     jpeg_error_mgr err{};
     d.err = jpeg_std_error(&err);
     jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
+    jpeg_mem_src(&d, file, static_cast<unsigned long>(size));
     jpeg_read_header(&d, TRUE);
     d.out_color_space = JCS_RGB;
     jpeg_start_decompress(&d);
     width = static_cast<int>(d.output_width);
     height = static_cast<int>(d.output_height);
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     while (d.output_scanline < d.output_height) {
         JSAMPROW r = rgb.data() + static_cast<size_t>(d.output_scanline) * static_cast<size_t>(width) * 3;
         jpeg_read_scanlines(&d, &r, 1);
     }
     jpeg_finish_decompress(&d);
     jpeg_destroy_decompress(&d);
+}
+
+std::vector<uint8_t> decodeJpeg(const std::string& file, int& width, int& height) {
+    std::vector<uint8_t> rgb;
+    decodeJpeg(reinterpret_cast<const uint8_t*>(file.data()), file.size(), rgb, width, height);
     return rgb;
 }
 
@@ -236,7 +252,25 @@ void BM_PeerJpegShow(benchmark::State& state) {
     });
 }
 
-void generateShow(benchmark::State& state, const std::vector<std::string>& files, const std::string& peer) {
+// Both rounds a photo takes: decoded and encoded at the show's quality factor (65, with 2 x 2
+// chroma subsampling as ours), then that encoding decoded and encoded again.
+void BM_PeerJpegShowTwice(benchmark::State& state) {
+    Show& s = show();
+    std::vector<uint8_t> rgb;
+    peers()["jpeg twice"] = measure(state, [&] {
+        for (const std::string& name : s.jpegs) {
+            int width = 0, height = 0;
+            const std::string file = readFile(s.folder() + name);
+            decodeJpeg(reinterpret_cast<const uint8_t*>(file.data()), file.size(), rgb, width, height);
+            const std::vector<uint8_t> first = makeJpeg(rgb.data(), width, height, 65);
+            decodeJpeg(first.data(), first.size(), rgb, width, height);
+            benchmark::DoNotOptimize(makeJpeg(rgb.data(), width, height, 65));
+        }
+    });
+}
+
+void generateShow(benchmark::State& state, const std::vector<std::string>& files, const std::string& peer,
+                  const std::string& floor = "") {
     Show& s = show();
     std::string data =
         "<APPLETINFO>\r\nappletname=demo\r\napplettype=FLASH\r\nappletfilename=show\r\n</APPLETINFO>\r\n"
@@ -263,6 +297,10 @@ void generateShow(benchmark::State& state, const std::vector<std::string>& files
         state.counters["x_peer_cpu"] = it->second.cpu / t.cpu;
         state.counters["x_peer_wall"] = it->second.wall / t.wall;
     }
+    if (auto it = peers().find(floor); it != peers().end()) {
+        state.counters["x_floor_cpu"] = it->second.cpu / t.cpu;
+        state.counters["x_floor_wall"] = it->second.wall / t.wall;
+    }
 }
 
 void BM_PngShow(benchmark::State& state) { generateShow(state, show().pngs, "png"); }
@@ -282,11 +320,12 @@ void BM_LosslessLevel(benchmark::State& state) {
     state.counters["x_level9_size"] =
         static_cast<double>(size) / static_cast<double>(flash::zlib::compressWhole(argb, 9).size());
 }
-void BM_JpegShow(benchmark::State& state) { generateShow(state, show().jpegs, "jpeg"); }
+void BM_JpegShow(benchmark::State& state) { generateShow(state, show().jpegs, "jpeg", "jpeg twice"); }
 
 BENCHMARK(BM_PeerPngShow)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PngShow)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PeerJpegShow)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PeerJpegShowTwice)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_JpegShow)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_LosslessLevel)->Arg(6)->Arg(9)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

@@ -13,6 +13,7 @@
 // ("first_ms") and page faults ("first_faults") are given apart.
 // ReadAndWriteForeign does the same with the movie as built, before our writer wrote it, as
 // another tool might write it: its sprites' placements come out in another form.
+// The heap is set up as the programs set it up when they start (flash/util/ProcessHeap.h).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <zlib.h>
@@ -28,12 +29,16 @@
 
 #include "flash/api/FlashFile.h"
 #include "flash/util/FlashOutput.h"
+#include "flash/util/ProcessHeap.h"
 #include "support/JpegMaker.h"
 #include "support/MovieBuilder.h"
 
 using namespace velumo_test;
 
 namespace {
+
+// Before the benchmark's own main allocates anything, as the programs' mains do.
+[[maybe_unused]] const bool heapSettled = (flash::keepHeapBetweenMovies(), true);
 
 // DefineShape: one fill (solid, or the bitmap `bitmap` clipped), one line style, a move and
 // `edges` straight edges.

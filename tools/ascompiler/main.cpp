@@ -3,9 +3,11 @@
 #include <fstream>
 #include <iostream>
 
+#include "flash/util/ProcessHeap.h"
 #include "tools/ascompiler/AsCompiler.h"
 
 int main(int argc, char** argv) {
+    flash::keepHeapBetweenMovies();
     std::filesystem::path input, output;
     ascompiler::Options options;
     for (int i = 1; i < argc; ++i) {

@@ -5,9 +5,11 @@
 #include <iostream>
 
 #include "FontFileMaker.h"
+#include "flash/util/ProcessHeap.h"
 #include "flash/util/QEException.h"
 
 int main(int argc, char** argv) {
+    flash::keepHeapBetweenMovies();
     if (argc != 3) {
         std::cerr << "usage: defaultsymbols <out.swt> <sans.fft>\n";
         return 1;

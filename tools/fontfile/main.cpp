@@ -6,9 +6,11 @@
 #include <iostream>
 
 #include "FontFileMaker.h"
+#include "flash/util/ProcessHeap.h"
 #include "flash/util/QEException.h"
 
 int main(int argc, char** argv) {
+    flash::keepHeapBetweenMovies();
     if (argc != 5) {
         std::cerr << "usage: fontfile <out.swt> <sans.fft> <serif.fft> <mono.fft>\n";
         return 1;

@@ -10,9 +10,11 @@
 #include <iterator>
 
 #include "MovieDescription.h"
+#include "flash/util/ProcessHeap.h"
 #include "tools/ascompiler/AsCompiler.h"
 
 int main(int argc, char** argv) {
+    flash::keepHeapBetweenMovies();
     if (argc < 4) {
         std::cerr << "usage: moviebuild <description> <out.swt> <fonts folder> [<include folder>...]\n";
         return 1;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "flash/util/CaseFolding.h"
+#include "flash/util/ProcessHeap.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
 
@@ -29,6 +30,7 @@ bool isErrorLine(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    flash::keepHeapBetweenMovies();
     if (argc != 5) {
         std::cerr << "usage: makedemo <build system folder> <source system folder> <project file> <out file>\n";
         return 1;

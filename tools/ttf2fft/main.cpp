@@ -5,9 +5,11 @@
 #include <iostream>
 
 #include "TtfConverter.h"
+#include "flash/util/ProcessHeap.h"
 #include "flash/util/QEException.h"
 
 int main(int argc, char** argv) {
+    flash::keepHeapBetweenMovies();
     if (argc != 2) {
         std::cerr << "usage: ttf2fft <font.ttf>\n";
         return 1;

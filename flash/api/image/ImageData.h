@@ -64,4 +64,15 @@ public:
     void setPixel(int x, int y, uint32_t value);
 };
 
+// A picture handed over a row at a time, top to bottom, each row asked for once: red, green and
+// blue bytes per pixel, `width() * 3` bytes valid until the next call. A decoder gives its rows
+// this way so that the encoder takes each one while it is still in the cache.
+class ImageRows {
+public:
+    virtual ~ImageRows() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual const uint8_t* row(int y) = 0;
+};
+
 }  // namespace flash

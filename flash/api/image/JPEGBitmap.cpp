@@ -90,10 +90,11 @@ void JPEGBitmap::write(FlashOutput& out) {
 void JPEGBitmap::processImage(float quality) {
     std::vector<uint8_t> encoded;
     try {
-        ImageData image = JPEGImageLoader::load(data.span());
+        // Each decoded row goes straight into the encoder: the picture is never held whole.
+        JPEGImageLoader::Rows rows(data.span());
         JPEGFileFormat2 encoder;
         encoder.encoderQFactor = qualityFactor(quality);
-        encoded = encoder.unloadIntoBytes(image);
+        encoded = encoder.unloadIntoBytes(rows);
     } catch (const IOException& e) {
         throw QEException(std::current_exception(), "invlJPEG", e.what());
     }

@@ -6,6 +6,10 @@
 #include <ostream>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "flash/util/IOException.h"
 
 namespace flash {
@@ -161,9 +165,66 @@ template <int Stride, bool Rows>
     d[Stride] = descale(tmp7 + z1 + z4, productShift);
 }
 
-// A full-size component buffer of one plane, edges extended to whole blocks.
+// A block's samples level-shifted and transposed, out[x * 8 + y] = sample (x, y) - 128, from
+// rows `stride` bytes apart; the rows pass of the DCT then runs on eight rows side by side.
+[[gnu::always_inline]] inline void loadTransposed(const uint8_t* src, size_t stride, int32_t* out) {
+#if defined(__SSE2__)
+    // The 8 x 8 bytes are transposed by interleaving rows, then pairs of rows, then fours; each
+    // 16-byte result holds two columns, which are widened to 32 bits.
+    __m128i r[8];
+    for (int y = 0; y < 8; ++y)
+        r[y] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + static_cast<size_t>(y) * stride));
+    const __m128i t0 = _mm_unpacklo_epi8(r[0], r[1]), t1 = _mm_unpacklo_epi8(r[2], r[3]);
+    const __m128i t2 = _mm_unpacklo_epi8(r[4], r[5]), t3 = _mm_unpacklo_epi8(r[6], r[7]);
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+    const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+    const __m128i columns[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2), _mm_unpacklo_epi32(u1, u3),
+                                _mm_unpackhi_epi32(u1, u3)};
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i shift = _mm_set1_epi16(128);
+    for (int k = 0; k < 4; ++k) {
+        for (int half = 0; half < 2; ++half) {
+            const __m128i wide =
+                _mm_sub_epi16(half ? _mm_unpackhi_epi8(columns[k], zero) : _mm_unpacklo_epi8(columns[k], zero), shift);
+            int32_t* column = out + (2 * k + half) * 8;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(column), _mm_srai_epi32(_mm_unpacklo_epi16(wide, wide), 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(column + 4),
+                             _mm_srai_epi32(_mm_unpackhi_epi16(wide, wide), 16));
+        }
+    }
+#else
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            out[x * 8 + y] = static_cast<int32_t>(src[static_cast<size_t>(y) * stride + x]) - 128;
+#endif
+}
+
+// out[y * 8 + x] = in[x * 8 + y].
+[[gnu::always_inline]] inline void transpose(const int32_t* in, int32_t* out) {
+#if defined(__SSE2__)
+    // Four 4 x 4 quarters, each transposed into the mirrored place.
+    for (int qx = 0; qx < 2; ++qx) {
+        for (int qy = 0; qy < 2; ++qy) {
+            __m128i r[4];
+            for (int i = 0; i < 4; ++i)
+                r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + (4 * qx + i) * 8 + 4 * qy));
+            const __m128i t0 = _mm_unpacklo_epi32(r[0], r[1]), t1 = _mm_unpacklo_epi32(r[2], r[3]);
+            const __m128i t2 = _mm_unpackhi_epi32(r[0], r[1]), t3 = _mm_unpackhi_epi32(r[2], r[3]);
+            const __m128i o[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_unpacklo_epi64(t2, t3),
+                                  _mm_unpackhi_epi64(t2, t3)};
+            for (int i = 0; i < 4; ++i)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (4 * qy + i) * 8 + 4 * qx), o[i]);
+        }
+    }
+#else
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) out[y * 8 + x] = in[x * 8 + y];
+#endif
+}
+
+// One row of MCUs of one component: 16 rows of Y or 8 of Cb or Cr, a whole number of blocks wide.
 // Its samples are left unset when made: every one is written, by the colour conversion or by
-// extendEdges, before any is read, and clearing a photo's planes first costs a tenth of an encode.
+// extendEdges, before any is read.
 struct Component {
     int bufWidth = 0;
     int bufHeight = 0;
@@ -177,17 +238,17 @@ struct Component {
     const uint8_t* row(int y) const { return samples.get() + static_cast<size_t>(y) * static_cast<size_t>(bufWidth); }
 };
 
-// Repeats the last filled column and row up to the buffer's edges.
-void extendEdges(Component& c, int filledWidth, int filledHeight) {
-    auto* s = c.samples.get();
-    const size_t w = static_cast<size_t>(c.bufWidth);
-    for (int y = 0; y < filledHeight; ++y) {
-        uint8_t* row = s + static_cast<size_t>(y) * w;
-        std::fill(row + filledWidth, row + w, row[filledWidth - 1]);
+// Repeats the last filled column up to the buffer's right edge, and the last filled row down to
+// its bottom. A strip with no filled row (the last chroma strip of an image 16n + 1 rows high)
+// repeats the row above it, the previous strip's last, still in its bottom row.
+void extendEdges(Component& c, int filledWidth, int filledRows) {
+    for (int y = 0; y < filledRows; ++y) {
+        uint8_t* row = c.row(y);
+        std::fill(row + filledWidth, row + c.bufWidth, row[filledWidth - 1]);
     }
-    for (int y = filledHeight; y < c.bufHeight; ++y) {
-        std::copy_n(s + static_cast<size_t>(filledHeight - 1) * w, w, s + static_cast<size_t>(y) * w);
-    }
+    const int source = filledRows > 0 ? filledRows - 1 : c.bufHeight - 1;
+    for (int y = filledRows; y < c.bufHeight; ++y)
+        if (y != source) std::copy_n(c.row(source), c.bufWidth, c.row(y));
 }
 
 // Bytes out through a buffer; bits most significant first through a 64-bit accumulator, a 0xFF
@@ -320,10 +381,10 @@ struct ColourTables {
             crb[v] = -5329 * v;
         }
     }
-    void convert(int R, int G, int B, uint8_t& y, int32_t& cb, int32_t& cr) const {
+    void convert(int R, int G, int B, uint8_t& y, uint8_t& cb, uint8_t& cr) const {
         y = static_cast<uint8_t>((yr[R] + yg[G] + yb[B]) >> 16);
-        cb = (cbr[R] + cbg[G] + cbb[B]) >> 16;
-        cr = (cbb[R] + 8388608 + crg[G] + crb[B]) >> 16;
+        cb = static_cast<uint8_t>((cbr[R] + cbg[G] + cbb[B]) >> 16);
+        cr = static_cast<uint8_t>((cbb[R] + 8388608 + crg[G] + crb[B]) >> 16);
     }
 };
 
@@ -337,20 +398,21 @@ struct ColourTables {
 #endif
 
 // The tables' sums worked out in place: plain multiplications, which the compiler runs several
-// pixels at a time, where table look-ups go one by one.
-VECTOR_CLONES void rgbRow(const uint8_t* row, int width, uint8_t* luma, int32_t* cb, int32_t* cr) {
+// pixels at a time, where table look-ups go one by one. Cb and Cr lie in 0..255 as Y does (the
+// negative weights of each sum add up to its positive one), so they are kept in bytes too.
+VECTOR_CLONES void rgbRow(const uint8_t* row, int width, uint8_t* luma, uint8_t* cb, uint8_t* cr) {
     for (int x = 0; x < width; ++x) {
         const int32_t R = row[3 * x], G = row[3 * x + 1], B = row[3 * x + 2];
         luma[x] = static_cast<uint8_t>((19595 * R + 38470 * G + 7471 * B + 32768) >> 16);
-        cb[x] = (-11059 * R - 21709 * G + 32768 * B + 8388608) >> 16;
-        cr[x] = (32768 * R - 27439 * G - 5329 * B + 8388608) >> 16;
+        cb[x] = static_cast<uint8_t>((-11059 * R - 21709 * G + 32768 * B + 8388608) >> 16);
+        cr[x] = static_cast<uint8_t>((32768 * R - 27439 * G - 5329 * B + 8388608) >> 16);
     }
 }
 
-// Pixel rows to Y, Cb and Cr.
+// Pixel rows to Y, Cb and Cr, from image data or from rows handed over one by one.
 class RowReader {
 public:
-    explicit RowReader(const ImageData& image) : image_(image) {
+    explicit RowReader(const ImageData& image) : image_(&image) {
         const PaletteData& p = image.palette;
         if (image.depth == 24 && p.isDirect() && p.getRedMask() == 0xFF0000 && p.getGreenMask() == 0x00FF00 &&
             p.getBlueMask() == 0x0000FF) {
@@ -359,18 +421,24 @@ public:
             kind_ = Kind::Indexed;
         }
     }
+    explicit RowReader(ImageRows& rows) : rows_(&rows), kind_(Kind::Rows) {}
 
     // Row y as Y, Cb and Cr.
-    void read(int y, const ColourTables& t, uint8_t* luma, int32_t* cb, int32_t* cr) const {
-        const int width = image_.width;
-        const uint8_t* row = image_.data.data() + static_cast<size_t>(y) * static_cast<size_t>(image_.bytesPerLine);
+    void read(int y, const ColourTables& t, uint8_t* luma, uint8_t* cb, uint8_t* cr) const {
+        if (kind_ == Kind::Rows) {
+            rgbRow(rows_->row(y), rows_->width(), luma, cb, cr);
+            return;
+        }
+        const ImageData& image = *image_;
+        const int width = image.width;
+        const uint8_t* row = image.data.data() + static_cast<size_t>(y) * static_cast<size_t>(image.bytesPerLine);
         switch (kind_) {
             case Kind::Rgb24: rgbRow(row, width, luma, cb, cr); return;
             case Kind::Indexed: {
-                const auto& colours = image_.palette.getColors();
+                const auto& colours = image.palette.getColors();
                 for (int x = 0; x < width; ++x) {
-                    uint32_t index = image_.depth == 8 ? row[x] : (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F;
-                    if (index >= colours.size()) image_.palette.getRGB(index);  // raises the palette error
+                    uint32_t index = image.depth == 8 ? row[x] : (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F;
+                    if (index >= colours.size()) image.palette.getRGB(index);  // raises the palette error
                     const ImageRGB& c = colours[index];
                     t.convert(c.red, c.green, c.blue, luma[x], cb[x], cr[x]);
                 }
@@ -378,16 +446,18 @@ public:
             }
             case Kind::Any:
                 for (int x = 0; x < width; ++x) {
-                    ImageRGB c = image_.palette.getRGB(image_.getPixel(x, y));
+                    ImageRGB c = image.palette.getRGB(image.getPixel(x, y));
                     t.convert(c.red, c.green, c.blue, luma[x], cb[x], cr[x]);
                 }
                 return;
+            case Kind::Rows: return;
         }
     }
 
 private:
-    enum class Kind { Rgb24, Indexed, Any };
-    const ImageData& image_;
+    enum class Kind { Rgb24, Indexed, Any, Rows };
+    const ImageData* image_ = nullptr;
+    ImageRows* rows_ = nullptr;
     Kind kind_ = Kind::Any;
 };
 
@@ -397,15 +467,18 @@ public:
     BlockCoder(BitWriter& w, const Component* comps, const std::array<int, 64>& lumTable,
                const std::array<int, 64>& chromTable)
         : w(w), comps(comps) {
-        // Quantisation divides a + t / 2 by t (t up to 255, the sum far below 2^23) exactly as a
-        // multiply by the rounded-up reciprocal 2^31 / t and a shift; a + t / 2 < t gives 0 either
-        // way. The tables are laid out in the natural order of the coefficients, so that the
+        // Quantisation divides n = a + t / 2 by t exactly as a multiply by m, the rounded-up
+        // reciprocal 2^20 / t, and a shift: n * m / 2^20 exceeds n / t by n * (m * t - 2^20) /
+        // (t * 2^20), less than 1 / t while n < 2^20 / 255, so the floor stays. Coefficients of
+        // 8-bit samples stay within about 2^10 (the integer DCT's rounding adds a few units), so
+        // n is far below that bound, and n * m below 2^32: one 32-bit multiply per coefficient.
+        // a + t / 2 < t gives 0 either way. The tables are laid out in the natural order of the coefficients, so that the
         // quantisation runs over a block in order and vectorises; the zig-zag order comes after.
         for (int i = 0; i < 64; ++i) {
             for (int t = 0; t < 2; ++t) {
                 const uint32_t q = static_cast<uint32_t>(t == 0 ? lumTable[static_cast<size_t>(i)]
                                                                 : chromTable[static_cast<size_t>(i)]);
-                reciprocal[t][ZigZag8x8[i]] = static_cast<uint32_t>(((uint64_t{1} << 31) + q - 1) / q);
+                reciprocal[t][ZigZag8x8[i]] = ((uint32_t{1} << 20) + q - 1) / q;
                 half[t][ZigZag8x8[i]] = q / 2;
             }
         }
@@ -430,13 +503,9 @@ public:
         // transposed back for the columns pass.
         int32_t tr[64];
         int32_t block[64];
-        for (int y = 0; y < 8; ++y) {
-            const uint8_t* src = c.row(by + y) + bx;
-            for (int x = 0; x < 8; ++x) tr[x * 8 + y] = static_cast<int32_t>(src[x]) - 128;
-        }
+        loadTransposed(c.row(by) + bx, static_cast<size_t>(c.bufWidth), tr);
         for (int r = 0; r < 8; ++r) dctPass<8, true>(tr + r);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) block[y * 8 + x] = tr[x * 8 + y];
+        transpose(tr, block);
         for (int col = 0; col < 8; ++col) dctPass<8, false>(block + col);
 
         int32_t quantised[64];
@@ -471,7 +540,7 @@ private:
     }
     int32_t quantise(int t, int j, int32_t coef) const {
         const uint32_t a = static_cast<uint32_t>(coef < 0 ? -coef : coef);
-        const int32_t v = static_cast<int32_t>((uint64_t{a + half[t][j]} * reciprocal[t][j]) >> 31);
+        const int32_t v = static_cast<int32_t>(((a + half[t][j]) * reciprocal[t][j]) >> 20);
         return coef < 0 ? -v : v;
     }
     void codeDC(int comp, int t, int32_t dc) {
@@ -488,18 +557,112 @@ private:
     int precedingDCs[3] = {0, 0, 0};
 };
 
-// MCUs of 16 x 16 pixels in raster order: four Y blocks, then one Cb and one Cr block.
-VECTOR_CLONES void codeBlocks(BlockCoder& coder, int mcuCols, int mcuRows) {
-    for (int my = 0; my < mcuRows; ++my) {
-        for (int mx = 0; mx < mcuCols; ++mx) {
-            coder.codeBlock(0, mx * 16, my * 16);
-            coder.codeBlock(0, mx * 16 + 8, my * 16);
-            coder.codeBlock(0, mx * 16, my * 16 + 8);
-            coder.codeBlock(0, mx * 16 + 8, my * 16 + 8);
-            coder.codeBlock(1, mx * 8, my * 8);
-            coder.codeBlock(2, mx * 8, my * 8);
-        }
+// One row of MCUs of 16 x 16 pixels, left to right: four Y blocks, then one Cb and one Cr block.
+VECTOR_CLONES void codeMcuRow(BlockCoder& coder, int mcuCols) {
+    for (int mx = 0; mx < mcuCols; ++mx) {
+        coder.codeBlock(0, mx * 16, 0);
+        coder.codeBlock(0, mx * 16 + 8, 0);
+        coder.codeBlock(0, mx * 16, 8);
+        coder.codeBlock(0, mx * 16 + 8, 8);
+        coder.codeBlock(1, mx * 8, 0);
+        coder.codeBlock(2, mx * 8, 0);
     }
+}
+
+void checkSize(int width, int height) {
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535) {
+        throw IOException("Invalid image size: " + std::to_string(width) + "x" + std::to_string(height));
+    }
+}
+
+// The stream of one picture at quality factor qFactor, through `buffer` (see BitWriter).
+void encode(int qFactor, int width, int height, int depth, const RowReader& reader, std::vector<uint8_t>& buffer,
+            std::ostream* out) {
+    checkSize(width, height);
+    const auto lumTable = JPEGFileFormat2::scaledQuantizationTable(0, qFactor);
+    const auto chromTable = JPEGFileFormat2::scaledQuantizationTable(1, qFactor);
+
+    BitWriter w(buffer, out);
+    w.bytes({0xFF, 0xD8});
+    w.bytes(
+        {0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00});
+    for (int t = 0; t < 2; ++t) {
+        w.bytes({0xFF, 0xDB, 0x00, 0x43, t});
+        for (int v : t == 0 ? lumTable : chromTable) w.byte(v);
+    }
+    w.bytes({0xFF, 0xC0, 0x00, 17, 8});
+    w.word(height);
+    w.word(width);
+    w.bytes({3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1});
+    writeHuffmanSegment(w, 0, 0, DC_LUMINANCE);
+    writeHuffmanSegment(w, 0, 1, DC_CHROMINANCE);
+    writeHuffmanSegment(w, 1, 0, AC_LUMINANCE);
+    writeHuffmanSegment(w, 1, 1, AC_CHROMINANCE);
+    w.bytes({0xFF, 0xDA, 0x00, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0});
+
+    if (depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) {
+        w.finish();
+        throw IOException("Unsupported color depth " + std::to_string(depth));
+    }
+
+    // One row of MCUs at a time, converted, extended and coded while it is in the cache.
+    const int mcuCols = (width + 15) / 16;
+    const int mcuRows = (height + 15) / 16;
+    Component comps[3];
+    comps[0].allocate(mcuCols * 16, 16);
+    for (int k = 1; k < 3; ++k) comps[k].allocate(mcuCols * 8, 8);
+    BlockCoder coder(w, comps, lumTable, chromTable);
+
+    // Colour conversion two rows at a time: Y into its strip, Cb and Cr into full-resolution
+    // rows that are then reduced to the mean of each whole 2 x 2 block. An image one pixel wide
+    // or high has no whole block; there the pixels that exist are averaged instead.
+    const int chromaWidth = std::max(1, width / 2);
+    const int chromaHeight = std::max(1, height / 2);
+    const ColourTables tables;
+    std::vector<uint8_t> chroma[2][2];
+    for (auto& pair : chroma)
+        for (auto& row : pair) row.resize(static_cast<size_t>(width));
+    for (int my = 0; my < mcuRows; ++my) {
+        const int lumaFirst = 16 * my;
+        const int chromaFirst = 8 * my;
+        const int chromaEnd = std::min(chromaFirst + 8, chromaHeight);
+        for (int cy = chromaFirst; cy < chromaEnd; ++cy) {
+            const int rows = std::min(2 * cy + 2, height) - 2 * cy;
+            for (int r = 0; r < rows; ++r) {
+                reader.read(2 * cy + r, tables, comps[0].row(2 * cy + r - lumaFirst), chroma[0][r].data(),
+                            chroma[1][r].data());
+            }
+            for (int k = 0; k < 2; ++k) {
+                uint8_t* out = comps[k + 1].row(cy - chromaFirst);
+                const uint8_t* a = chroma[k][0].data();
+                const uint8_t* b = chroma[k][rows - 1].data();
+                if (rows == 2 && width >= 2) {
+                    for (int x = 0; x < chromaWidth; ++x)
+                        out[x] = static_cast<uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1]) >> 2);
+                } else {
+                    for (int x = 0; x < chromaWidth; ++x) {
+                        const int cols = std::min(2 * x + 2, width) - 2 * x;
+                        int sum = 0;
+                        for (int r = 0; r < rows; ++r)
+                            for (int c = 0; c < cols; ++c) sum += chroma[k][r][static_cast<size_t>(2 * x + c)];
+                        out[x] = static_cast<uint8_t>(sum / (rows * cols));
+                    }
+                }
+            }
+        }
+        // An odd last row has luminance only.
+        const int lumaEnd = std::min(lumaFirst + 16, height);
+        for (int y = std::max(lumaFirst, 2 * chromaHeight); y < lumaEnd; ++y) {
+            reader.read(y, tables, comps[0].row(y - lumaFirst), chroma[0][0].data(), chroma[1][0].data());
+        }
+        extendEdges(comps[0], width, lumaEnd - lumaFirst);
+        extendEdges(comps[1], chromaWidth, std::max(0, chromaEnd - chromaFirst));
+        extendEdges(comps[2], chromaWidth, std::max(0, chromaEnd - chromaFirst));
+        codeMcuRow(coder, mcuCols);
+    }
+    w.alignBits();
+    w.bytes({0xFF, 0xD9});
+    w.finish();
 }
 
 }  // namespace
@@ -526,12 +689,17 @@ std::vector<uint8_t> JPEGFileFormat2::unloadIntoBytes(const ImageData& image) {
     return bytes;
 }
 
+std::vector<uint8_t> JPEGFileFormat2::unloadIntoBytes(ImageRows& rows) {
+    std::vector<uint8_t> bytes;
+    RowReader reader(rows);
+    encode(encoderQFactor, rows.width(), rows.height(), 24, reader, bytes, nullptr);
+    return bytes;
+}
+
 void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image, std::vector<uint8_t>& buffer, std::ostream* out) {
     const int width = image.width;
     const int height = image.height;
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535) {
-        throw IOException("Invalid image size: " + std::to_string(width) + "x" + std::to_string(height));
-    }
+    checkSize(width, height);
     const bool knownDepth = image.depth == 1 || image.depth == 2 || image.depth == 4 || image.depth == 8 ||
                             image.depth == 16 || image.depth == 24 || image.depth == 32;
     const long long rowBytes = knownDepth ? (static_cast<long long>(width) * image.depth + 7) / 8 : 0;
@@ -540,85 +708,8 @@ void JPEGFileFormat2::unloadIntoByteStream(const ImageData& image, std::vector<u
                                               static_cast<long long>(image.bytesPerLine) * (height - 1) + rowBytes)) {
         throw IOException("Image data shorter than its size");
     }
-
-    const auto lumTable = scaledQuantizationTable(0, encoderQFactor);
-    const auto chromTable = scaledQuantizationTable(1, encoderQFactor);
-
-    BitWriter w(buffer, out);
-    w.bytes({0xFF, 0xD8});
-    w.bytes(
-        {0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00});
-    for (int t = 0; t < 2; ++t) {
-        w.bytes({0xFF, 0xDB, 0x00, 0x43, t});
-        for (int v : t == 0 ? lumTable : chromTable) w.byte(v);
-    }
-    w.bytes({0xFF, 0xC0, 0x00, 17, 8});
-    w.word(height);
-    w.word(width);
-    w.bytes({3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1});
-    writeHuffmanSegment(w, 0, 0, DC_LUMINANCE);
-    writeHuffmanSegment(w, 0, 1, DC_CHROMINANCE);
-    writeHuffmanSegment(w, 1, 0, AC_LUMINANCE);
-    writeHuffmanSegment(w, 1, 1, AC_CHROMINANCE);
-    w.bytes({0xFF, 0xDA, 0x00, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0});
-
-    if (image.depth != 4 && image.depth != 8 && image.depth != 16 && image.depth != 24 && image.depth != 32) {
-        w.finish();
-        throw IOException("Unsupported color depth " + std::to_string(image.depth));
-    }
-
-    const int mcuCols = (width + 15) / 16;
-    const int mcuRows = (height + 15) / 16;
-    Component comps[3];
-    comps[0].allocate(mcuCols * 16, mcuRows * 16);
-    for (int k = 1; k < 3; ++k) comps[k].allocate(mcuCols * 8, mcuRows * 8);
-
-    // Colour conversion two rows at a time: Y into its buffer, Cb and Cr into full-resolution
-    // rows that are then reduced to the mean of each whole 2 x 2 block. An image one pixel wide
-    // or high has no whole block; there the pixels that exist are averaged instead.
-    const int chromaWidth = std::max(1, width / 2);
-    const int chromaHeight = std::max(1, height / 2);
     RowReader reader(image);
-    const ColourTables tables;
-    std::vector<int32_t> chroma[2][2];
-    for (auto& pair : chroma)
-        for (auto& row : pair) row.resize(static_cast<size_t>(width));
-    for (int cy = 0; cy < chromaHeight; ++cy) {
-        const int rows = std::min(2 * cy + 2, height) - 2 * cy;
-        for (int r = 0; r < rows; ++r) {
-            reader.read(2 * cy + r, tables, comps[0].row(2 * cy + r), chroma[0][r].data(), chroma[1][r].data());
-        }
-        for (int k = 0; k < 2; ++k) {
-            uint8_t* out = comps[k + 1].row(cy);
-            const int32_t* a = chroma[k][0].data();
-            const int32_t* b = chroma[k][rows - 1].data();
-            if (rows == 2 && width >= 2) {
-                for (int x = 0; x < chromaWidth; ++x)
-                    out[x] = static_cast<uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1]) >> 2);
-            } else {
-                for (int x = 0; x < chromaWidth; ++x) {
-                    const int cols = std::min(2 * x + 2, width) - 2 * x;
-                    int sum = 0;
-                    for (int r = 0; r < rows; ++r)
-                        for (int c = 0; c < cols; ++c) sum += chroma[k][r][static_cast<size_t>(2 * x + c)];
-                    out[x] = static_cast<uint8_t>(sum / (rows * cols));
-                }
-            }
-        }
-    }
-    // An odd last row has luminance only.
-    for (int y = 2 * chromaHeight; y < height; ++y) {
-        reader.read(y, tables, comps[0].row(y), chroma[0][0].data(), chroma[1][0].data());
-    }
-    extendEdges(comps[0], width, height);
-    extendEdges(comps[1], chromaWidth, chromaHeight);
-    extendEdges(comps[2], chromaWidth, chromaHeight);
-
-    BlockCoder coder(w, comps, lumTable, chromTable);
-    codeBlocks(coder, mcuCols, mcuRows);
-    w.alignBits();
-    w.bytes({0xFF, 0xD9});
-    w.finish();
+    encode(encoderQFactor, width, height, image.depth, reader, buffer, out);
 }
 
 }  // namespace flash

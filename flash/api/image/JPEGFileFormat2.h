@@ -21,6 +21,9 @@ public:
     void unloadIntoStream(const ImageData& image, std::ostream& out);
     // The same bytes, kept in memory.
     std::vector<uint8_t> unloadIntoBytes(const ImageData& image);
+    // The same from rows handed over one by one (a decoder's), which may raise their own
+    // IOException on the way.
+    std::vector<uint8_t> unloadIntoBytes(ImageRows& rows);
 
     // The scaled luminance (0) or chrominance (1) table in the order it is written.
     static std::array<int, 64> scaledQuantizationTable(int table, int qFactor);

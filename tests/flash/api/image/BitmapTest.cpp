@@ -10,10 +10,13 @@
 #include "flash/api/FlashFile.h"
 #include "flash/api/Instance.h"
 #include "flash/api/image/JPEGBitmap.h"
+#include "flash/api/image/JPEGFileFormat2.h"
 #include "flash/api/image/JPEGHelper.h"
+#include "flash/api/image/JPEGImageLoader.h"
 #include "flash/api/image/LLBitmap.h"
 #include "flash/url/FileUrl.h"
 #include "flash/util/FlashOutput.h"
+#include "flash/util/IOException.h"
 #include "flash/util/QEException.h"
 #include "flash/util/SpillFile.h"
 #include "support/InstallDir.h"
@@ -194,6 +197,95 @@ TEST_F(BitmapTest, AskingForTheBoundsOfAReadJPEGMakesItReEncode) {
     Bytes again = writtenData(*bitmap);
     EXPECT_NE(again, jpeg);
     EXPECT_EQ(decodeJpeg(again).q0, 12);
+}
+
+// A JPEG of a photo-like picture as libjpeg makes it in other forms than makeJpeg's: grey or
+// colour, 4:4:4 or 4:2:0, progressive or not.
+Bytes jpegOf(int width, int height, int components, bool subsampled, bool progressive) {
+    Bytes pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(components));
+    uint32_t seed = 7;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        pixels[i] = static_cast<uint8_t>(i * 3 / static_cast<size_t>(components) % 251 + (seed >> 28));
+    }
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = static_cast<JDIMENSION>(width);
+    c.image_height = static_cast<JDIMENSION>(height);
+    c.input_components = components;
+    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 85, TRUE);
+    if (!subsampled) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = pixels.data() + static_cast<size_t>(c.next_scanline) * static_cast<size_t>(width * components);
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    Bytes out(mem, mem + size);
+    jpeg_destroy_compress(&c);
+    std::free(mem);
+    return out;
+}
+
+// Re-encoding takes the decoder's rows straight into the encoder, a strip at a time: the bytes
+// must be those of the whole picture decoded and then encoded, whatever the size (strips cut
+// short, odd rows and columns, one-pixel pictures), and data that fails one way fails the other.
+TEST_F(BitmapTest, ReEncodingRowByRowGivesTheBytesOfTheWholePicture) {
+    const Bytes photo = jpegOf(333, 250, 3, true, false);
+    const struct {
+        const char* what;
+        Bytes jpeg;
+    } cases[] = {
+        {"4:2:0 photo, 333 x 250", photo},
+        {"4:4:4", jpegOf(64, 48, 3, false, false)},
+        {"progressive", jpegOf(120, 97, 3, true, true)},
+        {"grey", jpegOf(31, 17, 1, false, false)},
+        {"1 x 1", jpegOf(1, 1, 3, true, false)},
+        {"1 x 40", jpegOf(1, 40, 3, true, false)},
+        {"40 x 1", jpegOf(40, 1, 3, true, false)},
+        {"17 x 17", jpegOf(17, 17, 3, true, false)},
+        {"cut short", Bytes(photo.begin(), photo.begin() + static_cast<std::ptrdiff_t>(photo.size() / 2))},
+        {"header only", Bytes(photo.begin(), photo.begin() + 700)},
+        {"not a JPEG", Bytes{0xFF, 0xD8, 0x00, 0x01, 0x02}},
+    };
+    for (const auto& c : cases) {
+        for (float quality : {0.0f, 0.8f, 1.0f}) {
+            Bytes whole;
+            std::string error;
+            try {
+                JPEGFileFormat2 encoder;
+                encoder.encoderQFactor = static_cast<int>(quality * 50.0f) + 25;
+                whole = encoder.unloadIntoBytes(JPEGImageLoader::load(c.jpeg));
+            } catch (const IOException& e) {
+                error = e.what();
+            }
+            FlashBuffer fob(c.jpeg);
+            auto bitmap = JPEGBitmap::newJPEGBitmap(fob);
+            if (error.empty()) {
+                bitmap->processImage(quality);
+                EXPECT_EQ(bitmap->getData().getBytes(), whole) << c.what << " at " << quality;
+                EXPECT_EQ(decodeJpeg(whole).width, JPEGImageLoader::load(c.jpeg).width) << c.what;
+            } else {
+                try {
+                    bitmap->processImage(quality);
+                    ADD_FAILURE() << c.what << ": re-encoded, where the whole decode failed with " << error;
+                } catch (const QEException& e) {
+                    EXPECT_EQ(e.getMessageKey(), "invlJPEG") << c.what;
+                    EXPECT_EQ(e.getParameters(), QEException::Parameters{error}) << c.what;
+                }
+                EXPECT_EQ(bitmap->getData().getBytes(), c.jpeg) << c.what;
+                EXPECT_FALSE(bitmap->isReadyToGen()) << c.what;
+            }
+        }
+    }
 }
 
 // Read bitmap tags come back with their bytes and renewed ids; shared tables only before the

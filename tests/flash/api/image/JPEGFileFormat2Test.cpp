@@ -3,6 +3,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -321,6 +322,16 @@ TEST(JPEGFileFormat2Test, StreamsKeepTheirBytes) {
             return ImageRGB{v, v, static_cast<uint8_t>(v - 60)};
         });
     };
+    // Each 8 x 8 tile the sign pattern of one DCT basis function in black and white, then all of
+    // them inverted: the largest coefficients 8-bit samples can give, for the quantiser's bounds.
+    auto extremes = [] {
+        return rgbImage(128, 64, [](int x, int y) {
+            const double b = std::cos((2 * (x % 8) + 1) * (x / 8 % 8) * M_PI / 16) *
+                             std::cos((2 * (y % 8) + 1) * (y / 8) * M_PI / 16);
+            const uint8_t v = (b >= 0) != (x >= 64) ? 255 : 0;
+            return ImageRGB{v, v, v};
+        });
+    };
     struct Case {
         const char* name;
         ImageData image;
@@ -350,6 +361,9 @@ TEST(JPEGFileFormat2Test, StreamsKeepTheirBytes) {
         {"black 16x16 q0", plain({0, 0, 0}, 16, 16), 0, 0xe58b62ea},
         {"grey 40x24 q50", plain({128, 127, 129}, 40, 24), 50, 0xe5293bfb},
         {"nearly flat 48x40 q40", nearlyFlat(48, 40), 40, 0xb819aed0},
+        {"extreme blocks q0", extremes(), 0, 0x5fee0ee3},
+        {"extreme blocks q75", extremes(), 75, 0x9c6884c0},
+        {"extreme blocks q100", extremes(), 100, 0x185e8568},
     };
     for (const Case& c : cases) {
         Bytes jpeg = encode(c.image, c.quality);
