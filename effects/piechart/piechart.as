@@ -211,5 +211,44 @@ function open() {
         for (var k in shares) {
             shares[k]._visible = true;
         }
+        for (var m = 0; m < slices.length; m++) {
+            settleSlice(slices[m]);
+        }
+    }
+}
+
+// Once the pie is open it stands still, and the player draws every sector every frame: each
+// slice is then laid anew with as few sectors as reach past its end (90 degrees each, and the
+// smallest that covers what is left), the slices after it, above it, covering the rest. A
+// slice whose sectors would reach past 12 o'clock keeps the sectors it has.
+function settleSlice(slice) {
+    var parts = new Array();
+    var left = slice.end - slice.start;
+    while (left > 90.0001) {
+        parts.push(0);
+        left -= 90;
+    }
+    var n = 0;
+    while (n < SECTOR_SIZES.length - 1 && SECTOR_SIZES[n + 1] >= left - 0.0001) {
+        n++;
+    }
+    parts.push(n);
+    if (slice.start + (parts.length - 1) * 90 + SECTOR_SIZES[n] > 360.0001 || parts.length >= slice.clips.length) {
+        return;
+    }
+    for (var k = 0; k < slice.clips.length; k++) {
+        slice.clips[k].removeMovieClip();
+    }
+    slice.clips = new Array();
+    for (var j = 0; j < parts.length; j++) {
+        var name = "settled" + slice.depth + "_" + j;
+        chart.attachMovie(SECTOR_NAMES[parts[j]], name, slice.depth + j);
+        var clip = chart[name];
+        clip._x = centreX;
+        clip._y = centreY;
+        clip._xscale = clip._yscale = radius;
+        clip._rotation = slice.start + j * 90;
+        chartPaint(clip, slice.colour);
+        slice.clips.push(clip);
     }
 }
