@@ -44,17 +44,7 @@ minute.gotoAndStop(shapeFrame);
 second.gotoAndStop(shapeFrame);
 second._visible = secondMode != "hidden";
 
-// The dial: 60 marks, every fifth a long one, and the numbers inside them.
-for (var i = 0; i < 60; i++) {
-    var mark;
-    if (i % 5 == 0) {
-        dial.attachMovie("HourMark", "mark" + i, i + 1);
-    } else {
-        dial.attachMovie("MinuteMark", "mark" + i, i + 1);
-    }
-    mark = dial["mark" + i];
-    mark._rotation = i * 6;
-}
+// The dial: its 60 marks are one shape, the numbers stand inside them.
 if ("{dial}" != "marks") {
     for (var h = 1; h <= 12; h++) {
         dial.attachMovie("Numeral", "number" + h, 100 + h);
@@ -90,6 +80,10 @@ if (image != undefined && image._width > 0 && image._height > 0) {
     image._xscale = image._yscale = cover;
     image._x = _x;
     image._y = _y;
+} else {
+    // Nothing to cut round: a mask of no size costs the player nothing, where the face's
+    // circle is drawn twice more every frame to cut an empty clip.
+    _root.facemask._xscale = _root.facemask._yscale = 0;
 }
 
 // The user's tick sound (none, or none in the movie: silent).

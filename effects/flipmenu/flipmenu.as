@@ -47,7 +47,7 @@ function side(b, name, depth, caption, w, h, faceColor, textColor) {
     s._y = -h / 2;
     s.face._width = w;
     s.face._height = h;
-    s.label.caption = caption;
+    menuFitLabel(s.label, caption, fontSize);
     s.label._x = Math.round((w - menuTextWidth(caption, fontSize)) / 2) - 2;
     s.label._y = Math.round((h - fontSize * 1.16) / 2) - 2;
     menuTint(s.face, faceColor);
@@ -77,8 +77,8 @@ function build() {
         b.flip._y = h / 2;
         side(b, "front", 1, entries[j].caption, w, h, frontFace, frontText);
         side(b, "back", 2, entries[j].back, w, h, backFace, backText);
-        b.hit._width = w;
-        b.hit._height = h;
+        b.hit._xscale = w;
+        b.hit._yscale = h;
         b.hit.owner = this;
         b.angle = 0;
         b.over = false;

@@ -1,8 +1,8 @@
 // Shared by the chart effects: the editor's lists, numbers, axis steps and text labels. A movie
-// that includes it exports LabelSans, LabelSerif and LabelMono (a clip holding a centred field of
-// size 12 showing the variable "label") and Swatch (a white 100 by 100 square from (0, -100));
-// a movie that uses chartLeftLabel also exports LeftSans, LeftSerif and LeftMono (the same fields,
-// aligned left from x = 0).
+// that includes it exports LabelSans, LabelSerif and LabelMono (a clip whose frames 1 to 4 hold a
+// centred field of size 12, 400, 200, 100 and 50 wide, showing the variable "label") and Swatch
+// (a white 100 by 100 square from (0, -100)); a movie that uses chartLeftLabel also exports
+// LeftSans, LeftSerif and LeftMono (the same fields, aligned left from x = 0).
 
 // The editor writes a list as "a|b|c|" (a missing item as " "): the items, without the empty
 // one after the last "|" and without surrounding blanks.
@@ -79,11 +79,25 @@ function chartText(kind, parent, name, depth, text, x, y, font, size, rgb) {
     parent.attachMovie(chartFontSymbol(font, kind), name, depth);
     var clip = parent[name];
     clip.label = text;
+    clip.gotoAndStop(chartFieldFrame(text));
     clip._xscale = clip._yscale = size / 12 * 100;
     clip._x = x;
     clip._y = y;
     chartPaint(clip, rgb);
     return clip;
+}
+
+// The frame of a label clip whose field holds the text: the narrowest, since the player draws a
+// field's whole box whatever its text. No letter of the label fonts is wider than 1.05 of the
+// size (12.6 pixels in the clip), and a field keeps 2 pixels either side.
+chartFieldWidths = [400, 200, 100, 50];
+function chartFieldFrame(text) {
+    var need = String(text).length * 12.6 + 6;
+    var f = 1;
+    while (f < chartFieldWidths.length && chartFieldWidths[f] >= need) {
+        f++;
+    }
+    return f;
 }
 
 // A text centred on (x, y).

@@ -1,7 +1,8 @@
 // Menu entries on the stage: an entry is an attached "Entry" clip of the effect's library holding
-// face (white and greys, coloured by menuTint), label (a clip with the caption field, whose
-// variable is caption) and hit (a clip holding a button that calls owner.entryEvent(entry clip,
-// "over", "out", "down" or "click"), owner being a variable of the hit clip). A style says how
+// face (white and greys, coloured by menuTint), label (frames of the caption field, whose
+// variable is caption: see menuFitLabel) and hit (a clip holding a button that draws nothing,
+// its hit area 100 by 100, which calls owner.entryEvent(entry clip, "over", "out", "down" or
+// "click"), owner being a variable of the hit clip). A style says how
 // entries look:
 //   {fontSize, padding, textColors: [normal, over, down, open], faceColors: [the same four],
 //    showFace: [flags for the same states; the face always shows when unset],
@@ -32,9 +33,9 @@ function menuAttachEntry(parent, depth, entry, x, y, w, h, style, owner, centred
     b._y = y;
     b.face._width = w;
     b.face._height = h;
-    b.hit._width = w;
-    b.hit._height = h;
-    b.label.caption = entry.caption;
+    b.hit._xscale = w;
+    b.hit._yscale = h;
+    menuFitLabel(b.label, entry.caption, style.fontSize);
     var tw = menuTextWidth(entry.caption, style.fontSize);
     // A text field draws its text 2 pixels inside its box.
     b.labelX = (centred ? Math.round((w - tw) / 2) : style.padding) - 2;

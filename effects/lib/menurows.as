@@ -2,7 +2,8 @@
 // folder that opens and closes when clicked, one without opens its link. Every row is an
 // attached "Row" clip of the effect's library holding face (white, coloured by menuTint), icon
 // (a clip whose frames are 1 closed folder, 2 open folder, 3 page), label (the caption field,
-// variable caption) and hit (a clip with a button that calls owner.entryEvent(row, what)).
+// variable caption) and hit (a clip with a button that calls owner.entryEvent(row, what), its hit
+// area 100 by 100, drawing nothing).
 // The effect sets, before menuRowsBuild:
 //   rowsStyle = {fontSize, rowHeight, indent, iconWidth, gap (pixels between rows, 0 when unset),
 //                textColors: [normal, over, down, open], faceColors: [normal, over, down, open],
@@ -37,12 +38,12 @@ function menuRowsAdd(owner, parent, width) {
         row.face._width = width - entry.depth * rowsStyle.indent * (rowsStyle.showFace[0] ? 1 : 0);
         row.face._x = width - row.face._width;
         row.face._height = rowsStyle.rowHeight - (rowsStyle.gap > 0 ? rowsStyle.gap : 0);
-        row.hit._width = width;
-        row.hit._height = rowsStyle.rowHeight;
+        row.hit._xscale = width;
+        row.hit._yscale = rowsStyle.rowHeight;
         var left = 4 + entry.depth * rowsStyle.indent;
         row.icon._x = left;
         row.icon._y = Math.round((rowsStyle.rowHeight - 16) / 2);
-        row.label.caption = entry.caption;
+        menuFitLabel(row.label, entry.caption, rowsStyle.fontSize);
         row.label._x = left + rowsStyle.iconWidth - 2;
         row.label._y = Math.round((rowsStyle.rowHeight - rowsStyle.fontSize * 1.16) / 2) - 2;
         row._visible = false;

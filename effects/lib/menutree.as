@@ -123,6 +123,20 @@ function menuTextWidth(text, fontSize) {
     return total * fontSize / base * 1.12 / 20;
 }
 
+// Shows a caption in a label clip (frames 1 to 4: fields 600, 300, 150 and 75 wide, at the
+// captions' size) in the narrowest field that holds it: the player draws a field's whole box,
+// whatever its text. A tenth and 8 pixels spare cover the field's margins and measuring.
+menuFieldWidths = [600, 300, 150, 75];
+function menuFitLabel(label, caption, fontSize) {
+    label.caption = caption;
+    var need = menuTextWidth(caption, fontSize) * 1.1 + 8;
+    var f = 1;
+    while (f < menuFieldWidths.length && menuFieldWidths[f] >= need) {
+        f++;
+    }
+    label.gotoAndStop(f);
+}
+
 // Colours a clip drawn in white and greys: every colour is multiplied by rgb, so shading stays.
 function menuTint(clip, rgb) {
     var c = new Color(clip);

@@ -25,15 +25,49 @@ for (var i = 0; i < count; i++) {
     total += values[i];
 }
 
-// The legend takes the right part of the stage: as wide as its longest line.
-legendWidth = 0;
 percents = new Array();
 for (var i = 0; i < count; i++) {
     percents[i] = total > 0 ? Math.round(values[i] / total * 100) + "%" : "0%";
-    legendWidth = Math.max(legendWidth, chartTextWidth(labels[i] + "  " + percents[i], fontSize) + fontSize * 1.6);
 }
-legendWidth = Math.min(legendWidth, stageWidth * 0.5);
 top = Math.round(heading.length > 0 ? fontSize * 2.4 + 6 : 8);
+
+// The legend stands right of the pie, between the title and the foot of the stage, and takes at
+// most half the stage's width. Its rows keep the chosen size in one column or, where that is too
+// long, in columns side by side; where those do not fit either, the rows shrink a point at a time
+// down to 9 points (or the chosen size, if smaller). What still does not fit is summed up in the
+// last row, "…" with the share of the slices it stands for.
+legendRoom = stageHeight - top - 6;
+legendRoomWide = stageWidth * 0.5;
+function legendRowWidth(i, size) {
+    return chartTextWidth(labels[i] + "  " + percents[i], size) + size * 1.6;
+}
+function legendLayout(size) {
+    var widest = 0;
+    for (var i = 0; i < count; i++) {
+        widest = Math.max(widest, legendRowWidth(i, size));
+    }
+    var lay = {size: size, rowHeight: size * 1.7, gap: Math.round(size * 1.2)};
+    lay.columnWidth = Math.min(widest, legendRoomWide);
+    lay.perColumn = Math.max(1, Math.floor(legendRoom / lay.rowHeight));
+    lay.columns = Math.max(1, Math.ceil(count / lay.perColumn));
+    lay.width = lay.columns * lay.columnWidth + (lay.columns - 1) * lay.gap;
+    return lay;
+}
+legendFloor = Math.min(fontSize, 9);
+for (var size = fontSize; ; size = Math.max(legendFloor, size - 1)) {
+    legend = legendLayout(size);
+    if (legend.columns == 1 || legend.width <= legendRoomWide || size <= legendFloor) {
+        break;
+    }
+}
+// At the floor: as many columns as the room holds, the last row summing up the rest.
+legendRows = count;
+if (legend.columns > 1 && legend.width > legendRoomWide) {
+    legend.columns = Math.max(1, Math.floor((legendRoomWide + legend.gap) / (legend.columnWidth + legend.gap)));
+    legend.width = legend.columns * legend.columnWidth + (legend.columns - 1) * legend.gap;
+    legendRows = legend.columns * legend.perColumn;
+}
+legendWidth = count > 0 ? legend.width : 0;
 radius = Math.max(4, Math.min((stageHeight - top - 16) / 2, (stageWidth - legendWidth - 34) / 2));
 centreX = Math.round(10 + radius);
 centreY = Math.round(top + (stageHeight - top - 6) / 2);
@@ -126,22 +160,27 @@ function sliceReach(slice, reach) {
     return first + 1.5 * Math.floor((reach - first) / 1.5);
 }
 
-// The legend: a swatch, the label and the share of each slice.
+// The legend: a swatch, the label and the share of each slice, down the first column and on in
+// the next.
 legendX = Math.round(centreX + radius + 24);
-rowHeight = fontSize * 1.7;
-legendTop = centreY - rowHeight * (count - 1) / 2;
-for (var i = 0; i < count; i++) {
-    var y = Math.round(legendTop + rowHeight * i);
-    var key = chartBox(this, "key" + i, 4000 + i, legendX, y - Math.round(fontSize * 0.4), Math.round(fontSize * 0.8),
-                       Math.round(fontSize * 0.8), colours[i % colours.length]);
-    var entry = chartLeftLabel(this, "entry" + i, 5000 + i, labels[i] + "  " + percents[i], legendX + fontSize * 1.3, y,
-                               font, fontSize, textColour);
-    // A row wholly above or below the stage is not drawn: the player draws every text clip,
-    // seen or not, and a long legend runs off the stage.
-    if (y + rowHeight < 0 || y - rowHeight > stageHeight) {
-        key._visible = false;
-        entry._visible = false;
+legendTop = centreY - legend.rowHeight * (Math.min(legend.perColumn, legendRows) - 1) / 2;
+for (var i = 0; i < legendRows; i++) {
+    var column = Math.floor(i / legend.perColumn);
+    var x = legendX + column * (legend.columnWidth + legend.gap);
+    var y = Math.round(legendTop + legend.rowHeight * (i % legend.perColumn));
+    var size = legend.size;
+    var text = labels[i] + "  " + percents[i];
+    if (i == legendRows - 1 && legendRows < count) {
+        var rest = 0;
+        for (var j = i; j < count; j++) {
+            rest += values[j];
+        }
+        text = "\x85  " + (total > 0 ? Math.round(rest / total * 100) : 0) + "%";
+    } else {
+        chartBox(this, "key" + i, 4000 + i, x, y - Math.round(size * 0.4), Math.round(size * 0.8),
+                 Math.round(size * 0.8), colours[i % colours.length]);
     }
+    chartLeftLabel(this, "entry" + i, 5000 + i, text, x + size * 1.3, y, font, size, textColour);
 }
 
 // Opening: a hand sweeps round the pie and shows each slice as far as it has passed, slowing
@@ -172,5 +211,44 @@ function open() {
         for (var k in shares) {
             shares[k]._visible = true;
         }
+        for (var m = 0; m < slices.length; m++) {
+            settleSlice(slices[m]);
+        }
+    }
+}
+
+// Once the pie is open it stands still, and the player draws every sector every frame: each
+// slice is then laid anew with as few sectors as reach past its end (90 degrees each, and the
+// smallest that covers what is left), the slices after it, above it, covering the rest. A
+// slice whose sectors would reach past 12 o'clock keeps the sectors it has.
+function settleSlice(slice) {
+    var parts = new Array();
+    var left = slice.end - slice.start;
+    while (left > 90.0001) {
+        parts.push(0);
+        left -= 90;
+    }
+    var n = 0;
+    while (n < SECTOR_SIZES.length - 1 && SECTOR_SIZES[n + 1] >= left - 0.0001) {
+        n++;
+    }
+    parts.push(n);
+    if (slice.start + (parts.length - 1) * 90 + SECTOR_SIZES[n] > 360.0001 || parts.length >= slice.clips.length) {
+        return;
+    }
+    for (var k = 0; k < slice.clips.length; k++) {
+        slice.clips[k].removeMovieClip();
+    }
+    slice.clips = new Array();
+    for (var j = 0; j < parts.length; j++) {
+        var name = "settled" + slice.depth + "_" + j;
+        chart.attachMovie(SECTOR_NAMES[parts[j]], name, slice.depth + j);
+        var clip = chart[name];
+        clip._x = centreX;
+        clip._y = centreY;
+        clip._xscale = clip._yscale = radius;
+        clip._rotation = slice.start + j * 90;
+        chartPaint(clip, slice.colour);
+        slice.clips.push(clip);
     }
 }

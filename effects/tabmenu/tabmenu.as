@@ -116,7 +116,7 @@ function build() {
                                   tabHeight + (last ? 6 : 0), tabStyle, this, true);
         tab.labelY = Math.round((tabHeight - fontSize * 1.16) / 2) - 2;
         tab.label._y = tab.labelY;
-        tab.hit._height = tabHeight;
+        tab.hit._yscale = tabHeight;
         tab.index = i;
         tabs.push(tab);
     }

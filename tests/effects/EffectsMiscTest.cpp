@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <sstream>
 
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
@@ -549,6 +550,28 @@ void expectSlices(const Image& shot, const std::vector<double>& values) {
 
 }  // namespace
 
+namespace {
+
+// Thirty slices of a user's own labels, the values 1 to 30.
+std::map<std::string, std::string> thirtySlices(const std::string& label) {
+    std::string labels, values;
+    for (int i = 1; i <= 30; ++i) {
+        labels += label + " " + std::to_string(i) + "|";
+        values += std::to_string(i) + "|";
+    }
+    return {{"labels", labels}, {"values", values}};
+}
+
+// Ink (off the background) in a band of rows or of columns.
+int inkIn(const Image& shot, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += shot.distance(x, y, 0xFFFFFF) > 60 ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
 TEST(PieChart, TheSlicesOpenToTheSharesOfTheirValues) {
     const auto demo = readAll(kBuildSystem / "templates/piechart.swf");
     ASSERT_FALSE(demo.empty());
@@ -637,6 +660,15 @@ TEST(PieChart, EveryParameterChangesWhatIsShown) {
         {"background",
          {{"backgroundcolor", std::to_string(0x004400)}, {"backgroundcolor@html", "004400"}},
          [&](const PlayResult& r) { EXPECT_EQ(r.shots[0].pixel(2, 2), 0x004400u); }},
+        {"thirty slices: the legend keeps between the title and the foot of the stage",
+         thirtySlices("Caf\xE9 \x96 \x93x\x94 \x80"),
+         [&](const PlayResult& r) {
+             const Image& s = r.shots[0];
+             EXPECT_NEAR(titleInk(s, 28), titleInk(open, 28), titleInk(open, 28) / 10);
+             EXPECT_EQ(inkIn(s, 0, s.height - 3, s.width, s.height), 0);
+             EXPECT_EQ(inkIn(s, s.width - 3, 0, s.width, s.height), 0);
+             EXPECT_GT(pie(s, 6).r, 60);
+         }},
         {"size",
          {{"width", "300"}, {"height", "500"}},
          [&](const PlayResult& r) {
@@ -655,6 +687,42 @@ TEST(PieChart, EveryParameterChangesWhatIsShown) {
         ASSERT_EQ(r.shots.size(), 1u);
         c.check(r);
     }
+}
+
+// A legend too long for its column goes on in columns beside it; where they do not fit in half
+// the stage's width, its rows shrink to 9 points, and the last row sums up the slices it cannot
+// list ("\x85" and their share).
+TEST(PieChart, ALongLegendTakesColumnsThenSumsUpTheRest) {
+    Generation g("piechart");
+    const auto legend = [&](std::map<std::string, std::string> values) {
+        values.emplace("opentime", "1");
+        const std::string read =
+            "var c = _root.chart; var last = c[\"entry\" + (c.legendRows - 1)].label; "
+            "trace(c.legendRows + \" \" + c.legend.columns + \" \" + c.legend.size + \" \" + last.charCodeAt(0) + "
+            "\" \" + last.substr(1));";
+        const PlayResult r = MoviePlayer::instance().play(effecttest::withProbe(g.generate(values), read),
+                                                          {PlayStep::traces(1, 2000), PlayStep::shot()});
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        EXPECT_TRUE(effecttest::playerWarnings(r).empty()) << r.describe();
+        return r.trace.empty() ? std::string() : r.trace[0];
+    };
+    // Short labels on a wide stage: every slice listed, in columns, at the chosen size.
+    std::map<std::string, std::string> wide = thirtySlices("Slice");
+    wide.insert({{"width", "800"}, {"height", "300"}});
+    EXPECT_EQ(legend(wide), "30 3 12 83 lice 30  6%");
+    // Long labels on the demo's stage: one column of 9-point rows, the last one for the rest.
+    std::istringstream shown(legend(thirtySlices("Caf\xE9 \x96 \x93x\x94 \x80")));
+    int rows = 0, columns = 0, size = 0, first = 0;
+    std::string share;
+    shown >> rows >> columns >> size >> first >> share;
+    EXPECT_EQ(columns, 1);
+    EXPECT_EQ(size, 9);
+    ASSERT_GT(rows, 10);
+    ASSERT_LT(rows, 30);
+    EXPECT_EQ(first, 8230);  // the ellipsis
+    int rest = 0;
+    for (int v = rows; v <= 30; ++v) rest += v;
+    EXPECT_EQ(share, std::to_string(static_cast<int>(std::lround(rest * 100.0 / 465))) + "%");
 }
 
 // --- the memory game
