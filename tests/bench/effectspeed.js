@@ -6,12 +6,17 @@
 //   node tests/bench/effectspeed.js [build folder, default build/test] [effect...]
 //
 // Each movie is played in the tests' player harness (tests/support/js/player.js) with its clock
-// held, one frame at a time, every frame drawn to the end before the next; what counts is the real
-// time the frames of a stretch of movie time take. For every demo and for the largest settings
-// the effect's parameters allow (LARGEST below) it prints the movie's cost against the floor's as
-// frames per second over the floor's: the mean over the stretch and the worst second of it (a
-// slide show's change shows there). 1.0 draws as cheaply as the box; 0.5 takes twice its time.
-// The machine may be shared: compare ratios of one run, and run twice when a figure surprises.
+// held, one frame at a time, every frame drawn to the end before the next; what counts is the CPU
+// time the browser's processes (browser, GPU process, renderer: every process the harness starts)
+// spend on the frames of a stretch of movie time, read from /proc before and after each movie
+// second. For every demo and for the largest settings the effect's parameters allow (LARGEST
+// below) it prints the movie's cost against the floor's as the floor's CPU time over the movie's:
+// the mean over the stretch and the worst second of it (a slide show's change shows there), and
+// the same from real time (frames per second over the floor's), which moves with the load other
+// programs put on the machine. 1.0 draws as cheaply as the box; 0.5 takes twice its time.
+// CPU time is steadier than real time on a shared machine, not immune to it (a busy machine's
+// caches and clock make the same work cost more): compare ratios of one run, and run twice when
+// a figure surprises.
 "use strict";
 
 const { spawn, execFileSync } = require("child_process");
@@ -155,7 +160,7 @@ function answer() {
   return answers.length ? Promise.resolve(answers.shift()) : new Promise((r) => { waiting = r; });
 }
 
-// Real milliseconds of each movie second after the warm-up.
+// CPU and real milliseconds of each movie second after the warm-up.
 async function measure(swf) {
   const steps = [{ wait: WARMUP_MS }];
   for (let s = 0; s < SECONDS; ++s) steps.push({ wait: 1000 });
@@ -163,7 +168,7 @@ async function measure(swf) {
   const a = await answer();
   if (!a.ok) throw new Error(a.error);
   if (a.errors.length) throw new Error(a.errors.join("; "));
-  return a.waitMs.slice(1);
+  return { cpu: a.cpuMs.slice(1), wall: a.waitMs.slice(1) };
 }
 
 const mean = (xs) => xs.reduce((s, x) => s + x, 0) / xs.length;
@@ -181,21 +186,28 @@ async function main() {
   // A fresh browser plays its first movies slower (the player's code is still being compiled),
   // which would flatter the first effect: a floor played unmeasured first.
   await measure(floorMovie(480, 320));
-  console.log("effect                      mean   worst   (frames per second over the floor's)");
+  console.log("                              CPU time      real time   (the floor's cost over the movie's)");
+  console.log("effect                      mean  worst    mean  worst");
   const low = [];
   for (const c of cases) {
     const swf = c.make();
     const { width, height } = stageSize(swf);
-    // The floor just before the movie, so a machine that grows busier between effects moves
-    // both alike.
-    const floorSecond = mean(await measure(floorMovie(width, height)));
+    // The floor just before and just after the movie, so a machine that grows busier or quieter
+    // meanwhile moves both alike.
+    const before = await measure(floorMovie(width, height));
     const movie = await measure(swf);
-    const ratioMean = floorSecond / mean(movie);
-    const ratioWorst = floorSecond / Math.max(...movie);
-    console.log(c.name.padEnd(26), ratioMean.toFixed(2).padStart(6), ratioWorst.toFixed(2).padStart(7));
-    if (ratioWorst < 0.5) low.push(c.name);
+    const after = await measure(floorMovie(width, height));
+    const floor = { cpu: before.cpu.concat(after.cpu), wall: before.wall.concat(after.wall) };
+    const ratios = [];
+    for (const kind of ["cpu", "wall"]) {
+      const floorSecond = mean(floor[kind]);
+      ratios.push(floorSecond / mean(movie[kind]), floorSecond / Math.max(...movie[kind]));
+    }
+    const [cpuMean, cpuWorst, wallMean, wallWorst] = ratios.map((r) => r.toFixed(2));
+    console.log(c.name.padEnd(26), cpuMean.padStart(6), cpuWorst.padStart(6), wallMean.padStart(7), wallWorst.padStart(6));
+    if (ratios[0] < 0.5) low.push(c.name);
   }
-  console.log(low.length ? "below 0.5 of the floor in some second: " + low.join(", ") : "every effect at 0.5 of the floor or above");
+  console.log(low.length ? "below 0.5 of the floor (CPU time, mean): " + low.join(", ") : "every effect at 0.5 of the floor or above");
   driver.stdin.end();
 }
 
