@@ -3,8 +3,11 @@
 // box moving on a stage of the same size. Run by hand after building the effects (target
 // `effects`, `system_player` and the build tools):
 //
-//   node tests/bench/effectspeed.js [build folder, default build/test] [effect...]
+//   node tests/bench/effectspeed.js [build folder, default build/test] [--against <folder>] [effect...]
 //
+// --against plays every case a second time from another build folder (its system/ and
+// tools/moviebuild/ are what the benchmark reads; a copy of them saved before a change will do),
+// marked "(before)", so a change is measured against the old templates in the same run.
 // Each movie is played in the tests' player harness (tests/support/js/player.js) with its clock
 // held, one frame at a time, every frame drawn to the end before the next; what counts is the CPU
 // time the browser's processes (browser, GPU process, renderer: every process the harness starts)
@@ -28,9 +31,10 @@ const readline = require("readline");
 const SOURCE = path.resolve(__dirname, "../..");
 const args = process.argv.slice(2);
 const BUILD = path.resolve(args[0] && fs.existsSync(args[0]) ? args.shift() : path.join(SOURCE, "build/test"));
+const against = args.indexOf("--against");
+const AGAINST = against >= 0 ? path.resolve(args.splice(against, 2)[1]) : null;
 const ONLY = new Set(args);
 const TEMPLATES = path.join(BUILD, "system/templates");
-const TOOLS = path.join(BUILD, "tools/moviebuild");
 const WARMUP_MS = 500;    // the movie's start (loading, first layout) is not measured
 const SECONDS = 5;        // then five seconds of movie time, one by one: shows change within them
 
@@ -59,6 +63,8 @@ const LARGEST = {
   waterripple: { values: { waterline: "10", waveheight: "40", watertint: "100" } },
   lensflare: { values: { rings: "12", flaresize: "400", brightness: "100" } },
   rippleshow: { values: { rings: "5", transitiontime: "3" } },
+  blurshow: { values: { blur: "10", transitiontime: "3" } },
+  zoomshow: { values: { zoom: "100", transitiontime: "3" } },
   piechart: { values: { labels: list(30, (i) => "Slice " + i), values: list(30, (i) => String(i + 1)) } },
   barchart: { values: { labels: list(30, (i) => "L" + i), values: list(30, (i) => String(i * 3 + 1)) } },
   startitle: { values: { stars: "400" } },
@@ -68,10 +74,17 @@ const LARGEST = {
   slidetree: { tree: 200 },
 };
 
+// Further cases, by effect: a name and a change as above (`pictures` keeps that many of the
+// show's pictures).
+const OTHERS = {
+  // One picture covering the stage, never changing: what every picture show draws at the least.
+  simpleslideshow: [{ name: "one picture, at rest", pictures: 1 }],
+};
+
 // The default project with values changed (every section's line of that name) and, for a tree,
 // the menu's entries replaced.
-function changedProject(effect, change) {
-  const lines = fs.readFileSync(path.join(TEMPLATES, effect + ".prm"), "latin1").split("\r\n");
+function changedProject(build, effect, change) {
+  const lines = fs.readFileSync(path.join(build, "system/templates", effect + ".prm"), "latin1").split("\r\n");
   const out = [];
   let section = "";
   for (const line of lines) {
@@ -82,6 +95,7 @@ function changedProject(effect, change) {
     const eq = line.indexOf("=");
     const name = eq > 0 ? line.slice(0, eq) : "";
     if (change.tree && section === "<GENERATED>" && /^(caption|link|target|expanded)_\d/.test(name)) continue;
+    if (change.pictures !== undefined && /^images[0-9]+$/.test(name) && Number(name.slice(6)) >= change.pictures) continue;
     if (name && change.values && name in change.values) out.push(name + "=" + change.values[name]);
     else out.push(line);
   }
@@ -94,12 +108,12 @@ function scratch() {
 
 const quiet = { ...process.env, ASAN_OPTIONS: "detect_leaks=0" };
 
-function generate(effect, change) {
+function generate(build, effect, change) {
   const dir = scratch();
   const prm = path.join(dir, effect + ".prm");
-  fs.writeFileSync(prm, changedProject(effect, change), "latin1");
+  fs.writeFileSync(prm, changedProject(build, effect, change), "latin1");
   const swf = path.join(dir, effect + ".swf");
-  execFileSync(path.join(TOOLS, "makedemo"), [path.join(BUILD, "system"), path.join(SOURCE, "system"), prm, swf],
+  execFileSync(path.join(build, "tools/moviebuild/makedemo"), [path.join(build, "system"), path.join(SOURCE, "system"), prm, swf],
                { env: quiet, stdio: ["ignore", "ignore", "inherit"] });
   const bytes = fs.readFileSync(swf);
   fs.rmSync(dir, { recursive: true, force: true });
@@ -128,7 +142,7 @@ timeline:
           load: {code: "dx = 4;"}
           enterFrame: {code: "_x += dx; if (_x < 0 || _x > ${Math.max(1, width - 60)}) { dx = -dx; }"}
 `);
-  execFileSync(path.join(TOOLS, "moviebuild"), [path.join(dir, "floor.yaml"), path.join(dir, "floor.swf"),
+  execFileSync(path.join(BUILD, "tools/moviebuild/moviebuild"), [path.join(dir, "floor.yaml"), path.join(dir, "floor.swf"),
                                                 path.join(BUILD, "system/fonts")], { env: quiet, stdio: "inherit" });
   const bytes = fs.readFileSync(path.join(dir, "floor.swf"));
   fs.rmSync(dir, { recursive: true, force: true });
@@ -180,14 +194,21 @@ async function main() {
     .filter((e) => fs.existsSync(path.join(TEMPLATES, e + ".swt")) && (ONLY.size === 0 || ONLY.has(e))).sort();
   const cases = [];
   for (const e of effects) {
-    cases.push({ name: e, make: () => fs.readFileSync(path.join(TEMPLATES, e + ".swf")) });
-    if (LARGEST[e]) cases.push({ name: e + " (largest)", make: () => generate(e, LARGEST[e]) });
+    const builds = AGAINST && fs.existsSync(path.join(AGAINST, "system/templates", e + ".swf"))
+      ? [[BUILD, ""], [AGAINST, " (before)"]] : [[BUILD, ""]];
+    const changes = (LARGEST[e] ? [{ ...LARGEST[e], name: "largest" }] : []).concat(OTHERS[e] || []);
+    for (const [build, mark] of builds)
+      cases.push({ name: e + mark, make: () => fs.readFileSync(path.join(build, "system/templates", e + ".swf")) });
+    for (const change of changes)
+      for (const [build, mark] of builds)
+        cases.push({ name: e + " (" + change.name + ")" + mark, make: () => generate(build, e, change) });
   }
   // A fresh browser plays its first movies slower (the player's code is still being compiled),
   // which would flatter the first effect: a floor played unmeasured first.
   await measure(floorMovie(480, 320));
-  console.log("                              CPU time      real time   (the floor's cost over the movie's)");
-  console.log("effect                      mean  worst    mean  worst");
+  const column = Math.max(26, ...cases.map((c) => c.name.length));
+  console.log(" ".repeat(column + 4) + "CPU time      real time   (the floor's cost over the movie's)");
+  console.log("effect".padEnd(column) + "   mean  worst    mean  worst");
   const low = [];
   for (const c of cases) {
     const swf = c.make();
@@ -204,7 +225,7 @@ async function main() {
       ratios.push(floorSecond / mean(movie[kind]), floorSecond / Math.max(...movie[kind]));
     }
     const [cpuMean, cpuWorst, wallMean, wallWorst] = ratios.map((r) => r.toFixed(2));
-    console.log(c.name.padEnd(26), cpuMean.padStart(6), cpuWorst.padStart(6), wallMean.padStart(7), wallWorst.padStart(6));
+    console.log(c.name.padEnd(column), cpuMean.padStart(6), cpuWorst.padStart(6), wallMean.padStart(7), wallWorst.padStart(6));
     if (ratios[0] < 0.5) low.push(c.name);
   }
   console.log(low.length ? "below 0.5 of the floor (CPU time, mean): " + low.join(", ") : "every effect at 0.5 of the floor or above");
