@@ -3,8 +3,11 @@
 // box moving on a stage of the same size. Run by hand after building the effects (target
 // `effects`, `system_player` and the build tools):
 //
-//   node tests/bench/effectspeed.js [build folder, default build/test] [--against <folder>] [effect...]
+//   node tests/bench/effectspeed.js [build folder, default build/test] [--against <folder>]
+//                                   [--rounds <n>] [effect...]
 //
+// --rounds plays every movie n times, each between two floors, and prints the median of the
+// rounds' ratios (one round moved the same movie by up to about 0.05 within a run).
 // --against plays every case a second time from another build folder (its system/ and
 // tools/moviebuild/ are what the benchmark reads; a copy of them saved before a change will do),
 // marked "(before)", so a change is measured against the old templates in the same run.
@@ -33,6 +36,8 @@ const args = process.argv.slice(2);
 const BUILD = path.resolve(args[0] && fs.existsSync(args[0]) ? args.shift() : path.join(SOURCE, "build/test"));
 const against = args.indexOf("--against");
 const AGAINST = against >= 0 ? path.resolve(args.splice(against, 2)[1]) : null;
+const rounds = args.indexOf("--rounds");
+const ROUNDS = rounds >= 0 ? Math.max(1, Number(args.splice(rounds, 2)[1]) || 1) : 1;
 const ONLY = new Set(args);
 const TEMPLATES = path.join(BUILD, "system/templates");
 const WARMUP_MS = 500;    // the movie's start (loading, first layout) is not measured
@@ -186,6 +191,11 @@ async function measure(swf) {
 }
 
 const mean = (xs) => xs.reduce((s, x) => s + x, 0) / xs.length;
+const median = (xs) => {
+  const sorted = [...xs].sort((a, b) => a - b);
+  const m = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[m] : (sorted[m - 1] + sorted[m]) / 2;
+};
 
 async function main() {
   const ready = await answer();
@@ -214,16 +224,21 @@ async function main() {
     const swf = c.make();
     const { width, height } = stageSize(swf);
     // The floor just before and just after the movie, so a machine that grows busier or quieter
-    // meanwhile moves both alike.
-    const before = await measure(floorMovie(width, height));
-    const movie = await measure(swf);
-    const after = await measure(floorMovie(width, height));
-    const floor = { cpu: before.cpu.concat(after.cpu), wall: before.wall.concat(after.wall) };
-    const ratios = [];
-    for (const kind of ["cpu", "wall"]) {
-      const floorSecond = mean(floor[kind]);
-      ratios.push(floorSecond / mean(movie[kind]), floorSecond / Math.max(...movie[kind]));
+    // meanwhile moves both alike; each round's last floor is the next one's first.
+    const rounds = [];
+    let before = await measure(floorMovie(width, height));
+    for (let r = 0; r < ROUNDS; ++r) {
+      const movie = await measure(swf);
+      const after = await measure(floorMovie(width, height));
+      const ratios = [];
+      for (const kind of ["cpu", "wall"]) {
+        const floorSecond = mean(before[kind].concat(after[kind]));
+        ratios.push(floorSecond / mean(movie[kind]), floorSecond / Math.max(...movie[kind]));
+      }
+      rounds.push(ratios);
+      before = after;
     }
+    const ratios = [0, 1, 2, 3].map((i) => median(rounds.map((r) => r[i])));
     const [cpuMean, cpuWorst, wallMean, wallWorst] = ratios.map((r) => r.toFixed(2));
     console.log(c.name.padEnd(column), cpuMean.padStart(6), cpuWorst.padStart(6), wallMean.padStart(7), wallWorst.padStart(6));
     if (ratios[0] < 0.5) low.push(c.name);
