@@ -35,6 +35,8 @@ new Color(light.glow).setRGB(paramColour("{glowcolor}", 0xffd9a0));
 new Color(light.rays).setRGB(paramColour("{glowcolor}", 0xffd9a0));
 light._xscale = light._yscale = 100 * unit;
 light._alpha = brightness;
+// At brightness 0 nothing of the flare shows; the player would still draw it.
+light._visible = _root.rings._visible = brightness > 0;
 rings = new Array();
 for (var i = 0; i < ringCount; i++) {
     _root.rings.attachMovie(ringKinds[i], "ring" + i, i + 1);

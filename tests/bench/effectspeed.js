@@ -3,15 +3,26 @@
 // box moving on a stage of the same size. Run by hand after building the effects (target
 // `effects`, `system_player` and the build tools):
 //
-//   node tests/bench/effectspeed.js [build folder, default build/test] [effect...]
+//   node tests/bench/effectspeed.js [build folder, default build/test] [--against <folder>]
+//                                   [--rounds <n>] [effect...]
 //
+// --rounds plays every movie n times, each between two floors, and prints the median of the
+// rounds' ratios (one round moved the same movie by up to about 0.05 within a run).
+// --against plays every case a second time from another build folder (its system/ and
+// tools/moviebuild/ are what the benchmark reads; a copy of them saved before a change will do),
+// marked "(before)", so a change is measured against the old templates in the same run.
 // Each movie is played in the tests' player harness (tests/support/js/player.js) with its clock
-// held, one frame at a time, every frame drawn to the end before the next; what counts is the real
-// time the frames of a stretch of movie time take. For every demo and for the largest settings
-// the effect's parameters allow (LARGEST below) it prints the movie's cost against the floor's as
-// frames per second over the floor's: the mean over the stretch and the worst second of it (a
-// slide show's change shows there). 1.0 draws as cheaply as the box; 0.5 takes twice its time.
-// The machine may be shared: compare ratios of one run, and run twice when a figure surprises.
+// held, one frame at a time, every frame drawn to the end before the next; what counts is the CPU
+// time the browser's processes (browser, GPU process, renderer: every process the harness starts)
+// spend on the frames of a stretch of movie time, read from /proc before and after each movie
+// second. For every demo and for the largest settings the effect's parameters allow (LARGEST
+// below) it prints the movie's cost against the floor's as the floor's CPU time over the movie's:
+// the mean over the stretch and the worst second of it (a slide show's change shows there), and
+// the same from real time (frames per second over the floor's), which moves with the load other
+// programs put on the machine. 1.0 draws as cheaply as the box; 0.5 takes twice its time.
+// CPU time is steadier than real time on a shared machine, not immune to it (a busy machine's
+// caches and clock make the same work cost more): compare ratios of one run, and run twice when
+// a figure surprises.
 "use strict";
 
 const { spawn, execFileSync } = require("child_process");
@@ -23,9 +34,12 @@ const readline = require("readline");
 const SOURCE = path.resolve(__dirname, "../..");
 const args = process.argv.slice(2);
 const BUILD = path.resolve(args[0] && fs.existsSync(args[0]) ? args.shift() : path.join(SOURCE, "build/test"));
+const against = args.indexOf("--against");
+const AGAINST = against >= 0 ? path.resolve(args.splice(against, 2)[1]) : null;
+const rounds = args.indexOf("--rounds");
+const ROUNDS = rounds >= 0 ? Math.max(1, Number(args.splice(rounds, 2)[1]) || 1) : 1;
 const ONLY = new Set(args);
 const TEMPLATES = path.join(BUILD, "system/templates");
-const TOOLS = path.join(BUILD, "tools/moviebuild");
 const WARMUP_MS = 500;    // the movie's start (loading, first layout) is not measured
 const SECONDS = 5;        // then five seconds of movie time, one by one: shows change within them
 
@@ -54,6 +68,8 @@ const LARGEST = {
   waterripple: { values: { waterline: "10", waveheight: "40", watertint: "100" } },
   lensflare: { values: { rings: "12", flaresize: "400", brightness: "100" } },
   rippleshow: { values: { rings: "5", transitiontime: "3" } },
+  blurshow: { values: { blur: "10", transitiontime: "3" } },
+  zoomshow: { values: { zoom: "100", transitiontime: "3" } },
   piechart: { values: { labels: list(30, (i) => "Slice " + i), values: list(30, (i) => String(i + 1)) } },
   barchart: { values: { labels: list(30, (i) => "L" + i), values: list(30, (i) => String(i * 3 + 1)) } },
   startitle: { values: { stars: "400" } },
@@ -63,10 +79,17 @@ const LARGEST = {
   slidetree: { tree: 200 },
 };
 
+// Further cases, by effect: a name and a change as above (`pictures` keeps that many of the
+// show's pictures).
+const OTHERS = {
+  // One picture covering the stage, never changing: what every picture show draws at the least.
+  simpleslideshow: [{ name: "one picture, at rest", pictures: 1 }],
+};
+
 // The default project with values changed (every section's line of that name) and, for a tree,
 // the menu's entries replaced.
-function changedProject(effect, change) {
-  const lines = fs.readFileSync(path.join(TEMPLATES, effect + ".prm"), "latin1").split("\r\n");
+function changedProject(build, effect, change) {
+  const lines = fs.readFileSync(path.join(build, "system/templates", effect + ".prm"), "latin1").split("\r\n");
   const out = [];
   let section = "";
   for (const line of lines) {
@@ -77,6 +100,7 @@ function changedProject(effect, change) {
     const eq = line.indexOf("=");
     const name = eq > 0 ? line.slice(0, eq) : "";
     if (change.tree && section === "<GENERATED>" && /^(caption|link|target|expanded)_\d/.test(name)) continue;
+    if (change.pictures !== undefined && /^images[0-9]+$/.test(name) && Number(name.slice(6)) >= change.pictures) continue;
     if (name && change.values && name in change.values) out.push(name + "=" + change.values[name]);
     else out.push(line);
   }
@@ -89,12 +113,12 @@ function scratch() {
 
 const quiet = { ...process.env, ASAN_OPTIONS: "detect_leaks=0" };
 
-function generate(effect, change) {
+function generate(build, effect, change) {
   const dir = scratch();
   const prm = path.join(dir, effect + ".prm");
-  fs.writeFileSync(prm, changedProject(effect, change), "latin1");
+  fs.writeFileSync(prm, changedProject(build, effect, change), "latin1");
   const swf = path.join(dir, effect + ".swf");
-  execFileSync(path.join(TOOLS, "makedemo"), [path.join(BUILD, "system"), path.join(SOURCE, "system"), prm, swf],
+  execFileSync(path.join(build, "tools/moviebuild/makedemo"), [path.join(build, "system"), path.join(SOURCE, "system"), prm, swf],
                { env: quiet, stdio: ["ignore", "ignore", "inherit"] });
   const bytes = fs.readFileSync(swf);
   fs.rmSync(dir, { recursive: true, force: true });
@@ -123,7 +147,7 @@ timeline:
           load: {code: "dx = 4;"}
           enterFrame: {code: "_x += dx; if (_x < 0 || _x > ${Math.max(1, width - 60)}) { dx = -dx; }"}
 `);
-  execFileSync(path.join(TOOLS, "moviebuild"), [path.join(dir, "floor.yaml"), path.join(dir, "floor.swf"),
+  execFileSync(path.join(BUILD, "tools/moviebuild/moviebuild"), [path.join(dir, "floor.yaml"), path.join(dir, "floor.swf"),
                                                 path.join(BUILD, "system/fonts")], { env: quiet, stdio: "inherit" });
   const bytes = fs.readFileSync(path.join(dir, "floor.swf"));
   fs.rmSync(dir, { recursive: true, force: true });
@@ -155,7 +179,7 @@ function answer() {
   return answers.length ? Promise.resolve(answers.shift()) : new Promise((r) => { waiting = r; });
 }
 
-// Real milliseconds of each movie second after the warm-up.
+// CPU and real milliseconds of each movie second after the warm-up.
 async function measure(swf) {
   const steps = [{ wait: WARMUP_MS }];
   for (let s = 0; s < SECONDS; ++s) steps.push({ wait: 1000 });
@@ -163,10 +187,15 @@ async function measure(swf) {
   const a = await answer();
   if (!a.ok) throw new Error(a.error);
   if (a.errors.length) throw new Error(a.errors.join("; "));
-  return a.waitMs.slice(1);
+  return { cpu: a.cpuMs.slice(1), wall: a.waitMs.slice(1) };
 }
 
 const mean = (xs) => xs.reduce((s, x) => s + x, 0) / xs.length;
+const median = (xs) => {
+  const sorted = [...xs].sort((a, b) => a - b);
+  const m = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[m] : (sorted[m - 1] + sorted[m]) / 2;
+};
 
 async function main() {
   const ready = await answer();
@@ -175,27 +204,46 @@ async function main() {
     .filter((e) => fs.existsSync(path.join(TEMPLATES, e + ".swt")) && (ONLY.size === 0 || ONLY.has(e))).sort();
   const cases = [];
   for (const e of effects) {
-    cases.push({ name: e, make: () => fs.readFileSync(path.join(TEMPLATES, e + ".swf")) });
-    if (LARGEST[e]) cases.push({ name: e + " (largest)", make: () => generate(e, LARGEST[e]) });
+    const builds = AGAINST && fs.existsSync(path.join(AGAINST, "system/templates", e + ".swf"))
+      ? [[BUILD, ""], [AGAINST, " (before)"]] : [[BUILD, ""]];
+    const changes = (LARGEST[e] ? [{ ...LARGEST[e], name: "largest" }] : []).concat(OTHERS[e] || []);
+    for (const [build, mark] of builds)
+      cases.push({ name: e + mark, make: () => fs.readFileSync(path.join(build, "system/templates", e + ".swf")) });
+    for (const change of changes)
+      for (const [build, mark] of builds)
+        cases.push({ name: e + " (" + change.name + ")" + mark, make: () => generate(build, e, change) });
   }
   // A fresh browser plays its first movies slower (the player's code is still being compiled),
   // which would flatter the first effect: a floor played unmeasured first.
   await measure(floorMovie(480, 320));
-  console.log("effect                      mean   worst   (frames per second over the floor's)");
+  const column = Math.max(26, ...cases.map((c) => c.name.length));
+  console.log(" ".repeat(column + 4) + "CPU time      real time   (the floor's cost over the movie's)");
+  console.log("effect".padEnd(column) + "   mean  worst    mean  worst");
   const low = [];
   for (const c of cases) {
     const swf = c.make();
     const { width, height } = stageSize(swf);
-    // The floor just before the movie, so a machine that grows busier between effects moves
-    // both alike.
-    const floorSecond = mean(await measure(floorMovie(width, height)));
-    const movie = await measure(swf);
-    const ratioMean = floorSecond / mean(movie);
-    const ratioWorst = floorSecond / Math.max(...movie);
-    console.log(c.name.padEnd(26), ratioMean.toFixed(2).padStart(6), ratioWorst.toFixed(2).padStart(7));
-    if (ratioWorst < 0.5) low.push(c.name);
+    // The floor just before and just after the movie, so a machine that grows busier or quieter
+    // meanwhile moves both alike; each round's last floor is the next one's first.
+    const rounds = [];
+    let before = await measure(floorMovie(width, height));
+    for (let r = 0; r < ROUNDS; ++r) {
+      const movie = await measure(swf);
+      const after = await measure(floorMovie(width, height));
+      const ratios = [];
+      for (const kind of ["cpu", "wall"]) {
+        const floorSecond = mean(before[kind].concat(after[kind]));
+        ratios.push(floorSecond / mean(movie[kind]), floorSecond / Math.max(...movie[kind]));
+      }
+      rounds.push(ratios);
+      before = after;
+    }
+    const ratios = [0, 1, 2, 3].map((i) => median(rounds.map((r) => r[i])));
+    const [cpuMean, cpuWorst, wallMean, wallWorst] = ratios.map((r) => r.toFixed(2));
+    console.log(c.name.padEnd(column), cpuMean.padStart(6), cpuWorst.padStart(6), wallMean.padStart(7), wallWorst.padStart(6));
+    if (ratios[0] < 0.5) low.push(c.name);
   }
-  console.log(low.length ? "below 0.5 of the floor in some second: " + low.join(", ") : "every effect at 0.5 of the floor or above");
+  console.log(low.length ? "below 0.5 of the floor (CPU time, mean): " + low.join(", ") : "every effect at 0.5 of the floor or above");
   driver.stdin.end();
 }
 

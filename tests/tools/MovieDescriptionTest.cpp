@@ -60,6 +60,7 @@ symbols:
     kind: shape
     parts: [{circle: [110, 60, 15], fill: {radial: [[0, "#ffffff"], [255, "#000000"]]}}]
   stroke: {kind: shape, parts: [{line: [140, 55, 190, 55], stroke: [6, "#ff00ff"]}]}
+  ring: {kind: shape, parts: [{circle: [187, 146, 12], hole: 6, fill: "#008080"}]}
   photo: {kind: bitmap, file: photo.jpg}
   title: {kind: text, text: "HI", font: sans, size: 30, color: "#000080"}
   caption:
@@ -115,6 +116,7 @@ timeline:
           mouseDown: {code: 'trace("down " + _root._xmouse);'}
       - {symbol: link, depth: 15}
       - {symbol: note, depth: 16, x: 35, y: 141}
+      - {symbol: ring, depth: 17}
 )";
 
 }  // namespace
@@ -156,6 +158,9 @@ TEST(MovieDescription, EveryKindOfSymbolIsShownWhereItIsDescribed) {
         {"half transparent red over white", 150, 150, 0xFF8080, 12},
         {"attached exported sprite", 165, 122, 0xFF0000, 4},
         {"button state", 90, 120, 0xFF0000, 4},
+        {"ring", 196, 146, 0x008080, 4},
+        {"ring, other side", 178, 146, 0x008080, 4},
+        {"ring's hole", 187, 146, 0xFFFFFF, 4},
     };
     for (const Point& p : points)
         EXPECT_LE(s.distance(p.x, p.y, p.rgb), p.tolerance)

@@ -447,7 +447,8 @@ std::shared_ptr<flash::FillStyle> Builder::fill(const YAML::Node& node, double x
 }
 
 void Builder::addPart(flash::Shape& shape, const YAML::Node& part, flash::Rect& bounds, bool& hasBounds) {
-    expectMap(part, "a shape part", {"rect", "radius", "ellipse", "circle", "polygon", "line", "fill", "stroke"});
+    expectMap(part, "a shape part",
+              {"rect", "radius", "ellipse", "circle", "hole", "polygon", "line", "fill", "stroke"});
     int kinds = 0;
     for (const char* k : {"rect", "ellipse", "circle", "polygon", "line"}) kinds += part[k] ? 1 : 0;
     if (kinds != 1) fail(part, "a shape part is one of rect, ellipse, circle, polygon or line");
@@ -464,9 +465,9 @@ void Builder::addPart(flash::Shape& shape, const YAML::Node& part, flash::Rect& 
         for (const auto& x : n) v.push_back(number(x, what, -kMaxCoordinate, kMaxCoordinate));
         return v;
     };
-    auto arc = [&](double cx, double cy, double rx, double ry, double from, int quarters) {
+    auto arc = [&](double cx, double cy, double rx, double ry, double from, int quarters, int turn = 1) {
         // Eight curves to a full turn keep the outline within a fraction of a pixel.
-        const double step = std::numbers::pi / 4;
+        const double step = turn * std::numbers::pi / 4;
         for (int i = 0; i < quarters * 2; ++i) {
             const double a0 = from + i * step, a1 = a0 + step, am = (a0 + a1) / 2;
             const double k = 1.0 / std::cos(step / 2);
@@ -516,6 +517,21 @@ void Builder::addPart(flash::Shape& shape, const YAML::Node& part, flash::Rect& 
         pts.emplace_back(v[0] + v[2], v[1]);
         curve.push_back(false);
         arc(v[0], v[1], v[2], v[2], 0, 4);
+        if (const YAML::Node h = part["hole"]) {
+            // A ring: the inner circle the other way round, joined to the outer one by a line
+            // there and back, so the fill lies on the same side of both. What a hole leaves out
+            // is never drawn, where a transparent middle would be.
+            const double inner = number(h, "hole", 0, v[2]);
+            if (inner > 0) {
+                pts.emplace_back(v[0] + inner, v[1]);
+                curve.push_back(false);
+                arc(v[0], v[1], inner, inner, 0, 4, -1);
+                pts.emplace_back(v[0] + v[2], v[1]);
+                curve.push_back(false);
+            }
+        }
+    } else if (part["hole"]) {
+        fail(part["hole"], "only a circle takes a hole");
     } else {
         const bool isPolygon = static_cast<bool>(part["polygon"]);
         const YAML::Node p = isPolygon ? part["polygon"] : part["line"];

@@ -16,7 +16,9 @@
 //          {"key":"Enter"}            (coordinates in movie pixels for "play", page pixels for "open")
 //   "timed":true (optional, for "play"): every frame the waits run is drawn to the end before the
 //          next (the browser otherwise draws later, or never, what a frame sends it), and the
-//          answer holds "waitMs", the real milliseconds each wait took, for benchmarks
+//          answer holds "waitMs", the real milliseconds each wait took, and "cpuMs", the CPU
+//          milliseconds the browser's processes (every process below this one) spent in it, for
+//          benchmarks
 // Times in steps are movie time: the page's clock (timers, animation frames, Date, performance)
 // is held from the moment the movie has loaded (for "open": the page has loaded and any movie
 // player on it has its movie) and moves on only by the steps' waits, one animation frame at a
@@ -423,15 +425,59 @@ function mapPoint(req, xy) {
   return { x: req.offsetX + xy[0] * req.scale, y: req.offsetY + xy[1] * req.scale };
 }
 
+// CPU time (user and system, in ms) of every process below this one: the browser, its GPU
+// process, renderers and helpers. Read from /proc, so a process that ends between two readings
+// takes its time with it; the browser keeps its processes while pages come and go.
+const CLOCK_TICKS_PER_S = (() => {
+  try {
+    return Number(require("child_process").execFileSync("getconf", ["CLK_TCK"], { encoding: "latin1" }).trim()) || 100;
+  } catch (e) {
+    return 100;
+  }
+})();
+function browserCpuMs() {
+  const children = new Map();
+  const ticks = new Map();
+  for (const name of fs.readdirSync("/proc")) {
+    if (!/^[0-9]+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync("/proc/" + name + "/stat", "latin1");
+    } catch (e) {
+      continue;  // ended meanwhile
+    }
+    // The command name may hold blanks and parentheses; the fields after it are plain numbers:
+    // state, ppid, ... utime (the 14th field of the line) and stime (the 15th).
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    const pid = Number(name);
+    const ppid = Number(fields[1]);
+    ticks.set(pid, Number(fields[11]) + Number(fields[12]));
+    if (!children.has(ppid)) children.set(ppid, []);
+    children.get(ppid).push(pid);
+  }
+  let total = 0;
+  const todo = [...(children.get(process.pid) || [])];
+  while (todo.length) {
+    const pid = todo.pop();
+    total += ticks.get(pid) || 0;
+    todo.push(...(children.get(pid) || []));
+  }
+  return total * 1000 / CLOCK_TICKS_PER_S;
+}
+
 async function runSteps(req, steps) {
   const shots = [];
   let input = false;  // an input step came since the last wait
   for (const step of steps) {
     if ("wait" in step) {
       const ms = Math.max(0, Math.min(Number(step.wait) || 0, 600000));
+      const cpuBegan = req.timed ? browserCpuMs() : 0;
       const began = process.hrtime.bigint();
       await advance(ms, 0, req.timed);
-      if (req.timed) req.waitMs.push(Number(process.hrtime.bigint() - began) / 1e6);
+      if (req.timed) {
+        req.waitMs.push(Number(process.hrtime.bigint() - began) / 1e6);
+        req.cpuMs.push(browserCpuMs() - cpuBegan);
+      }
       // What input starts outside the page's clock (a link's new window, a navigation) takes
       // real time to arrive; the movie stands still meanwhile.
       if (input) await page.waitForTimeout(Math.min(ms, 300));
@@ -498,7 +544,7 @@ async function play(req) {
     throw new Error("unusable player size " + width + "x" + height);
   // Where the movie's pixels fall in the player: scaled to fit, centred.
   const scale = Math.min(width / Math.max(size.width, 1), height / Math.max(size.height, 1));
-  const geometry = { width, height, scale, timed: req.timed === true, waitMs: [],
+  const geometry = { width, height, scale, timed: req.timed === true, waitMs: [], cpuMs: [],
                      offsetX: (width - size.width * scale) / 2, offsetY: (height - size.height * scale) / 2 };
 
   const name = "/movie/" + ++movieCount + ".swf";
@@ -529,7 +575,7 @@ async function play(req) {
   const state = await pageState();
   // A player that failed hard may leave the page unusable for the next movie.
   if (state.panics || current.errors.length) pageReady = false;
-  return { shots, trace: state.trace, width, height, ...(geometry.timed ? { waitMs: geometry.waitMs } : {}) };
+  return { shots, trace: state.trace, width, height, ...(geometry.timed ? { waitMs: geometry.waitMs, cpuMs: geometry.cpuMs } : {}) };
 }
 
 async function openPage(req) {
