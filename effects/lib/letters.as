@@ -67,6 +67,23 @@ function letterLines(text, size, limit, widths) {
     return starts;
 }
 
+// The widths of the letter's field, one a frame of the clip "box", the widest first (the
+// template's letterbox clip). The player draws a field's whole box however little it shows, so a
+// letter shows the narrowest that holds it.
+letterFieldWidths = [600, 400, 260, 170, 110, 70, 45, 28];
+
+// Shows the letter in the narrowest of its fields that holds an advance of w pixels in the
+// field's own units (the generator's size): the text starts 2 pixels in from the field's corner,
+// and a letter may reach a little past its advance.
+function letterFitBox(letter, w) {
+    var need = w * 1.1 + 8;
+    var f = 1;
+    while (f < letterFieldWidths.length && letterFieldWidths[f] >= need) {
+        f++;
+    }
+    letter.box.gotoAndStop(f);
+}
+
 // Attaches a "Group" clip to host at depth and fills it with one "Letter" clip per character
 // (blanks included, so that indices follow the text). Each letter clip has its origin at the
 // middle of its letter; the row is centred on the group's origin and shrunk to fit maxWidth.
@@ -74,7 +91,9 @@ function letterLines(text, size, limit, widths) {
 // and then broken into centred lines that together fit maxHeight (shrunk further only when
 // they do not): a long message stays readable instead of shrinking to a few pixels.
 // The group's array `letters` holds the letter clips; each has homeX and homeY (its place in
-// the row), index, w (its advance, scaled) and homeScale (its _xscale and _yscale in the row).
+// the row), index, w (its advance, scaled), homeScale (its _xscale and _yscale in the row) and
+// blank (true for a blank, which is hidden: it shows nothing but its field would still cost a
+// whole box to draw).
 // The group's rowWidth is the widest line's width, rowHeight the lines' height and rowScale
 // the letters' size against the given size.
 letterWrapShare = 0.6;
@@ -122,6 +141,7 @@ function makeLetterGroup(host, name, depth, text, size, maxWidth, maxHeight) {
         group.attachMovie("Letter", "l" + i, i + 1);
         var letter = group["l" + i];
         letter.box.t = text.charAt(i);
+        letterFitBox(letter, w / sizeScale);
         // In the letter's own units (the generator's size): the field's text starts 2 pixels in
         // from its corner; the middle of a capital letter is about 0.55 of the size below the
         // top of the line.
@@ -135,6 +155,8 @@ function makeLetterGroup(host, name, depth, text, size, maxWidth, maxHeight) {
         letter._x = letter.homeX;
         letter._y = y;
         letter._xscale = letter._yscale = letter.homeScale;
+        letter.blank = letter.box.t == " ";
+        letter._visible = !letter.blank;
         group.letters.push(letter);
         x += w * scale;
     }

@@ -44,7 +44,8 @@ function showLetters(count) {
     var group = host.line;
     var letters = group.letters;
     for (var i = 0; i < letters.length; i++) {
-        letters[i]._visible = i < count;
+        // Blanks stay hidden: they show nothing.
+        letters[i]._visible = i < count && !letters[i].blank;
     }
     var x = -group.rowWidth / 2;
     if (count > 0) {
