@@ -1,5 +1,5 @@
 // A message as a row of letter clips, so that each letter can move, turn, scale and fade on
-// its own.
+// its own, or as a row of runs of letters where they stay together.
 //
 // The movie's library exports "Letter": a clip whose child clip "box" holds a dynamic text field
 // that shows the variable "t" in the chosen font (embedded outlines, so letters turn and fade
@@ -98,6 +98,22 @@ function letterFitBox(letter, w) {
 // the letters' size against the given size.
 letterWrapShare = 0.6;
 function makeLetterGroup(host, name, depth, text, size, maxWidth, maxHeight) {
+    return letterRow(host, name, depth, text, size, maxWidth, maxHeight, false);
+}
+
+// The same row for letters that never move apart: each line, or each piece of a line as wide as
+// the widest field holds, is one "Letter" clip showing all its letters, which the player lays
+// out itself (within a pixel or two of the row's own advances over a line). A row of runs draws
+// as few fields as it has lines instead of one field per letter. The group's `letters` holds the
+// runs, each with the same values as a letter's; a run's index is its first letter's, and w,
+// homeX and homeY are the run's.
+// The most a run takes in the field's own units: the widest field holds it with its margins.
+letterRunWidth = 530;
+function makeLetterRuns(host, name, depth, text, size, maxWidth, maxHeight) {
+    return letterRow(host, name, depth, text, size, maxWidth, maxHeight, true);
+}
+
+function letterRow(host, name, depth, text, size, maxWidth, maxHeight, runs) {
     host.attachMovie("Group", name, depth);
     var group = host[name];
     var total = textAdvance(text, size);
@@ -129,38 +145,68 @@ function makeLetterGroup(host, name, depth, text, size, maxWidth, maxHeight) {
     group.rowScale = scale;
     var line = 0;
     var x = -widths[0] * scale / 2;
-    var y = 0;
+    var y = -(starts.length - 1) / 2 * lineHeight;
     var sizeScale = size / letterBaseSize;
+    // The piece being gathered: its text, first letter, advance (unscaled) and left edge.
+    var piece = "";
+    var first = 0;
+    var pieceW = 0;
+    var pieceX = x;
     for (var i = 0; i < text.length; i++) {
-        if (line + 1 < starts.length && i == starts[line + 1]) {
+        var w = letterAdvance(text.charCodeAt(i), size);
+        var newLine = line + 1 < starts.length && i == starts[line + 1];
+        if (piece.length > 0 && (!runs || newLine || (pieceW + w) / sizeScale > letterRunWidth)) {
+            letterPiece(group, piece, first, pieceW, pieceX, y, scale, sizeScale);
+            piece = "";
+        }
+        if (newLine) {
             line++;
             x = -widths[line] * scale / 2;
+            y = (line - (starts.length - 1) / 2) * lineHeight;
         }
-        y = (line - (starts.length - 1) / 2) * lineHeight;
-        var w = letterAdvance(text.charCodeAt(i), size);
-        group.attachMovie("Letter", "l" + i, i + 1);
-        var letter = group["l" + i];
-        letter.box.t = text.charAt(i);
-        letterFitBox(letter, w / sizeScale);
-        // In the letter's own units (the generator's size): the field's text starts 2 pixels in
-        // from its corner; the middle of a capital letter is about 0.55 of the size below the
-        // top of the line.
-        letter.box._x = -(2 + w / sizeScale / 2);
-        letter.box._y = -(2 + letterBaseSize * 0.55);
-        letter.index = i;
-        letter.w = w * scale;
-        letter.homeX = x + w * scale / 2;
-        letter.homeY = y;
-        letter.homeScale = 100 * scale * sizeScale;
-        letter._x = letter.homeX;
-        letter._y = y;
-        letter._xscale = letter._yscale = letter.homeScale;
-        letter.blank = letter.box.t == " ";
-        letter._visible = !letter.blank;
-        group.letters.push(letter);
+        if (piece.length == 0) {
+            first = i;
+            pieceW = 0;
+            pieceX = x;
+        }
+        piece += text.charAt(i);
+        pieceW += w;
         x += w * scale;
     }
+    if (piece.length > 0) {
+        letterPiece(group, piece, first, pieceW, pieceX, y, scale, sizeScale);
+    }
     return group;
+}
+
+// One clip of a row: the letters `text` from index `first` on, w pixels of advance at the row's
+// size before scaling, starting at x (scaled) on the line at y.
+function letterPiece(group, text, first, w, x, y, scale, sizeScale) {
+    var n = group.letters.length;
+    group.attachMovie("Letter", "l" + n, n + 1);
+    var letter = group["l" + n];
+    letter.box.t = text;
+    letterFitBox(letter, w / sizeScale);
+    // In the letter's own units (the generator's size): the field's text starts 2 pixels in
+    // from its corner; the middle of a capital letter is about 0.55 of the size below the
+    // top of the line.
+    letter.box._x = -(2 + w / sizeScale / 2);
+    letter.box._y = -(2 + letterBaseSize * 0.55);
+    letter.index = first;
+    letter.w = w * scale;
+    letter.homeX = x + w * scale / 2;
+    letter.homeY = y;
+    letter.homeScale = 100 * scale * sizeScale;
+    letter._x = letter.homeX;
+    letter._y = y;
+    letter._xscale = letter._yscale = letter.homeScale;
+    letter.blank = true;
+    for (var k = 0; k < text.length && letter.blank; k++) {
+        letter.blank = text.charAt(k) == " ";
+    }
+    letter._visible = !letter.blank;
+    group.letters.push(letter);
+    return letter;
 }
 
 // Tints every part of a clip with one colour (0xRRGGBB), keeping its alpha.

@@ -99,7 +99,7 @@ function placePicture() {
 
 function loopMessage(text, index) {
     placePicture();
-    var group = makeLetterGroup(host, "line", 50, text, fontSize, stageWidth - 20);
+    var group = makeLetterRuns(host, "line", 50, text, fontSize, stageWidth - 20);
     group._x = stageWidth / 2;
     group._y = stageHeight / 2;
     shuffleTiles();

@@ -67,7 +67,7 @@ function makeLines() {
     var texts = loopReadMessages(_root.variableholder.messages);
     lines = new Array();
     for (var i = 0; i < texts.length; i++) {
-        lines.push(makeLetterGroup(host, "line" + i, 1000 + i, texts[i], fontSize, stageWidth * 0.9));
+        lines.push(makeLetterRuns(host, "line" + i, 1000 + i, texts[i], fontSize, stageWidth * 0.9));
     }
     // At speed 0 the text stands still as it would be once the eighth line is up: the first eight
     // lines on the floor, the first farthest away.
