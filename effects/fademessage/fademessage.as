@@ -30,6 +30,9 @@ function loopMessage(text, index) {
 function loopDraw(phase, t) {
     var group = host.line;
     var letters = group.letters;
+    // Once every letter is in place the message rests and fades as a whole: runs of letters
+    // draw it for less.
+    letterRest(group, phase != "in");
     if (phase == "in") {
         var n = letters.length;
         for (var i = 0; i < n; i++) {

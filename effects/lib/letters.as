@@ -135,14 +135,31 @@ function letterRow(host, name, depth, text, size, maxWidth, maxHeight, runs) {
             }
         }
     }
-    var lineHeight = size * 1.2 * scale;
     group.letters = new Array();
     group.rowWidth = 0;
     for (var k = 0; k < widths.length; k++) {
         group.rowWidth = Math.max(group.rowWidth, widths[k] * scale);
     }
-    group.rowHeight = starts.length * lineHeight;
+    group.rowHeight = starts.length * size * 1.2 * scale;
     group.rowScale = scale;
+    // What letterRest needs to lay the same row out again as runs.
+    group.text = text;
+    group.size = size;
+    group.starts = starts;
+    group.widths = widths;
+    letterPieces(group, group.letters, "l", 1, runs);
+    return group;
+}
+
+// Fills `list` with the clips of the group's row (named prefix and a number, from depth on): one
+// a letter, or runs of letters.
+function letterPieces(group, list, prefix, depth, runs) {
+    var text = group.text;
+    var size = group.size;
+    var starts = group.starts;
+    var widths = group.widths;
+    var scale = group.rowScale;
+    var lineHeight = size * 1.2 * scale;
     var line = 0;
     var x = -widths[0] * scale / 2;
     var y = -(starts.length - 1) / 2 * lineHeight;
@@ -152,11 +169,18 @@ function letterRow(host, name, depth, text, size, maxWidth, maxHeight, runs) {
     var first = 0;
     var pieceW = 0;
     var pieceX = x;
-    for (var i = 0; i < text.length; i++) {
-        var w = letterAdvance(text.charCodeAt(i), size);
+    for (var i = 0; i <= text.length; i++) {
         var newLine = line + 1 < starts.length && i == starts[line + 1];
-        if (piece.length > 0 && (!runs || newLine || (pieceW + w) / sizeScale > letterRunWidth)) {
-            letterPiece(group, piece, first, pieceW, pieceX, y, scale, sizeScale);
+        var w = i < text.length ? letterAdvance(text.charCodeAt(i), size) : 0;
+        var full = i == text.length || newLine || !runs || (pieceW + w) / sizeScale > letterRunWidth;
+        if (piece.length > 0 && full) {
+            var letter = letterPiece(group, prefix + list.length, depth + list.length, piece, pieceW, scale, sizeScale);
+            letter.index = first;
+            letter.homeX = pieceX + letter.w / 2;
+            letter.homeY = y;
+            letter._x = letter.homeX;
+            letter._y = y;
+            list.push(letter);
             piece = "";
         }
         if (newLine) {
@@ -173,18 +197,13 @@ function letterRow(host, name, depth, text, size, maxWidth, maxHeight, runs) {
         pieceW += w;
         x += w * scale;
     }
-    if (piece.length > 0) {
-        letterPiece(group, piece, first, pieceW, pieceX, y, scale, sizeScale);
-    }
-    return group;
 }
 
-// One clip of a row: the letters `text` from index `first` on, w pixels of advance at the row's
-// size before scaling, starting at x (scaled) on the line at y.
-function letterPiece(group, text, first, w, x, y, scale, sizeScale) {
-    var n = group.letters.length;
-    group.attachMovie("Letter", "l" + n, n + 1);
-    var letter = group["l" + n];
+// One clip of a row, attached to the group: the letters `text`, w pixels of advance at the row's
+// size before scaling, with its origin at their middle.
+function letterPiece(group, name, depth, text, w, scale, sizeScale) {
+    group.attachMovie("Letter", name, depth);
+    var letter = group[name];
     letter.box.t = text;
     letterFitBox(letter, w / sizeScale);
     // In the letter's own units (the generator's size): the field's text starts 2 pixels in
@@ -192,21 +211,41 @@ function letterPiece(group, text, first, w, x, y, scale, sizeScale) {
     // top of the line.
     letter.box._x = -(2 + w / sizeScale / 2);
     letter.box._y = -(2 + letterBaseSize * 0.55);
-    letter.index = first;
     letter.w = w * scale;
-    letter.homeX = x + w * scale / 2;
-    letter.homeY = y;
     letter.homeScale = 100 * scale * sizeScale;
-    letter._x = letter.homeX;
-    letter._y = y;
     letter._xscale = letter._yscale = letter.homeScale;
     letter.blank = true;
     for (var k = 0; k < text.length && letter.blank; k++) {
         letter.blank = text.charAt(k) == " ";
     }
     letter._visible = !letter.blank;
-    group.letters.push(letter);
     return letter;
+}
+
+// A row of letters that rests with every letter at home (its place, size and alpha) looks the
+// same drawn as runs of its letters, which cost a field per line instead of one per letter:
+// letterRest(group, true) shows the runs in place of the letters, letterRest(group, false) the
+// letters again. The runs are made the first time, inside the group, so that they take its
+// place, scale, alpha and tint, but not a letter's own.
+letterRunDepth = 100000;
+function letterRest(group, resting) {
+    if (group.resting == resting) {
+        return;
+    }
+    if (group.runs == undefined) {
+        if (!resting) {
+            return;
+        }
+        group.runs = new Array();
+        letterPieces(group, group.runs, "r", letterRunDepth, true);
+    }
+    group.resting = resting;
+    for (var i = 0; i < group.letters.length; i++) {
+        group.letters[i]._visible = !resting && !group.letters[i].blank;
+    }
+    for (var i = 0; i < group.runs.length; i++) {
+        group.runs[i]._visible = resting && !group.runs[i].blank;
+    }
 }
 
 // Tints every part of a clip with one colour (0xRRGGBB), keeping its alpha.
