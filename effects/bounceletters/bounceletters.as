@@ -43,16 +43,24 @@ function loopDraw(phase, t) {
     var below = stageHeight / 2 + fontSize;
     for (var i = 0; i < n; i++) {
         var letter = letters[i];
+        // A letter waiting to drop, resting or gone is set once: only the moving ones change.
+        var share = phase == "hold" ? 1 : clamp01((t * (spread + dropFrames) - i * letterDelay) / dropFrames);
+        if (letter.blank || (share == letter.share && phase == letter.phase)) {
+            continue;
+        }
+        letter.share = share;
+        letter.phase = phase;
         if (phase == "in") {
-            var frame = t * (spread + dropFrames) - i * letterDelay;
-            letter._y = lerp(above, letter.homeY, easeOutBounce(frame / dropFrames));
+            letter._y = lerp(above, letter.homeY, easeOutBounce(share));
             letter._alpha = 100;
+            letter._visible = true;
         } else if (phase == "hold") {
             letter._y = letter.homeY;
         } else {
-            var share = clamp01((t * (spread + dropFrames) - i * letterDelay) / dropFrames);
             letter._y = lerp(letter.homeY, below, easeInQuad(share));
             letter._alpha = 100 * (1 - share);
+            // Gone: clear, and a clip at alpha 0 is still drawn.
+            letter._visible = share < 1;
         }
     }
 }

@@ -48,11 +48,14 @@ function fly(letter, share) {
 
 function loopDraw(phase, t) {
     var letters = host.line.letters;
+    // At rest every letter is at home: runs of letters draw the message for less.
+    letterRest(host.line, phase == "hold");
+    if (phase == "hold") {
+        return;
+    }
     for (var i = 0; i < letters.length; i++) {
         if (phase == "in") {
             fly(letters[i], 1 - easeOutCubic(t));
-        } else if (phase == "hold") {
-            fly(letters[i], 0);
         } else {
             fly(letters[i], easeOutCubic(t));
         }

@@ -30,13 +30,24 @@ function loopMessage(text, index) {
 function loopDraw(phase, t) {
     var group = host.line;
     var letters = group.letters;
+    // Once every letter is in place the message rests and fades as a whole: runs of letters
+    // draw it for less.
+    letterRest(group, phase != "in");
     if (phase == "in") {
         var n = letters.length;
         for (var i = 0; i < n; i++) {
+            var letter = letters[i];
             var start = n > 1 ? i / (n - 1) * 0.5 : 0;
             var share = easeOutCubic((t - start) / 0.5);
-            letters[i]._alpha = 100 * share;
-            letters[i]._y = letters[i].homeY + (1 - share) * fontSize * 0.4;
+            // A letter that has not begun to appear or is in place is set once; one still
+            // clear is hidden, as a clip at alpha 0 is still drawn.
+            if (letter.blank || share == letter.share) {
+                continue;
+            }
+            letter.share = share;
+            letter._visible = share > 0;
+            letter._alpha = 100 * share;
+            letter._y = letter.homeY + (1 - share) * fontSize * 0.4;
         }
         group._alpha = 100;
     } else if (phase == "hold") {

@@ -1,5 +1,5 @@
 // A message as a row of letter clips, so that each letter can move, turn, scale and fade on
-// its own.
+// its own, or as a row of runs of letters where they stay together.
 //
 // The movie's library exports "Letter": a clip whose child clip "box" holds a dynamic text field
 // that shows the variable "t" in the chosen font (embedded outlines, so letters turn and fade
@@ -67,6 +67,23 @@ function letterLines(text, size, limit, widths) {
     return starts;
 }
 
+// The widths of the letter's field, one a frame of the clip "box", the widest first (the
+// template's letterbox clip). The player draws a field's whole box however little it shows, so a
+// letter shows the narrowest that holds it.
+letterFieldWidths = [600, 400, 260, 170, 110, 70, 45, 28];
+
+// Shows the letter in the narrowest of its fields that holds an advance of w pixels in the
+// field's own units (the generator's size): the text starts 2 pixels in from the field's corner,
+// and a letter may reach a little past its advance.
+function letterFitBox(letter, w) {
+    var need = w * 1.1 + 8;
+    var f = 1;
+    while (f < letterFieldWidths.length && letterFieldWidths[f] >= need) {
+        f++;
+    }
+    letter.box.gotoAndStop(f);
+}
+
 // Attaches a "Group" clip to host at depth and fills it with one "Letter" clip per character
 // (blanks included, so that indices follow the text). Each letter clip has its origin at the
 // middle of its letter; the row is centred on the group's origin and shrunk to fit maxWidth.
@@ -74,11 +91,29 @@ function letterLines(text, size, limit, widths) {
 // and then broken into centred lines that together fit maxHeight (shrunk further only when
 // they do not): a long message stays readable instead of shrinking to a few pixels.
 // The group's array `letters` holds the letter clips; each has homeX and homeY (its place in
-// the row), index, w (its advance, scaled) and homeScale (its _xscale and _yscale in the row).
+// the row), index, w (its advance, scaled), homeScale (its _xscale and _yscale in the row) and
+// blank (true for a blank, which is hidden: it shows nothing but its field would still cost a
+// whole box to draw).
 // The group's rowWidth is the widest line's width, rowHeight the lines' height and rowScale
 // the letters' size against the given size.
 letterWrapShare = 0.6;
 function makeLetterGroup(host, name, depth, text, size, maxWidth, maxHeight) {
+    return letterRow(host, name, depth, text, size, maxWidth, maxHeight, false);
+}
+
+// The same row for letters that never move apart: each line, or each piece of a line as wide as
+// the widest field holds, is one "Letter" clip showing all its letters, which the player lays
+// out itself (within a pixel or two of the row's own advances over a line). A row of runs draws
+// as few fields as it has lines instead of one field per letter. The group's `letters` holds the
+// runs, each with the same values as a letter's; a run's index is its first letter's, and w,
+// homeX and homeY are the run's.
+// The most a run takes in the field's own units: the widest field holds it with its margins.
+letterRunWidth = 530;
+function makeLetterRuns(host, name, depth, text, size, maxWidth, maxHeight) {
+    return letterRow(host, name, depth, text, size, maxWidth, maxHeight, true);
+}
+
+function letterRow(host, name, depth, text, size, maxWidth, maxHeight, runs) {
     host.attachMovie("Group", name, depth);
     var group = host[name];
     var total = textAdvance(text, size);
@@ -100,45 +135,117 @@ function makeLetterGroup(host, name, depth, text, size, maxWidth, maxHeight) {
             }
         }
     }
-    var lineHeight = size * 1.2 * scale;
     group.letters = new Array();
     group.rowWidth = 0;
     for (var k = 0; k < widths.length; k++) {
         group.rowWidth = Math.max(group.rowWidth, widths[k] * scale);
     }
-    group.rowHeight = starts.length * lineHeight;
+    group.rowHeight = starts.length * size * 1.2 * scale;
     group.rowScale = scale;
+    // What letterRest needs to lay the same row out again as runs.
+    group.text = text;
+    group.size = size;
+    group.starts = starts;
+    group.widths = widths;
+    letterPieces(group, group.letters, "l", 1, runs);
+    return group;
+}
+
+// Fills `list` with the clips of the group's row (named prefix and a number, from depth on): one
+// a letter, or runs of letters.
+function letterPieces(group, list, prefix, depth, runs) {
+    var text = group.text;
+    var size = group.size;
+    var starts = group.starts;
+    var widths = group.widths;
+    var scale = group.rowScale;
+    var lineHeight = size * 1.2 * scale;
     var line = 0;
     var x = -widths[0] * scale / 2;
-    var y = 0;
+    var y = -(starts.length - 1) / 2 * lineHeight;
     var sizeScale = size / letterBaseSize;
-    for (var i = 0; i < text.length; i++) {
-        if (line + 1 < starts.length && i == starts[line + 1]) {
+    // The piece being gathered: its text, first letter, advance (unscaled) and left edge.
+    var piece = "";
+    var first = 0;
+    var pieceW = 0;
+    var pieceX = x;
+    for (var i = 0; i <= text.length; i++) {
+        var newLine = line + 1 < starts.length && i == starts[line + 1];
+        var w = i < text.length ? letterAdvance(text.charCodeAt(i), size) : 0;
+        var full = i == text.length || newLine || !runs || (pieceW + w) / sizeScale > letterRunWidth;
+        if (piece.length > 0 && full) {
+            var letter = letterPiece(group, prefix + list.length, depth + list.length, piece, pieceW, scale, sizeScale);
+            letter.index = first;
+            letter.homeX = pieceX + letter.w / 2;
+            letter.homeY = y;
+            letter._x = letter.homeX;
+            letter._y = y;
+            list.push(letter);
+            piece = "";
+        }
+        if (newLine) {
             line++;
             x = -widths[line] * scale / 2;
+            y = (line - (starts.length - 1) / 2) * lineHeight;
         }
-        y = (line - (starts.length - 1) / 2) * lineHeight;
-        var w = letterAdvance(text.charCodeAt(i), size);
-        group.attachMovie("Letter", "l" + i, i + 1);
-        var letter = group["l" + i];
-        letter.box.t = text.charAt(i);
-        // In the letter's own units (the generator's size): the field's text starts 2 pixels in
-        // from its corner; the middle of a capital letter is about 0.55 of the size below the
-        // top of the line.
-        letter.box._x = -(2 + w / sizeScale / 2);
-        letter.box._y = -(2 + letterBaseSize * 0.55);
-        letter.index = i;
-        letter.w = w * scale;
-        letter.homeX = x + w * scale / 2;
-        letter.homeY = y;
-        letter.homeScale = 100 * scale * sizeScale;
-        letter._x = letter.homeX;
-        letter._y = y;
-        letter._xscale = letter._yscale = letter.homeScale;
-        group.letters.push(letter);
+        if (piece.length == 0) {
+            first = i;
+            pieceW = 0;
+            pieceX = x;
+        }
+        piece += text.charAt(i);
+        pieceW += w;
         x += w * scale;
     }
-    return group;
+}
+
+// One clip of a row, attached to the group: the letters `text`, w pixels of advance at the row's
+// size before scaling, with its origin at their middle.
+function letterPiece(group, name, depth, text, w, scale, sizeScale) {
+    group.attachMovie("Letter", name, depth);
+    var letter = group[name];
+    letter.box.t = text;
+    letterFitBox(letter, w / sizeScale);
+    // In the letter's own units (the generator's size): the field's text starts 2 pixels in
+    // from its corner; the middle of a capital letter is about 0.55 of the size below the
+    // top of the line.
+    letter.box._x = -(2 + w / sizeScale / 2);
+    letter.box._y = -(2 + letterBaseSize * 0.55);
+    letter.w = w * scale;
+    letter.homeScale = 100 * scale * sizeScale;
+    letter._xscale = letter._yscale = letter.homeScale;
+    letter.blank = true;
+    for (var k = 0; k < text.length && letter.blank; k++) {
+        letter.blank = text.charAt(k) == " ";
+    }
+    letter._visible = !letter.blank;
+    return letter;
+}
+
+// A row of letters that rests with every letter at home (its place, size and alpha) looks the
+// same drawn as runs of its letters, which cost a field per line instead of one per letter:
+// letterRest(group, true) shows the runs in place of the letters, letterRest(group, false) the
+// letters again. The runs are made the first time, inside the group, so that they take its
+// place, scale, alpha and tint, but not a letter's own.
+letterRunDepth = 100000;
+function letterRest(group, resting) {
+    if (group.resting == resting) {
+        return;
+    }
+    if (group.runs == undefined) {
+        if (!resting) {
+            return;
+        }
+        group.runs = new Array();
+        letterPieces(group, group.runs, "r", letterRunDepth, true);
+    }
+    group.resting = resting;
+    for (var i = 0; i < group.letters.length; i++) {
+        group.letters[i]._visible = !resting && !group.letters[i].blank;
+    }
+    for (var i = 0; i < group.runs.length; i++) {
+        group.runs[i]._visible = resting && !group.runs[i].blank;
+    }
 }
 
 // Tints every part of a clip with one colour (0xRRGGBB), keeping its alpha.

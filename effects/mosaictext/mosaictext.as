@@ -64,10 +64,19 @@ function shuffleTiles() {
     }
 }
 
-// Shows a tile turned by share (0: lying flat, covering; 1: turned away).
+// Shows a tile turned by share (0: lying flat, covering; 1: turned away). Most tiles lie still
+// or are turned away most of the time: a tile whose turn did not change is left alone, and a
+// tile turned away is only hidden.
 function turnTile(tile, share) {
+    if (share == tile.share) {
+        return;
+    }
+    tile.share = share;
     var width = Math.cos(share * Math.PI / 2);
     tile._visible = width > 0.02;
+    if (!tile._visible) {
+        return;
+    }
     tile._width = tileWidth * width;
     var light = (0.45 + 0.55 * width) * tile.shade;
     var c = new Color(tile);
@@ -99,7 +108,7 @@ function placePicture() {
 
 function loopMessage(text, index) {
     placePicture();
-    var group = makeLetterGroup(host, "line", 50, text, fontSize, stageWidth - 20);
+    var group = makeLetterRuns(host, "line", 50, text, fontSize, stageWidth - 20);
     group._x = stageWidth / 2;
     group._y = stageHeight / 2;
     shuffleTiles();

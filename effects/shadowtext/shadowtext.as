@@ -109,6 +109,7 @@ function makeRuns(name, depth, row, stretch) {
         var run = group["r" + runs];
         runs++;
         run.box.t = text;
+        letterFitBox(run, own);
         run.box._x = -2;
         run.box._y = -(2 + letterBaseSize * 0.55);
         run._x = (first.homeX - first.w / 2) * (1 + stretch);

@@ -51,19 +51,27 @@ function loopDraw(phase, t) {
     var letters = host.line.letters;
     var n = letters.length;
     var total = Math.max(0, n - 1) * letterDelay + flyFrames;
+    // At rest every letter is at home: runs of letters draw the message for less.
+    letterRest(host.line, phase == "hold");
+    if (phase == "hold") {
+        return;
+    }
     for (var i = 0; i < n; i++) {
         var letter = letters[i];
         var share = clamp01((t * total - i * letterDelay) / flyFrames);
+        // A letter waiting, arrived or gone is set once: only the flying ones change.
+        if (letter.blank || (share == letter.share && phase == letter.phase)) {
+            continue;
+        }
+        letter.share = share;
+        letter.phase = phase;
+        // Clear before it starts and once it has left: a clip at alpha 0 is still drawn.
+        letter._visible = phase == "in" ? share > 0 : share < 1;
         if (phase == "in") {
             var e = easeOutCubic(share);
             placeOnSpiral(letter, e, 1);
             letter._xscale = letter._yscale = letter.homeScale * (0.2 + 0.8 * e);
             letter._alpha = 100 * clamp01(share * 3);
-        } else if (phase == "hold") {
-            letter._x = letter.homeX;
-            letter._y = letter.homeY;
-            letter._xscale = letter._yscale = letter.homeScale;
-            letter._alpha = 100;
         } else {
             var out = easeInQuad(share);
             // Turning on the other way round, out past the edges.

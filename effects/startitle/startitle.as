@@ -29,6 +29,7 @@ farthest = 6;
 horizonY = -stageHeight * 0.4;
 floorY = stageHeight / 2 - fontSize * 0.8;
 lines = undefined;
+starsShown = false;
 run = 0;
 waited = 0;
 
@@ -46,6 +47,11 @@ function placeStar(star, z) {
 }
 
 function moveStars() {
+    // At speed 0 the stars stand where they were placed.
+    if (runStep == 0 && starsShown) {
+        return;
+    }
+    starsShown = true;
     for (var i = 0; i < starCount; i++) {
         var star = host["star" + i];
         star.z -= runStep * 0.8;
@@ -67,7 +73,7 @@ function makeLines() {
     var texts = loopReadMessages(_root.variableholder.messages);
     lines = new Array();
     for (var i = 0; i < texts.length; i++) {
-        lines.push(makeLetterGroup(host, "line" + i, 1000 + i, texts[i], fontSize, stageWidth * 0.9));
+        lines.push(makeLetterRuns(host, "line" + i, 1000 + i, texts[i], fontSize, stageWidth * 0.9));
     }
     // At speed 0 the text stands still as it would be once the eighth line is up: the first eight
     // lines on the floor, the first farthest away.
@@ -82,15 +88,24 @@ function moveLines() {
         var line = lines[i];
         // Distance along the floor; below 0 the line has not come up yet.
         var d = run - i * lineGap;
+        if (d < farthest) {
+            gone = false;
+        }
+        // A line off the floor is hidden once and then left alone; one standing still is not
+        // set again.
+        var shown = d >= 0 && d < farthest;
+        if (shown != line._visible) {
+            line._visible = shown;
+        }
+        if (!shown || d == line.d) {
+            continue;
+        }
+        line.d = d;
         var near = 1 / (1 + Math.max(0, d) * 0.8);
         line._y = horizonY + (floorY - horizonY) * near;
         line._xscale = line._yscale = 100 * near;
         // Fades in at the bottom, then dims as it recedes.
         line._alpha = 100 * Math.min(clamp01(d / 0.15), clamp01(1.15 - d / farthest * 1.15));
-        line._visible = d >= 0 && d < farthest;
-        if (d < farthest) {
-            gone = false;
-        }
     }
     if (gone) {
         waited++;

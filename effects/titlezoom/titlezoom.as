@@ -26,7 +26,7 @@ subtitleY = fontSize * 0.6 + subtitleSize * 0.4;
 _y = stageHeight / 2;
 
 function loopMessage(text, index) {
-    var title = makeLetterGroup(host, "title", 1, text, fontSize, stageWidth - 20);
+    var title = makeLetterRuns(host, "title", 1, text, fontSize, stageWidth - 20);
     title._y = titleY;
     tintClip(title, titleColor);
     var subtitles = _root.variableholder.subtitles;
@@ -34,7 +34,7 @@ function loopMessage(text, index) {
     if (subtitles != undefined && subtitles[index] != undefined) {
         subtitle = String(subtitles[index]);
     }
-    var sub = makeLetterGroup(host, "subtitle", 2, subtitle, subtitleSize, stageWidth - 20);
+    var sub = makeLetterRuns(host, "subtitle", 2, subtitle, subtitleSize, stageWidth - 20);
     sub._y = subtitleY;
     tintClip(sub, subtitleColor);
     loopDraw("in", 0);

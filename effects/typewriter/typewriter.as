@@ -43,8 +43,21 @@ function loopMessage(text, index) {
 function showLetters(count) {
     var group = host.line;
     var letters = group.letters;
-    for (var i = 0; i < letters.length; i++) {
-        letters[i]._visible = i < count;
+    // Typed letters stand still: the runs of the row show them, each the typed part of its
+    // letters, a field per line instead of one per letter. The letters stay hidden; they give
+    // the cursor its place.
+    letterRest(group, true);
+    for (var i = 0; i < group.runs.length; i++) {
+        var run = group.runs[i];
+        if (run.full == undefined) {
+            run.full = run.box.t;
+        }
+        var typed = Math.max(0, Math.min(run.full.length, count - run.index));
+        if (typed != run.typed) {
+            run.typed = typed;
+            run.box.t = run.full.substr(0, typed);
+            run._visible = typed > 0 && !run.blank;
+        }
     }
     var x = -group.rowWidth / 2;
     if (count > 0) {

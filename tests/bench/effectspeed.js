@@ -59,6 +59,12 @@ function tree(count) {
 
 const list = (n, item) => Array.from({ length: n }, (_, i) => item(i)).join("|") + "|";
 
+// A message of about 300 characters, as long as the letter effects' tests write: a row of letters
+// costs by its letters.
+const LONG = "A long message from a user who wrote far more than the movie has room for on one line, with many " +
+  "words one after the other, and then even more words after those, so that the whole message runs to about three " +
+  "hundred characters in all: it should still be readable in the movie: \x80 \x96 \x93x\x94 \xe4\xf6\xfc.|";
+
 // The largest settings each effect's parameters allow (values by parameter name; `tree` replaces
 // the menu's entries). Effects not named here are measured with their demo only.
 const LARGEST = {
@@ -72,8 +78,19 @@ const LARGEST = {
   zoomshow: { values: { zoom: "100", transitiontime: "3" } },
   piechart: { values: { labels: list(30, (i) => "Slice " + i), values: list(30, (i) => String(i + 1)) } },
   barchart: { values: { labels: list(30, (i) => "L" + i), values: list(30, (i) => String(i * 3 + 1)) } },
-  startitle: { values: { stars: "400" } },
-  shadowtext: { values: { softness: "20" } },
+  startitle: { values: { stars: "400", messages: LONG } },
+  shadowtext: { values: { softness: "20", messages: LONG } },
+  // The smallest tiles the mosaic takes (its help page says so) are the most tiles.
+  mosaictext: { values: { tilesize: "10", messages: LONG } },
+  bounceletters: { values: { messages: LONG } },
+  cubetext: { values: { messages: LONG } },
+  explodetext: { values: { messages: LONG } },
+  fademessage: { values: { messages: LONG } },
+  rotatingtext: { values: { messages: LONG } },
+  spiraltext: { values: { messages: LONG } },
+  titlezoom: { values: { messages: LONG } },
+  typewriter: { values: { messages: LONG } },
+  wavemessage: { values: { messages: LONG } },
   foldertree: { tree: 200 },
   plustree: { tree: 200 },
   slidetree: { tree: 200 },

@@ -9,11 +9,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "flash/util/CodePage.h"
 #include "generator/kveffectdata.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
+#include "support/Json.h"
 #include "support/MoviePlayer.h"
 #include "support/SwfCheck.h"
 #include "effects/EffectProject.h"
@@ -513,6 +515,48 @@ TEST_F(TextEffects, TheSoftShadowAtItsLargestSoftnessIsAlmostAsSmoothAsAtItsDefa
     const double atLargest = roughness("20");
     EXPECT_GT(atDefault, 0.05);
     EXPECT_LT(atLargest, atDefault * 1.3) << atDefault << " " << atLargest;
+}
+
+// The player draws a text field's whole box, so a letter clip holds its field in eight widths and
+// shows the narrowest that holds its letter; the generator must give every one of them the chosen
+// font, size and colour, or narrow letters would show in the template's placeholder font.
+TEST_F(TextEffects, LetterFieldsComeInEightWidthsAllInTheChosenFont) {
+    const std::vector<SwfCheck::Result> movies = [] {
+        std::vector<std::vector<uint8_t>> swfs;
+        for (const Demo& d : kDemos) {
+            if (d.effect == std::string("pixeltext")) continue;  // the generator's own texts
+            const std::string font = d.font == std::string("_courier") ? "_arial" : "_courier";
+            swfs.push_back(generate(d.effect, {{"font", font}, {"fontsize", "60"}, {"textcolor", "1193046"}}));
+        }
+        return SwfCheck::checkMovies(swfs);
+    }();
+    size_t m = 0;
+    for (const Demo& d : kDemos) {
+        if (d.effect == std::string("pixeltext")) continue;
+        SCOPED_TRACE(d.effect);
+        const SwfCheck::Result& checked = movies[m++];
+        ASSERT_TRUE(checked.ok) << checked.error;
+        std::map<long long, std::string> fontNames;
+        std::vector<const Json*> fields;
+        for (const Json& tag : checked.tags().items()) {
+            if (tag.has("fontName")) fontNames[tag["id"].integer()] = tag["fontName"].str();
+            if (tag["type"].str() == "DefineDynamicText" && tag["variableName"].str() == "t") fields.push_back(&tag);
+        }
+        ASSERT_EQ(fields.size(), 8u);
+        std::set<long long> widths;
+        for (const Json* field : fields) {
+            const Json& bounds = (*field)["bounds"];
+            widths.insert(bounds["xMax"].integer() - bounds["xMin"].integer());
+            const std::string font = fontNames[(*field)["fontId"].integer()];
+            EXPECT_EQ(font, d.font == std::string("_courier") ? "Liberation Sans" : "Liberation Mono");
+            EXPECT_EQ((*field)["fontSize"].integer(), 60 * 20);
+            const Json& c = (*field)["color"];
+            EXPECT_EQ(c["r"].integer() << 16 | c["g"].integer() << 8 | c["b"].integer(), 0x123456);
+        }
+        EXPECT_EQ(widths.size(), 8u);
+        EXPECT_EQ(*widths.rbegin(), 600 * 20);
+        EXPECT_LE(*widths.begin(), 30 * 20);
+    }
 }
 
 // The euro sign, typographic quotes, dashes and the other characters of 0x80..0x9F, and umlauts,
