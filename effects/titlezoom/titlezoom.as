@@ -20,22 +20,26 @@ loopHoldFrames = loopPauseFrames(paramNumber("{pause}", 3, 0, 600), 30);
 loopOutFrames = loopSpeedFrames(20, speed);
 host = this;
 _x = stageWidth / 2;
-// Title and subtitle together are centred on the stage.
-titleY = -subtitleSize * 0.8;
-subtitleY = fontSize * 0.6 + subtitleSize * 0.4;
 _y = stageHeight / 2;
+// Title and subtitle, each a row of one or more lines, stand under each other with half a
+// subtitle line between them, together centred on the stage (a twelfth of a subtitle line low).
+// A long subtitle takes at most a third of the stage's height, a long title what is left.
+textHeight = Math.max(0, stageHeight - 10);
 
 function loopMessage(text, index) {
-    var title = makeLetterRuns(host, "title", 1, text, fontSize, stageWidth - 20);
-    title._y = titleY;
-    tintClip(title, titleColor);
     var subtitles = _root.variableholder.subtitles;
     var subtitle = "";
     if (subtitles != undefined && subtitles[index] != undefined) {
         subtitle = String(subtitles[index]);
     }
-    var sub = makeLetterRuns(host, "subtitle", 2, subtitle, subtitleSize, stageWidth - 20);
-    sub._y = subtitleY;
+    var sub = makeLetterRuns(host, "subtitle", 2, subtitle, subtitleSize, stageWidth - 20, textHeight / 3);
+    // The subtitle's line and the gap above it take 1.5 of its height, the offset a sixth more.
+    var subHeight = sub.rowHeight;
+    var title = makeLetterRuns(host, "title", 1, text, fontSize, stageWidth - 20, textHeight - subHeight * 5 / 3);
+    var titleHeight = title.rowHeight;
+    title._y = -(titleHeight + subHeight * 1.5) / 2 + subHeight / 12 + titleHeight / 2;
+    sub._y = title._y + titleHeight / 2 + subHeight;
+    tintClip(title, titleColor);
     tintClip(sub, subtitleColor);
     loopDraw("in", 0);
 }
