@@ -25,7 +25,8 @@ keySound = paramSound("{keysound}", this, "keysound");
 hasSound = keySound != null;
 
 function loopMessage(text, index) {
-    var group = makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20 - fontSize);
+    // A long message is broken into lines that fit the height; the cursor follows the line.
+    var group = makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20 - fontSize, stageHeight - 10);
     // The row moves left by half the cursor's width, so that row and cursor stay centred.
     group._x = -fontSize * 0.2;
     loopInFrames = Math.max(1, group.letters.length * letterFrames);
@@ -33,7 +34,7 @@ function loopMessage(text, index) {
     host.attachMovie("Cursor", "cursor", 2);
     host.cursor._width = Math.max(2, fontSize * 0.08 * group.rowScale);
     host.cursor._height = fontSize * 1.05 * group.rowScale;
-    host.cursor._y = -fontSize * 0.55 * group.rowScale;
+    cursorDrop = -fontSize * 0.55 * group.rowScale;
     tintClip(host.cursor, cursorColor);
     shown = -1;
     showLetters(0);
@@ -59,12 +60,19 @@ function showLetters(count) {
             run._visible = typed > 0 && !run.blank;
         }
     }
+    // Before the first letter, or after the last one typed, on its line.
     var x = -group.rowWidth / 2;
+    var y = 0;
     if (count > 0) {
         var last = letters[count - 1];
         x = last.homeX + last.w / 2;
+        y = last.homeY;
+    } else if (letters.length > 0) {
+        x = letters[0].homeX - letters[0].w / 2;
+        y = letters[0].homeY;
     }
     host.cursor._x = group._x + x + fontSize * 0.05;
+    host.cursor._y = group._y + y + cursorDrop;
     if (count > shown && shown >= 0 && hasSound && letters[count - 1].box.t != " ") {
         keySound.start();
     }
