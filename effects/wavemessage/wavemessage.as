@@ -27,7 +27,23 @@ _y = stageHeight / 2;
 waveAngle = 0;
 
 function loopMessage(text, index) {
-    makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20);
+    // A long message is broken into lines that, rising and falling by the wave's height, stay
+    // on the stage; where the wave leaves no room for them the row is only made smaller.
+    var group = makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20, Math.max(0, stageHeight - 10 - 2 * waveHeight));
+    // Each letter's place on the wave. On lines under each other the crest runs across all of
+    // them at once, by a letter's place from the left instead of its number: letters above each
+    // other rise and fall together, so lines never run into each other.
+    var letters = group.letters;
+    var advance = 0;
+    for (var i = 0; i < letters.length; i++) {
+        advance += letters[i].w / letters.length;
+    }
+    for (var i = 0; i < letters.length; i++) {
+        letters[i].wave = i * letterAngle;
+        if (group.starts.length > 1) {
+            letters[i].wave = (letters[i].homeX + group.rowWidth / 2) / advance * letterAngle;
+        }
+    }
     loopDraw("in", 0);
 }
 
@@ -36,7 +52,7 @@ function loopDraw(phase, t) {
     var letters = group.letters;
     waveAngle += waveStep;
     for (var i = 0; i < letters.length; i++) {
-        letters[i]._y = letters[i].homeY - waveHeight * Math.sin(waveAngle - i * letterAngle);
+        letters[i]._y = letters[i].homeY - waveHeight * Math.sin(waveAngle - letters[i].wave);
     }
     if (phase == "in") {
         group._alpha = 100 * easeInOutSine(t);
