@@ -37,7 +37,7 @@ function makeFace(name, depth, text) {
     face.panel._width = faceWidth;
     face.panel._height = faceHeight;
     tintClip(face.panel, faceColor);
-    makeLetterRuns(face, "line", 2, text, fontSize, faceWidth - 20);
+    makeLetterRuns(face, "line", 2, text, fontSize, faceWidth - 20, faceHeight - 10);
     return face;
 }
 

@@ -108,7 +108,7 @@ function placePicture() {
 
 function loopMessage(text, index) {
     placePicture();
-    var group = makeLetterRuns(host, "line", 50, text, fontSize, stageWidth - 20);
+    var group = makeLetterRuns(host, "line", 50, text, fontSize, stageWidth - 20, pictureHeight - 10);
     group._x = stageWidth / 2;
     group._y = stageHeight / 2;
     shuffleTiles();
