@@ -121,7 +121,10 @@ function makeRuns(name, depth, row, stretch) {
 }
 
 function loopMessage(text, index) {
-    var row = makeLetterGroup(host, "row", 99, text, fontSize, stageWidth - 40);
+    // A long message is broken into lines that leave room for the shadow below them (the
+    // shadow's runs follow the same lines); where the shadow leaves none it is only made smaller.
+    var room = stageHeight - 10 - 2 * (shadowDistance + softness);
+    var row = makeLetterGroup(host, "row", 99, text, fontSize, stageWidth - 40, Math.max(0, room));
     row.text = text;
     row._visible = false;
     for (var k = 0; k < copyX.length; k++) {
