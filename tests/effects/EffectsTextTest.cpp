@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include "flash/util/CodePage.h"
 #include "generator/kveffectdata.h"
@@ -596,6 +597,89 @@ TEST_F(TextEffects, EveryCodePageCharacterShows) {
         const int tolerance = d.effect == std::string("typewriter") ? 110 : 60;
         EXPECT_GE(inkRuns(shown.shots[0], d.text, tolerance).size(), chars.size());
         EXPECT_LT(ink(none.shots[0], d.text).count * 4, ink(shown.shots[0], d.text).count);
+    }
+}
+
+// A message of about 300 characters stays readable: it is broken into lines rather than shrunk
+// to a row of specks (its letters keep at least a quarter of their size), and every letter lies
+// on the stage. At speed 0 every row stands whole at its place, where a probe reads the letters
+// the effect laid out and maps each one's box (its advance, and 0.6 of its size above and below
+// its middle) to the stage. `also` sets ok to what else must hold of the effect's own parts.
+TEST_F(TextEffects, ALongMessageIsBrokenIntoLinesThatFitTheStage) {
+    struct Row {
+        const char* effect;
+        std::vector<std::string> rows;  // from _root
+        Values values = {};
+        std::string also = "ok = true;";
+    };
+    const std::vector<Row> rows = {
+        {"fademessage", {"_root.effect.line"}},
+        {"bounceletters", {"_root.effect.line"}},
+        {"explodetext", {"_root.effect.line"}},
+        {"rotatingtext", {"_root.effect.line"}},
+        {"spiraltext", {"_root.effect.line"}},
+        // The cursor stands after the last letter, on the last line.
+        {"typewriter",
+         {"_root.effect.line"},
+         {},
+         "var G = _root.effect.line; var L = G.letters[G.letters.length - 1];"
+         "var p = {x: L._x, y: L._y}; G.localToGlobal(p); var k = _root.effect.cursor.getBounds(_root);"
+         "ok = Math.abs((k.yMin + k.yMax) / 2 - p.y) < G.size * G.rowScale * 0.6 && k.xMin > p.x && k.xMax < p.x + "
+         "G.size;"},
+        // Rising and falling (the wave stands still, but not flat), the lines stay on the stage.
+        {"wavemessage", {"_root.effect.line"}, {{"waveheight", "20"}}},
+        // A long title with a long subtitle: the subtitle's lines come under the title's.
+        {"titlezoom",
+         {"_root.effect.title", "_root.effect.subtitle"},
+         {{"subtitles", kLongMessage}},
+         "var T = _root.effect.title; var S = _root.effect.subtitle;"
+         "ok = T._y + T.rowHeight / 2 <= S._y - S.rowHeight / 2;"},
+        {"cubetext", {"_root.effect.front.line"}},
+        {"mosaictext", {"_root.effect.line"}},
+        // The shadow's runs lie on the message's lines.
+        {"shadowtext",
+         {"_root.effect.row"},
+         {},
+         "var G = _root.effect.row; var S = _root.effect.shadow0; var ys = new Object(); var n = 0;"
+         "for (var i = 0; S['r' + i] != undefined; i++) { if (ys[S['r' + i]._y] == undefined) { n++; }"
+         " ys[S['r' + i]._y] = true; } ok = n == G.starts.length;"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.effect);
+        const auto demo = std::find_if(kDemos.begin(), kDemos.end(),
+                                       [&](const Demo& d) { return d.effect == std::string(row.effect); });
+        ASSERT_NE(demo, kDemos.end());
+        std::string probe;
+        for (const std::string& group : row.rows) {
+            probe += "var G = " + group +
+                     "; var h = G.size * G.rowScale * 0.6; var l = 1e9; var t = 1e9; var r = -1e9; var b = -1e9;"
+                     "for (var i = 0; i < G.letters.length; i++) { var c = G.letters[i]; if (c.blank) { continue; }"
+                     " var a = {x: c._x - c.w / 2, y: c._y - h}; var z = {x: c._x + c.w / 2, y: c._y + h};"
+                     " G.localToGlobal(a); G.localToGlobal(z); l = Math.min(l, a.x); t = Math.min(t, a.y);"
+                     " r = Math.max(r, z.x); b = Math.max(b, z.y); }"
+                     "trace(G.rowScale + ' ' + l + ' ' + t + ' ' + r + ' ' + b);\n";
+        }
+        probe += row.also + " trace(String(ok));";
+        Values values = row.values;
+        values.insert({{"messages", kLongMessage}, {"speed", "0"}, {"pause", "20"}});
+        const std::vector<uint8_t> swf = effecttest::withProbe(generate(row.effect, values), probe);
+        const PlayResult r =
+            MoviePlayer::instance().play(swf, {PlayStep::traces(static_cast<int>(row.rows.size()) + 1, 3000)});
+        EXPECT_TRUE(effecttest::playerWarnings(r).empty()) << r.describe();
+        ASSERT_EQ(r.trace.size(), row.rows.size() + 1) << r.describe();
+        for (size_t i = 0; i < row.rows.size(); ++i) {
+            SCOPED_TRACE(row.rows[i] + ": " + r.trace[i]);
+            std::istringstream in(r.trace[i]);
+            double scale = 0, left = 0, top = 0, right = 0, bottom = 0;
+            in >> scale >> left >> top >> right >> bottom;
+            ASSERT_FALSE(in.fail());
+            EXPECT_GE(scale, 0.25);
+            EXPECT_GE(left, 0);
+            EXPECT_GE(top, 0);
+            EXPECT_LE(right, demo->width);
+            EXPECT_LE(bottom, demo->height);
+        }
+        EXPECT_EQ(r.trace.back(), "true");
     }
 }
 
