@@ -164,39 +164,67 @@ function letterPieces(group, list, prefix, depth, runs) {
     var x = -widths[0] * scale / 2;
     var y = -(starts.length - 1) / 2 * lineHeight;
     var sizeScale = size / letterBaseSize;
-    // The piece being gathered: its text, first letter, advance (unscaled) and left edge.
-    var piece = "";
+    // The piece being gathered: its first letter, advance (unscaled) and left edge. A run too
+    // long for the widest field is cut after its last blank, so that where the player lays out
+    // its letters a little narrower or wider than the row's advances, the difference falls into
+    // a gap between words; only a word longer than the field is cut inside.
     var first = 0;
     var pieceW = 0;
     var pieceX = x;
+    var cut = -1;
+    var cutW = 0;
     for (var i = 0; i <= text.length; i++) {
         var newLine = line + 1 < starts.length && i == starts[line + 1];
         var w = i < text.length ? letterAdvance(text.charCodeAt(i), size) : 0;
-        var full = i == text.length || newLine || !runs || (pieceW + w) / sizeScale > letterRunWidth;
-        if (piece.length > 0 && full) {
-            var letter = letterPiece(group, prefix + list.length, depth + list.length, piece, pieceW, scale, sizeScale);
-            letter.index = first;
-            letter.homeX = pieceX + letter.w / 2;
-            letter.homeY = y;
-            letter._x = letter.homeX;
-            letter._y = y;
-            list.push(letter);
-            piece = "";
+        if (i > first && (i == text.length || newLine || !runs)) {
+            letterPlace(group, list, prefix, depth, text.substring(first, i), first, pieceW, pieceX, y);
+            first = i;
+            pieceW = 0;
+            pieceX = x;
+            cut = -1;
+        } else if (i > first && (pieceW + w) / sizeScale > letterRunWidth) {
+            if (cut > first) {
+                letterPlace(group, list, prefix, depth, text.substring(first, cut), first, cutW, pieceX, y);
+                pieceX += cutW * scale;
+                pieceW -= cutW;
+                first = cut;
+            } else {
+                letterPlace(group, list, prefix, depth, text.substring(first, i), first, pieceW, pieceX, y);
+                first = i;
+                pieceW = 0;
+                pieceX = x;
+            }
+            cut = -1;
         }
         if (newLine) {
             line++;
             x = -widths[line] * scale / 2;
             y = (line - (starts.length - 1) / 2) * lineHeight;
-        }
-        if (piece.length == 0) {
-            first = i;
-            pieceW = 0;
             pieceX = x;
         }
-        piece += text.charAt(i);
+        if (i == text.length) {
+            break;
+        }
         pieceW += w;
         x += w * scale;
+        if (text.charAt(i) == " ") {
+            cut = i + 1;
+            cutW = pieceW;
+        }
     }
+}
+
+// Attaches one piece of the group's row to `list`: the letters `text` from the row's letter
+// `first` on, w pixels of advance at the row's size before scaling, its left edge at x.
+function letterPlace(group, list, prefix, depth, text, first, w, x, y) {
+    var scale = group.rowScale;
+    var letter = letterPiece(group, prefix + list.length, depth + list.length, text, w, scale, group.size / letterBaseSize);
+    letter.index = first;
+    letter.homeX = x + letter.w / 2;
+    letter.homeY = y;
+    letter._x = letter.homeX;
+    letter._y = y;
+    list.push(letter);
 }
 
 // One clip of a row, attached to the group: the letters `text`, w pixels of advance at the row's

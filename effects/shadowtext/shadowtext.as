@@ -93,17 +93,34 @@ function makeRuns(name, depth, row, stretch) {
     var runs = 0;
     while (i < letters.length) {
         var first = letters[i];
+        var start = i;
         var text = "";
         var own = 0;
-        // A run goes on along one line while it fits its field.
+        // A run goes on along one line while it fits its field. One that does not is cut after
+        // its last blank, so that where the player lays out its letters a little narrower or
+        // wider than the row, the difference falls between words.
+        var cut = -1;
+        var cutOwn = 0;
+        var cutText = "";
         while (i < letters.length && letters[i].homeY == first.homeY) {
             var w = letters[i].w / (letters[i].homeScale / 100);
             if (own + w > runWidth && text.length > 0) {
+                if (cut > start) {
+                    i = cut;
+                    own = cutOwn;
+                    text = cutText;
+                }
                 break;
             }
-            text += row.text.charAt(letters[i].index);
+            var letter = row.text.charAt(letters[i].index);
+            text += letter;
             own += w;
             i++;
+            if (letter == " ") {
+                cut = i;
+                cutOwn = own;
+                cutText = text;
+            }
         }
         group.attachMovie("Letter", "r" + runs, runs + 1);
         var run = group["r" + runs];
