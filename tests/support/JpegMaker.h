@@ -9,9 +9,17 @@
 
 namespace velumo_test {
 
-// A baseline colour JPEG made by libjpeg-turbo itself from width x height RGB pixels, row by
-// row from the top: a real JPEG file that owes nothing to our own encoder.
-inline std::vector<uint8_t> makeJpeg(const uint8_t* rgb, int width, int height, int quality = 90) {
+// How a JPEG is made: grey (1 component) or colour (3), colour with the chroma at half size
+// (libjpeg's default 4:2:0) or at full size (4:4:4), baseline or progressive.
+struct JpegForm {
+    int components = 3;
+    bool subsampled = true;
+    bool progressive = false;
+};
+
+// A JPEG made by libjpeg-turbo itself from width x height pixels of form.components bytes each,
+// row by row from the top: a real JPEG file that owes nothing to our own encoder.
+inline std::vector<uint8_t> makeJpeg(const uint8_t* pixels, int width, int height, int quality, JpegForm form) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -21,14 +29,16 @@ inline std::vector<uint8_t> makeJpeg(const uint8_t* rgb, int width, int height, 
     jpeg_mem_dest(&c, &mem, &size);
     c.image_width = static_cast<JDIMENSION>(width);
     c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
+    c.input_components = form.components;
+    c.in_color_space = form.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
+    if (!form.subsampled) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+    if (form.progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
-    const size_t stride = static_cast<size_t>(width) * 3;
+    const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(form.components);
     while (c.next_scanline < c.image_height) {
-        JSAMPROW r = const_cast<uint8_t*>(rgb) + static_cast<size_t>(c.next_scanline) * stride;
+        JSAMPROW r = const_cast<uint8_t*>(pixels) + static_cast<size_t>(c.next_scanline) * stride;
         jpeg_write_scanlines(&c, &r, 1);
     }
     jpeg_finish_compress(&c);
@@ -36,6 +46,11 @@ inline std::vector<uint8_t> makeJpeg(const uint8_t* rgb, int width, int height, 
     jpeg_destroy_compress(&c);
     std::free(mem);
     return out;
+}
+
+// A baseline colour JPEG (4:2:0) of width x height RGB pixels.
+inline std::vector<uint8_t> makeJpeg(const uint8_t* rgb, int width, int height, int quality = 90) {
+    return makeJpeg(rgb, width, height, quality, JpegForm{});
 }
 
 // The same of a gradient of the given size.

@@ -208,31 +208,7 @@ Bytes jpegOf(int width, int height, int components, bool subsampled, bool progre
         seed = seed * 1103515245u + 12345u;
         pixels[i] = static_cast<uint8_t>(i * 3 / static_cast<size_t>(components) % 251 + (seed >> 28));
     }
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = static_cast<JDIMENSION>(width);
-    c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 85, TRUE);
-    if (!subsampled) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
-    if (progressive) jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = pixels.data() + static_cast<size_t>(c.next_scanline) * static_cast<size_t>(width * components);
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    Bytes out(mem, mem + size);
-    jpeg_destroy_compress(&c);
-    std::free(mem);
-    return out;
+    return makeJpeg(pixels.data(), width, height, 85, {components, subsampled, progressive});
 }
 
 // Re-encoding takes the decoder's rows straight into the encoder, a strip at a time: the bytes
