@@ -25,6 +25,9 @@ struct Options {
     // The line of fileName on which the source starts, for code kept inside another file (error
     // positions count from it).
     int firstLine = 1;
+    // When set, every #include file read is added here (a build writes them into a dependency
+    // file, so that a template is made again only when a file it really reads changes).
+    std::vector<std::filesystem::path>* included = nullptr;
 };
 
 // One action block: a ConstantPool when strings are used, the records, and the End action (0).

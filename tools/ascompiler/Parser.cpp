@@ -144,6 +144,7 @@ NodePtr Parser::include() {
         if (!in) fail(at, "cannot read \"" + c.string() + "\"");
         std::ostringstream text;
         text << in.rdbuf();
+        if (sources_.options.included) sources_.options.included->push_back(canonical);
         const std::string& source = sources_.texts.emplace_back(text.str());
         sources_.includeStack.push_back(canonical);
         Parser sub(source, sources_.addName(c.string()), c, sources_);

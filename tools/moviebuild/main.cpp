@@ -1,22 +1,60 @@
 // moviebuild: compiles a movie description into a version 5 movie.
-// Usage: moviebuild <description> <out.swt> <fonts folder> [<include folder>...]. Bitmaps and
-// scripts are named relative to the description's folder; font files are looked up in the fonts
-// folder; a script's #include files in its own folder, then in the include folders in order. Exit code
-// 0 on success, 1 with "file:line:column: message" on standard error otherwise.
+// Usage: moviebuild [--depfile <file> <target>] <description> <out.swt> <fonts folder> [<include folder>...].
+// Bitmaps and scripts are named relative to the description's folder; font files are looked up in
+// the fonts folder; a script's #include files in its own folder, then in the include folders in
+// order. With --depfile, the #include files read are written to <file> as a make rule for <target>.
+// Exit code 0 on success, 1 with "file:line:column: message" on standard error otherwise.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <string_view>
+#include <vector>
 
 #include "MovieDescription.h"
 #include "flash/util/ProcessHeap.h"
 #include "tools/ascompiler/AsCompiler.h"
 
+namespace {
+
+// A make rule "<target>: <file> ...", blanks and '$' escaped as make and ninja read them.
+std::string makeEscaped(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == ' ' || c == '\\' || c == '#') out += '\\';
+        if (c == '$') out += '$';
+        out += c;
+    }
+    return out;
+}
+
+bool writeDepfile(const std::string& file, const std::string& target, std::vector<std::filesystem::path> deps) {
+    std::sort(deps.begin(), deps.end());
+    deps.erase(std::unique(deps.begin(), deps.end()), deps.end());
+    std::ofstream o(file, std::ios::binary | std::ios::trunc);
+    o << makeEscaped(target) << ':';
+    for (const auto& d : deps) o << " \\\n  " << makeEscaped(d.string());
+    o << '\n';
+    o.close();
+    return static_cast<bool>(o);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     flash::keepHeapBetweenMovies();
+    std::string depfile, deptarget;
+    if (argc > 3 && std::string_view(argv[1]) == "--depfile") {
+        depfile = argv[2];
+        deptarget = argv[3];
+        argv += 3;
+        argc -= 3;
+    }
     if (argc < 4) {
-        std::cerr << "usage: moviebuild <description> <out.swt> <fonts folder> [<include folder>...]\n";
+        std::cerr << "usage: moviebuild [--depfile <file> <target>] <description> <out.swt> <fonts folder> "
+                     "[<include folder>...]\n";
         return 1;
     }
     const std::string in = argv[1];
@@ -32,6 +70,8 @@ int main(int argc, char** argv) {
     options.fontDir = argv[3];
     ascompiler::Options scriptOptions;
     for (int i = 4; i < argc; ++i) scriptOptions.includeDirs.emplace_back(argv[i]);
+    std::vector<std::filesystem::path> included;
+    if (!depfile.empty()) scriptOptions.included = &included;
     options.compileScript = [&scriptOptions](std::string_view source, const std::string& name) {
         return ascompiler::compile(source, name, scriptOptions);
     };
@@ -42,6 +82,11 @@ int main(int argc, char** argv) {
         o.close();
         if (!o) {
             std::cerr << out << ": cannot write the movie\n";
+            std::remove(out.c_str());
+            return 1;
+        }
+        if (!depfile.empty() && !writeDepfile(depfile, deptarget, included)) {
+            std::cerr << depfile << ": cannot write the dependency file\n";
             std::remove(out.c_str());
             return 1;
         }

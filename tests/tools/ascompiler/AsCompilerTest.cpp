@@ -412,6 +412,22 @@ trace({a: "{name}"}.a);)";
     EXPECT_TRUE(result.errors.empty()) << result.describe();
 }
 
+// A build remakes a template when a file it includes changes, and only then: the compiler names
+// every file it read, nested ones and those from the include folders too, and no other.
+TEST(AsCompilerTest, NamesEveryFileItIncludes) {
+    IncludeFolder folder;
+    folder.write("main.as", "#include \"near.as\"\ntrace(1);\n");
+    folder.write("near.as", "#include \"far.as\"\n");
+    folder.write("inc/far.as", "x = 2;\n");
+    folder.write("inc/unused.as", "y = 3;\n");
+    std::vector<fs::path> included;
+    ascompiler::Options options = folder.options();
+    options.included = &included;
+    ascompiler::compileFile(folder.main(), options);
+    EXPECT_EQ(included, (std::vector<fs::path>{fs::weakly_canonical(folder.dir / "near.as"),
+                                               fs::weakly_canonical(folder.dir / "inc/far.as")}));
+}
+
 TEST(AsCompilerTest, ToolWritesWhatTheLibraryCompiles) {
     IncludeFolder folder;
     folder.write("main.as", "#include \"shared.as\"\ntrace(shared);\n");
