@@ -72,10 +72,10 @@ QMainWindow* velumo::open() {
     }
 
     createMenuBar();
-    SettingsDialog = new kvsettingsdialog(*this);
-    ScreensaverDialog = new kvscreensaverdialog(*this);
+    SettingsDialog = new kvsettingsdialog(*this, settings);
+    ScreensaverDialog = new kvscreensaverdialog(*this, settings);
     ConvertFontDialog = new kvconvertfontdialog(*this);
-    SendMailDialog = new kvsendmaildialog(*this);
+    SendMailDialog = new kvsendmaildialog(*this, settings);
     AboutVelumoDialog = new kvaboutdialog(shell, programname, systemfolder + "logo.jpg");
     for (QWidget* dialog :
          std::initializer_list<QWidget*>{SettingsDialog, ScreensaverDialog, ConvertFontDialog, SendMailDialog})
@@ -266,7 +266,7 @@ void velumo::convertfontsitemActionPerformed() {
 }
 
 void velumo::emailflashitemActionPerformed() {
-    if (smtpserver && !smtpserver->empty()) {
+    if (settings.smtpserver && !settings.smtpserver->empty()) {
         SendMailDialog->present();
         return;
     }
