@@ -144,14 +144,7 @@ QMainWindow* velumo::open() {
 
     initializeAll();
 
-    // A first run points to the tutorial once the main window is complete, with the splash
-    // out of the way of the box.
-    if (firstrun) {
-        AboutVelumoDialog->hide();
-        platform::dialogs().information(shell, "Tutorial",
-                                        "This seems to be the first time you run this program, you should start by "
-                                        "taking a look at the tutorial in the help menu.");
-    }
+    // Also after a first run, whose tutorial box hid the splash.
     AboutVelumoDialog->show();
     AboutVelumoDialog->raise();
     splashtimer.start();

@@ -143,8 +143,6 @@ private:
     void passFontListToEditor();
     // The effect the tree buttons act on, or none.
     QTreeWidgetItem* selectedEffect() const;
-    // No settings file was found at start-up.
-    bool firstrun = false;
     QPixmap loadImage(const std::string& name) const;
 
     std::string programname = "Advanced Velumo";

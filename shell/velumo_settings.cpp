@@ -9,6 +9,7 @@
 #include "qtconvert/Latin1.h"
 #include "platform/SecretStore.h"
 #include "shell/model/kvsettings.h"
+#include "shell/kvaboutdialog.h"
 #include "shell/kvsettingsdialog.h"
 #include "shell/velumo.h"
 
@@ -25,9 +26,13 @@ void velumo::loadSettings() {
 
     const std::optional<std::string> text = kvutil::readFileLocal(systemfolder + "settings.dat");
     if (!text) {
+        // A first run: the defaults go to the file, and the user is pointed to the tutorial,
+        // with the splash out of the way of the box.
         saveSettings();
-        // The tutorial box comes when the main window is complete (open).
-        firstrun = true;
+        AboutVelumoDialog->hide();
+        platform::dialogs().information(shell, "Tutorial",
+                                        "This seems to be the first time you run this program, you should start by "
+                                        "taking a look at the tutorial in the help menu.");
         return;
     }
     settings.read(*text);
