@@ -16,7 +16,6 @@
 #include "platform/Dialogs.h"
 #include "platform/FontConverter.h"
 #include "qtconvert/Latin1.h"
-#include "shell/velumo.h"
 
 namespace {
 
@@ -42,10 +41,10 @@ std::vector<std::string> convertedFiles(const std::string& folder) {
 
 }  // namespace
 
-kvconvertfontdialog::kvconvertfontdialog(velumo& owner)
-    : QWidget(owner.getShell(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), owner(owner) {
+kvconvertfontdialog::kvconvertfontdialog(kvdialoghost& owner)
+    : QWidget(owner.getShellWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), owner(owner) {
     setObjectName("ConvertFontDialog");
-    setWindowTitle(qtext(owner.programname + " - Convert TTF Font"));
+    setWindowTitle(qtext(owner.getProgramName() + " - Convert TTF Font"));
     hide();
     const auto label = [this](const char* text, int x, int y, int width) {
         auto* l = new QLabel(text, this);

@@ -4,15 +4,16 @@
 
 #include <QWidget>
 
+#include "shell/kvdialoghost.h"
+
 class QFont;
 class kvfilefield;
-class velumo;
 
 class kvconvertfontdialog : public QWidget {
     Q_OBJECT
 
 public:
-    explicit kvconvertfontdialog(velumo& owner);
+    explicit kvconvertfontdialog(kvdialoghost& owner);
 
     // The file field comes once the system folder and the fonts are known.
     void createConvertFontFileField(const QFont& font);
@@ -23,6 +24,6 @@ public:
     void convertfonthelpbuttonActionPerformed();
 
 private:
-    velumo& owner;
+    kvdialoghost& owner;
     kvfilefield* convertfontfilefield = nullptr;
 };

@@ -12,7 +12,7 @@
 #include "platform/Dialogs.h"
 #include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
-#include "shell/velumo.h"
+#include "shell/model/kvsettings.h"
 
 bool kvscreensaverdialog::isPlainExtension(std::string_view extension) {
     return !extension.empty() && std::all_of(extension.begin(), extension.end(), [](char c) {
@@ -20,10 +20,11 @@ bool kvscreensaverdialog::isPlainExtension(std::string_view extension) {
     });
 }
 
-kvscreensaverdialog::kvscreensaverdialog(velumo& owner)
-    : kvdialogwindow(owner.getShell(), "ScreensaverDialog", qtext(owner.programname + " Screensaver Settings"), 375,
-                     195),
-      owner(owner) {
+kvscreensaverdialog::kvscreensaverdialog(kvdialoghost& owner, kvsettings& settings)
+    : kvdialogwindow(owner.getShellWindow(), "ScreensaverDialog",
+                     qtext(owner.getProgramName() + " Screensaver Settings"), 375, 195),
+      owner(owner),
+      settings(settings) {
     createscreensavercheckbox = kvplace(new QCheckBox("Create Screensaver each time an applet is generated.", this),
                                         "createscreensavercheckbox", 10, 10, 320, 18);
     kvplace(new QLabel("Screensaver Extension :", this), nullptr, 10, 35, 130, 18);
@@ -48,16 +49,16 @@ kvscreensaverdialog::kvscreensaverdialog(velumo& owner)
 }
 
 void kvscreensaverdialog::showSettings() {
-    createscreensavercheckbox->setChecked(owner.createscreensaver);
-    if (owner.screensaverextension) screensaverextensioncombo->setEditText(qtext(*owner.screensaverextension));
-    screensaverreadmefilefield->setText(qpath(owner.screensaverreadmepath));
-    screensaveraboutfilefield->setText(qpath(owner.screensaveraboutpath));
+    createscreensavercheckbox->setChecked(settings.createscreensaver);
+    if (settings.screensaverextension) screensaverextensioncombo->setEditText(qtext(*settings.screensaverextension));
+    screensaverreadmefilefield->setText(qpath(settings.screensaverreadmepath.value_or("")));
+    screensaveraboutfilefield->setText(qpath(settings.screensaveraboutpath.value_or("")));
     present();
 }
 
 void kvscreensaverdialog::chooseScreensaverFile(QLineEdit* field) {
     platform::FileRequest request;
-    request.title = velumo::openfiletitle;
+    request.title = kvdialoghost::openfiletitle;
     request.folder = qpath(owner.getWorkFolder());
     request.patterns = {"*.txt", "*.rtf"};
     const QString chosen = platform::dialogs().openFile(this, request);
@@ -70,10 +71,10 @@ void kvscreensaverdialog::screensaverokbuttonActionPerformed() {
         owner.showErrorMessage("Error! The screensaver extension may hold only letters and digits.");
         return;
     }
-    owner.createscreensaver = createscreensavercheckbox->isChecked();
-    owner.screensaverextension = extension;
-    owner.screensaverreadmepath = localpath(screensaverreadmefilefield->text());
-    owner.screensaveraboutpath = localpath(screensaveraboutfilefield->text());
+    settings.createscreensaver = createscreensavercheckbox->isChecked();
+    settings.screensaverextension = extension;
+    settings.screensaverreadmepath = localpath(screensaverreadmefilefield->text());
+    settings.screensaveraboutpath = localpath(screensaveraboutfilefield->text());
     hide();
     owner.saveSettings();
 }

@@ -1,22 +1,23 @@
 #pragma once
 // Tools > Screensaver...: whether every generation also builds a screen saver, its extension and
-// the read-me and about files. The values live in the main object, which writes them with the
-// other settings.
+// the read-me and about files. The dialog changes the program's settings object on OK; the
+// program writes them with the other settings.
 
 #include <string_view>
 
+#include "shell/kvdialoghost.h"
 #include "shell/kvdialogwindow.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class velumo;
+struct kvsettings;
 
 class kvscreensaverdialog : public kvdialogwindow {
     Q_OBJECT
 
 public:
-    explicit kvscreensaverdialog(velumo& owner);
+    kvscreensaverdialog(kvdialoghost& owner, kvsettings& settings);
 
     // The extension names the saver's file in the work folder: letters and digits only, so it
     // can add no folder, no second extension and no hidden name.
@@ -32,7 +33,8 @@ public:
     void chooseScreensaverFile(QLineEdit* field);
 
 private:
-    velumo& owner;
+    kvdialoghost& owner;
+    kvsettings& settings;
     QCheckBox* createscreensavercheckbox = nullptr;
     QComboBox* screensaverextensioncombo = nullptr;
     QLineEdit* screensaveraboutfilefield = nullptr;

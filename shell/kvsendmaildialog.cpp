@@ -21,17 +21,18 @@
 #include "qtconvert/Latin1.h"
 #include "shell/model/kvmail.h"
 #include "shell/model/kvmailsender.h"
+#include "shell/model/kvsettings.h"
 #include "shell/velumo.h"
 
 // The credentials of one send, exactly as the settings hold them.
 struct velumo::SendMailDialogAuthenticator : kvmailauthenticator {
-    SendMailDialogAuthenticator(velumo* owner, std::string username, std::string password)
+    SendMailDialogAuthenticator(kvdialoghost* owner, std::string username, std::string password)
         : username(std::move(username)), password(std::move(password)), owner(owner) {}
     std::pair<std::string, std::string> getPasswordAuthentication() const override { return {username, password}; }
 
     std::string username;
     std::string password;
-    velumo* owner;
+    kvdialoghost* owner;
 };
 
 namespace {
@@ -47,9 +48,11 @@ std::string messageId(const std::string& sender) {
 
 }  // namespace
 
-kvsendmaildialog::kvsendmaildialog(velumo& owner)
-    : kvdialogwindow(owner.getShell(), "SendMailDialog", qtext(owner.programname + " - Send Flash e-mail"), 555, 440),
-      owner(owner) {
+kvsendmaildialog::kvsendmaildialog(kvdialoghost& owner, const kvsettings& settings)
+    : kvdialogwindow(owner.getShellWindow(), "SendMailDialog", qtext(owner.getProgramName() + " - Send Flash e-mail"),
+                     555, 440),
+      owner(owner),
+      settings(settings) {
     QWidget* d = this;
     const auto label = [d](const char* text, int x, int y, int w, int h) {
         kvplace(new QLabel(text, d), nullptr, x, y, w, h);
@@ -92,7 +95,7 @@ kvsendmaildialog::kvsendmaildialog(velumo& owner)
 
 void kvsendmaildialog::browseflashfilefieldActionPerformed() {
     platform::FileRequest request;
-    request.title = velumo::openfiletitle;
+    request.title = kvdialoghost::openfiletitle;
     request.folder = qpath(owner.getWorkFolder());
     request.patterns = {"*.swf"};
     const QString chosen = platform::dialogs().openFile(this, request);
@@ -110,12 +113,12 @@ void kvsendmaildialog::sendemailbuttonActionPerformed() {
     repaint();
 
     kvmailconfiguration configuration;
-    configuration.host = owner.smtpserver.value_or("");
-    configuration.user = owner.smtpusername.value_or("");
+    configuration.host = settings.smtpserver.value_or("");
+    configuration.user = settings.smtpusername.value_or("");
     std::optional<velumo::SendMailDialogAuthenticator> authenticator;
     if (!configuration.user.empty()) {
         configuration.authenticate = true;
-        authenticator.emplace(&owner, configuration.user, owner.smtppassword.value_or(""));
+        authenticator.emplace(&owner, configuration.user, settings.smtppassword.value_or(""));
         configuration.authenticator = &*authenticator;
     }
 
@@ -156,7 +159,7 @@ void kvsendmaildialog::sendemailbuttonActionPerformed() {
         owner.showErrorMessage(
             "Error! This is not a sendable Flash file. You can only send Flash files (not JavaScripts) and they must "
             "be compatible with " +
-            owner.programname);
+            owner.getProgramName());
         owner.hideBriefMessage();
         return;
     }

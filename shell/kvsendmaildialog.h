@@ -2,18 +2,19 @@
 // Tools > E-mail Flash...: sends a generated movie inside an HTML message, one message per
 // recipient, through the SMTP server of the settings.
 
+#include "shell/kvdialoghost.h"
 #include "shell/kvdialogwindow.h"
 
 class QLineEdit;
 class QRadioButton;
 class QTextEdit;
-class velumo;
+struct kvsettings;
 
 class kvsendmaildialog : public kvdialogwindow {
     Q_OBJECT
 
 public:
-    explicit kvsendmaildialog(velumo& owner);
+    kvsendmaildialog(kvdialoghost& owner, const kvsettings& settings);
 
     void browseflashfilefieldActionPerformed();
     void sendemailbuttonActionPerformed();
@@ -21,7 +22,8 @@ public:
     void helpemailbuttonActionPerformed();
 
 private:
-    velumo& owner;
+    kvdialoghost& owner;
+    const kvsettings& settings;
     QTextEdit* commentsfield = nullptr;
     QLineEdit* emailnamefield = nullptr;
     QLineEdit* senderemailfield = nullptr;

@@ -10,11 +10,12 @@
 #include "platform/Dialogs.h"
 #include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
-#include "shell/velumo.h"
+#include "shell/model/kvsettings.h"
 
-kvsettingsdialog::kvsettingsdialog(velumo& owner)
-    : kvdialogwindow(owner.getShell(), "SettingsDialog", qtext(owner.programname + " Settings"), 390, 286),
-      owner(owner) {
+kvsettingsdialog::kvsettingsdialog(kvdialoghost& owner, kvsettings& settings)
+    : kvdialogwindow(owner.getShellWindow(), "SettingsDialog", qtext(owner.getProgramName() + " Settings"), 390, 286),
+      owner(owner),
+      settings(settings) {
     auto* browser = kvplace(new QGroupBox("Browser Settings", this), "browsergroup", 3, 10, 360, 100);
     kvplace(new QLabel("Browser Path :", browser), nullptr, 10, 25, 70, 18);
     browserpathfield = kvplace(new QLineEdit(browser), "browserpathfield", 86, 25, 234, 18);
@@ -48,12 +49,12 @@ kvsettingsdialog::kvsettingsdialog(velumo& owner)
 }
 
 void kvsettingsdialog::showSettings() {
-    usedefaultbrowsercheckbox->setChecked(owner.usedefaultbrowser);
-    browserkillcheckbox->setChecked(owner.browserkill);
-    if (owner.browserpath) browserpathfield->setText(qpath(*owner.browserpath));
-    if (owner.smtpserver) smtpserverfield->setText(qtext(*owner.smtpserver));
-    if (owner.smtpusername) smtpusernamefield->setText(qtext(*owner.smtpusername));
-    if (owner.smtppassword) smtppasswordfield->setText(qtext(*owner.smtppassword));
+    usedefaultbrowsercheckbox->setChecked(settings.usedefaultbrowser);
+    browserkillcheckbox->setChecked(settings.browserkill);
+    if (settings.browserpath) browserpathfield->setText(qpath(*settings.browserpath));
+    if (settings.smtpserver) smtpserverfield->setText(qtext(*settings.smtpserver));
+    if (settings.smtpusername) smtpusernamefield->setText(qtext(*settings.smtpusername));
+    if (settings.smtppassword) smtppasswordfield->setText(qtext(*settings.smtppassword));
     present();
 }
 
@@ -64,12 +65,12 @@ void kvsettingsdialog::setBrowserPathEnabled(bool enabled) {
 
 void kvsettingsdialog::okbuttonActionPerformed() {
     hide();
-    owner.usedefaultbrowser = usedefaultbrowsercheckbox->isChecked();
-    owner.browserkill = browserkillcheckbox->isChecked();
-    owner.browserpath = localpath(browserpathfield->text());
-    owner.smtpserver = latin1(smtpserverfield->text());
-    owner.smtpusername = latin1(smtpusernamefield->text());
-    owner.smtppassword = latin1(smtppasswordfield->text());
+    settings.usedefaultbrowser = usedefaultbrowsercheckbox->isChecked();
+    settings.browserkill = browserkillcheckbox->isChecked();
+    settings.browserpath = localpath(browserpathfield->text());
+    settings.smtpserver = latin1(smtpserverfield->text());
+    settings.smtpusername = latin1(smtpusernamefield->text());
+    settings.smtppassword = latin1(smtppasswordfield->text());
     owner.saveSettings();
 }
 
@@ -81,7 +82,7 @@ void kvsettingsdialog::usedefaultbrowsercheckboxActionPerformed() {
 
 void kvsettingsdialog::searchbrowserpathbuttonActionPerformed() {
     platform::FileRequest request;
-    request.title = velumo::openfiletitle;
+    request.title = kvdialoghost::openfiletitle;
     request.folder = qpath(owner.getWorkFolder());
 #ifdef Q_OS_WIN
     request.patterns = {"*.exe"};

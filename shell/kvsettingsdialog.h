@@ -1,19 +1,20 @@
 #pragma once
-// File > Settings...: the browser and the SMTP access. The values live in the main object, which
-// reads and writes "settings.dat"; the dialog shows them and hands back what was confirmed.
+// File > Settings...: the browser and the SMTP access. The dialog shows the program's settings
+// object and changes it on OK; the program reads and writes "settings.dat".
 
+#include "shell/kvdialoghost.h"
 #include "shell/kvdialogwindow.h"
 
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class velumo;
+struct kvsettings;
 
 class kvsettingsdialog : public kvdialogwindow {
     Q_OBJECT
 
 public:
-    explicit kvsettingsdialog(velumo& owner);
+    kvsettingsdialog(kvdialoghost& owner, kvsettings& settings);
 
     // Fills the controls from the settings and shows the dialog.
     void showSettings();
@@ -27,7 +28,8 @@ public:
     void helpbuttonActionPerformed();
 
 private:
-    velumo& owner;
+    kvdialoghost& owner;
+    kvsettings& settings;
     QLineEdit* browserpathfield = nullptr;
     QPushButton* searchbrowserpathbutton = nullptr;
     QCheckBox* usedefaultbrowsercheckbox = nullptr;

@@ -72,10 +72,10 @@ QMainWindow* velumo::open() {
     }
 
     createMenuBar();
-    SettingsDialog = new kvsettingsdialog(*this);
-    ScreensaverDialog = new kvscreensaverdialog(*this);
+    SettingsDialog = new kvsettingsdialog(*this, settings);
+    ScreensaverDialog = new kvscreensaverdialog(*this, settings);
     ConvertFontDialog = new kvconvertfontdialog(*this);
-    SendMailDialog = new kvsendmaildialog(*this);
+    SendMailDialog = new kvsendmaildialog(*this, settings);
     AboutVelumoDialog = new kvaboutdialog(shell, programname, systemfolder + "logo.jpg");
     for (QWidget* dialog :
          std::initializer_list<QWidget*>{SettingsDialog, ScreensaverDialog, ConvertFontDialog, SendMailDialog})
@@ -144,14 +144,7 @@ QMainWindow* velumo::open() {
 
     initializeAll();
 
-    // A first run points to the tutorial once the main window is complete, with the splash
-    // out of the way of the box.
-    if (firstrun) {
-        AboutVelumoDialog->hide();
-        platform::dialogs().information(shell, "Tutorial",
-                                        "This seems to be the first time you run this program, you should start by "
-                                        "taking a look at the tutorial in the help menu.");
-    }
+    // Also after a first run, whose tutorial box hid the splash.
     AboutVelumoDialog->show();
     AboutVelumoDialog->raise();
     splashtimer.start();
@@ -266,7 +259,7 @@ void velumo::convertfontsitemActionPerformed() {
 }
 
 void velumo::emailflashitemActionPerformed() {
-    if (smtpserver && !smtpserver->empty()) {
+    if (settings.smtpserver && !settings.smtpserver->empty()) {
         SendMailDialog->present();
         return;
     }

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,9 @@
 
 #include "editor/kvmainobject.h"
 #include "editor/model/kvvelumoparser.h"
+#include "shell/kvdialoghost.h"
 #include "shell/model/kvappletcatalog.h"
+#include "shell/model/kvsettings.h"
 
 class QAction;
 class QLabel;
@@ -34,9 +35,8 @@ class kvscreensaverdialog;
 class kvsendmaildialog;
 class kvsettingsdialog;
 class kvvelumoconfiguration2;
-struct kvsettings;
 
-class velumo : public QObject, public kvmainobject {
+class velumo : public QObject, public kvmainobject, public kvdialoghost {
     Q_OBJECT
 
 public:
@@ -51,8 +51,8 @@ public:
     // The splash timer's action.
     void run();
     // The shell's modal error box: "Error!", the text and OK.
-    void showErrorMessage(const std::string& text);
-    void updateFontList();
+    void showErrorMessage(const std::string& text) override;
+    void updateFontList() override;
 
     // About window (also the start-up splash).
     void vlaboutitemActionPerformed();
@@ -76,7 +76,8 @@ public:
     void previewAppletActionPerformed(QTreeWidgetItem* item);
     void itemDoubleClicked(QTreeWidgetItem* item);
 
-    // What the editor and the later features read.
+    // What the editor, the dialogs and the later features read.
+    const std::string& getProgramName() const override { return programname; }
     const std::string& getSystemFolder() const override { return systemfolder; }
     const std::string& getWorkFolder() const override { return workfolder; }
     const std::vector<std::string>& getFontList() const override { return fontlist; }
@@ -93,14 +94,14 @@ public:
 
     // Settings (velumo_settings.cpp): "settings.dat". The settings and screen-saver dialogs
     // write what they confirm through saveSettings.
-    void saveSettings();
+    void saveSettings() override;
 
     // The mail client's credentials for one send of the e-mail dialog.
     struct SendMailDialogAuthenticator;
 
     // Preview and browser (velumo_browser.cpp).
     // Opens the page system folder + "documentation/" + page in the browser.
-    void openHelpPage(const std::string& page);
+    void openHelpPage(const std::string& page) override;
     // Opens `file` of `folder` in the browser through the page server (a file:// address when
     // the server cannot run).
     void openPage(const std::string& folder, const std::string& file);
@@ -135,12 +136,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The dialogs show and change the settings and reach the shell's services.
-    friend class kvsettingsdialog;
-    friend class kvscreensaverdialog;
-    friend class kvsendmaildialog;
-    friend class kvconvertfontdialog;
-
     void loadSettings();
     void createEditor();
     void readAppletDefinitions();
@@ -148,8 +143,6 @@ private:
     void passFontListToEditor();
     // The effect the tree buttons act on, or none.
     QTreeWidgetItem* selectedEffect() const;
-    // No settings file was found at start-up.
-    bool firstrun = false;
     QPixmap loadImage(const std::string& name) const;
 
     std::string programname = "Advanced Velumo";
@@ -163,16 +156,9 @@ private:
     QFont font, font1, font2, font3;
     QPixmap imtestap, imhelp, imlog, menuiconappleimg, menuiconclosedimg, menuiconopenimg, iconimage;
 
-    // Settings and their defaults (read and written by the settings feature).
-    bool usedefaultbrowser = true;
-    std::optional<std::string> browserpath;
-    bool browserkill = true;
-    bool showhelpfilesinbrowser = true;
-    bool createscreensaver = false;
-    std::optional<std::string> screensaverextension = std::string("scr");
-    std::string screensaverreadmepath, screensaveraboutpath;
-    // A text setting that is none ("smtpserver=" in the file) leaves its dialog field as it was.
-    std::optional<std::string> smtpserver = std::string(), smtpusername = std::string(), smtppassword = std::string();
+    // The user settings (velumo_settings.cpp); the settings, screen-saver and e-mail dialogs
+    // work on this object.
+    kvsettings settings;
 
     QMainWindow* shell = nullptr;
     QWidget* mainleftpanel = nullptr;
@@ -197,8 +183,6 @@ private:
     bool smtppasswordsessiononlytold = false;
     // Protected storage holds a password that a cleared field must remove.
     bool smtppasswordinstore = false;
-    kvsettings settingsFromFields() const;
-    void fieldsFromSettings(const kvsettings& settings);
 
     // The browser started last, ended before the next page when `browserkill` is set
     // (velumo_browser.cpp).
@@ -213,8 +197,6 @@ private:
     kvappletcatalog::applettable appletdefinitions;
     // The folder the save dialog chose last; empty leaves the first choice to the platform.
     std::string savefolder;
-    // The title of the one open dialog every "..." and File > Open share.
-    static constexpr const char* openfiletitle = "Open File...";
 
     QTimer splashtimer{this};
     // Every wait window shown so far; they stay (hidden) until the end of the run.

@@ -29,21 +29,21 @@ void velumo::executeLocalURL(const std::string& address) {
 }
 
 void velumo::openInBrowser(const std::string& address) {
-    if (!usedefaultbrowser && (!browserpath || browserpath->empty())) {
+    if (!settings.usedefaultbrowser && (!settings.browserpath || settings.browserpath->empty())) {
         showErrorMessage("Error! You have to specify a browser in the program settings first.");
         return;
     }
-    if (openbrowser && browserkill) {
+    if (openbrowser && settings.browserkill) {
         openbrowser->kill();
         openbrowser.reset();
     }
-    const std::vector<std::string> command{browserpath.value_or(""), address};
+    const std::vector<std::string> command{settings.browserpath.value_or(""), address};
     const std::vector<std::string> argv =
-        kvutiloffline::buildCommand(command, usedefaultbrowser, kvutiloffline::currentOsName());
+        kvutiloffline::buildCommand(command, settings.usedefaultbrowser, kvutiloffline::currentOsName());
     const std::string failed = "Error! The browser " + (argv.empty() ? std::string() : argv[0]) +
                                " could not be started to open " + address + ".";
     std::string why;
-    openbrowser = kvutiloffline::executeApplication(command, usedefaultbrowser, &why);
+    openbrowser = kvutiloffline::executeApplication(command, settings.usedefaultbrowser, &why);
     // The launcher has printed why; the user is told too, or the page would just not appear. A
     // browser may also refuse a few seconds later (run as root without its sandbox, a profile
     // in use): that is told when it ends, with the last thing it said.

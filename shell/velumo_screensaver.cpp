@@ -25,13 +25,13 @@ void velumo::screensaveritemActionPerformed() { ScreensaverDialog->showSettings(
 
 void velumo::createScreenSaver(const std::string& file) {
     // Script effects are never packaged.
-    if (!createscreensaver || file.empty() || file.find(".swf") == std::string::npos) return;
+    if (!settings.createscreensaver || file.empty() || file.find(".swf") == std::string::npos) return;
     try {
         // The name comes from the effect data; whatever it holds, the screen saver stays in the
         // work folder.
         if (file.find_first_of("/\\") != std::string::npos)
             throw platform::BuilderError("the movie " + file + " is not in the work folder");
-        const std::string extension = screensaverextension.value_or("scr");
+        const std::string extension = settings.screensaverextension.value_or("scr");
         if (!kvscreensaverdialog::isPlainExtension(extension))
             throw platform::BuilderError("the screensaver extension " + extension +
                                          " holds more than letters and digits");
@@ -39,8 +39,8 @@ void velumo::createScreenSaver(const std::string& file) {
         std::unique_ptr<platform::ScreensaverBuilder> builder =
             platform::createScreensaverBuilder(screensaverframe, platform::builderProgId);
         builder->setProperty("ScreenSaver", workfolder + name);
-        builder->setProperty("ReadMe", screensaverreadmepath);
-        builder->setProperty("About", screensaveraboutpath);
+        builder->setProperty("ReadMe", settings.screensaverreadmepath.value_or(""));
+        builder->setProperty("About", settings.screensaveraboutpath.value_or(""));
         builder->setProperty("Movie", workfolder + file);
         builder->invoke("Build");
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include "qtconvert/Latin1.h"
 #include "platform/SecretStore.h"
 #include "shell/model/kvsettings.h"
+#include "shell/kvaboutdialog.h"
 #include "shell/kvsettingsdialog.h"
 #include "shell/velumo.h"
 
@@ -19,51 +20,24 @@ constexpr const char* passwordentry = "smtppassword";
 
 }  // namespace
 
-kvsettings velumo::settingsFromFields() const {
-    kvsettings s;
-    s.usedefaultbrowser = usedefaultbrowser;
-    s.browserpath = browserpath;
-    s.browserkill = browserkill;
-    s.showhelpfilesinbrowser = showhelpfilesinbrowser;
-    s.smtpserver = smtpserver;
-    s.smtpusername = smtpusername;
-    s.smtppassword = smtppassword;
-    s.createscreensaver = createscreensaver;
-    s.screensaverextension = screensaverextension;
-    s.screensaverreadmepath = screensaverreadmepath;
-    s.screensaveraboutpath = screensaveraboutpath;
-    return s;
-}
-
-void velumo::fieldsFromSettings(const kvsettings& s) {
-    usedefaultbrowser = s.usedefaultbrowser;
-    browserpath = s.browserpath;
-    browserkill = s.browserkill;
-    showhelpfilesinbrowser = s.showhelpfilesinbrowser;
-    smtpserver = s.smtpserver;
-    smtpusername = s.smtpusername;
-    smtppassword = s.smtppassword;
-    createscreensaver = s.createscreensaver;
-    screensaverextension = s.screensaverextension;
-    screensaverreadmepath = s.screensaverreadmepath.value_or("");
-    screensaveraboutpath = s.screensaveraboutpath.value_or("");
-}
-
 void velumo::loadSettings() {
-    fieldsFromSettings(kvsettings::defaults(systemfolder));
+    settings = kvsettings::defaults(systemfolder);
     SettingsDialog->setBrowserPathEnabled(false);
 
     const std::optional<std::string> text = kvutil::readFileLocal(systemfolder + "settings.dat");
     if (!text) {
+        // A first run: the defaults go to the file, and the user is pointed to the tutorial,
+        // with the splash out of the way of the box.
         saveSettings();
-        // The tutorial box comes when the main window is complete (open).
-        firstrun = true;
+        AboutVelumoDialog->hide();
+        platform::dialogs().information(shell, "Tutorial",
+                                        "This seems to be the first time you run this program, you should start by "
+                                        "taking a look at the tutorial in the help menu.");
         return;
     }
-    kvsettings s = settingsFromFields();
-    s.read(*text);
-    fieldsFromSettings(s);
+    settings.read(*text);
 
+    std::optional<std::string>& smtppassword = settings.smtppassword;
     if (smtppassword && !smtppassword->empty()) {
         // A password in the clear, left by an older version: move it to protected storage and
         // out of the file now. Without protected storage the file stays as it is until the
@@ -80,23 +54,24 @@ void velumo::loadSettings() {
         }
     }
 
-    SettingsDialog->setBrowserPathEnabled(!usedefaultbrowser);
+    SettingsDialog->setBrowserPathEnabled(!settings.usedefaultbrowser);
 }
 
 void velumo::saveSettings() {
-    if (!browserpath) browserpath = std::string();
-    if (!smtpserver) smtpserver = std::string();
-    if (!smtpusername) smtpusername = std::string();
-    if (!smtppassword) smtppassword = std::string();
-    if (!screensaverextension) screensaverextension = std::string("scr");
+    for (std::optional<std::string>* text :
+         {&settings.browserpath, &settings.smtpserver, &settings.smtpusername, &settings.smtppassword,
+          &settings.screensaverreadmepath, &settings.screensaveraboutpath})
+        if (!*text) *text = std::string();
+    if (!settings.screensaverextension) settings.screensaverextension = std::string("scr");
+    const std::string& smtppassword = *settings.smtppassword;
 
     // The password goes to protected storage, never into the file. Where the platform has
     // none, it stays in memory for this run only, and the user is told so once.
-    if (!smtppassword->empty() || smtppasswordinstore) {
-        const platform::SecretStore::Result stored = platform::secretStore().write(passwordentry, *smtppassword);
+    if (!smtppassword.empty() || smtppasswordinstore) {
+        const platform::SecretStore::Result stored = platform::secretStore().write(passwordentry, smtppassword);
         if (stored.available) {
-            smtppasswordinstore = !smtppassword->empty();
-        } else if (!smtppassword->empty() && !smtppasswordsessiononlytold) {
+            smtppasswordinstore = !smtppassword.empty();
+        } else if (!smtppassword.empty() && !smtppasswordsessiononlytold) {
             smtppasswordsessiononlytold = true;
             platform::dialogs().information(
                 SettingsDialog && SettingsDialog->isVisible() ? static_cast<QWidget*>(SettingsDialog) : shell,
@@ -105,7 +80,7 @@ void velumo::saveSettings() {
                       ").\r\nIt is used for this session only and is not written to settings.dat."));
         }
     }
-    kvutil::saveFile(systemfolder + "settings.dat", settingsFromFields().write());
+    kvutil::saveFile(systemfolder + "settings.dat", settings.write());
 }
 
 void velumo::settingsitemActionPerformed() { SettingsDialog->showSettings(); }

@@ -1,7 +1,7 @@
 #pragma once
 // The user settings of the shell and their file "settings.dat": one "key=value" line per
-// setting, CR LF after each, in a fixed order. Plain data and text; the main object copies the
-// values into its fields and the SMTP password into protected storage.
+// setting, CR LF after each, in a fixed order. Plain data and text: the main object holds the
+// program's one copy, which the dialogs edit, and keeps the SMTP password in protected storage.
 
 #include <optional>
 #include <string>
@@ -19,8 +19,9 @@ struct kvsettings {
     std::optional<std::string> smtppassword = std::string();
     bool createscreensaver = false;
     std::optional<std::string> screensaverextension = std::string("scr");
-    std::optional<std::string> screensaverreadmepath;
-    std::optional<std::string> screensaveraboutpath;
+    // Empty until the defaults name the files in the system folder.
+    std::optional<std::string> screensaverreadmepath = std::string();
+    std::optional<std::string> screensaveraboutpath = std::string();
 
     // The defaults, with the screen-saver texts in the system folder (which ends in a separator).
     static kvsettings defaults(const std::string& systemfolder);

@@ -257,29 +257,53 @@ TEST_F(velumoTest, dialogsComeUpOverTheMainWindow) {
     EXPECT_LE((log->frameGeometry().center() - shell->frameGeometry().center()).manhattanLength(), 8);
 }
 
-// On a first run the tutorial box comes over the finished main window: the catalogue and the
-// editor are there, the splash is out of the way.
-TEST(velumoFirstRun, theTutorialBoxComesOverTheFinishedWindow) {
+// On a first run the tutorial box comes while the settings are read, over the open main window:
+// the defaults are in the file and the splash is out of the way, and what start-up does after the
+// settings (the editor, the catalogue, the projects and fonts folders, the "system folder" line)
+// comes after the box. The splash comes back last.
+TEST(velumoFirstRun, theTutorialBoxComesWhileTheSettingsAreRead) {
     struct watchingdialogs : ScriptedDialogs {
-        bool treefilled = false, editorthere = false, splashhidden = false;
+        std::string systemfolder;
+        const CaptureStdout* out = nullptr;
+        bool windowshown = false, settingswritten = false, splashhidden = false;
+        bool editorthere = true, treefilled = true, projectsthere = true, fontsthere = true, folderprinted = true;
         void information(QWidget* parent, const QString& title, const QString& text) override {
             ScriptedDialogs::information(parent, title, text);
-            treefilled = parent->findChild<QTreeWidget*>("applettree")->topLevelItemCount() > 0;
-            editorthere = parent->findChild<QWidget*>("conf") != nullptr;
+            windowshown = parent->isVisible();
+            settingswritten = kvutil::readFileLocal(systemfolder + "settings.dat").has_value();
             splashhidden = !parent->findChild<QWidget*>("AboutVelumoDialog")->isVisible();
+            editorthere = parent->findChild<QWidget*>("conf") != nullptr;
+            treefilled = parent->findChild<QTreeWidget*>("applettree")->topLevelItemCount() > 0;
+            projectsthere = QDir(qtext(systemfolder + "projects")).exists();
+            fontsthere = QDir(qtext(systemfolder + "fonts")).exists();
+            folderprinted = out->text().find("system folder : ") != std::string::npos;
         }
     } dialogs;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     std::filesystem::copy(std::filesystem::path(VELUMO_TEST_DATA_DIR) / "shell" / "system", folder.path().toStdString(),
                           std::filesystem::copy_options::recursive);
-    velumo main(latin1(folder.path()) + "/");
+    dialogs.systemfolder = latin1(folder.path()) + "/";
+    CaptureStdout out;
+    dialogs.out = &out;
+    velumo main(dialogs.systemfolder);
     main.open();
     ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::Information), 1);
-    EXPECT_TRUE(dialogs.treefilled);
-    EXPECT_TRUE(dialogs.editorthere);
+    EXPECT_EQ(dialogs.calls[0].title, "Tutorial");
+    EXPECT_TRUE(dialogs.windowshown);
+    EXPECT_TRUE(dialogs.settingswritten);
     EXPECT_TRUE(dialogs.splashhidden);
-    // The splash follows the box.
+    EXPECT_FALSE(dialogs.editorthere);
+    EXPECT_FALSE(dialogs.treefilled);
+    EXPECT_FALSE(dialogs.projectsthere);
+    EXPECT_FALSE(dialogs.fontsthere);
+    EXPECT_FALSE(dialogs.folderprinted);
+    // Start-up goes on after the box.
+    EXPECT_NE(main.getShell()->findChild<QWidget*>("conf"), nullptr);
+    EXPECT_GT(main.getShell()->findChild<QTreeWidget*>("applettree")->topLevelItemCount(), 0);
+    EXPECT_TRUE(QDir(folder.path() + "/projects").exists());
+    EXPECT_TRUE(QDir(folder.path() + "/fonts").exists());
+    EXPECT_NE(out.text().find("system folder : "), std::string::npos);
     EXPECT_TRUE(main.getShell()->findChild<QWidget*>("AboutVelumoDialog")->isVisible());
 }
 
