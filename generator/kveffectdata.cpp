@@ -1,5 +1,6 @@
 #include "generator/kveffectdata.h"
 
+#include "flash/api/action/ActionWriter.h"
 #include "flash/util/CaseFolding.h"
 #include "flash/util/Util.h"
 #include "generator/kvutil.h"
@@ -228,16 +229,7 @@ bool kveffectdata::checkBareName(std::string_view what, std::string_view value) 
 
 namespace {
 
-// The length of the seam between two pieces of a pushed string at `at` (which holds a NUL): the
-// terminator, an optional StringAdd (0x21), the push code 0x96 with its two length bytes and
-// the string type 0. Zero when the bytes there are no such seam.
-std::size_t seamAt(std::string_view text, std::size_t at) {
-    std::size_t p = at + 1;
-    if (p < text.size() && text[p] == '\x21') ++p;
-    if (p + 4 > text.size() || static_cast<unsigned char>(text[p]) != 0x96 || text[p + 3] != '\0') return 0;
-    return p + 4 - at;
-}
-
+// The text as one piece where a movie's long text was pushed in pieces.
 std::string withoutSeams(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -247,7 +239,7 @@ std::string withoutSeams(std::string_view text) {
             out.append(text.substr(at));
             break;
         }
-        const std::size_t seam = seamAt(text, nul);
+        const std::size_t seam = flash::ActionWriter::textSeamAt(text, nul);
         out.append(text.substr(at, nul - at + (seam == 0 ? 1 : 0)));
         at = nul + (seam == 0 ? 1 : seam);
     }

@@ -7,6 +7,7 @@
 
 #include "flash/api/FlashDef.h"
 #include "flash/api/Script.h"
+#include "flash/api/TagCode.h"
 #include "flash/api/text/FontDef.h"
 #include "flash/cache/MediaCache.h"
 #include "flash/log/Log.h"
@@ -229,7 +230,7 @@ std::unique_ptr<FlashOutput> FlashFile::generate(bool keepPieces) {
         main->generate(*fob);
     } else {
         fob->writeWord(0);  // a movie without timeline: no frames, End
-        fob->writeTag(0, 0);
+        fob->writeTag(TAG_END, 0);
     }
     if (fob->movieSize() > INT32_MAX) throwBadValue("movie length", fob->movieSize());
     fob->writeDWordAt(static_cast<int>(fob->movieSize()), 4);

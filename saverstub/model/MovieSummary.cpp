@@ -1,8 +1,20 @@
 #include "saverstub/model/MovieSummary.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "flash/api/TagCode.h"
+
 namespace saverstub {
 
 namespace {
+
+// The first bytes of the whole movie are all a summary reads: the header and the tags before
+// the first frame, where a movie sets its background.
+constexpr size_t kHeadBytes = 64 * 1024;
 
 class BitReader {
 public:
@@ -34,9 +46,26 @@ std::int32_t signExtend(std::uint32_t v, int n) {
 unsigned u8(std::string_view d, size_t at) { return static_cast<unsigned char>(d[at]); }
 unsigned u16(std::string_view d, size_t at) { return u8(d, at) | u8(d, at + 1) << 8; }
 
-}  // namespace
+// A compressed movie ("CWS") as the uncompressed one ("FWS") begins: its 8-byte header, then as
+// much of the inflated rest as the head needs. A stream cut short or damaged gives what inflated
+// before it, which the summary then reads as far as it goes.
+std::string inflatedHead(std::string_view swf) {
+    std::string out(swf.substr(0, 8));
+    out[0] = 'F';
+    out.resize(kHeadBytes);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return {};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(swf.data() + 8));
+    z.avail_in = static_cast<uInt>(std::min<size_t>(swf.size() - 8, UINT32_MAX));
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + 8);
+    z.avail_out = static_cast<uInt>(kHeadBytes - 8);
+    inflate(&z, Z_SYNC_FLUSH);
+    out.resize(8 + z.total_out);
+    inflateEnd(&z);
+    return out;
+}
 
-MovieSummary readMovieSummary(std::string_view swf) {
+MovieSummary summaryOf(std::string_view swf) {
     MovieSummary m;
     if (swf.size() < 9 || swf.substr(0, 3) != "FWS") return m;
     m.version = static_cast<int>(u8(swf, 3));
@@ -69,8 +98,8 @@ MovieSummary readMovieSummary(std::string_view swf) {
             at += 4;
         }
         const unsigned code = head >> 6;
-        if (code == 0 || code == 1 || length > swf.size() - at) break;
-        if (code == 9 && length >= 3) {
+        if (code == flash::TAG_END || code == flash::TAG_SHOW_FRAME || length > swf.size() - at) break;
+        if (code == flash::TAG_SET_BACKGROUND_COLOR && length >= 3) {
             m.hasBackground = true;
             m.background = u8(swf, at) << 16 | u8(swf, at + 1) << 8 | u8(swf, at + 2);
             break;
@@ -78,6 +107,13 @@ MovieSummary readMovieSummary(std::string_view swf) {
         at += length;
     }
     return m;
+}
+
+}  // namespace
+
+MovieSummary readMovieSummary(std::string_view swf) {
+    if (swf.size() > 8 && swf.substr(0, 3) == "CWS") return summaryOf(inflatedHead(swf));
+    return summaryOf(swf);
 }
 
 }  // namespace saverstub

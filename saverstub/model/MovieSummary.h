@@ -1,7 +1,9 @@
 #pragma once
 // What the player stand-in needs from a movie file: its frame size and rate, its frame count
-// and its background colour. Reads an uncompressed SWF header and its tags up to the first
-// frame; every other byte sequence gives an invalid summary, never an error.
+// and its background colour. Reads the SWF header and its tags up to the first frame, of an
+// uncompressed movie or of a compressed one (whose head is inflated first; the first 64 KB of a
+// file hold it); every other byte sequence gives an invalid summary, never an error, and the
+// player shows no movie for it.
 
 #include <cstdint>
 #include <string_view>

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "BuildDir.h"
+#include "flash/api/TagCode.h"
 #include "flash/api/text/FontTestSupport.h"
 #include "flash/api/text/FontDef.h"
 #include "flash/api/text/FontsCollector.h"
@@ -282,7 +283,7 @@ TEST(Ttf2fft, ConvertedFontWrittenForOneTextKeepsOnlyItsGlyphs) {
     auto def = fc.addFont(font, &text);
     FlashOutput out(1024);
     def->write(out);
-    out.writeTag(0, 0);
+    out.writeTag(flash::TAG_END, 0);
     auto tags = out.toBytes();
     EXPECT_EQ(text.indexes(0), (std::vector<int>{0, 1, 2, 2, 3}));
 

@@ -4,6 +4,7 @@
 #include "flash/api/FlashFile.h"
 #include "flash/api/Frame.h"
 #include "flash/api/Script.h"
+#include "flash/api/TagCode.h"
 #include "flash/api/text/FontDef.h"
 #include "flash/api/text/FontsCollector.h"
 #include "flash/api/text/Text.h"
@@ -52,7 +53,7 @@ std::vector<std::uint8_t> FontFileMaker::toMovie(const std::vector<std::shared_p
     for (const auto& fd : fc.getFonts()) fd->setWriteLayout(true);
     flash::DepsCollector dc(fc);
     main.getTimeline().generate(out, dc);
-    out.writeTag(0, 0);  // End
+    out.writeTag(flash::TAG_END, 0);
     out.writeDWordAt(out.getSize(), 4);
     return out.toBytes();
 }

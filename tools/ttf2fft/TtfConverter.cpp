@@ -11,6 +11,7 @@
 
 #include "GlyphWriter.h"
 #include "flash/api/Rect.h"
+#include "flash/api/TagCode.h"
 #include "flash/api/text/FontDef.h"
 #include "flash/util/CodePage.h"
 #include "flash/util/FlashOutput.h"
@@ -200,8 +201,8 @@ std::vector<std::uint8_t> TtfConverter::toMovie(const std::shared_ptr<flash::Fon
     flash::FontDef def(font, 1);
     def.setWriteLayout(true);
     def.write(out);
-    out.writeTag(1, 0);  // ShowFrame
-    out.writeTag(0, 0);  // End
+    out.writeTag(flash::TAG_SHOW_FRAME, 0);
+    out.writeTag(flash::TAG_END, 0);
     out.writeDWordAt(out.getSize(), 4);
     return out.toBytes();
 }

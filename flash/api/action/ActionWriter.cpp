@@ -100,6 +100,16 @@ void ActionWriter::pushText(std::string_view s) {
     breakPush();
 }
 
+std::size_t ActionWriter::textSeamAt(std::string_view bytes, std::size_t nul) {
+    std::size_t p = nul + 1;
+    if (p < bytes.size() && static_cast<uint8_t>(bytes[p]) == ACTION_STRING_ADD) ++p;
+    // The Push record's code, its two length bytes, then the string type of its first value.
+    if (p + 4 > bytes.size() || static_cast<uint8_t>(bytes[p]) != ACTION_PUSH ||
+        static_cast<uint8_t>(bytes[p + 3]) != PUSH_STRING)
+        return 0;
+    return p + 4 - nul;
+}
+
 void ActionWriter::pushFloat(float f) {
     uint8_t v[4];
     putDWord(v, std::bit_cast<uint32_t>(f));

@@ -39,9 +39,13 @@ public:
     // A push record of its own that leaves the string on the stack; a string too long for one
     // record is pushed in pieces, StringAdd joining each to the pieces before it. No piece ends
     // inside a UTF-8 sequence or between the braces of "{{". Only the terminator, an optional
-    // StringAdd and the next push header stand between two pieces (kveffectdata::embeddedBlock
-    // steps over exactly these when it reads the text back).
+    // StringAdd and the next push header stand between two pieces (textSeamAt finds them, so a
+    // reader of the movie's bytes can read the text back whole).
     void pushText(std::string_view s);
+    // The length of the seam that pushText leaves between two pieces of a text, when the bytes at
+    // `nul` (a string's terminator) begin one: the terminator, an optional StringAdd, and the next
+    // Push record's code, length and string type. Zero when they do not.
+    static std::size_t textSeamAt(std::string_view bytes, std::size_t nul);
     void pushFloat(float f);
     void pushNull();
     void pushUndefined();
