@@ -72,7 +72,7 @@ std::optional<std::string> kvlocalgenerationdriver::postCtrlDB(const kvgeneratio
             generator.log += "log : The player could not be copied : " + playerproblem + "\r\n";
         std::string answer = "0\r\n" + successMessage(generator.missingmedia, playerproblem) + "\r\n" +
                              std::to_string(kvutil::getChecksum(name)) + "\r\n" + generator.log;
-        if (daddy && context.present) {
+        if (daddy) {
             daddy->runAppletBrowser(pagepath);
             daddy->createScreenSaver(name);
         }

@@ -413,20 +413,16 @@ std::optional<QString> kvvelumoconfiguration::inputProblem() const {
     return std::nullopt;
 }
 
-void kvvelumoconfiguration::updateApplet() { generate(true); }
+void kvvelumoconfiguration::updateApplet() { generate(); }
 
-bool kvvelumoconfiguration::saveApplet() { return generate(false); }
-
-bool kvvelumoconfiguration::generate(bool present) {
+bool kvvelumoconfiguration::generate() {
     // What the form cannot hand on unchanged is said before anything is generated.
     if (const std::optional<QString> problem = inputProblem()) {
         messages->setText(*problem);
         return false;
     }
-    presenting = present;
     try {
         const std::optional<std::string> answer = postCtrlDB("", {{"data", collectEffectData()}});
-        presenting = true;
         if (!answer) {
             showStatus("Server did not respond...");
             return false;
@@ -438,7 +434,6 @@ bool kvvelumoconfiguration::generate(bool present) {
         finishAppletUpdate(a->ok, a->lines);
         return a->ok;
     } catch (const std::exception&) {
-        presenting = true;
         showStatus("Error in communication with server...");
         return false;
     }
@@ -447,7 +442,7 @@ bool kvvelumoconfiguration::generate(bool present) {
 void kvvelumoconfiguration::showStatus(const std::string& text) { messages->setText(qtext(text)); }
 
 kvgenerationcontext kvvelumoconfiguration::generationContext() const {
-    return {systemfolder, templatepath, workfolder, applettype, daddy, presenting};
+    return {systemfolder, templatepath, workfolder, applettype, daddy};
 }
 
 void kvvelumoconfiguration::generatorlog_Clicked() { generatorlogdlg->setVisible(true); }
@@ -488,7 +483,12 @@ std::optional<std::string> kvvelumoconfiguration::getAppletFileName() const {
 }
 
 void kvvelumoconfiguration::setAppletFileName(const std::string& text) {
-    if (appletfilenamefield) appletfilenamefield->setText(qpath(text));
+    if (!appletfilenamefield) return;
+    // The project saved under a new name keeps its file as it was: the new name alone is no edit
+    // the user could lose.
+    const bool unedited = !hasUnsavedEdits();
+    appletfilenamefield->setText(qpath(text));
+    if (unedited) savedstate = formState();
 }
 
 std::optional<std::string> kvvelumoconfiguration2::postCtrlDB(const std::string& target, const kvrequestpairs& pairs) {
