@@ -83,6 +83,12 @@ struct kvcontrolspec {
     static bool accepts(valuekind content, std::string_view text);
     // Whether typing on can still make the text such a number ("-", "1." are on their way).
     static bool couldBecome(valuekind content, std::string_view text);
+    // A whole number as the generator reads one: not empty, and not read as 0 unless it is 0.
+    static bool isWholeNumber(std::string_view text);
+    // Whether the movie generator reads this parameter's value itself as a whole number: a
+    // single-line field for the stage size ("width", "height") or for a font size (generator
+    // string of descriptor type 4) of a FLASH effect. The effects' scripts read every other value.
+    bool generatorReadsWholeNumber(std::string_view applettype) const;
 };
 
 struct kvprojectplan {
