@@ -298,6 +298,34 @@ TEST_F(velumoGenerationTest, saveAsCopiesTheProjectFileUnchanged) {
     EXPECT_TRUE(editor->hasUnsavedEdits());
 }
 
+// The wait window stands while the generator reads the effect data and its template, and goes
+// before the movie is made.
+TEST_F(velumoGenerationTest, theWaitWindowGoesOnceTheGeneratorIsSetUp) {
+    const Bytes swt = effectTemplate();
+    write("templates/effect.swt", std::string(swt.begin(), swt.end()));
+    ASSERT_TRUE(open("{sections,General}\r\n", kFlashData, "FLASH"));
+    struct hidewatch : QObject {
+        std::string movie;
+        bool shown = false;
+        std::vector<bool> movieThere;  // at each hiding of the shown wait window
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched->objectName() != "JBriefMessageShell") return false;
+            if (event->type() == QEvent::Show) shown = true;
+            if (event->type() == QEvent::Hide && shown) movieThere.push_back(std::filesystem::exists(movie));
+            return false;
+        }
+    } watch;
+    watch.movie = work() + "effect1.swf";
+    qApp->installEventFilter(&watch);
+    createApplet();
+    qApp->removeEventFilter(&watch);
+
+    EXPECT_EQ(status(), "Applet was generated correctly...");
+    EXPECT_TRUE(std::filesystem::exists(watch.movie));
+    EXPECT_EQ(watch.movieThere, std::vector<bool>{false});
+    EXPECT_TRUE(waitWindowsHidden());
+}
+
 TEST_F(velumoGenerationTest, scriptEffectsGetTheirScriptAndAPageThatLoadsIt) {
     write("templates/scroller.jst", "<HTML>\r\n</HTML>\r\n<SCRIPT>\r\nvar title = \"{title}\";\r\n</SCRIPT>\r\n");
     ASSERT_TRUE(open("{sections,General}\r\n{text,title,General,Title,The title.,3,0;-}\r\n",
