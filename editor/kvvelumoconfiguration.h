@@ -63,7 +63,7 @@ public:
     // Collects the effect data, sends it to the generation driver and shows the answer.
     void updateApplet();
     // Why the form cannot be generated as it stands: a character the movie's code page lacks,
-    // or a number parameter holding something else. None when it can.
+    // or a stage size or font size that is no whole number. None when it can.
     std::optional<QString> inputProblem() const;
     // Whether the form shows values that the project file does not hold yet: edits since the
     // project was opened or last generated.

@@ -41,8 +41,8 @@ struct kvcontrolspec {
     enum family { color, tree, choice, field, box, area, selection, book, filelist, filefield };
 
     family kind = field;
-    // What fields and areas take: integer and double parameters only numbers (one per line in
-    // an area).
+    // The kind of number an integer or double parameter holds (one per line in an area); its
+    // field takes any text all the same.
     enum valuekind { anytext, wholenumbers, decimalnumbers };
     valuekind content = anytext;
     std::string name, label, info;
