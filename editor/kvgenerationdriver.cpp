@@ -60,8 +60,8 @@ std::optional<std::string> kvlocalgenerationdriver::postCtrlDB(const kvgeneratio
     try {
         generator.initGenerator(context.systemfolder, context.templatefolder, context.workfolder, context.workfolder,
                                 context.workfolder, data, log);
-        const std::string name = generator.generateFile();
         stopWaiting();
+        const std::string name = generator.generateFile();
         const std::string pagepath = context.workfolder + kvhtmlpage::pageName(name);
         // A page that cannot be written is not reported: the generated file is there.
         kvutil::saveFile(pagepath, kvhtmlpage::page(generator.applettype, name, context.workfolder, generator));
@@ -72,7 +72,7 @@ std::optional<std::string> kvlocalgenerationdriver::postCtrlDB(const kvgeneratio
             generator.log += "log : The player could not be copied : " + playerproblem + "\r\n";
         std::string answer = "0\r\n" + successMessage(generator.missingmedia, playerproblem) + "\r\n" +
                              std::to_string(kvutil::getChecksum(name)) + "\r\n" + generator.log;
-        if (daddy && context.present) {
+        if (daddy) {
             daddy->runAppletBrowser(pagepath);
             daddy->createScreenSaver(name);
         }

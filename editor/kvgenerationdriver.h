@@ -22,8 +22,6 @@ struct kvgenerationcontext {
     std::string workfolder;
     std::string applettype;
     kvmainobject* daddy = nullptr;
-    // Open the page and build the screen saver after generating; a save does neither.
-    bool present = true;
 };
 
 class kvgenerationdriver {

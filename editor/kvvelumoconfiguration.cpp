@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <QValidator>
 
 #include "editor/kvbutton.h"
 #include "editor/kvcolorbutton.h"
@@ -32,24 +31,7 @@ namespace {
 
 void place(QWidget* w, const kvrect& r) { w->setGeometry(r.x, r.y, r.width, r.height); }
 
-// Lets a number field take only what can still become a number of its kind.
-class kvnumbervalidator : public QValidator {
-public:
-    kvnumbervalidator(kvcontrolspec::valuekind content, QObject* parent) : QValidator(parent), content(content) {}
-    State validate(QString& input, int&) const override {
-        const std::string text = latin1(input);
-        if (!codepage::firstMissing(input).isEmpty() || !kvcontrolspec::couldBecome(content, text)) return Invalid;
-        return kvcontrolspec::accepts(content, text) ? Acceptable : Intermediate;
-    }
-
-private:
-    kvcontrolspec::valuekind content;
-};
-
-QString numberHint(kvcontrolspec::valuekind content) {
-    return content == kvcontrolspec::wholenumbers ? QStringLiteral("a whole number (such as 12 or -3)")
-                                                  : QStringLiteral("a number (such as 12 or 0.5)");
-}
+QString wholeNumberHint() { return QStringLiteral("a whole number (such as 12 or -3)"); }
 
 QString shownLines(const std::string& text) {
     return qtext(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -215,11 +197,6 @@ QWidget* kvvelumoconfiguration::createControl(QWidget* page, const kvcontrolspec
             // The file name is a name in the file system, not a text of the movie.
             auto* f = new QLineEdit(c.isAppletFileName() ? qpath(c.text) : qtext(c.text), page);
             f->setFont(font2);
-            if (c.content != kvcontrolspec::anytext) {
-                f->setValidator(new kvnumbervalidator(c.content, f));
-                const QString said = qtext(c.label) + " takes " + numberHint(c.content) + ".";
-                connect(f, &QLineEdit::inputRejected, this, [this, said] { messages->setText(said); });
-            }
             place(f, kvpagegrid::controlBounds(c.cell, 140, 25));
             if (c.isAppletFileName()) appletfilenamefield = f;
             w = f;
@@ -248,18 +225,11 @@ QWidget* kvvelumoconfiguration::createControl(QWidget* page, const kvcontrolspec
             label(140);
             auto* s = new QComboBox(page);
             s->setFont(font1);
-            // The page's window mode goes into the embedding tags, where only its own values mean
-            // anything: a typed "transparant" would silently give an opaque movie.
-            const bool closed = c.name == "mode" && c.selectiontype != 0 && c.selectionitems == "opaque;transparent";
-            s->setEditable(!closed);
+            s->setEditable(true);
             s->setInsertPolicy(QComboBox::NoInsert);
             for (const std::string& item : kvutil::tokenize(c.selectionitems, ";")) s->addItem(qtext(item));
             if (c.selectiontype == 0) {
                 s->setCurrentIndex(c.number);
-            } else if (closed) {
-                // A value from an older file that is none of the choices stays as it was read.
-                if (!c.text.empty() && s->findText(qtext(c.text), Qt::MatchExactly) < 0) s->addItem(qtext(c.text));
-                s->setCurrentIndex(c.text.empty() ? -1 : s->findText(qtext(c.text), Qt::MatchExactly));
             } else {
                 s->setCurrentIndex(-1);
                 s->setEditText(qtext(c.text));
@@ -402,31 +372,27 @@ std::optional<QString> kvvelumoconfiguration::inputProblem() const {
                 continue;
             const QString refused = kvtypedtext::firstRefused(text);
             if (!refused.isEmpty()) return unheld(c, refused);
-            // Numbers go into the effect data as typed: "fast" for a speed would reach the movie.
-            if (c.content != kvcontrolspec::anytext && w == controls[i])
-                for (const QString& line : text.split('\n'))
-                    if (!kvcontrolspec::accepts(c.content, latin1(line.trimmed())))
-                        return "Error! \"" + qtext(c.label) + "\" takes " + numberHint(c.content) + ", not \"" +
-                               line.trimmed() + "\".";
+            // The effects' scripts take what is no number for their default, but the generator
+            // reads these values itself and makes 0 of what is none: an empty stage, or texts
+            // without letters.
+            if (w == controls[i] && c.generatorReadsWholeNumber(applettype) &&
+                !kvcontrolspec::isWholeNumber(latin1(text)))
+                return "Error! \"" + qtext(c.label) + "\" takes " + wholeNumberHint() + ", not \"" + text + "\".";
         }
     }
     return std::nullopt;
 }
 
-void kvvelumoconfiguration::updateApplet() { generate(true); }
+void kvvelumoconfiguration::updateApplet() { generate(); }
 
-bool kvvelumoconfiguration::saveApplet() { return generate(false); }
-
-bool kvvelumoconfiguration::generate(bool present) {
+bool kvvelumoconfiguration::generate() {
     // What the form cannot hand on unchanged is said before anything is generated.
     if (const std::optional<QString> problem = inputProblem()) {
         messages->setText(*problem);
         return false;
     }
-    presenting = present;
     try {
         const std::optional<std::string> answer = postCtrlDB("", {{"data", collectEffectData()}});
-        presenting = true;
         if (!answer) {
             showStatus("Server did not respond...");
             return false;
@@ -438,7 +404,6 @@ bool kvvelumoconfiguration::generate(bool present) {
         finishAppletUpdate(a->ok, a->lines);
         return a->ok;
     } catch (const std::exception&) {
-        presenting = true;
         showStatus("Error in communication with server...");
         return false;
     }
@@ -447,7 +412,7 @@ bool kvvelumoconfiguration::generate(bool present) {
 void kvvelumoconfiguration::showStatus(const std::string& text) { messages->setText(qtext(text)); }
 
 kvgenerationcontext kvvelumoconfiguration::generationContext() const {
-    return {systemfolder, templatepath, workfolder, applettype, daddy, presenting};
+    return {systemfolder, templatepath, workfolder, applettype, daddy};
 }
 
 void kvvelumoconfiguration::generatorlog_Clicked() { generatorlogdlg->setVisible(true); }
@@ -488,7 +453,12 @@ std::optional<std::string> kvvelumoconfiguration::getAppletFileName() const {
 }
 
 void kvvelumoconfiguration::setAppletFileName(const std::string& text) {
-    if (appletfilenamefield) appletfilenamefield->setText(qpath(text));
+    if (!appletfilenamefield) return;
+    // The project saved under a new name keeps its file as it was: the new name alone is no edit
+    // the user could lose.
+    const bool unedited = !hasUnsavedEdits();
+    appletfilenamefield->setText(qpath(text));
+    if (unedited) savedstate = formState();
 }
 
 std::optional<std::string> kvvelumoconfiguration2::postCtrlDB(const std::string& target, const kvrequestpairs& pairs) {

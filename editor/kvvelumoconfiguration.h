@@ -62,11 +62,8 @@ public:
 
     // Collects the effect data, sends it to the generation driver and shows the answer.
     void updateApplet();
-    // Generates the project file from the form without opening its page or building a screen
-    // saver: what Save As writes. True when the file was written; the status line says why not.
-    bool saveApplet();
     // Why the form cannot be generated as it stands: a character the movie's code page lacks,
-    // or a number parameter holding something else. None when it can.
+    // or a stage size or font size that is no whole number. None when it can.
     std::optional<QString> inputProblem() const;
     // Whether the form shows values that the project file does not hold yet: edits since the
     // project was opened or last generated.
@@ -97,8 +94,8 @@ protected:
     void showStatus(const std::string& text);
 
 private:
-    // The generation behind updateApplet and saveApplet; true when it succeeded.
-    bool generate(bool present);
+    // The generation behind updateApplet; true when it succeeded.
+    bool generate();
     void parseFlashParameterCode(const kvprojectplan& next);
     void addSections(const std::vector<std::string>& names);
     QWidget* createControl(QWidget* page, const kvcontrolspec& c);
@@ -130,7 +127,6 @@ private:
     QLineEdit* appletfilenamefield = nullptr;
     // The form's state when its values were last in the project file.
     std::optional<std::string> savedstate;
-    bool presenting = true;
 };
 
 // The editor the shell creates: the generation goes to the driver it is given.

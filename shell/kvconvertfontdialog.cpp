@@ -115,27 +115,18 @@ void kvconvertfontdialog::convertbuttonActionPerformed() {
     owner.hideBriefMessage();
 
     // A converter that failed may have left a partial file behind: it is removed, not installed.
-    // A font of the same name is replaced only when the user agrees.
+    // A font of the same name in the fonts folder is replaced.
     std::optional<std::string> converted;
-    bool declined = false;
     for (const std::string& name : convertedFiles(systemfolder)) {
         const std::string source = systemfolder + name;
-        const std::string target = systemfolder + "fonts/" + name;
-        bool install = outcome.succeeded;
-        if (install && QFileInfo::exists(path(target)))
-            install =
-                platform::dialogs().okCancel(this, "Replace font",
-                                             qtext("Your font folder already holds a font " +
-                                                   codepage::fromFileName(name) + ". Do you want to replace it?"));
-        declined = declined || (outcome.succeeded && !install);
-        if (install && kvutil::copyFile(source, target)) converted = name;
+        if (outcome.succeeded && kvutil::copyFile(source, systemfolder + "fonts/" + name)) converted = name;
         QFile::remove(path(source));
     }
 
     if (named) QFile::remove(path(systemfolder + t));
 
-    if (named && !outcome.started) owner.showErrorMessage(outcome.message);
-    if (!converted && declined) return;  // the old font stays; the dialog stays open
+    // The question below says the file was not converted; why goes to the diagnostics.
+    if (named && !outcome.succeeded) std::cerr << outcome.message << std::endl;
     bool another;
     if (converted) {
         owner.updateFontList();

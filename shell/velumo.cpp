@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSysInfo>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -198,9 +199,12 @@ void velumo::createMenuBar() {
         QAction* action = menu->addAction(text);
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, handler);
-        // Bound to the item, the accelerator acts only while the item is enabled, and the menu
-        // shows it beside the text (which stays the text alone).
-        if (!key.isEmpty()) action->setShortcut(key);
+        // The accelerator acts through the item, so only while the item is enabled; it is not
+        // the item's own shortcut, which a menu of the menu bar would show beside the text.
+        if (!key.isEmpty())
+            connect(new QShortcut(key, shell), &QShortcut::activated, action, [action] {
+                if (action->isEnabled()) action->trigger();
+            });
         return action;
     };
 

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -39,25 +38,6 @@ private:
     std::function<void()> doubleclicked;
 };
 
-// Enter and Return on the tree: `enter` answers whether it took the key.
-class kvtreekeylistener : public QObject {
-public:
-    kvtreekeylistener(QWidget* tree, std::function<bool()> enter) : QObject(tree), enter(std::move(enter)) {
-        tree->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-        return enter();
-    }
-
-private:
-    std::function<bool()> enter;
-};
-
 void addItems(QTreeWidgetItem* parent, const std::vector<kvappletcatalog::node>& nodes, const QIcon& folder,
               const QIcon& effect) {
     for (const kvappletcatalog::node& n : nodes) {
@@ -86,22 +66,15 @@ void velumo::initializeMenu() {
             [this](QTreeWidgetItem* item) { item->setIcon(0, QIcon(menuiconopenimg)); });
     connect(applettree, &QTreeWidget::itemCollapsed, this,
             [this](QTreeWidgetItem* item) { item->setIcon(0, QIcon(menuiconclosedimg)); });
-    // The buttons follow the selection however it was made: a press, the arrow keys, a search.
+    // Only a mouse press sets the buttons: a selection made with the keys leaves them as they
+    // are, and they act on whatever is selected when pressed.
     const auto followSelection = [this] {
         const bool effectselected = selectedEffect() != nullptr;
         previewappletbutton->setEnabled(effectselected);
         editappletbutton->setEnabled(effectselected);
     };
-    connect(applettree, &QTreeWidget::itemSelectionChanged, this, followSelection);
     new kvtreemouselistener(applettree->viewport(), followSelection, [this] {
         if (QTreeWidgetItem* item = selectedEffect()) itemDoubleClicked(item);
-    });
-    // Enter on an effect opens it, as a double-click does; on a folder the tree's own handling
-    // stays.
-    new kvtreekeylistener(applettree, [this] {
-        QTreeWidgetItem* item = selectedEffect();
-        if (item) itemDoubleClicked(item);
-        return item != nullptr;
     });
 }
 

@@ -211,14 +211,8 @@ void velumo::saveFileAs(const std::string& folder, const std::string& filename) 
     conf->setWorkFolder(folder);
     workfolder = folder;
     showProject(applettype, filename);
-    // The copy holds the effect as it was last created, under its old name; generated again in
-    // its new place it holds what the form shows and names itself.
-    if (!conf->saveApplet())
-        showErrorMessage("Error! The copy " + codepage::fromFileName(filename) +
-                         " holds the effect as it was last created, not as the form "
-                         "shows it: " +
-                         latin1(conf->statusLine()->text()));
-    // The copy's movie was made without them, and a folder published as it is would lack them.
+    // The copy's movie lacks them when it is created again, and a folder published as it is lacks
+    // them now.
     if (!leftout.empty()) {
         std::string names;
         for (const std::string& name : leftout) names += (names.empty() ? "" : ", ") + codepage::fromFileName(name);

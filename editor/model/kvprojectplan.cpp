@@ -7,6 +7,7 @@
 #include "editor/model/kvparameterreader.h"
 #include "editor/model/kvvelumoparser.h"
 #include "flash/util/CaseFolding.h"
+#include "generator/kvdescriptor.h"
 #include "generator/kvutil.h"
 
 namespace {
@@ -291,6 +292,17 @@ bool kvcontrolspec::accepts(valuekind content, std::string_view text) {
     if (content == decimalnumbers) return true;
     // The generator reads what it cannot read as 0: only a text of zeros is really 0.
     return text.find_first_not_of("-0") == std::string_view::npos || kvutil::getInteger(std::string(text)) != 0;
+}
+
+bool kvcontrolspec::isWholeNumber(std::string_view text) { return !text.empty() && accepts(wholenumbers, text); }
+
+bool kvcontrolspec::generatorReadsWholeNumber(std::string_view applettype) const {
+    if (kind != field || !flash::equalsIgnoreLatin1Case(applettype, "FLASH")) return false;
+    if (name == "width" || name == "height") return true;
+    constexpr int fontsizedescriptor = 4;
+    const std::optional<kvdescriptor> d =
+        generatorstring ? kvdescriptor::parse(name + "_GS", *generatorstring) : std::nullopt;
+    return d && d->type == fontsizedescriptor;
 }
 
 bool kvcontrolspec::isAppletFileName() const {

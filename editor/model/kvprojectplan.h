@@ -41,8 +41,8 @@ struct kvcontrolspec {
     enum family { color, tree, choice, field, box, area, selection, book, filelist, filefield };
 
     family kind = field;
-    // What fields and areas take: integer and double parameters only numbers (one per line in
-    // an area).
+    // The kind of number an integer or double parameter holds (one per line in an area); its
+    // field takes any text all the same.
     enum valuekind { anytext, wholenumbers, decimalnumbers };
     valuekind content = anytext;
     std::string name, label, info;
@@ -83,6 +83,12 @@ struct kvcontrolspec {
     static bool accepts(valuekind content, std::string_view text);
     // Whether typing on can still make the text such a number ("-", "1." are on their way).
     static bool couldBecome(valuekind content, std::string_view text);
+    // A whole number as the generator reads one: not empty, and not read as 0 unless it is 0.
+    static bool isWholeNumber(std::string_view text);
+    // Whether the movie generator reads this parameter's value itself as a whole number: a
+    // single-line field for the stage size ("width", "height") or for a font size (generator
+    // string of descriptor type 4) of a FLASH effect. The effects' scripts read every other value.
+    bool generatorReadsWholeNumber(std::string_view applettype) const;
 };
 
 struct kvprojectplan {

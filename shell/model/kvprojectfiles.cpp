@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr std::string_view mediaextensions[] = {".gif", ".jpg", ".jpeg", ".fft", ".txt"};
+// Every kind of file the generator loads (pictures, sounds, fonts) and texts.
+constexpr std::string_view mediaextensions[] = {".gif", ".jpg", ".jpeg", ".png", ".mp3", ".fft", ".txt"};
 constexpr std::string_view mediaseparators = " :;{[]},/|'=()";
 
 bool isFile(const std::string& path) {

@@ -1,6 +1,6 @@
 #pragma once
 // The files of a project: an effect file (".swf", ".js" or ".prm") whose effect data block names
-// the media files (pictures, fonts, texts) that travel with it.
+// the media files (pictures, sounds, fonts, texts) that travel with it.
 //
 // Effect files are outside input: users open files they were sent. Nothing read from one leads
 // outside the folder it is joined to, and every step here takes any bytes. No Qt in here, so the
@@ -26,7 +26,8 @@ public:
     // before it is kept.
     static kveffectdata load(std::string_view block);
 
-    // True when the text, in lower case, holds ".gif", ".jpg", ".jpeg", ".fft" or ".txt".
+    // True when the text, in lower case, holds ".gif", ".jpg", ".jpeg", ".png", ".mp3", ".fft" or
+    // ".txt".
     static bool namesMedia(std::string_view text);
     // True when a "/" or "\" separated segment of the name is "..".
     static bool climbsOut(std::string_view name);

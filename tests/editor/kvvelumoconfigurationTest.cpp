@@ -110,39 +110,30 @@ TEST(kvvelumoconfiguration, builtInFlashControlsStandInTheirCells) {
     EXPECT_EQ(w.editor.getAppletFileName(), "everykind1.swf");
 }
 
-// The window mode offers its two values and takes no typed text; a value an older file holds
-// that is neither is kept as it was read, and what is chosen reaches the effect data.
-TEST(kvvelumoconfiguration, windowModeIsAChoiceOfItsValues) {
-    const struct {
-        const char* stored;
-        QStringList items;
-        const char* shown;
-    } rows[] = {{"transparent", {"opaque", "transparent"}, "transparent"},
-                {"", {"opaque", "transparent"}, ""},
-                {"window", {"opaque", "transparent", "window"}, "window"}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.stored);
+// The window mode is a drop-down that takes typed text like every selection; a stored value
+// that is none of its items is shown as it was read, and what is typed reaches the effect data.
+TEST(kvvelumoconfiguration, windowModeTakesTypedTextLikeEverySelection) {
+    for (const char* stored : {"transparent", "", "window"}) {
+        SCOPED_TRACE(stored);
         editorwindow w;
         std::string data = readData("everykind.prm");
-        data.replace(data.find("mode=transparent"), 16, std::string("mode=") + r.stored);
+        data.replace(data.find("mode=transparent"), 16, std::string("mode=") + stored);
         ASSERT_TRUE(w.open("{sections,Texts}", data));
+        w.editor.show();
         auto* mode = w.control<QComboBox>("mode");
         ASSERT_NE(mode, nullptr);
-        EXPECT_FALSE(mode->isEditable());
+        ASSERT_TRUE(mode->isEditable());
         QStringList items;
         for (int i = 0; i < mode->count(); ++i) items << mode->itemText(i);
-        EXPECT_EQ(items, r.items);
-        EXPECT_EQ(mode->currentText(), r.shown);
+        EXPECT_EQ(items, (QStringList{"opaque", "transparent"}));
+        EXPECT_EQ(mode->currentText(), stored);
         EXPECT_FALSE(w.editor.hasUnsavedEdits());
-        mode->setCurrentIndex(0);
+        mode->lineEdit()->selectAll();
+        QTest::keyClicks(mode->lineEdit(), "direct");
         kveffectdata d;
         d.setBuffer(w.editor.collectEffectData());
-        EXPECT_EQ(d.getHTMLParameter("mode").value_or("none"), "opaque");
+        EXPECT_EQ(d.getHTMLParameter("mode").value_or("none"), "direct");
     }
-    // Other selections keep taking typed text (a frame name for a link's target).
-    editorwindow w;
-    ASSERT_TRUE(w.open(readData("everykind.peq"), readData("everykind.prm")));
-    EXPECT_TRUE(w.control<QComboBox>("quality")->isEditable());
 }
 
 TEST(kvvelumoconfiguration, unusableProjectsLeaveTheShownOneAlone) {
@@ -379,45 +370,50 @@ TEST(kvvelumoconfiguration, valuesThatCannotBeWrittenSendNothing) {
     EXPECT_EQ(w.editor.statusLine()->text(), "Error in communication with server...");
 }
 
-// Integer and double parameters take numbers only: typing is held to what can become one, and a
-// value that is none (from an edited file) stops the generation with the parameter named.
-TEST(kvvelumoconfiguration, numberFieldsTakeOnlyNumbers) {
+// Integer and double fields are plain text fields: what is typed stays, and the effects' scripts
+// read what is no number as their default. Only the values the movie generator reads as whole
+// numbers itself (the stage size, font sizes) stop a generation when they are none.
+TEST(kvvelumoconfiguration, numberFieldsTakeAnyTextAndOnlyTheGeneratorsNumbersAreChecked) {
     editorwindow w;
-    ASSERT_TRUE(w.open(readData("everykind.peq"), readData("everykind.prm")));
+    ASSERT_TRUE(w.open(readData("everykind.peq") + "{integer,fontsize,Texts,Font Size,Points.,2,4;-}",
+                       readData("everykind.prm")));
     w.editor.show();
     w.driver.answer = "0\r\nApplet was generated correctly...\r\n1\r\n";
-    struct Case {
-        const char* field;
-        const char* typed;
-        const char* kept;
-    };
-    for (const Case& c : {Case{"delay", "fast", ""}, Case{"delay", "-12.5x", "-125"}, Case{"scale", "0.5.1", "0.51"},
-                          Case{"scale", "-1.25", "-1.25"}}) {
-        auto* field = w.control<QLineEdit>(c.field);
+    for (const auto& [name, typed] : {std::pair{"delay", "fast"}, {"scale", "0.5.1"}}) {
+        auto* field = w.control<QLineEdit>(name);
         field->clear();
-        QTest::keyClicks(field, c.typed);
-        EXPECT_EQ(field->text(), c.kept) << c.field << " " << c.typed;
+        QTest::keyClicks(field, typed);
+        EXPECT_EQ(field->text(), typed) << name;
     }
-    // A refused key says why in the status line.
-    auto* delay = w.control<QLineEdit>("delay");
-    QTest::keyClicks(delay, "x");
-    EXPECT_TRUE(w.editor.statusLine()->text().contains("Delay takes a whole number"))
-        << w.editor.statusLine()->text().toStdString();
-
+    EXPECT_EQ(w.editor.statusLine()->text(), " ");
+    QTest::keyClicks(w.control<QLineEdit>("fontsize"), "14");
     w.createApplet();
-    ASSERT_EQ(w.driver.requests.size(), 1u);
+    ASSERT_EQ(w.driver.requests.size(), 1u) << w.editor.statusLine()->text().toStdString();
     kveffectdata d;
     d.setBuffer(w.driver.requests[0][0].second);
-    EXPECT_EQ(*d.actionscriptparameters.get("delay"), "-125");
-    EXPECT_EQ(*d.actionscriptparameters.get("scale"), "-1.25");
+    EXPECT_EQ(*d.actionscriptparameters.get("delay"), "fast");
+    EXPECT_EQ(*d.actionscriptparameters.get("scale"), "0.5.1");
+    EXPECT_EQ(*d.actionscriptparameters.get("fontsize"), "14");
 
-    for (const char* stored : {"fast", "-", "99999999999"}) {
-        delay->setText(stored);
+    struct Case {
+        const char* field;
+        const char* label;
+        const char* value;
+    };
+    for (const Case& c : {Case{"width", "Applet Width", "wide"}, Case{"height", "Applet Height", ""},
+                          Case{"fontsize", "Font Size", "12.5"}, Case{"fontsize", "Font Size", "99999999999"}}) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value);
+        auto* field = w.control<QLineEdit>(c.field);
+        const QString before = field->text();
+        field->setText(c.value);
         w.createApplet();
-        EXPECT_EQ(w.driver.requests.size(), 1u) << stored;
+        EXPECT_EQ(w.driver.requests.size(), 1u);
         EXPECT_EQ(w.editor.statusLine()->text(),
-                  QString("Error! \"Delay\" takes a whole number (such as 12 or -3), not \"%1\".").arg(stored));
+                  QString("Error! \"%1\" takes a whole number (such as 12 or -3), not \"%2\".").arg(c.label, c.value));
+        field->setText(before);
     }
+    w.createApplet();
+    EXPECT_EQ(w.driver.requests.size(), 2u) << w.editor.statusLine()->text().toStdString();
 }
 
 // A book page or a tree node holds text only while it is shown; one whose text the code page

@@ -96,30 +96,42 @@ TEST_F(velumoCatalogueTest, pressesEnableTheButtonsOnEffectsOnly) {
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
-// Selecting with the keys acts like a click, and Enter opens the selected effect as a
-// double-click does; on a folder it opens nothing.
-TEST_F(velumoCatalogueTest, theKeyboardSelectsAndOpensEffects) {
+// Only mouse presses set the buttons: a selection made with the keys leaves them as they are,
+// and Enter opens nothing; "Edit" acts on what is selected when it is pressed.
+TEST_F(velumoCatalogueTest, theKeysNeitherSetTheButtonsNorOpenEffects) {
     QTreeWidgetItem* scrollers = top("Scrollers");
     tree->setFocus();
     tree->setCurrentItem(scrollers);
     QTest::keyClick(tree, Qt::Key_Right);  // opens the folder
     ASSERT_TRUE(scrollers->isExpanded());
-    QTest::keyClick(tree, Qt::Key_Down);
-    ASSERT_EQ(tree->currentItem(), scrollers->child(0));
-    EXPECT_TRUE(preview->isEnabled());
-    EXPECT_TRUE(edit->isEnabled());
-    QTest::keyClick(tree, Qt::Key_Up);
+    for (int i = 0; i <= scrollers->childCount() && tree->currentItem()->text(0) != "NewsTicker"; ++i)
+        QTest::keyClick(tree, Qt::Key_Down);
+    ASSERT_EQ(tree->currentItem()->text(0), "NewsTicker");
+    ASSERT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{tree->currentItem()});
     EXPECT_FALSE(preview->isEnabled());
     EXPECT_FALSE(edit->isEnabled());
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(tree, key);
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_EQ(main->getShell()->windowTitle(), "Advanced Velumo - ");
 
-    // Down to the news ticker (an effect this catalogue has a sample of), and Enter.
+    // Pressed on a category, the buttons stay off when the keys go to an effect; pressed on an
+    // effect, they stay on when the keys go to a category.
+    press(scrollers);
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_FALSE(edit->isEnabled());
+    press(scrollers->child(0));
+    tree->setCurrentItem(scrollers->child(0));
+    QTest::keyClick(tree, Qt::Key_Up);
+    ASSERT_EQ(tree->currentItem(), scrollers);
+    EXPECT_TRUE(preview->isEnabled());
+    EXPECT_TRUE(edit->isEnabled());
+    edit->click();  // on a category: nothing
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(main->getShell()->windowTitle(), "Advanced Velumo - ");
+
     for (int i = 0; i <= scrollers->childCount() && tree->currentItem()->text(0) != "NewsTicker"; ++i)
         QTest::keyClick(tree, Qt::Key_Down);
-    ASSERT_EQ(tree->currentItem()->text(0), "NewsTicker");
-    QTest::keyClick(tree, Qt::Key_Return);
+    edit->click();
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.lastError().toStdString();
     EXPECT_EQ(main->getShell()->windowTitle(), "Advanced Velumo : Editing Flash Applet newsticker1.swf");
 }

@@ -115,7 +115,6 @@ TEST_F(velumoFontsTest, convertedFontReplacesTheOldOneAndJoinsTheFontList) {
     ASSERT_EQ(field()->getText(), "Some Font.ttf");
     EXPECT_EQ(dialogs.calls[0].parent, dialog());
     ASSERT_TRUE(inSystemFolder("Some Font.ttf"));
-    dialogs.answer(true);  // replace the old font
     dialogs.answer(true);  // convert another
     // The wait window stands while the converter runs, and goes when it is done.
     QPointer<QWidget> wait;
@@ -140,13 +139,11 @@ TEST_F(velumoFontsTest, convertedFontReplacesTheOldOneAndJoinsTheFontList) {
     const std::vector<std::string>& list = main->getFontList();
     EXPECT_NE(std::find(list.begin(), list.end(), "Some Font.fft"), list.end());
 
-    ASSERT_EQ(dialogs.calls.size(), 3u);  // the open dialog, replacing the old font, then the question
+    // The open dialog, then the question: the old font is replaced without one.
+    ASSERT_EQ(dialogs.calls.size(), 2u);
     EXPECT_EQ(dialogs.calls[1].kind, ScriptedDialogs::Kind::OkCancel);
-    EXPECT_EQ(dialogs.calls[1].title, "Replace font");
-    EXPECT_EQ(dialogs.calls[1].text, "Your font folder already holds a font Some Font.fft. Do you want to replace it?");
-    EXPECT_EQ(dialogs.calls[2].kind, ScriptedDialogs::Kind::OkCancel);
-    EXPECT_EQ(dialogs.calls[2].title, "Convert another file?");
-    EXPECT_EQ(dialogs.calls[2].text,
+    EXPECT_EQ(dialogs.calls[1].title, "Convert another file?");
+    EXPECT_EQ(dialogs.calls[1].text,
               "The file Some Font.ttf was converted successfully and it was copied to your font folder under the "
               "name : Some Font.fft. Do you want to convert another?");
     // OK: ready for the next file.
@@ -174,18 +171,11 @@ TEST_F(velumoFontsTest, failedConversionsAreReportedAsFailedAndInstallNothing) {
         const char* what;
         platform::FontConverter::Outcome outcome;
         std::vector<std::pair<std::string, std::string>> writes;
-        QString error;  // the error box shown before the question, if any
     };
     const Case cases[] = {
-        {"no output", {true, true, {}}, {}, {}},
-        {"a converter that failed leaves a partial file",
-         {true, false, "exit code 1"},
-         {{"Some Font.fft", "half"}},
-         {}},
-        {"a converter that cannot start",
-         {false, false, "The font converter could not be started."},
-         {},
-         "The font converter could not be started."},
+        {"no output", {true, true, {}}, {}},
+        {"a converter that failed leaves a partial file", {true, false, "exit code 1"}, {{"Some Font.fft", "half"}}},
+        {"a converter that cannot start", {false, false, "The font converter could not be started."}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,27 +190,14 @@ TEST_F(velumoFontsTest, failedConversionsAreReportedAsFailedAndInstallNothing) {
         EXPECT_FALSE(inSystemFolder("Some Font.fft"));
         // The TrueType copy goes whatever the outcome.
         EXPECT_FALSE(inSystemFolder("Some Font.ttf"));
-        EXPECT_EQ(dialogs.lastError(), c.error);
+        // The question is all that is shown after the file was chosen.
+        ASSERT_EQ(dialogs.calls.size(), 2u);
         ASSERT_EQ(dialogs.calls.back().kind, ScriptedDialogs::Kind::OkCancel);
         EXPECT_EQ(dialogs.calls.back().title, "Error!");
         EXPECT_EQ(dialogs.calls.back().text,
                   "The file Some Font.ttf could not be converted. Do you want to convert another file?");
         EXPECT_FALSE(dialog()->isVisible());
     }
-}
-
-TEST_F(velumoFontsTest, declinedReplacementKeepsTheOldFont) {
-    ScriptedConverter converter;
-    converter.writes = {{"Some Font.fft", "new font"}};
-    ASSERT_TRUE(kvutil::saveFile(systemfolder + "fonts/Some Font.fft", "old font"));
-    choose(someFont());
-    dialogs.answer(false);
-    convert();
-    EXPECT_EQ(font("Some Font.fft"), "old font");
-    EXPECT_FALSE(inSystemFolder("Some Font.fft"));
-    EXPECT_FALSE(inSystemFolder("Some Font.ttf"));
-    EXPECT_EQ(dialogs.calls.back().title, "Replace font");
-    EXPECT_TRUE(dialog()->isVisible());
 }
 
 // A typed path converts like a chosen file, through a copy in the system folder: the file
@@ -263,10 +240,10 @@ TEST_F(velumoFontsTest, realConverterFailuresInstallNothing) {
     const std::string program = platform::FontConverter::programName();
     choose(someFont());
     convert();
-    EXPECT_TRUE(
-        dialogs.lastError().startsWith(qtext("The font converter " + systemfolder + program + " could not be started")))
-        << dialogs.lastError().toStdString();
+    EXPECT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 0) << dialogs.lastError().toStdString();
     EXPECT_EQ(dialogs.calls.back().title, "Error!");
+    EXPECT_EQ(dialogs.calls.back().text,
+              "The file Some Font.ttf could not be converted. Do you want to convert another file?");
 
     ASSERT_TRUE(QFile::copy(QString(VELUMO_BUILD_DIR "/system/") + qtext(program), qtext(systemfolder + program)));
     dialogs.calls.clear();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -263,9 +264,10 @@ TEST_F(velumoGenerationTest, typedTextReachesTheMovieInItsCodePage) {
     EXPECT_FALSE(std::filesystem::exists(work() + "effect1.swf"));
 }
 
-// Save As writes what the form shows, not the file of the last Create Applet, and the copy
-// names itself; a save opens no page and builds no screen saver.
-TEST_F(velumoGenerationTest, saveAsWritesTheFormUnderTheNewName) {
+// Save As copies the project file as the last Create Applet made it, under its old name inside:
+// it generates nothing, so the copy gets no page and no player, and edits made since stay
+// edits that are in no file.
+TEST_F(velumoGenerationTest, saveAsCopiesTheProjectFileUnchanged) {
     const Bytes swt = effectTemplate();
     write("templates/effect.swt", std::string(swt.begin(), swt.end()));
     ASSERT_TRUE(open("{sections,General}\r\n{text,title,General,Title,The title.,0,0;-}\r\n", kFlashData, "FLASH"));
@@ -274,26 +276,54 @@ TEST_F(velumoGenerationTest, saveAsWritesTheFormUnderTheNewName) {
     ASSERT_EQ(status(), "Applet was generated correctly...");
     main.opened.clear();
     main.screensavers.clear();
+    const std::string created = readFile(work() + "effect1.swf");
 
     qobject_cast<QLineEdit*>(editor->controlOf("title"))->setText("Edited after creating");
-    EXPECT_TRUE(editor->hasUnsavedEdits());
+    // Broken for the generator: a copy made from the form could not be made at all.
+    qobject_cast<QLineEdit*>(editor->controlOf("width"))->setText("wide");
     QTemporaryDir target;
     ASSERT_TRUE(target.isValid());
     const std::string folder = latin1(target.path()) + "/";
     main.saveFileAs(folder, "copy.swf");
     EXPECT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 0) << dialogs.lastError().toStdString();
 
-    const std::string movie = readFile(folder + "copy.swf");
-    ASSERT_TRUE(SwfCheck::checkMovie(Bytes(movie.begin(), movie.end())).ok);
-    const std::optional<std::string> block = kveffectdata::embeddedBlock(movie, "</GENERATED>");
+    EXPECT_EQ(readFile(folder + "copy.swf"), created);
+    const std::optional<std::string> block = kveffectdata::embeddedBlock(created, "</GENERATED>");
     ASSERT_TRUE(block);
-    const kveffectdata saved = kvprojectfiles::load(*block);
-    ASSERT_TRUE(saved.appletinfoparameters.get("appletfilename") && saved.actionscriptparameters.get("title"));
-    EXPECT_EQ(*saved.appletinfoparameters.get("appletfilename"), "copy.swf");
-    EXPECT_EQ(*saved.actionscriptparameters.get("title"), "Edited after creating");
+    EXPECT_EQ(kvprojectfiles::load(*block).getStringParameter("appletfilename"), "effect1.swf");
+    EXPECT_EQ(editor->getAppletFileName(), "copy.swf");
+    EXPECT_EQ(QDir(qtext(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"copy.swf"});
     EXPECT_EQ(main.opened, std::vector<std::string>{});
     EXPECT_EQ(main.screensavers, std::vector<std::string>{});
-    EXPECT_FALSE(editor->hasUnsavedEdits());
+    EXPECT_TRUE(editor->hasUnsavedEdits());
+}
+
+// The wait window stands while the generator reads the effect data and its template, and goes
+// before the movie is made.
+TEST_F(velumoGenerationTest, theWaitWindowGoesOnceTheGeneratorIsSetUp) {
+    const Bytes swt = effectTemplate();
+    write("templates/effect.swt", std::string(swt.begin(), swt.end()));
+    ASSERT_TRUE(open("{sections,General}\r\n", kFlashData, "FLASH"));
+    struct hidewatch : QObject {
+        std::string movie;
+        bool shown = false;
+        std::vector<bool> movieThere;  // at each hiding of the shown wait window
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched->objectName() != "JBriefMessageShell") return false;
+            if (event->type() == QEvent::Show) shown = true;
+            if (event->type() == QEvent::Hide && shown) movieThere.push_back(std::filesystem::exists(movie));
+            return false;
+        }
+    } watch;
+    watch.movie = work() + "effect1.swf";
+    qApp->installEventFilter(&watch);
+    createApplet();
+    qApp->removeEventFilter(&watch);
+
+    EXPECT_EQ(status(), "Applet was generated correctly...");
+    EXPECT_TRUE(std::filesystem::exists(watch.movie));
+    EXPECT_EQ(watch.movieThere, std::vector<bool>{false});
+    EXPECT_TRUE(waitWindowsHidden());
 }
 
 TEST_F(velumoGenerationTest, scriptEffectsGetTheirScriptAndAPageThatLoadsIt) {

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include <QAction>
@@ -213,15 +214,16 @@ TEST_F(velumoProjectsTest, saveAsCopiesTheProjectAndItsMediaToTheChosenFolder) {
     EXPECT_EQ(call.request.fileName, "newsticker1.swf");
     EXPECT_EQ(call.request.patterns, QStringList{"*.swf"});
     EXPECT_TRUE(call.request.folder.isEmpty());
-    // The copy is made from the form (see the generation tests); this fixture's template cannot
-    // be generated, so the copy stays the file as last created and the user is told.
-    ASSERT_EQ(dialogs.count(Kind::Error), 1);
-    EXPECT_EQ(dialogs.lastError().toStdString(),
-              "Error! The copy copy.swf holds the effect as it was last created, not as the form shows it: Server "
-              "error : Error when generating...");
+    // The file as it is, its old name inside, with the media it names and nothing else; this
+    // fixture's template could not even be generated.
+    EXPECT_EQ(dialogs.count(Kind::Error), 0) << dialogs.lastError().toStdString();
     EXPECT_EQ(read(target + "copy.swf"), read(projects() + "newsticker1.swf"));
-    for (const char* media : {"pic.gif", "PHOTO.JPG", "img/deep.gif"}) EXPECT_TRUE(fs::exists(target + media)) << media;
+    std::set<std::string> copied;
+    for (const auto& e : fs::recursive_directory_iterator(target))
+        if (e.is_regular_file()) copied.insert(e.path().lexically_relative(target).string());
+    EXPECT_EQ(copied, (std::set<std::string>{"copy.swf", "pic.gif", "PHOTO.JPG", "img/deep.gif"}));
     EXPECT_EQ(editor->getAppletFileName(), "copy.swf");
+    EXPECT_FALSE(editor->hasUnsavedEdits());
     EXPECT_EQ(main->getWorkFolder(), target);
     EXPECT_EQ(title(), "Advanced Velumo : Editing Flash Applet copy.swf");
 
@@ -253,6 +255,27 @@ TEST_F(velumoProjectsTest, saveAsCopiesLinkedPicturesAndNamesWhatItLeftOut) {
     EXPECT_TRUE(fs::exists(target + "img/deep.gif"));
     EXPECT_EQ(dialogs.lastError().toStdString(),
               "Error! These files that copy.swf uses could not be copied to " + target + ": PHOTO.JPG.");
+}
+
+// The user's own PNG pictures and MP3 sounds travel with the project like its other media, and
+// one that cannot be copied is named.
+TEST_F(velumoProjectsTest, saveAsTakesPngPicturesAndMp3Sounds) {
+    std::string data = *read(templates() + "newsticker.swf");
+    data.replace(data.find("pictures=pic.gif|PHOTO.JPG"), 26, "pictures=Holiday.PNG|beach.png\r\nsound=tune.mp3");
+    const std::string path = writeProject("newsticker1.swf", data);
+    const std::string from = kvprojectfiles::folderOf(path);
+    for (const char* media : {"Holiday.PNG", "beach.png", "tune.mp3"}) kvutil::saveFile(from + media, media);
+    main->openExistingFile(path);
+    ASSERT_EQ(dialogs.count(Kind::Error), 0) << dialogs.lastError().toStdString();
+
+    QTemporaryDir other;
+    const std::string target = latin1(other.path()) + "/";
+    fs::create_directory(target + "beach.png");  // in the way of the copy
+    main->saveFileAs(target, "copy.swf");
+    EXPECT_EQ(read(target + "Holiday.PNG"), "Holiday.PNG");
+    EXPECT_EQ(read(target + "tune.mp3"), "tune.mp3");
+    EXPECT_EQ(dialogs.lastError().toStdString(),
+              "Error! These files that copy.swf uses could not be copied to " + target + ": beach.png.");
 }
 
 // Closing the window or File > Exit with edits that are in no file yet asks first; Cancel keeps

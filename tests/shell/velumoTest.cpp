@@ -10,9 +10,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionMenuItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -93,13 +96,29 @@ TEST_F(velumoTest, menusHoldTheirItemsAndAccelerators) {
             EXPECT_EQ(items[i]->text(), expected[m][i]);
         }
     }
-    // The item texts carry no accelerator hint; the menu shows the accelerators bound to them.
-    const std::pair<const char*, QKeySequence> accelerators[] = {
-        {"openexistingfileitem", QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {"saveasitem", QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {"settingsitem", QKeySequence()},
-        {"exititem", QKeySequence()}};
-    for (const auto& [name, key] : accelerators) EXPECT_EQ(find<QAction>(name)->shortcut(), key) << name;
+    // The menus show the item texts alone: no accelerator hint beside them.
+    struct drawnitems : QProxyStyle {
+        mutable QStringList texts;
+        void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                         const QWidget* widget) const override {
+            if (element == CE_MenuItem)
+                if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option))
+                    if (item->menuItemType == QStyleOptionMenuItem::Normal) texts << item->text;
+            QProxyStyle::drawControl(element, option, painter, widget);
+        }
+    };
+    for (int m = 0; m < 3; ++m) {
+        drawnitems style;
+        QMenu* menu = menus[m]->menu();
+        menu->setStyle(&style);
+        menu->adjustSize();
+        menu->grab();
+        menu->setStyle(nullptr);
+        QStringList shown;
+        for (const QString& text : expected[m])
+            if (!text.isEmpty()) shown << text;
+        EXPECT_EQ(style.texts.join(" | ").toStdString(), shown.join(" | ").toStdString());
+    }
 }
 
 TEST_F(velumoTest, acceleratorsActOnlyThroughEnabledItems) {
@@ -111,6 +130,9 @@ TEST_F(velumoTest, acceleratorsActOnlyThroughEnabledItems) {
     EXPECT_TRUE(dialogs.calls.empty());
     QTest::keyClick(shell, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(dialogs.count(ScriptedDialogs::Kind::OpenFile), 1);
+    find<QAction>("saveasitem")->setEnabled(true);
+    QTest::keyClick(shell, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.count(ScriptedDialogs::Kind::SaveFile), 1);
 }
 
 TEST_F(velumoTest, settingsItemOpensTheSettingsDialog) {

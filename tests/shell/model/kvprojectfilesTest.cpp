@@ -39,6 +39,8 @@ TEST(kvprojectfiles, mediaScanTakesEachNamedFileOnce) {
         {"logo.gif=plain text\r\n", "", {}},
         // The extension may stand anywhere in the token.
         {"a=x.gif.bak\r\n", "", {"x.gif.bak"}},
+        // Every kind the generator loads: PNG pictures and MP3 sounds too.
+        {"slides=Holiday.PNG|b.png\r\n", "tick=sounds\\tick.mp3\r\n", {"Holiday.PNG", "b.png", "sounds\\tick.mp3"}},
     };
     for (const row& r : rows)
         EXPECT_EQ(kvprojectfiles::mediaFiles(withValues(r.script, r.generated)), r.expected) << r.script;
