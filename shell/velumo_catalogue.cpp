@@ -82,10 +82,14 @@ void velumo::initializeMenu() {
     }
     applettree->setFont(font1);
 
-    connect(applettree, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { item->setIcon(0, QIcon(menuiconopenimg)); });
-    connect(applettree, &QTreeWidget::itemCollapsed, this,
-            [this](QTreeWidgetItem* item) { item->setIcon(0, QIcon(menuiconclosedimg)); });
+    // Expanding everything below an item ("*") notifies effects too, which have nothing to open:
+    // only categories show a folder.
+    connect(applettree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (item->childCount() > 0) item->setIcon(0, QIcon(menuiconopenimg));
+    });
+    connect(applettree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+        if (item->childCount() > 0) item->setIcon(0, QIcon(menuiconclosedimg));
+    });
     // The buttons follow the selection however it was made: a press, the arrow keys, a search.
     const auto followSelection = [this] {
         const bool effectselected = selectedEffect() != nullptr;

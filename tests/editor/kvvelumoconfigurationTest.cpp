@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -52,10 +53,11 @@ public:
 struct editorwindow {
     kvapplettypetable types = editortest::builtinTypes();
     scripteddriver driver;
-    kvvelumoconfiguration2 editor{nullptr,   0,         QFont(),   QFont(), QFont(), QFont(),
-                                  QPixmap(), QPixmap(), QPixmap(), nullptr, nullptr};
+    kvvelumoconfiguration2 editor;
 
-    editorwindow() {
+    // `font1` is the status line's.
+    explicit editorwindow(const QFont& font1 = QFont())
+        : editor(nullptr, 0, QFont(), font1, QFont(), QFont(), QPixmap(), QPixmap(), QPixmap(), nullptr, nullptr) {
         editor.setGenerationDriver(&driver);
         editor.clock = [] { return int64_t{777}; };
     }
@@ -554,6 +556,90 @@ TEST(kvvelumoconfiguration, aStraightDoubleQuoteIsRefusedWithItsParameterNamed) 
         d.setBuffer(w.driver.requests[0][0].second);
         EXPECT_NE(d.actionscriptparameters.get(c.control)->find("He said \x93hi\x94"), std::string::npos);
     }
+}
+
+// The status line is one row of 518 pixels. Every message of ours that goes there fits it and
+// keeps its end (what to do, the reason, what is left out), whatever names, typed text or files
+// it holds; what it had to leave out is in the log window, whole.
+TEST(kvvelumoconfiguration, ourMessagesFitTheStatusLineAndTheLogHasThemWhole) {
+    const QString label = "The caption shown above the scrolling text of every slide in the show";
+    const std::string peq = "{sections,Texts}\r\n{text,title,General," + latin1(label) +
+                            ",The title.,2,1;Arial}\r\n{integer,delay,General," + latin1(label) +
+                            " in milliseconds,Milliseconds.,0,0;-}\r\n";
+    const std::string data =
+        "<APPLETINFO>\r\nappletname=show\r\napplettype=FLASH\r\n</APPLETINFO>\r\n<ACTIONSCRIPT>\r\ntitle=Hi\r\n"
+        "delay=250\r\n</ACTIONSCRIPT>\r\n<GENERATED>\r\n</GENERATED>\r\n";
+    std::string names;
+    for (int i = 0; i < 30; ++i)
+        names += (i ? ", " : "") + std::string("holiday picture ") + std::to_string(i) + ".jpg";
+    const std::string missing = "Applet was generated without " + names + " (could not be loaded)...";
+    struct Case {
+        const char* what;
+        std::function<void(editorwindow&)> act;
+        QString end;    // the status line ends so
+        QString whole;  // and the log window holds this line (none: the message fits as it is)
+        bool generate = true;
+    };
+    const Case cases[] = {
+        {"straight quote", [](editorwindow& w) { w.control<QLineEdit>("title")->setText("say \"hi\""); },
+         QString::fromUtf8("\" holds a straight quote (\"): use \u201C and \u201D instead."),
+         "Error! \"" + label +
+             QString::fromUtf8("\" holds a straight double quote (\"), which the project cannot keep. Please use "
+                               "\u201C and \u201D instead.")},
+        {"character movies cannot show",
+         [](editorwindow& w) { w.control<QLineEdit>("title")->setText(QString::fromUtf8("ok \u2713")); },
+         QString::fromUtf8("\" holds \"\u2713\" (U+2713), which movies cannot show: replace it."),
+         "Error! \"" + label +
+             QString::fromUtf8("\" holds the character \"\u2713\" (U+2713), which movies cannot "
+                               "show. Please replace it.")},
+        {"not a number", [](editorwindow& w) { w.control<QLineEdit>("delay")->setText(QString(120, '9') + " ms"); },
+         " ms\".",
+         "Error! \"" + label + " in milliseconds\" takes a whole number (such as 12 or -3), not \"" +
+             QString(120, '9') + " ms\"."},
+        {"typed letter refused", [](editorwindow& w) { QTest::keyClicks(w.control<QLineEdit>("delay"), "x"); },
+         " takes a whole number (such as 12 or -3).",
+         label + " in milliseconds takes a whole number (such as 12 or -3).", false},
+        {"media not loaded", [&](editorwindow& w) { w.driver.answer = "0\r\n" + missing + "\r\n1\r\nlog : one\r\n"; },
+         " (could not be loaded)...", ": one\n" + qtext(missing)},
+        {"player not copied",
+         [](editorwindow& w) {
+             w.driver.answer =
+                 "0\r\nApplet was generated, but its page lacks the player: No space left on "
+                 "device...\r\n1\r\nlog : one\r\n";
+         },
+         "No space left on device...", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editorwindow w(QFont("Liberation Sans", 10));  // the program's font of the status line
+        ASSERT_TRUE(w.open(peq, data));
+        w.editor.show();
+        w.driver.answer = "0\r\nApplet was generated correctly...\r\n1\r\nlog : one\r\n";
+        c.act(w);
+        if (c.generate) w.createApplet();
+        QLabel* line = w.editor.statusLine();
+        const QString shown = line->text();
+        EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(shown), line->contentsRect().width())
+            << shown.toStdString();
+        EXPECT_EQ(line->contentsRect().width(), 518);
+        EXPECT_TRUE(shown.endsWith(c.end)) << shown.toStdString();
+        const QString log = w.editor.logWindow()->logfield->toPlainText();
+        if (c.whole.isEmpty())
+            EXPECT_EQ(log, ": one\n");
+        else
+            EXPECT_TRUE(log.endsWith(c.whole + "\n")) << log.toStdString();
+    }
+    // So does the warning of a project that opens with parameters that found no room.
+    editorwindow w(QFont("Liberation Sans", 10));
+    const editortest::project p("FLASH", readData("overflow.peq"), readData("overflow.prm"));
+    ASSERT_TRUE(w.open(readData("overflow.peq"), readData("overflow.prm")));
+    QLabel* line = w.editor.statusLine();
+    EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(line->text()), 518) << line->text().toStdString();
+    EXPECT_TRUE(line->text().startsWith("Warning! No room to show \"Fifth lines\" (page Texts)"))
+        << line->text().toStdString();
+    EXPECT_TRUE(line->text().endsWith("; the project keeps their values as loaded.")) << line->text().toStdString();
+    EXPECT_EQ(w.editor.logWindow()->logfield->toPlainText(),
+              "<NOTHING GENERATED YET>\n" + qtext(*p.plan.unshownNotice()) + "\n");
 }
 
 // A deleted node takes what was typed at it along: nothing left of it stops the generation.
