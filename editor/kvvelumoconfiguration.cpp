@@ -94,7 +94,7 @@ QString kvstatustext::fitted(const QFontMetrics& metrics, int width) const {
     std::size_t left = shortening.size();
     for (std::size_t i : shortening) {
         const int share = std::max(0, room / static_cast<int>(left--));
-        texts[i] = metrics.elidedText(texts[i], Qt::ElideMiddle, share);
+        texts[i] = metrics.elidedText(texts[i], pieces[i].cut, share);
         room -= metrics.horizontalAdvance(texts[i]);
     }
     const QString text = std::accumulate(texts.begin(), texts.end(), QString());
@@ -174,16 +174,12 @@ bool kvvelumoconfiguration::setProject(const std::vector<std::string>& filelist,
     clearVariables();
     parseFlashParameterCode(next);
     savedstate = formState();
-    if (const std::optional<std::string> unshown = plan.unshownNotice()) {
-        const bool one = std::count_if(plan.controls.begin(), plan.controls.end(),
-                                       [](const kvcontrolspec& c) { return !c.shown; }) == 1;
-        showStatus(
-            kvstatustext()
-                .add("Warning! No room to show ")
-                .variable(qtext(plan.unshownNames()))
-                .add(one ? "; the project keeps its value as loaded." : "; the project keeps their values as loaded.")
-                .explained(qtext(*unshown)));
-    } else
+    if (const std::optional<std::string> unshown = plan.unshownNotice())
+        showStatus(kvstatustext()
+                       .add("Warning! No room to show (values kept as loaded): ")
+                       .variable(qtext(plan.unshownNames()))
+                       .explained(qtext(*unshown)));
+    else
         showStatus(" ");
     return true;
 }
@@ -471,7 +467,7 @@ std::optional<kvstatustext> kvvelumoconfiguration::inputProblem() const {
                             .add("Error! \"")
                             .variable(qtext(c.label))
                             .add("\" takes " + numberHint(c.content) + ", not \"")
-                            .variable(line.trimmed())
+                            .variable(line.trimmed(), Qt::ElideMiddle)
                             .add("\".");
         }
     }
@@ -577,5 +573,5 @@ void kvvelumoconfiguration2::finishAppletUpdate(bool ok, const std::vector<std::
     const std::string message = lines.size() > 1 ? lines[1] : std::string();
     // The driver's own messages name files and reasons; shortened in the middle, a message
     // keeps what it is about and how it ends.
-    showStatus(kvstatustext().variable(qtext(ok ? message : "Server error : " + message)));
+    showStatus(kvstatustext().variable(qtext(ok ? message : "Server error : " + message), Qt::ElideMiddle));
 }

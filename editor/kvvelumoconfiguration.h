@@ -39,13 +39,17 @@ struct kvstatustext {
     struct piece {
         QString text;
         bool shortens = false;
+        Qt::TextElideMode cut = Qt::ElideRight;
     };
     std::vector<piece> pieces;
     // The message in full, when it says more than its short form; else the pieces joined.
     QString whole;
 
     kvstatustext& add(const QString& text) { return pieces.push_back({text, false}), *this; }
-    kvstatustext& variable(const QString& text) { return pieces.push_back({text, true}), *this; }
+    // A name or a list keeps its beginning; typed text or a message of its own, both ends.
+    kvstatustext& variable(const QString& text, Qt::TextElideMode cut = Qt::ElideRight) {
+        return pieces.push_back({text, true, cut}), *this;
+    }
     kvstatustext& explained(const QString& text) { return whole = text, *this; }
     QString full() const;
     // The text as shown in `width` pixels: the shortening pieces share what the others leave,

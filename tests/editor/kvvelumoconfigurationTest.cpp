@@ -342,8 +342,8 @@ TEST(kvvelumoconfiguration, parametersWithoutRoomAreNamedAndKeepTheirValues) {
     editorwindow w;
     const editortest::project p("FLASH", readData("overflow.peq"), readData("overflow.prm"));
     ASSERT_TRUE(w.open(readData("overflow.peq"), readData("overflow.prm")));
-    EXPECT_EQ(w.editor.statusLine()->text(), qtext(*p.plan.unshownNotice()));
-    EXPECT_TRUE(w.editor.statusLine()->text().contains("\"Fifth lines\" (page Texts)"));
+    EXPECT_TRUE(w.editor.statusLine()->text().startsWith("Warning! No room to show (values kept as loaded): \"Fifth"));
+    EXPECT_EQ(w.editor.statusLine()->toolTip(), qtext(*p.plan.unshownNotice()));
     for (const char* name : {"t5", "title", "style", "pages", "logo", "images"})
         EXPECT_EQ(w.editor.controlOf(name), nullptr) << name;
     EXPECT_FALSE(w.editor.hasUnsavedEdits());
@@ -480,10 +480,9 @@ TEST(kvvelumoconfiguration, aCharacterTheCodePageLacksOutOfSightIsKeptAndNamed) 
 
         w.createApplet();
         EXPECT_TRUE(w.driver.requests.empty());
-        EXPECT_EQ(w.editor.statusLine()->text(), QString::fromUtf8("Error! \"%1\" holds the character \"\u2713\" "
-                                                                   "(U+2713), which movies cannot show. Please "
-                                                                   "replace it.")
-                                                     .arg(c.label));
+        EXPECT_EQ(w.editor.statusLine()->text(),
+                  QString::fromUtf8("Error! \"%1\" holds \"\u2713\" (U+2713), which movies cannot show: replace it.")
+                      .arg(c.label));
 
         // Back at the element the text is as typed; the euro sign in its place goes through.
         c.turn(control, true);
@@ -506,8 +505,7 @@ TEST(kvvelumoconfiguration, aCharacterTheCodePageLacksOutOfSightIsKeptAndNamed) 
         w.createApplet();
         EXPECT_EQ(w.driver.requests.size(), 1u);
         EXPECT_EQ(w.editor.statusLine()->text(),
-                  QString::fromUtf8("Error! \"%1\" holds a straight double quote (\"), which the project cannot keep. "
-                                    "Please use \u201C and \u201D instead.")
+                  QString::fromUtf8("Error! \"%1\" holds a straight quote (\"): use \u201C and \u201D instead.")
                       .arg(c.label));
         c.turn(control, true);
         EXPECT_EQ(textOf(field), "say \"hi\"");
@@ -545,7 +543,7 @@ TEST(kvvelumoconfiguration, aStraightDoubleQuoteIsRefusedWithItsParameterNamed) 
         w.createApplet();
         EXPECT_TRUE(w.driver.requests.empty());
         const QString said = w.editor.statusLine()->text();
-        EXPECT_TRUE(said.contains(QString("\"%1\"").arg(c.label)) && said.contains("straight double quote") &&
+        EXPECT_TRUE(said.contains(QString("\"%1\"").arg(c.label)) && said.contains("straight quote") &&
                     said.contains(QString::fromUtf8("\u201C and \u201D")))
             << said.toStdString();
 
@@ -635,9 +633,9 @@ TEST(kvvelumoconfiguration, ourMessagesFitTheStatusLineAndTheLogHasThemWhole) {
     ASSERT_TRUE(w.open(readData("overflow.peq"), readData("overflow.prm")));
     QLabel* line = w.editor.statusLine();
     EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(line->text()), 518) << line->text().toStdString();
-    EXPECT_TRUE(line->text().startsWith("Warning! No room to show \"Fifth lines\" (page Texts)"))
+    EXPECT_TRUE(line->text().startsWith(
+        "Warning! No room to show (values kept as loaded): \"Fifth lines\" (page Texts), \"Title\""))
         << line->text().toStdString();
-    EXPECT_TRUE(line->text().endsWith("; the project keeps their values as loaded.")) << line->text().toStdString();
     EXPECT_EQ(w.editor.logWindow()->logfield->toPlainText(),
               "<NOTHING GENERATED YET>\n" + qtext(*p.plan.unshownNotice()) + "\n");
 }
