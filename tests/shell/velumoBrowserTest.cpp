@@ -136,9 +136,9 @@ TEST_F(velumoBrowserTest, aBrowserThatCannotStartIsReportedAndNotRemembered) {
     launcher.fail = true;
     main->executeLocalURL("http://example.org/");
     ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 1);
-    EXPECT_EQ(
-        dialogs.lastError(),
-        "Error! The browser /no/such/browser could not be started to open http://example.org/.\nscripted failure");
+    EXPECT_EQ(dialogs.lastError(),
+              "Error! The browser /no/such/browser could not be started to open http://example.org/.\nscripted "
+              "failure\nPlease check the browser path in File > Settings...");
     // The next page starts a browser and has nothing to end.
     launcher.fail = false;
     main->executeLocalURL("http://example.org/");
@@ -183,7 +183,8 @@ TEST_F(velumoRealBrowserTest, aBrowserThatFailsLateIsReportedWithItsLastWords) {
               "Error! The browser " + path + " could not be started to open http://example.org/.\nThe command \"" +
                   path +
                   " http://example.org/\" failed (exit status 1): [1:2:ERROR:zygote_host_impl_linux.cc(100)] "
-                  "Running as root without --no-sandbox is not supported.");
+                  "Running as root without --no-sandbox is not supported.\nPlease check the browser path in File > "
+                  "Settings...");
     EXPECT_EQ(dialogs.calls.size(), 1u);
 }
 

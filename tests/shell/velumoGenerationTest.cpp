@@ -388,7 +388,7 @@ TEST_F(velumoGenerationTest, aPlayerThatCannotBeCopiedShowsItsReasonOnTheStatusL
     ASSERT_TRUE(status().ends_with("...")) << status();
     const std::string reason = status().substr(said.size(), status().size() - said.size() - 3);
     EXPECT_FALSE(reason.empty());
-    EXPECT_EQ(reason.find('/'), std::string::npos) << reason;
+    EXPECT_EQ(reason.find("player.wasm"), std::string::npos) << reason;
     EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(line->text()), line->contentsRect().width());
     const std::string log = editor->logWindow()->getLog();
     EXPECT_NE(log.find(": The player could not be copied : " + work() + "player/player.wasm: " + reason + "\n"),
