@@ -4,10 +4,10 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QSysInfo>
-#include <QPointer>
 #include <QTimer>
 
 #include <iostream>
@@ -15,8 +15,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <thread>
+#include <utility>
 
 #ifndef Q_OS_WIN
 #include <csignal>
