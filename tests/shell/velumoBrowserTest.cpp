@@ -204,8 +204,12 @@ TEST_F(velumoRealBrowserTest, theSystemsOpenerFailingLateIsReportedWithWhatToDo)
             "\" ]; do sleep 0.02; done\n"
             "echo 'Running as root without --no-sandbox is not supported.' >&2\nexit 4\n"));
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", qtext(latin1(scripts.path()) + ":").toLocal8Bit() + path);
+    // Found first on the search path, for the test's length only.
+    struct searchpath {
+        QByteArray before = qgetenv("PATH");
+        explicit searchpath(const QByteArray& first) { qputenv("PATH", first + ":" + before); }
+        ~searchpath() { qputenv("PATH", before); }
+    } path(scripts.path().toLocal8Bit());
     struct Case {
         const char* settings;
         std::vector<const char*> pages;
@@ -234,7 +238,6 @@ TEST_F(velumoRealBrowserTest, theSystemsOpenerFailingLateIsReportedWithWhatToDo)
         EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid))) << "the opener was not reaped";
         dialogs.calls.clear();
     }
-    qputenv("PATH", path);
 }
 
 // The previous browser is asked to end, as a desktop does at log-out, so it saves its session
