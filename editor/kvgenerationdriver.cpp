@@ -29,10 +29,14 @@ namespace {
 // A movie made without some of its media still plays, and one whose page lacks the player is
 // still a good file to publish, so the answer stays a success; but the status line is all most
 // users read, so it says what is missing.
+// The message is one row of the status line: the player's problem is told by its reason alone,
+// the log has the file it concerns.
 std::string successMessage(const std::vector<std::string>& missing, const std::string& playerproblem) {
-    if (!playerproblem.empty())
-        return "Applet was generated, but its page cannot play it: the player could not be copied (" + playerproblem +
-               ")...";
+    if (!playerproblem.empty()) {
+        const std::size_t colon = playerproblem.rfind(": ");
+        return "Applet was generated, but its page lacks the player: " +
+               (colon == std::string::npos ? playerproblem : playerproblem.substr(colon + 2)) + "...";
+    }
     if (missing.empty()) return "Applet was generated correctly...";
     std::string names;
     // The names are the file system's; the status line shows texts of the code page.

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QSysInfo>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #ifndef Q_OS_WIN
 #include <csignal>
@@ -110,56 +112,117 @@ std::string endText(const std::vector<std::string>& argv, int status, int output
 
 bool failedEnd(int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); }
 
+// One started child as the watcher sees it.
+struct WatchedChild {
+    WatchedChild(pid_t pid, std::vector<std::string> argv, int output)
+        : pid(pid), argv(std::move(argv)), output(output) {}
+
+    pid_t pid;
+    std::vector<std::string> argv;
+    int output;  // what it printed; closed once it has ended
+    bool ended = false;
+    // The handle that asks for its failure, or none once the handle is gone: then the report
+    // it left behind is called.
+    kvprocess* handle = nullptr;
+    std::function<void(const std::string&)> report;
+
+    void closeOutput() {
+        if (output >= 0) ::close(output);
+        output = -1;
+    }
+};
+
+// Every child that outlives the first moment is watched until it ends, however long that takes
+// (an opener refusing to run as root may take most of a minute on a busy machine) and whether or
+// not its handle is still held: so each is reaped and no zombie stays behind, and a failure
+// reaches whoever asked for it whenever it comes.
+class ChildWatcher {
+public:
+    static ChildWatcher& instance() {
+        static ChildWatcher watcher;
+        return watcher;
+    }
+    void add(const std::shared_ptr<WatchedChild>& child) {
+        children.push_back(child);
+        // Without an event loop nothing is watched; the handle still ends and reaps its child.
+        if (!timer && QCoreApplication::instance()) {
+            timer = new QTimer(QCoreApplication::instance());
+            timer->setInterval(100);
+            QObject::connect(timer, &QTimer::timeout, [this] { look(); });
+        }
+        if (timer && !timer->isActive()) timer->start();
+    }
+    void remove(const std::shared_ptr<WatchedChild>& child) { std::erase(children, child); }
+
+private:
+    void look() {
+        std::vector<std::pair<std::function<void(const std::string&)>, std::string> > reports;
+        for (auto it = children.begin(); it != children.end();) {
+            WatchedChild& c = **it;
+            int status = 0;
+            const pid_t done = ::waitpid(c.pid, &status, WNOHANG);
+            if (done == 0) {
+                ++it;
+                continue;
+            }
+            c.ended = true;
+            if (done == c.pid && failedEnd(status)) {
+                auto report = c.handle ? c.handle->onfailure : c.report;
+                if (report) reports.emplace_back(std::move(report), endText(c.argv, status, c.output));
+            }
+            c.closeOutput();
+            it = children.erase(it);
+        }
+        if (children.empty() && timer) timer->stop();
+        // A report may open a modal box whose event loop comes back here, or drop handles:
+        // the list is settled before any of them runs.
+        for (auto& [report, text] : reports) report(text);
+    }
+
+    std::vector<std::shared_ptr<WatchedChild> > children;
+    QPointer<QTimer> timer;
+};
+
 // A child that is not reaped behind its owner's back: its process id stays reserved (as a
-// zombie after its end) until this object reaps it, so ending it later can never hit an
-// unrelated process that got the same id. For a while after the start it is watched, so that a
-// late failure reaches the owner; a child that ended was reaped and is not ended again.
+// zombie after its end) until the watcher or `kill` reaps it, so ending it later can never hit
+// an unrelated process that got the same id. A child that ended was reaped and is not ended
+// again.
 class ChildProcess : public kvprocess {
 public:
-    ChildProcess(pid_t pid, std::vector<std::string> argv, int output, std::chrono::steady_clock::time_point started)
-        : pid(pid), argv(std::move(argv)), output(output), watchend(started + std::chrono::seconds(watchseconds)) {
-        watch.setInterval(100);
-        QObject::connect(&watch, &QTimer::timeout, [this] { look(); });
-        watch.start();
+    ChildProcess(pid_t pid, std::vector<std::string> argv, int output)
+        : child(std::make_shared<WatchedChild>(pid, std::move(argv), output)) {
+        child->handle = this;
+        ChildWatcher::instance().add(child);
     }
-    ~ChildProcess() override { stopWatching(); }
+    ~ChildProcess() override {
+        child->handle = nullptr;
+        child->report = std::move(onfailure);
+    }
     void kill() override {
-        if (ended) return;
-        stopWatching();
-        ::kill(pid, SIGTERM);
+        if (child->ended) return;
+        // Ended on purpose: that is no failure to report.
+        ChildWatcher::instance().remove(child);
+        child->closeOutput();
+        ::kill(child->pid, SIGTERM);
         if (reapWithin(std::chrono::milliseconds(termwaitmilliseconds))) return;
-        ::kill(pid, SIGKILL);
-        reapWithin(std::chrono::milliseconds(termwaitmilliseconds));
+        ::kill(child->pid, SIGKILL);
+        if (reapWithin(std::chrono::milliseconds(termwaitmilliseconds))) return;
+        // Not gone yet (stuck in the kernel): the watcher reaps it once it is.
+        onfailure = nullptr;
+        ChildWatcher::instance().add(child);
     }
-    long long processId() const override { return pid; }
+    long long processId() const override { return child->pid; }
 
     static constexpr int termwaitmilliseconds = 3000;
 
 private:
-    void look() {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || done < 0) {
-            ended = true;
-            const std::string text = done == pid && failedEnd(status) ? endText(argv, status, output) : std::string();
-            stopWatching();
-            if (!text.empty() && onfailure) onfailure(text);
-            return;
-        }
-        if (std::chrono::steady_clock::now() >= watchend) stopWatching();
-    }
-    void stopWatching() {
-        watch.stop();
-        if (output >= 0) ::close(output);
-        output = -1;
-    }
     bool reapWithin(std::chrono::milliseconds wait) {
         const auto deadline = std::chrono::steady_clock::now() + wait;
         for (;;) {
             int status = 0;
-            const pid_t done = ::waitpid(pid, &status, WNOHANG);
-            if (done == pid || done < 0) {
-                ended = true;
+            const pid_t done = ::waitpid(child->pid, &status, WNOHANG);
+            if (done == child->pid || done < 0) {
+                child->ended = true;
                 return true;
             }
             if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -167,12 +230,7 @@ private:
         }
     }
 
-    pid_t pid;
-    std::vector<std::string> argv;
-    int output;
-    std::chrono::steady_clock::time_point watchend;
-    bool ended = false;
-    QTimer watch;
+    std::shared_ptr<WatchedChild> child;
 };
 
 // An opener that ended well after handing the document on: nothing to watch or end.
@@ -231,8 +289,7 @@ public:
                 if (!error.empty()) return nullptr;
                 return std::make_unique<EndedProcess>(pid);
             }
-            if (std::chrono::steady_clock::now() >= deadline)
-                return std::make_unique<ChildProcess>(pid, argv, output, started);
+            if (std::chrono::steady_clock::now() >= deadline) return std::make_unique<ChildProcess>(pid, argv, output);
             // The windows keep being drawn meanwhile; what the user does waits.
             if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -16,10 +16,12 @@ public:
     virtual void kill() = 0;
     virtual long long processId() const = 0;
     // Set by the owner right after the start: called once, from the event loop, when the
-    // process ends with a failure within `watchseconds` of its start (a browser that refuses
-    // to run after a few seconds); the text says how it ended and what it last printed.
+    // process ends with a failure, however long after its start (a browser or opener that
+    // refuses to run after a while); the text says how it ended and what it last printed. A
+    // process ended by `kill` reports nothing. The process is watched and reaped even after its
+    // handle is gone, and the report then still comes: it must not rely on the handle's owner
+    // being alive.
     std::function<void(const std::string&)> onfailure;
-    static constexpr int watchseconds = 15;
 };
 
 // Starts programs from an argument vector, never through a shell, so no character of a

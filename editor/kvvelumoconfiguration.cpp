@@ -6,11 +6,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextEdit>
+
+#include <algorithm>
+#include <numeric>
 
 #include "editor/kvbutton.h"
 #include "editor/kvcolorbutton.h"
@@ -43,6 +47,43 @@ std::string storedLines(const QString& text) {
 
 }  // namespace
 
+QString kvstatustext::full() const {
+    if (!whole.isEmpty()) return whole;
+    QString text;
+    for (const piece& p : pieces) text += p.text;
+    return text;
+}
+
+QString kvstatustext::fitted(const QFontMetrics& metrics, int width) const {
+    QString joined;
+    for (const piece& p : pieces) joined += p.text;
+    if (metrics.horizontalAdvance(joined) <= width) return joined;
+    int room = width;
+    std::vector<std::size_t> shortening;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].shortens)
+            shortening.push_back(i);
+        else
+            room -= metrics.horizontalAdvance(pieces[i].text);
+    }
+    // Measured apart, the pieces may come out a little narrower than together.
+    room -= metrics.horizontalAdvance(QStringLiteral("\u2026"));
+    std::sort(shortening.begin(), shortening.end(), [&](std::size_t a, std::size_t b) {
+        return metrics.horizontalAdvance(pieces[a].text) < metrics.horizontalAdvance(pieces[b].text);
+    });
+    std::vector<QString> texts;
+    for (const piece& p : pieces) texts.push_back(p.text);
+    std::size_t left = shortening.size();
+    for (std::size_t i : shortening) {
+        const int share = std::max(0, room / static_cast<int>(left--));
+        texts[i] = metrics.elidedText(texts[i], pieces[i].cut, share);
+        room -= metrics.horizontalAdvance(texts[i]);
+    }
+    const QString text = std::accumulate(texts.begin(), texts.end(), QString());
+    // A message whose own words are too long (none of ours) loses its end rather than spill over.
+    return metrics.horizontalAdvance(text) <= width ? text : metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 kvvelumoconfiguration::kvvelumoconfiguration(QWidget* parent, int /*style*/, const QFont& font, const QFont& font1,
                                              const QFont& font2, const QFont& font3, const QPixmap& imtestap,
                                              const QPixmap& imhelp, const QPixmap& imlog, QWidget* parentshell,
@@ -73,7 +114,8 @@ kvvelumoconfiguration::kvvelumoconfiguration(QWidget* parent, int /*style*/, con
     connect(testa, &kvbutton::mouseDown, this, &kvvelumoconfiguration::testa_Clicked);
     connect(applethelp, &kvbutton::mouseDown, this, &kvvelumoconfiguration::applethelp_Clicked);
 
-    generatorlogdlg = new kvvelumogeneratorlogdialog(this, "<NOTHING GENERATED YET>");
+    generationlog = "<NOTHING GENERATED YET>";
+    generatorlogdlg = new kvvelumogeneratorlogdialog(this, generationlog);
     if (daddy) fontlist = daddy->getFontList();
     setVisible(true);
 }
@@ -114,7 +156,13 @@ bool kvvelumoconfiguration::setProject(const std::vector<std::string>& filelist,
     clearVariables();
     parseFlashParameterCode(next);
     savedstate = formState();
-    showStatus(plan.unshownNotice().value_or(" "));
+    if (const std::optional<std::string> unshown = plan.unshownNotice())
+        showStatus(kvstatustext()
+                       .add("Warning! No room to show (values kept as loaded): ")
+                       .variable(qtext(plan.unshownNames()))
+                       .explained(qtext(*unshown)));
+    else
+        showStatus(" ");
     return true;
 }
 
@@ -335,16 +383,24 @@ std::string kvvelumoconfiguration::collectEffectData() const {
     return kveffectdatawriter::write(*this, currentValues(), clock());
 }
 
-std::optional<QString> kvvelumoconfiguration::inputProblem() const {
+std::optional<kvstatustext> kvvelumoconfiguration::inputProblem() const {
     const auto unheld = [](const kvcontrolspec& c, const QString& refused) {
+        const QString label = qtext(c.label);
         if (refused == QStringLiteral("\""))
-            return "Error! \"" + qtext(c.label) +
-                   QString::fromUtf8(
-                       "\" holds a straight double quote (\"), which the project "
-                       "cannot keep. Please use \u201C and \u201D instead.");
-        return "Error! \"" + qtext(c.label) + "\" holds the character \"" + refused + "\" (U+" +
-               QString::number(refused.toUcs4().value(0), 16).toUpper().rightJustified(4, '0') +
-               "), which movies cannot show. Please replace it.";
+            return kvstatustext()
+                .add("Error! \"")
+                .variable(label)
+                .add(QString::fromUtf8("\" holds a straight quote (\"): use \u201C and \u201D instead."))
+                .explained("Error! \"" + label +
+                           QString::fromUtf8("\" holds a straight double quote (\"), which the project "
+                                             "cannot keep. Please use \u201C and \u201D instead."));
+        const QString code = "U+" + QString::number(refused.toUcs4().value(0), 16).toUpper().rightJustified(4, '0');
+        return kvstatustext()
+            .add("Error! \"")
+            .variable(label)
+            .add("\" holds \"" + refused + "\" (" + code + "), which movies cannot show: replace it.")
+            .explained("Error! \"" + label + "\" holds the character \"" + refused + "\" (" + code +
+                       "), which movies cannot show. Please replace it.");
     };
     for (std::size_t i = 0; i < plan.controls.size() && i < controls.size(); ++i) {
         const kvcontrolspec& c = plan.controls[i];
@@ -377,7 +433,12 @@ std::optional<QString> kvvelumoconfiguration::inputProblem() const {
             // without letters.
             if (w == controls[i] && c.generatorReadsWholeNumber(applettype) &&
                 !kvcontrolspec::isWholeNumber(latin1(text)))
-                return "Error! \"" + qtext(c.label) + "\" takes " + wholeNumberHint() + ", not \"" + text + "\".";
+                return kvstatustext()
+                    .add("Error! \"")
+                    .variable(qtext(c.label))
+                    .add("\" takes " + wholeNumberHint() + ", not \"")
+                    .variable(text, Qt::ElideMiddle)
+                    .add("\".");
         }
     }
     return std::nullopt;
@@ -387,8 +448,8 @@ void kvvelumoconfiguration::updateApplet() { generate(); }
 
 bool kvvelumoconfiguration::generate() {
     // What the form cannot hand on unchanged is said before anything is generated.
-    if (const std::optional<QString> problem = inputProblem()) {
-        messages->setText(*problem);
+    if (const std::optional<kvstatustext> problem = inputProblem()) {
+        showStatus(*problem);
         return false;
     }
     try {
@@ -399,7 +460,8 @@ bool kvvelumoconfiguration::generate() {
         }
         const std::optional<kvgenerationanswer> a = kvgenerationanswer::read(*answer);
         if (!a) throw std::runtime_error("The answer has fewer than two lines");
-        generatorlogdlg->setLog(a->log);
+        generationlog = a->log;
+        generatorlogdlg->setLog(generationlog);
         if (a->ok) savedstate = formState();
         finishAppletUpdate(a->ok, a->lines);
         return a->ok;
@@ -409,7 +471,18 @@ bool kvvelumoconfiguration::generate() {
     }
 }
 
-void kvvelumoconfiguration::showStatus(const std::string& text) { messages->setText(qtext(text)); }
+void kvvelumoconfiguration::showStatus(const std::string& text) { showStatus(kvstatustext().add(qtext(text))); }
+
+void kvvelumoconfiguration::showStatus(const kvstatustext& text) {
+    const QString whole = text.full();
+    const QString shown = text.fitted(QFontMetrics(messages->font()), messages->contentsRect().width());
+    messages->setText(shown);
+    messages->setToolTip(shown == whole ? QString() : whole);
+    // The log window keeps the last generation's log; a message that the line could not show
+    // whole follows it there, until the next message or generation.
+    generatorlogdlg->setLog(generationlog);
+    if (shown != whole) generatorlogdlg->addLine(whole);
+}
 
 kvgenerationcontext kvvelumoconfiguration::generationContext() const {
     return {systemfolder, templatepath, workfolder, applettype, daddy};
@@ -468,5 +541,7 @@ std::optional<std::string> kvvelumoconfiguration2::postCtrlDB(const std::string&
 
 void kvvelumoconfiguration2::finishAppletUpdate(bool ok, const std::vector<std::string>& lines) {
     const std::string message = lines.size() > 1 ? lines[1] : std::string();
-    showStatus(ok ? message : "Server error : " + message);
+    // The driver's own messages name files and reasons; shortened in the middle, a message
+    // keeps what it is about and how it ends.
+    showStatus(kvstatustext().variable(qtext(ok ? message : "Server error : " + message), Qt::ElideMiddle));
 }

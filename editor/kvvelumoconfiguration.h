@@ -24,12 +24,38 @@
 #include "editor/model/kvprojectplan.h"
 #include "editor/model/kvvelumoparser.h"
 
+class QFontMetrics;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
 class kvbutton;
 class kvmainobject;
 class kvvelumogeneratorlogdialog;
+
+// A message for the status line, which is one row of a fixed width. Our messages end with what
+// to do, so the pieces that can grow without bound (a parameter's name, typed text, a list of
+// files) give way instead of that end; the log gets the whole message.
+struct kvstatustext {
+    struct piece {
+        QString text;
+        bool shortens = false;
+        Qt::TextElideMode cut = Qt::ElideRight;
+    };
+    std::vector<piece> pieces;
+    // The message in full, when it says more than its short form; else the pieces joined.
+    QString whole;
+
+    kvstatustext& add(const QString& text) { return pieces.push_back({text, false}), *this; }
+    // A name or a list keeps its beginning; typed text or a message of its own, both ends.
+    kvstatustext& variable(const QString& text, Qt::TextElideMode cut = Qt::ElideRight) {
+        return pieces.push_back({text, true, cut}), *this;
+    }
+    kvstatustext& explained(const QString& text) { return whole = text, *this; }
+    QString full() const;
+    // The text as shown in `width` pixels: the shortening pieces share what the others leave,
+    // the shorter keeping all it needs; a text that fits stays as it is.
+    QString fitted(const QFontMetrics& metrics, int width) const;
+};
 
 class kvvelumoconfiguration : public QWidget, public kvvelumoparser {
     Q_OBJECT
@@ -64,7 +90,7 @@ public:
     void updateApplet();
     // Why the form cannot be generated as it stands: a character the movie's code page lacks,
     // or a stage size or font size that is no whole number. None when it can.
-    std::optional<QString> inputProblem() const;
+    std::optional<kvstatustext> inputProblem() const;
     // Whether the form shows values that the project file does not hold yet: edits since the
     // project was opened or last generated.
     bool hasUnsavedEdits() const;
@@ -91,7 +117,10 @@ public:
     kvgenerationcontext generationContext() const;
 
 protected:
+    // A text of the status line as it is (the texts the status line has always shown), or one
+    // that the line shortens where needed; what it cannot show goes at the end of the log window.
     void showStatus(const std::string& text);
+    void showStatus(const kvstatustext& text);
 
 private:
     // The generation behind updateApplet; true when it succeeded.
@@ -115,6 +144,8 @@ private:
     kvbutton* applethelp;
     kvbutton* generatorlogbutton;
     kvvelumogeneratorlogdialog* generatorlogdlg;
+    // The log window's text of the last generation, without a message added to it since.
+    std::string generationlog;
     QTabWidget* sections = nullptr;
     std::vector<QWidget*> sectioncomposites;
 

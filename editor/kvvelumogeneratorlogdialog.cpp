@@ -47,6 +47,13 @@ void kvvelumogeneratorlogdialog::setLog(const std::string& text) {
     logfield->selectAll();
 }
 
+void kvvelumogeneratorlogdialog::addLine(const QString& line) {
+    QString text = logfield->toPlainText();
+    if (!text.isEmpty() && !text.endsWith('\n')) text += '\n';
+    logfield->setPlainText(text + line + '\n');
+    logfield->selectAll();
+}
+
 std::string kvvelumogeneratorlogdialog::getLog() const { return latin1(logfield->toPlainText()); }
 
 void kvvelumogeneratorlogdialog::closebuttonActionPerformed() { hide(); }

@@ -18,6 +18,8 @@ public:
     // Shows or hides the window; the whole text is selected.
     void setVisible(bool visible) override;
     void setLog(const std::string& text);
+    // Adds a line after the text (a message the status line could not show whole).
+    void addLine(const QString& line);
     std::string getLog() const;
     void closebuttonActionPerformed();
 

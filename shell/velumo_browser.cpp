@@ -1,5 +1,6 @@
 // Pages in the browser: generated pages, previews of catalogue effects and the help pages.
 
+#include <QPointer>
 #include <QTreeWidgetItem>
 
 #include "editor/kvutiloffline.h"
@@ -42,16 +43,25 @@ void velumo::openInBrowser(const std::string& address) {
         kvutiloffline::buildCommand(command, settings.usedefaultbrowser, kvutiloffline::currentOsName());
     const std::string failed = "Error! The browser " + (argv.empty() ? std::string() : argv[0]) +
                                " could not be started to open " + address + ".";
+    // What the user can do about it: the system's opener may refuse (run as root, no browser
+    // it may start), so a browser of their own choice is the way out.
+    const std::string advice = settings.usedefaultbrowser
+                                   ? "To open pages in a browser of your choice, clear \"Use Default "
+                                     "Browser\" in File > Settings... and give the browser's path."
+                                   : "Please check the browser path in File > Settings...";
     std::string why;
     openbrowser = kvutiloffline::executeApplication(command, settings.usedefaultbrowser, &why);
     // The launcher has printed why; the user is told too, or the page would just not appear. A
-    // browser may also refuse a few seconds later (run as root without its sandbox, a profile
-    // in use): that is told when it ends, with the last thing it said.
+    // browser or opener may also refuse much later (run as root without its sandbox, a profile
+    // in use, a busy machine): that is told when it ends, with the last thing it said, even
+    // when a later page has been opened beside it.
     if (!openbrowser) {
-        showErrorMessage(failed + (why.empty() ? "" : "\n" + why));
+        showErrorMessage(failed + (why.empty() ? "" : "\n" + why) + "\n" + advice);
         return;
     }
-    openbrowser->onfailure = [this, failed](const std::string& ended) { showErrorMessage(failed + "\n" + ended); };
+    openbrowser->onfailure = [self = QPointer<velumo>(this), failed, advice](const std::string& ended) {
+        if (self) self->showErrorMessage(failed + "\n" + ended + "\n" + advice);
+    };
 }
 
 kvpageserver& velumo::pageServer() {

@@ -62,10 +62,14 @@ void velumo::initializeMenu() {
     }
     applettree->setFont(font1);
 
-    connect(applettree, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { item->setIcon(0, QIcon(menuiconopenimg)); });
-    connect(applettree, &QTreeWidget::itemCollapsed, this,
-            [this](QTreeWidgetItem* item) { item->setIcon(0, QIcon(menuiconclosedimg)); });
+    // Expanding everything below an item ("*") notifies effects too, which have nothing to open:
+    // only categories show a folder.
+    connect(applettree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (item->childCount() > 0) item->setIcon(0, QIcon(menuiconopenimg));
+    });
+    connect(applettree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+        if (item->childCount() > 0) item->setIcon(0, QIcon(menuiconclosedimg));
+    });
     // Only a mouse press sets the buttons: a selection made with the keys leaves them as they
     // are, and they act on whatever is selected when pressed.
     const auto followSelection = [this] {

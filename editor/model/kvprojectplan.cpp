@@ -315,17 +315,21 @@ int kvprojectplan::getIntSection(const std::string& name) const {
     return 0;
 }
 
-std::optional<std::string> kvprojectplan::unshownNotice() const {
+std::string kvprojectplan::unshownNames() const {
     std::string names;
-    int count = 0;
     for (const kvcontrolspec& c : controls) {
         if (c.shown) continue;
         const std::size_t section = static_cast<std::size_t>(c.section);
-        names += std::string(count++ ? ", " : "") + "\"" + (c.label.empty() ? c.name : c.label) + "\" (page " +
+        names += std::string(names.empty() ? "" : ", ") + "\"" + (c.label.empty() ? c.name : c.label) + "\" (page " +
                  (section < sectionnames.size() ? sectionnames[section] : std::to_string(c.section)) + ")";
     }
+    return names;
+}
+
+std::optional<std::string> kvprojectplan::unshownNotice() const {
+    const auto count = std::count_if(controls.begin(), controls.end(), [](const kvcontrolspec& c) { return !c.shown; });
     if (count == 0) return std::nullopt;
-    return "Warning! No room on the page for " + names + (count == 1 ? ": it is" : ": they are") +
+    return "Warning! No room on the page for " + unshownNames() + (count == 1 ? ": it is" : ": they are") +
            " not shown, and the project keeps " + (count == 1 ? "its value" : "their values") + " as loaded.";
 }
 

@@ -109,6 +109,8 @@ struct kvprojectplan {
     // What the user is told when parameters found no room on their pages: their labels and
     // that their values are kept. Nothing when every parameter is shown.
     std::optional<std::string> unshownNotice() const;
+    // Those parameters' labels with their pages, joined by ", "; empty when every one is shown.
+    std::string unshownNames() const;
 
     // Raises kvprojecterror, kvtreevalueerror and the tree model's errors for values that
     // cannot be shown.

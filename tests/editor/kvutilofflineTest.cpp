@@ -1,4 +1,7 @@
 #include "editor/kvutiloffline.h"
+#include "generator/kvutil.h"
+
+#include <filesystem>
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +139,41 @@ TEST(kvutiloffline, RealStartReportsAnOpenerThatFailsAtOnce) {
     browser->kill();
     // Ended and reaped: the handle knows it, and signals nothing more.
     EXPECT_TRUE(QTest::qWaitFor([&] { return state().isEmpty(); }, 5000));
+}
+
+// An opener that fails long after its start (xdg-open run as root on a busy machine takes most
+// of a minute) is watched until it ends: it is reaped, and its failure reported whenever it
+// comes, also when its handle was dropped meanwhile (a later page opened beside it).
+TEST(kvutiloffline, ASlowOpenerIsWatchedUntilItEnds) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string go = dir.filePath("go").toStdString();
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "handle dropped" : "handle held");
+        std::filesystem::remove(go);
+        // It ends when the test says so: the moment its start waits for has passed by then.
+        const std::vector<std::string> opener{
+            "sh", "-c",
+            "while [ ! -e \"$0\" ]; do sleep 0.02; done; echo 'Running as root without --no-sandbox is not "
+            "supported.' >&2; exit 4",
+            go};
+        std::string error;
+        auto process = kvutiloffline::launcher().start(opener, error);
+        ASSERT_NE(process, nullptr) << error;
+        const long long pid = process->processId();
+        std::vector<std::string> reports;
+        process->onfailure = [&](const std::string& text) { reports.push_back(text); };
+        if (dropped) process.reset();
+        ASSERT_TRUE(kvutil::saveFile(go, ""));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 30000));
+        EXPECT_EQ(reports, (std::vector<std::string>{"The command \"" + opener[0] + " " + opener[1] + " " + opener[2] +
+                                                     " " + go +
+                                                     "\" failed (exit status 4): Running as root without "
+                                                     "--no-sandbox is not supported."}));
+        // Reaped: no zombie keeps its process id.
+        EXPECT_FALSE(QFile::exists(QString("/proc/%1").arg(pid)));
+        if (process) process->kill();  // it has ended: nothing else may be hit
+    }
 }
 
 TEST(kvutiloffline, RealStartPassesTheArgumentVectorWithoutAShell) {

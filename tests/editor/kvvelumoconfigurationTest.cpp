@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -52,10 +53,11 @@ public:
 struct editorwindow {
     kvapplettypetable types = editortest::builtinTypes();
     scripteddriver driver;
-    kvvelumoconfiguration2 editor{nullptr,   0,         QFont(),   QFont(), QFont(), QFont(),
-                                  QPixmap(), QPixmap(), QPixmap(), nullptr, nullptr};
+    kvvelumoconfiguration2 editor;
 
-    editorwindow() {
+    // `font1` is the status line's.
+    explicit editorwindow(const QFont& font1 = QFont())
+        : editor(nullptr, 0, QFont(), font1, QFont(), QFont(), QPixmap(), QPixmap(), QPixmap(), nullptr, nullptr) {
         editor.setGenerationDriver(&driver);
         editor.clock = [] { return int64_t{777}; };
     }
@@ -331,8 +333,8 @@ TEST(kvvelumoconfiguration, parametersWithoutRoomAreNamedAndKeepTheirValues) {
     editorwindow w;
     const editortest::project p("FLASH", readData("overflow.peq"), readData("overflow.prm"));
     ASSERT_TRUE(w.open(readData("overflow.peq"), readData("overflow.prm")));
-    EXPECT_EQ(w.editor.statusLine()->text(), qtext(*p.plan.unshownNotice()));
-    EXPECT_TRUE(w.editor.statusLine()->text().contains("\"Fifth lines\" (page Texts)"));
+    EXPECT_TRUE(w.editor.statusLine()->text().startsWith("Warning! No room to show (values kept as loaded): \"Fifth"));
+    EXPECT_EQ(w.editor.statusLine()->toolTip(), qtext(*p.plan.unshownNotice()));
     for (const char* name : {"t5", "title", "style", "pages", "logo", "images"})
         EXPECT_EQ(w.editor.controlOf(name), nullptr) << name;
     EXPECT_FALSE(w.editor.hasUnsavedEdits());
@@ -474,10 +476,9 @@ TEST(kvvelumoconfiguration, aCharacterTheCodePageLacksOutOfSightIsKeptAndNamed) 
 
         w.createApplet();
         EXPECT_TRUE(w.driver.requests.empty());
-        EXPECT_EQ(w.editor.statusLine()->text(), QString::fromUtf8("Error! \"%1\" holds the character \"\u2713\" "
-                                                                   "(U+2713), which movies cannot show. Please "
-                                                                   "replace it.")
-                                                     .arg(c.label));
+        EXPECT_EQ(w.editor.statusLine()->text(),
+                  QString::fromUtf8("Error! \"%1\" holds \"\u2713\" (U+2713), which movies cannot show: replace it.")
+                      .arg(c.label));
 
         // Back at the element the text is as typed; the euro sign in its place goes through.
         c.turn(control, true);
@@ -500,8 +501,7 @@ TEST(kvvelumoconfiguration, aCharacterTheCodePageLacksOutOfSightIsKeptAndNamed) 
         w.createApplet();
         EXPECT_EQ(w.driver.requests.size(), 1u);
         EXPECT_EQ(w.editor.statusLine()->text(),
-                  QString::fromUtf8("Error! \"%1\" holds a straight double quote (\"), which the project cannot keep. "
-                                    "Please use \u201C and \u201D instead.")
+                  QString::fromUtf8("Error! \"%1\" holds a straight quote (\"): use \u201C and \u201D instead.")
                       .arg(c.label));
         c.turn(control, true);
         EXPECT_EQ(textOf(field), "say \"hi\"");
@@ -539,7 +539,7 @@ TEST(kvvelumoconfiguration, aStraightDoubleQuoteIsRefusedWithItsParameterNamed) 
         w.createApplet();
         EXPECT_TRUE(w.driver.requests.empty());
         const QString said = w.editor.statusLine()->text();
-        EXPECT_TRUE(said.contains(QString("\"%1\"").arg(c.label)) && said.contains("straight double quote") &&
+        EXPECT_TRUE(said.contains(QString("\"%1\"").arg(c.label)) && said.contains("straight quote") &&
                     said.contains(QString::fromUtf8("\u201C and \u201D")))
             << said.toStdString();
 
@@ -550,6 +550,88 @@ TEST(kvvelumoconfiguration, aStraightDoubleQuoteIsRefusedWithItsParameterNamed) 
         d.setBuffer(w.driver.requests[0][0].second);
         EXPECT_NE(d.actionscriptparameters.get(c.control)->find("He said \x93hi\x94"), std::string::npos);
     }
+}
+
+// The status line is one row of 518 pixels. Every message of ours that goes there fits it and
+// keeps its end (what to do, the reason, what is left out), whatever names, typed text or files
+// it holds; what it had to leave out is in the log window, whole.
+TEST(kvvelumoconfiguration, ourMessagesFitTheStatusLineAndTheLogHasThemWhole) {
+    const QString label = "The caption shown above the scrolling text of every slide in the show";
+    const std::string peq = "{sections,Texts}\r\n{text,title,General," + latin1(label) +
+                            ",The title.,2,1;Arial}\r\n{integer,fontsize,General," + latin1(label) +
+                            " in points,Points.,2,4;-}\r\n";
+    const std::string data =
+        "<APPLETINFO>\r\nappletname=show\r\napplettype=FLASH\r\n</APPLETINFO>\r\n<ACTIONSCRIPT>\r\ntitle=Hi\r\n"
+        "</ACTIONSCRIPT>\r\n<GENERATED>\r\n</GENERATED>\r\n";
+    std::string names;
+    for (int i = 0; i < 30; ++i)
+        names += (i ? ", " : "") + std::string("holiday picture ") + std::to_string(i) + ".jpg";
+    const std::string missing = "Applet was generated without " + names + " (could not be loaded)...";
+    struct Case {
+        const char* what;
+        std::function<void(editorwindow&)> act;
+        QString end;    // the status line ends so
+        QString whole;  // and the log window holds this line (none: the message fits as it is)
+    };
+    const Case cases[] = {
+        {"straight quote", [](editorwindow& w) { w.control<QLineEdit>("title")->setText("say \"hi\""); },
+         QString::fromUtf8("\" holds a straight quote (\"): use \u201C and \u201D instead."),
+         "Error! \"" + label +
+             QString::fromUtf8("\" holds a straight double quote (\"), which the project cannot keep. Please use "
+                               "\u201C and \u201D instead.")},
+        {"character movies cannot show",
+         [](editorwindow& w) { w.control<QLineEdit>("title")->setText(QString::fromUtf8("ok \u2713")); },
+         QString::fromUtf8("\" holds \"\u2713\" (U+2713), which movies cannot show: replace it."),
+         "Error! \"" + label +
+             QString::fromUtf8("\" holds the character \"\u2713\" (U+2713), which movies cannot "
+                               "show. Please replace it.")},
+        {"not a number", [](editorwindow& w) { w.control<QLineEdit>("fontsize")->setText(QString(120, '9') + " pt"); },
+         " pt\".",
+         "Error! \"" + label + " in points\" takes a whole number (such as 12 or -3), not \"" + QString(120, '9') +
+             " pt\"."},
+        {"media not loaded", [&](editorwindow& w) { w.driver.answer = "0\r\n" + missing + "\r\n1\r\nlog : one\r\n"; },
+         " (could not be loaded)...", ": one\n" + qtext(missing)},
+        {"player not copied",
+         [](editorwindow& w) {
+             w.driver.answer =
+                 "0\r\nApplet was generated, but its page lacks the player: No space left on "
+                 "device...\r\n1\r\nlog : one\r\n";
+         },
+         "No space left on device...", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editorwindow w(QFont("Liberation Sans", 10));  // the program's font of the status line
+        ASSERT_TRUE(w.open(peq, data));
+        w.editor.show();
+        w.driver.answer = "0\r\nApplet was generated correctly...\r\n1\r\nlog : one\r\n";
+        for (const auto& [name, value] : {std::pair{"width", "400"}, {"height", "300"}, {"fontsize", "12"}})
+            w.control<QLineEdit>(name)->setText(value);
+        c.act(w);
+        w.createApplet();
+        QLabel* line = w.editor.statusLine();
+        const QString shown = line->text();
+        EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(shown), line->contentsRect().width())
+            << shown.toStdString();
+        EXPECT_EQ(line->contentsRect().width(), 518);
+        EXPECT_TRUE(shown.endsWith(c.end)) << shown.toStdString();
+        const QString log = w.editor.logWindow()->logfield->toPlainText();
+        if (c.whole.isEmpty())
+            EXPECT_EQ(log, ": one\n");
+        else
+            EXPECT_TRUE(log.endsWith(c.whole + "\n")) << log.toStdString();
+    }
+    // So does the warning of a project that opens with parameters that found no room.
+    editorwindow w(QFont("Liberation Sans", 10));
+    const editortest::project p("FLASH", readData("overflow.peq"), readData("overflow.prm"));
+    ASSERT_TRUE(w.open(readData("overflow.peq"), readData("overflow.prm")));
+    QLabel* line = w.editor.statusLine();
+    EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(line->text()), 518) << line->text().toStdString();
+    EXPECT_TRUE(line->text().startsWith(
+        "Warning! No room to show (values kept as loaded): \"Fifth lines\" (page Texts), \"Title\""))
+        << line->text().toStdString();
+    EXPECT_EQ(w.editor.logWindow()->logfield->toPlainText(),
+              "<NOTHING GENERATED YET>\n" + qtext(*p.plan.unshownNotice()) + "\n");
 }
 
 // A deleted node takes what was typed at it along: nothing left of it stops the generation.

@@ -136,9 +136,9 @@ TEST_F(velumoBrowserTest, aBrowserThatCannotStartIsReportedAndNotRemembered) {
     launcher.fail = true;
     main->executeLocalURL("http://example.org/");
     ASSERT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 1);
-    EXPECT_EQ(
-        dialogs.lastError(),
-        "Error! The browser /no/such/browser could not be started to open http://example.org/.\nscripted failure");
+    EXPECT_EQ(dialogs.lastError(),
+              "Error! The browser /no/such/browser could not be started to open http://example.org/.\nscripted "
+              "failure\nPlease check the browser path in File > Settings...");
     // The next page starts a browser and has nothing to end.
     launcher.fail = false;
     main->executeLocalURL("http://example.org/");
@@ -183,8 +183,61 @@ TEST_F(velumoRealBrowserTest, aBrowserThatFailsLateIsReportedWithItsLastWords) {
               "Error! The browser " + path + " could not be started to open http://example.org/.\nThe command \"" +
                   path +
                   " http://example.org/\" failed (exit status 1): [1:2:ERROR:zygote_host_impl_linux.cc(100)] "
-                  "Running as root without --no-sandbox is not supported.");
+                  "Running as root without --no-sandbox is not supported.\nPlease check the browser path in File > "
+                  "Settings...");
     EXPECT_EQ(dialogs.calls.size(), 1u);
+}
+
+// With the default settings the system's opener runs; as root on a busy machine it may refuse
+// most of a minute later. Whenever it ends, the user learns why and what to do, also for a page
+// whose opener was left running while a later page was opened (browsers kept), and no opener
+// stays behind as a zombie.
+TEST_F(velumoRealBrowserTest, theSystemsOpenerFailingLateIsReportedWithWhatToDo) {
+    // An opener that refuses the page "slow" once the test says so, and opens any other page.
+    const std::string go = file("go");
+    const std::string opener = file("xdg-open");
+    ASSERT_TRUE(kvutil::saveFile(
+        opener,
+        "#!/bin/sh\ncase \"$1\" in *slow*) echo $$ > \"$0.tmp\" && mv \"$0.tmp\" \"$0.pid\";; *) exit 0;; esac\n"
+        "while [ ! -e \"" +
+            go +
+            "\" ]; do sleep 0.02; done\n"
+            "echo 'Running as root without --no-sandbox is not supported.' >&2\nexit 4\n"));
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    // Found first on the search path, for the test's length only.
+    struct searchpath {
+        QByteArray before = qgetenv("PATH");
+        explicit searchpath(const QByteArray& first) { qputenv("PATH", first + ":" + before); }
+        ~searchpath() { qputenv("PATH", before); }
+    } path(scripts.path().toLocal8Bit());
+    struct Case {
+        const char* settings;
+        std::vector<const char*> pages;
+    } cases[] = {
+        {"usedefaultbrowser=true\r\n", {"http://example.org/slow"}},
+        {"usedefaultbrowser=true\r\nbrowserkill=false\r\n", {"http://example.org/slow", "http://example.org/b"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        std::filesystem::remove(go);
+        std::filesystem::remove(opener + ".pid");
+        startPastStartUp(c.settings);
+        main->executeLocalURL(c.pages[0]);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(opener + ".pid"); }, 5000));
+        const pid_t pid = std::stoi(kvutil::readFileLocal(opener + ".pid").value_or("0"));
+        for (std::size_t i = 1; i < c.pages.size(); ++i) main->executeLocalURL(c.pages[i]);
+        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.lastError().toStdString();
+        ASSERT_TRUE(kvutil::saveFile(go, ""));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.calls.empty(); }, 30000));
+        EXPECT_EQ(dialogs.lastError().toStdString(),
+                  "Error! The browser xdg-open could not be started to open http://example.org/slow.\nThe command "
+                  "\"xdg-open http://example.org/slow\" failed (exit status 4): Running as root without "
+                  "--no-sandbox is not supported.\nTo open pages in a browser of your choice, clear \"Use Default "
+                  "Browser\" in File > Settings... and give the browser's path.");
+        EXPECT_EQ(dialogs.calls.size(), 1u);
+        ASSERT_GT(pid, 0);
+        EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid))) << "the opener was not reaped";
+        dialogs.calls.clear();
+    }
 }
 
 // The previous browser is asked to end, as a desktop does at log-out, so it saves its session

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,30 @@ TEST_F(velumoCatalogueTest, foldersShowOpenWhileExpanded) {
     EXPECT_EQ(iconColour(menus->child(0)), QColor(Qt::red));
     tree->collapseItem(menus);
     EXPECT_EQ(iconColour(menus), QColor(Qt::red));
+}
+
+// "*" expands every item below the current one, and the toolkit notifies an expansion for
+// effects too (they have no children to show): they keep their own icon.
+TEST_F(velumoCatalogueTest, expandingEverythingLeavesEffectsTheirIcon) {
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* category = tree->topLevelItem(i);
+        tree->setCurrentItem(category);
+        QTest::keyClick(tree, Qt::Key_Asterisk);
+        ASSERT_TRUE(category->isExpanded()) << category->text(0).toStdString();
+    }
+    int effects = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const bool effect = (*it)->childCount() == 0;
+        effects += effect;
+        EXPECT_EQ(iconColour(*it), effect ? QColor(Qt::green) : QColor(Qt::blue)) << (*it)->text(0).toStdString();
+    }
+    EXPECT_EQ(effects, 40);
+    // Closed again, a category shows its closed folder; its effects stay as they are.
+    QTreeWidgetItem* messengers = top("Messengers");
+    tree->setCurrentItem(messengers);
+    QTest::keyClick(tree, Qt::Key_Left);
+    EXPECT_EQ(iconColour(messengers), QColor(Qt::red));
+    EXPECT_EQ(iconColour(messengers->child(2)), QColor(Qt::green));
 }
 
 TEST_F(velumoCatalogueTest, pressesEnableTheButtonsOnEffectsOnly) {

@@ -1,5 +1,6 @@
 // "Create Applet" through the program: the shell's editor generates in-process, writes the page,
 // has the browser open it and the screen saver built, and shows the answer and the log.
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -14,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include "BuildDir.h"
 #include "editor/kvbutton.h"
@@ -385,6 +389,42 @@ TEST_F(velumoGenerationTest, mediaThatCannotBeLoadedAreNamedInTheAnswer) {
         EXPECT_EQ(read->message, r.message) << *answer;
         EXPECT_TRUE(std::filesystem::exists(work() + "effect1.swf"));
     }
+}
+
+// A disk that fills up while the player is copied beside the page (here: a limit on the size of
+// a file this process may write): the status line still shows the reason, and the log the file.
+TEST_F(velumoGenerationTest, aPlayerThatCannotBeCopiedShowsItsReasonOnTheStatusLine) {
+    const Bytes swt = effectTemplate();
+    write("templates/effect.swt", std::string(swt.begin(), swt.end()));
+    std::filesystem::create_directories(systemfolder + "player");
+    write("player/package.json", "{\"version\": \"1.0.0\"}");
+    write("player/player.wasm", std::string(256 * 1024, 'w'));
+    ASSERT_TRUE(open("{sections,General}\r\n{text,title,General,Title,The title.,0,0;-}\r\n", kFlashData, "FLASH"));
+
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 128 * 1024;  // the movie and its page fit, the player does not
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    createApplet();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signal);
+
+    const QLabel* line = editor->statusLine();
+    // The system's words for it (a short copy, or no room for it).
+    const std::string said = "Applet was generated, but its page lacks the player: ";
+    ASSERT_EQ(status().rfind(said, 0), 0u) << status();
+    ASSERT_TRUE(status().ends_with("...")) << status();
+    const std::string reason = status().substr(said.size(), status().size() - said.size() - 3);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(reason.find("player.wasm"), std::string::npos) << reason;
+    EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(line->text()), line->contentsRect().width());
+    const std::string log = editor->logWindow()->getLog();
+    EXPECT_NE(log.find(": The player could not be copied : " + work() + "player/player.wasm: " + reason + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(std::filesystem::exists(work() + "effect1.swf"));
 }
 
 TEST_F(velumoGenerationTest, aFailedGenerationShowsTheServerErrorAndItsCauseInTheLog) {
