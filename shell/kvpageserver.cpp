@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include "generator/kveffectdata.h"
-#include "generator/kvutil.h"
 #include "qtconvert/FileNameBytes.h"
 #include "shell/model/kvhttprequest.h"
 #include "shell/model/kvprojectfiles.h"
@@ -83,14 +82,15 @@ bool isTicket(const QByteArray& segment) {
 }
 
 // What page `page` (relative to the folder `root`) offers besides itself: the movies and scripts
-// its SRC and VALUE attributes name in its own folder, and the media files those effects' own
-// data names (the files a generation reads and a project carries with it), with the extension
-// of such a file. Names that other text in a page or a script spells are no business of the
-// server: a project from someone else could spell any file of the folder there.
+// its SRC and VALUE attributes name in its own folder, and the pictures those effects' own data
+// names as a generation reads them (bare names in the page's folder). Names that other text in
+// a page or a script spells are no business of the server: a project from someone else could
+// spell any file of the folder there. Fonts and texts are read by the generation alone, so no
+// page needs them.
 std::vector<std::string> offeredBy(const QString& root, const std::string& page) {
     static const QRegularExpression embedded(R"((?:src|value)\s*=\s*["']?([^"'\s>]+))",
                                              QRegularExpression::CaseInsensitiveOption);
-    static const QStringList media{"gif", "jpg", "jpeg", "fft", "txt"};
+    static const QStringList pictures{"gif", "jpg", "jpeg"};
     std::vector<std::string> files;
     const auto add = [&files](std::string name) {
         if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(std::move(name));
@@ -114,11 +114,10 @@ std::vector<std::string> offeredBy(const QString& root, const std::string& page)
         const std::optional<std::string> block =
             kveffectdata::embeddedBlock(std::string_view(code->constData(), static_cast<size_t>(code->size())), marker);
         if (!block) continue;
-        // Data names a file in a folder as a generation reads it, with either separator.
-        for (const std::string& named : kvprojectfiles::mediaFiles(kvprojectfiles::load(*block))) {
-            const std::string file = kvutil::localPath(named);
-            if (media.contains(QFileInfo(qpath(file)).suffix().toLower()) && !file.starts_with('/')) add(here + file);
-        }
+        for (const std::string& file : kvprojectfiles::mediaFiles(kvprojectfiles::load(*block)))
+            if (pictures.contains(QFileInfo(qpath(file)).suffix().toLower()) &&
+                file.find_first_of("/\\") == std::string::npos)
+                add(here + file);
     }
     return files;
 }

@@ -9,7 +9,7 @@
 // cannot guess an address, and a page cannot hand its own on.
 //
 // Pages come from projects that others send: what the server offers of a page's folder is the
-// page, the movie or script it embeds, the media files that effect's own data names and the
+// page, the movie or script it embeds, the pictures that effect's own data names and the
 // player beside it, worked out when the page is offered, never a file whose name begins with a
 // dot; and every answer carries a content security policy that lets a page connect to nothing
 // but this server, so a script in a page cannot fetch anything from elsewhere.
@@ -29,7 +29,7 @@ public:
     virtual ~kvpageserver() = default;
     // The web address of `file` (file-system bytes, '/'-separated, relative to `folder`). From then on the server
     // offers, when `only` is empty, `file` and the other pages asked for in that folder, the
-    // movies and scripts they embed, the media files named in those effects' data (as they are
+    // movies and scripts they embed, the pictures named in those effects' data (as they are
     // now: asked again, a page is looked at again) and the folder's "player" folder; when `only`
     // names some of the folder's folders, every file under those alone. Anything else there is
     // answered as if it did not exist. Nothing when the server cannot run.

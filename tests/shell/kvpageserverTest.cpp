@@ -450,10 +450,11 @@ TEST_F(kvpageserverTest, answersOnlyForItsOwnHostNames) {
 }
 
 // A project's folder holds more than its page needs: the page, the movie and the script it
-// embeds (as written or percent-encoded), the media files named in those effects' own data and
-// the player are served; other files of the folder (other projects, the effect data, a picture
-// that only some other text of the page or the script spells, a name in the data that is no
-// media file), and hidden files anywhere, are not. Every answer forbids the page connections to
+// embeds (as written or percent-encoded), the pictures named in those effects' own data as a
+// generation reads them and the player are served; other files of the folder (other projects,
+// the effect data, a picture that only some other text of the page or the script spells, or
+// that the data names in another folder, fonts and texts that only the generation reads, a name
+// in the data that is no picture), and hidden files anywhere, are not. Every answer forbids the page connections to
 // other sites.
 TEST_F(kvpageserverTest, aPageFolderOffersWhatItsEffectsDataNames) {
     const std::string folder = root + "Données/";
@@ -467,13 +468,14 @@ TEST_F(kvpageserverTest, aPageFolderOffersWhatItsEffectsDataNames) {
          "<SCRIPT language=\"JavaScript\" src=\"./ticker%C2%A01.js\"></SCRIPT>"},
         {"menu1.swf",
          "FWS-MENU<APPLETINFO>\r\nappletname=menu\r\n</APPLETINFO>\r\n<ACTIONSCRIPT>\r\nlogo=logo.gif\r\n"
-         "</ACTIONSCRIPT>\r\n<GENERATED>\r\nback=media\\çava.jpg|x.gif.html\r\n</GENERATED>\r\n"},
+         "</ACTIONSCRIPT>\r\n<GENERATED>\r\nback=çava.jpg|x.gif.html|media\\deep.jpg|notes.txt\r\n</GENERATED>\r\n"},
         {"ticker\xC2\xA0"
          "1.js",
          "document.writeln('<img src=\"photos/private.jpg\">');\r\n/*<APPLETINFO>\r\nappletname=ticker\r\n"
          "</APPLETINFO>\r\n<JAVASCRIPT>\r\nfont=font.fft\r\n</JAVASCRIPT>\r\n<HTMLGENERATOR>\r\n"
          "</HTMLGENERATOR>*/"},
-        {"media/çava.jpg", "JPG-1"},
+        {"çava.jpg", "JPG-1"},
+        {"media/deep.jpg", "DEEP"},
         {"logo.gif", "GIF-1"},
         {"font.fft", "FFT-1"},
         {"photos/private.jpg", "PRIVATE"},
@@ -497,10 +499,11 @@ TEST_F(kvpageserverTest, aPageFolderOffersWhatItsEffectsDataNames) {
         {"menu1.html", "<SCRIPT"},
         {"menu1.swf", "FWS-MENU"},
         {"ticker%C2%A01.js", "document"},
-        {"media/%C3%A7ava.jpg", "JPG-1"},
+        {"%C3%A7ava.jpg", "JPG-1"},
         {"logo.gif", "GIF-1"},
-        {"font.fft", "FFT-1"},
         {"player/ruffle.js", "PLAYER"},
+        {"media/deep.jpg", nullptr},
+        {"font.fft", nullptr},
         {"photos/private.jpg", nullptr},
         {"x.gif.html", nullptr},
         {"enu1.swf", nullptr},
@@ -520,7 +523,7 @@ TEST_F(kvpageserverTest, aPageFolderOffersWhatItsEffectsDataNames) {
             EXPECT_TRUE(httpBody(answer).starts_with(c.body)) << answer;
         }
         for (const char* hidden :
-             {"NOT-NAMED", "OTHER-PROJECT", "NOTES", "EFFECT-DATA", "HIDDEN", "PRIVATE", "NOT-MEDIA"})
+             {"NOT-NAMED", "OTHER-PROJECT", "NOTES", "EFFECT-DATA", "HIDDEN", "PRIVATE", "NOT-MEDIA", "DEEP", "FFT-1"})
             EXPECT_EQ(answer.find(hidden), std::string::npos);
     }
     // Asked for as a page of its own, the other project is served too.
