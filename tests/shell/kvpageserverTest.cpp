@@ -449,6 +449,19 @@ TEST_F(kvpageserverTest, answersOnlyForItsOwnHostNames) {
     }
 }
 
+// Versions of HTTP other than 1.0 and 1.1 are refused, whatever the rest of the request.
+TEST_F(kvpageserverTest, otherVersionsOfHttpAreRefused) {
+    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    for (const char* version : {"HTTP/1.9", "HTTP/2.0", "HTTP/0.9", "HTTP/1.1x"}) {
+        SCOPED_TRACE(version);
+        const std::string answer =
+            exchange("127.0.0.1", server.port(),
+                     std::string("GET /0/index.html ") + version + "\r\n" + headers() + "Connection: close\r\n\r\n");
+        EXPECT_EQ(status(answer), std::string(version).size() == 8 ? 505 : 400) << answer;
+        EXPECT_EQ(answer.find("<p>page"), std::string::npos);
+    }
+}
+
 // A project's folder holds more than its page needs: the page, the movie and the script it
 // embeds (as written or percent-encoded), the pictures named in those effects' own data as a
 // generation reads them and the player are served; other files of the folder (other projects,
