@@ -150,7 +150,6 @@ private:
     void handle(const kvhttprequest& request);
     void answer(int status, const QByteArray& headers = {});
     void sendMore();
-    void finished();
     void closeWhenSent();
 
     Server& server;
@@ -318,7 +317,7 @@ void kvhttppageserver::Connection::handle(const kvhttprequest& request) {
         "\r\nContent-Length: " + QByteArray::number(file->size()) +
         "\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\nContent-Security-Policy: " + kPolicy +
         (closing ? "\r\nConnection: close" : "") + "\r\n\r\n");
-    if (remaining == 0) return finished();
+    if (remaining == 0) return closeWhenSent();
     body = std::move(file);
     sendMore();
 }
@@ -331,7 +330,7 @@ void kvhttppageserver::Connection::answer(int status, const QByteArray& headers)
                   "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(text.size()) + headers +
                   "\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\nContent-Security-Policy: " +
                   kPolicy + (closing ? "\r\nConnection: close" : "") + "\r\n\r\n" + text);
-    finished();
+    closeWhenSent();
 }
 
 void kvhttppageserver::Connection::sendMore() {
@@ -341,25 +340,22 @@ void kvhttppageserver::Connection::sendMore() {
         // Requests sent before this answer went out are read now.
         return readRequests();
     }
-    while (socket->bytesToWrite() < kChunk) {
+    bool shrunk = false;
+    while (remaining > 0 && socket->bytesToWrite() < kChunk) {
         const QByteArray chunk = body->read(std::min(kChunk, remaining));
-        if (chunk.isEmpty()) {
-            // The file has shrunk since its length was announced: the client can tell the answer
-            // is short only by its end.
-            closing = true;
-            break;
-        }
+        // The file has shrunk since its length was announced: the client can tell the answer is
+        // short only by its end.
+        shrunk = chunk.isEmpty();
+        if (shrunk) break;
         socket->write(chunk);
         remaining -= chunk.size();
-        if (remaining == 0) break;
     }
-    if (remaining == 0 || closing) {
+    if (shrunk) closing = true;
+    if (remaining == 0 || shrunk) {
         body.reset();
-        finished();
+        closeWhenSent();
     }
 }
-
-void kvhttppageserver::Connection::finished() { closeWhenSent(); }
 
 // Once the answer is out, only the sending side is closed: closing the socket while the client
 // still sends (the rest of a request refused for its size) would reset the connection, and the

@@ -769,36 +769,46 @@ TEST_F(kvpageserverTest, slowReadersWithTheCookieDoNotLockOthersOut) {
 
 // A file that grows or shrinks while it is sent: exactly as many bytes as the headers announced
 // follow them, and the next answer on the connection begins right after; a file that has
-// become too short ends the connection where it ends.
+// become too short ends the connection where it ends. One that stays as it was goes out whole,
+// also as the last answer of a connection.
 TEST_F(kvpageserverTest, aFileThatChangesWhileSentGoesOutAtItsAnnouncedLength) {
     const std::string file = root + "pages/sub/grow.bin";
     ASSERT_TRUE(server.address(root + "pages/", "sub/grow.bin", {"sub"}));
     const size_t size = 8 << 20;
     const unsigned short port = server.port();
-    const std::string requests = "GET /0/sub/grow.bin HTTP/1.1\r\n" + headers() +
-                                 "\r\nGET /0/sub/a%20b.swf HTTP/1.1\r\n" + headers() + "Connection: close\r\n\r\n";
-    for (const bool grow : {true, false}) {
-        SCOPED_TRACE(grow ? "grows" : "shrinks");
+    enum class change { grows, shrinks, none };
+    for (const change c : {change::grows, change::shrinks, change::none}) {
+        SCOPED_TRACE(static_cast<int>(c));
         ASSERT_TRUE(kvutil::saveFile(file, std::string(size, 'g')));
+        const std::string requests = "GET /0/sub/grow.bin HTTP/1.1\r\n" + headers() +
+                                     (c == change::none ? "Connection: close\r\n" : "") +
+                                     "\r\nGET /0/sub/a%20b.swf HTTP/1.1\r\n" + headers() + "Connection: close\r\n\r\n";
         const auto [head, rest] = whileServing([&] {
             const int s = connectSlow(port);
             sendAll(s, requests);
             const std::string h = readHead(s);
             // The answer is under way and the server cannot have read the whole file yet.
-            std::filesystem::resize_file(file, grow ? size + (1 << 20) : size / 4);
+            if (c != change::none) std::filesystem::resize_file(file, c == change::grows ? size + (1 << 20) : size / 4);
             const std::string r = readToEnd(s);
             ::close(s);
             return std::make_pair(h, r);
         });
         EXPECT_NE(head.find("\r\nContent-Length: " + std::to_string(size) + "\r\n"), std::string::npos) << head;
-        if (grow) {
-            ASSERT_GE(rest.size(), size);
-            EXPECT_EQ(rest.find_first_not_of('g'), size);
-            EXPECT_EQ(status(rest.substr(size)), 200) << rest.substr(size, 100);
-            EXPECT_EQ(httpBody(rest.substr(size)), "FWS");
-        } else {
-            EXPECT_LT(rest.size(), size);
-            EXPECT_EQ(rest.find("HTTP/1.1"), std::string::npos);
+        switch (c) {
+            case change::grows:
+                ASSERT_GE(rest.size(), size);
+                EXPECT_EQ(rest.find_first_not_of('g'), size);
+                EXPECT_EQ(status(rest.substr(size)), 200) << rest.substr(size, 100);
+                EXPECT_EQ(httpBody(rest.substr(size)), "FWS");
+                break;
+            case change::shrinks:
+                EXPECT_LT(rest.size(), size);
+                EXPECT_EQ(rest.find("HTTP/1.1"), std::string::npos);
+                break;
+            case change::none:
+                EXPECT_EQ(rest.size(), size);
+                EXPECT_EQ(rest.find_first_not_of('g'), std::string::npos);
+                break;
         }
     }
 }
