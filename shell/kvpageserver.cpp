@@ -7,19 +7,18 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QList>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QUrl>
 
+#include "generator/kveffectdata.h"
 #include "qtconvert/FileNameBytes.h"
-#include "qtconvert/Latin1.h"
+#include "shell/model/kvhttprequest.h"
+#include "shell/model/kvprojectfiles.h"
 
-#include <cctype>
-#include <cstring>
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -27,8 +26,8 @@ namespace {
 
 kvpageserver* replacement = nullptr;
 
-// Pages and the scripts they load are read whole to see what they name; one larger than this
-// names nothing beyond itself.
+// Pages and the movies and scripts they embed are read whole to see what they offer; one larger
+// than this offers nothing beyond itself.
 constexpr qint64 kMaxNamingText = 8 * 1024 * 1024;
 constexpr qint64 kChunk = 64 * 1024;
 
@@ -53,38 +52,74 @@ std::variant<QString, int> segment(const QString& encoded) {
 const char* reason(int status) {
     switch (status) {
         case 200: return "OK";
+        case 303: return "See Other";
         case 400: return "Bad Request";
         case 403: return "Forbidden";
         case 404: return "Not Found";
         case 413: return "Content Too Large";
         case 414: return "URI Too Long";
         case 431: return "Request Header Fields Too Large";
+        case 505: return "HTTP Version Not Supported";
         default: return "Error";
     }
-}
-
-bool nameCharacter(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || std::isalnum(u) || std::strchr("-_.~%/+", c) != nullptr;
-}
-
-// Whether `text` holds `name` as a whole name: not as the end or the start of a longer one
-// ("ffect1.swf" in "effect1.swf", "photo.jpg" in "old/photo.jpg"); "./" before it is allowed.
-bool namedIn(const QByteArray& text, const QByteArray& name) {
-    for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
-        qsizetype before = at;
-        if (before >= 2 && text[before - 1] == '/' && text[before - 2] == '.') before -= 2;
-        const qsizetype after = at + name.size();
-        if ((before == 0 || !nameCharacter(text[before - 1])) && (after == text.size() || !nameCharacter(text[after])))
-            return true;
-    }
-    return false;
 }
 
 std::optional<QByteArray> readSmall(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxNamingText) return std::nullopt;
     return file.readAll();
+}
+
+std::string randomHex() {
+    QByteArray bytes(16, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return bytes.toHex().toStdString();
+}
+
+bool isTicket(const QByteArray& segment) {
+    return segment.size() == 32 && std::all_of(segment.begin(), segment.end(),
+                                               [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// What page `page` (relative to the folder `root`) offers besides itself: the movies and scripts
+// its SRC and VALUE attributes name in its own folder, and the pictures those effects' own data
+// names as a generation reads them (bare names in the page's folder). Names that other text in
+// a page or a script spells are no business of the server: a project from someone else could
+// spell any file of the folder there. Fonts and texts are read by the generation alone, so no
+// page needs them.
+std::vector<std::string> offeredBy(const QString& root, const std::string& page) {
+    static const QRegularExpression embedded(R"((?:src|value)\s*=\s*["']?([^"'\s>]+))",
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QStringList pictures{"gif", "jpg", "jpeg"};
+    std::vector<std::string> files;
+    const auto add = [&files](std::string name) {
+        if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(std::move(name));
+    };
+    const std::string here = page.substr(0, page.rfind('/') + 1);
+    const std::optional<QByteArray> text = readSmall(root + "/" + qpath(page));
+    if (!text) return files;
+    for (auto match = embedded.globalMatch(QString::fromLatin1(*text)); match.hasNext();) {
+        QByteArray name = QByteArray::fromPercentEncoding(match.next().captured(1).toLatin1());
+        while (name.startsWith("./")) name.remove(0, 2);
+        const QString suffix = QFileInfo(QFile::decodeName(name)).suffix().toLower();
+        if ((suffix != "swf" && suffix != "js") || name.contains(':') || name.startsWith('/') || name.contains('\\') ||
+            kvprojectfiles::climbsOut(name.toStdString()) || name.startsWith("player/"))
+            continue;
+        const std::string effect = here + name.toStdString();
+        add(effect);
+        const std::optional<QByteArray> code = readSmall(root + "/" + qpath(effect));
+        if (!code) continue;
+        const std::string_view marker =
+            suffix == "js" ? kvprojectfiles::scriptendmarker : kvprojectfiles::flashendmarker;
+        const std::optional<std::string> block =
+            kveffectdata::embeddedBlock(std::string_view(code->constData(), static_cast<size_t>(code->size())), marker);
+        if (!block) continue;
+        for (const std::string& file : kvprojectfiles::mediaFiles(kvprojectfiles::load(*block)))
+            if (pictures.contains(QFileInfo(qpath(file)).suffix().toLower()) &&
+                file.find_first_of("/\\") == std::string::npos)
+                add(here + file);
+    }
+    return files;
 }
 
 }  // namespace
@@ -94,30 +129,35 @@ void kvpageserver::setServer(kvpageserver* server) { replacement = server; }
 kvpageserver* kvpageserver::scripted() { return replacement; }
 
 // One client connection: reads one request head at a time (never more than the cap), answers
-// it, and sends a file as the socket takes it.
+// it, and sends a file as the socket takes it. The next request is read only once the answer
+// before it has gone out whole, so a client that asks and never reads holds one answer here.
 class kvhttppageserver::Connection : public QObject {
 public:
     Connection(Server& server, QTcpSocket* socket);
 
-    bool answering() const { return body != nullptr; }
     void drop();
 
     QTcpSocket* socket;
-    quint64 waitingSince = 0;
+    // The serial of the client's last progress, and whether it has sent a request that the
+    // cookie or a ticket let in.
+    quint64 progressed = 0;
+    bool trusted = false;
 
 private:
+    bool answering() const { return body != nullptr; }
+    void progress();
     void readRequests();
-    void handle(const QByteArray& head);
-    void answer(int status);
+    void handle(const kvhttprequest& request);
+    void answer(int status, const QByteArray& headers = {});
     void sendMore();
-    void finished();
-    void waitForRequest();
     void closeWhenSent();
 
     Server& server;
     QByteArray in;
     QTimer idle;
     std::unique_ptr<QFile> body;
+    // What is left to send of the body: what the headers announced, however the file changes.
+    qint64 remaining = 0;
     bool closing = false;
     bool lingering = false;
     bool dropped = false;
@@ -142,27 +182,36 @@ public:
         int status;
         QString file;
     };
-    Resolved resolve(const QByteArray& target) const;
-    bool named(const Folder& folder, const QString& root, const QString& relative) const;
-    bool hostAllowed(const QByteArray& host) const;
+    Resolved resolve(const QStringList& parts) const;
+    bool hostAllowed(const std::optional<std::string>& host) const;
+    bool spendTicket(const QByteArray& ticket) {
+        const auto at = std::find(owner.tickets.begin(), owner.tickets.end(), ticket.toStdString());
+        if (at == owner.tickets.end()) return false;
+        owner.tickets.erase(at);
+        return true;
+    }
 
+    // One connection at a time, the rest after the events waiting meanwhile: a request that has
+    // arrived on a connection is read (and lets it in) before a burst of others pushes it out.
     void accept() {
-        while (QTcpSocket* socket = listener.nextPendingConnection()) {
+        if (accepting) return;
+        accepting = true;
+        QTimer::singleShot(0, this, &Server::acceptOne);
+    }
+    void acceptOne() {
+        accepting = false;
+        if (QTcpSocket* socket = listener.nextPendingConnection()) {
             if (static_cast<std::size_t>(open.size()) >= maxConnections) {
-                // Room for the newcomer: the connection that has waited longest for its request
-                // goes (one still being answered stays).
                 Connection* oldest = nullptr;
                 for (Connection* c : open)
-                    if (!c->answering() && (!oldest || c->waitingSince < oldest->waitingSince)) oldest = c;
-                if (!oldest) {
-                    socket->abort();
-                    socket->deleteLater();
-                    continue;
-                }
+                    if (!oldest ||
+                        std::pair(c->trusted, c->progressed) < std::pair(oldest->trusted, oldest->progressed))
+                        oldest = c;
                 oldest->drop();
             }
             open.push_back(new Connection(*this, socket));
         }
+        if (listener.hasPendingConnections()) accept();
     }
     void remove(Connection* c) { open.removeOne(c); }
 
@@ -170,6 +219,7 @@ public:
     QTcpServer listener;
     QList<Connection*> open;
     quint64 serial = 0;
+    bool accepting = false;
 };
 
 kvhttppageserver::Connection::Connection(Server& server, QTcpSocket* socket)
@@ -180,9 +230,14 @@ kvhttppageserver::Connection::Connection(Server& server, QTcpSocket* socket)
     idle.setSingleShot(true);
     connect(&idle, &QTimer::timeout, this, &Connection::drop);
     connect(socket, &QTcpSocket::readyRead, this, &Connection::readRequests);
-    connect(socket, &QTcpSocket::bytesWritten, this, &Connection::sendMore);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        progress();
+        sendMore();
+    });
     connect(socket, &QTcpSocket::disconnected, this, &Connection::drop);
-    waitForRequest();
+    progress();
+    // What came while the connection waited to be taken.
+    QTimer::singleShot(0, this, &Connection::readRequests);
 }
 
 void kvhttppageserver::Connection::drop() {
@@ -195,127 +250,117 @@ void kvhttppageserver::Connection::drop() {
     deleteLater();
 }
 
-void kvhttppageserver::Connection::waitForRequest() {
-    waitingSince = ++server.serial;
+// Only what the client does counts: a request it sent, or an answer's bytes it made room for.
+// An answer of ours restarts nothing, or a client that asks and never reads would stay forever.
+void kvhttppageserver::Connection::progress() {
+    progressed = ++server.serial;
     idle.start(server.owner.idleMs);
 }
 
 void kvhttppageserver::Connection::readRequests() {
+    if (dropped) return;
     if (lingering) {
         // The answer is out and the rest of the request is of no use: read and forget it.
         while (socket->bytesAvailable() > 0) socket->read(kChunk);
         return;
     }
-    // A request that came while the last was answered waits in the socket until that is done.
-    while (!dropped && !closing && !answering()) {
+    // A request that comes while an answer is unsent waits in the socket, and once its small
+    // buffer is full, in the client.
+    while (!dropped && !closing && !answering() && socket->bytesToWrite() == 0) {
         const qsizetype room = static_cast<qsizetype>(maxRequestHead) - in.size();
         if (room > 0 && socket->bytesAvailable() > 0) in += socket->read(room);
-        const qsizetype end = in.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (in.size() >= static_cast<qsizetype>(maxRequestHead)) answer(in.contains('\n') ? 431 : 414);
-            return;
+        const kvhttprequest::result parsed = kvhttprequest::parse(std::string_view(in.constData(), in.size()));
+        if (parsed.outcome == kvhttprequest::state::incomplete) return;
+        if (parsed.outcome == kvhttprequest::state::refused) {
+            closing = true;
+            return answer(parsed.status);
         }
-        const QByteArray head = in.left(end);
-        in.remove(0, end + 4);
-        handle(head);
+        in.remove(0, static_cast<qsizetype>(parsed.length));
+        progress();
+        handle(parsed.request);
     }
 }
 
-void kvhttppageserver::Connection::handle(const QByteArray& head) {
-    const QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> request = lines[0].trimmed().split(' ');
-    if (request.size() != 3 || !request[2].startsWith("HTTP/1.")) {
-        closing = true;
-        return answer(400);
+void kvhttppageserver::Connection::handle(const kvhttprequest& request) {
+    closing = !request.keepalive;
+    if (!server.hostAllowed(request.host)) return answer(400);
+    const bool head = request.method == "HEAD";
+    if (request.method != "GET" && !head) return answer(403);
+
+    // /ticket/folder number/path, traded for the cookie, or /folder number/path with it.
+    const QByteArray path = QByteArray::fromStdString(request.path);
+    const QByteArray first = path.mid(1, path.indexOf('/', 1) - 1);
+    const std::optional<std::string> cookie = kvhttprequest::cookie(request.cookies, server.owner.cookieName());
+    const bool known = cookie && *cookie == server.owner.secret;
+    if (isTicket(first) && path.size() > first.size() + 1) {
+        const bool spent = server.spendTicket(first);
+        if (!spent && !known) return answer(404);
+        trusted = true;
+        // The address without the ticket, which the page then sees as its own.
+        const QByteArray location = QByteArray::fromStdString(request.target).mid(first.size() + 1);
+        return answer(
+            303, "\r\nLocation: " + location +
+                     (spent ? "\r\nSet-Cookie: " + QByteArray::fromStdString(server.owner.cookieName()) + "=" +
+                                  QByteArray::fromStdString(server.owner.secret) + "; Path=/; HttpOnly; SameSite=Strict"
+                            : QByteArray()));
     }
-    QByteArray host, connection;
-    bool hosts = false, hasBody = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon <= 0) {
-            closing = true;
-            return answer(400);
-        }
-        const QByteArray name = lines[i].left(colon).trimmed().toLower();
-        const QByteArray value = lines[i].mid(colon + 1).trimmed();
-        if (name == "host") {
-            if (hosts)
-                host.clear();  // two are as good as none
-            else
-                host = value;
-            hosts = true;
-        } else if (name == "connection") {
-            connection = value.toLower();
-        } else if (name == "transfer-encoding" || (name == "content-length" && value != "0")) {
-            hasBody = true;
-        }
-    }
-    closing = request[2] == "HTTP/1.0" ? !connection.contains("keep-alive") : connection.contains("close");
-    // No request here needs a body, and one is never read: it would only have to be held.
-    if (hasBody) {
-        closing = true;
-        return answer(413);
-    }
-    if (!server.hostAllowed(host)) return answer(400);
-    const QByteArray& method = request[0];
-    const bool head_ = method == "HEAD";
-    if (method != "GET" && !head_) return answer(403);
-    const Server::Resolved found = server.resolve(request[1]);
+    if (!known) return answer(404);
+    trusted = true;
+    const Server::Resolved found = server.resolve(QString::fromLatin1(path).split('/'));
     if (found.status != 200) return answer(found.status);
 
     auto file = std::make_unique<QFile>(found.file);
     if (!file->open(QIODevice::ReadOnly)) return answer(404);
-    QByteArray out =
+    remaining = head ? 0 : file->size();
+    socket->write(
         "HTTP/1.1 200 OK\r\nContent-Type: " + QByteArray(kvhttppageserver::contentType(localpath(found.file))) +
         "\r\nContent-Length: " + QByteArray::number(file->size()) +
         "\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\nContent-Security-Policy: " + kPolicy +
-        (closing ? "\r\nConnection: close" : "") + "\r\n\r\n";
-    socket->write(out);
-    if (head_ || file->size() == 0) return finished();
+        (closing ? "\r\nConnection: close" : "") + "\r\n\r\n");
+    if (remaining == 0) return closeWhenSent();
     body = std::move(file);
     sendMore();
 }
 
-void kvhttppageserver::Connection::answer(int status) {
-    const QByteArray text = QByteArray(reason(status)) + "\n";
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + " " + reason(status) +
-                  "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(text.size()) +
-                  "\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\nContent-Security-Policy: " +
-                  kPolicy + (closing || status >= 413 ? "\r\nConnection: close" : "") + "\r\n\r\n" + text);
+void kvhttppageserver::Connection::answer(int status, const QByteArray& headers) {
+    const QByteArray text = status == 303 ? QByteArray() : QByteArray(reason(status)) + "\n";
     // Beyond a cap the rest of the request is not read, so the connection cannot go on.
     if (status >= 413) closing = true;
-    finished();
+    socket->write("HTTP/1.1 " + QByteArray::number(status) + " " + reason(status) +
+                  "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(text.size()) + headers +
+                  "\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\nContent-Security-Policy: " +
+                  kPolicy + (closing ? "\r\nConnection: close" : "") + "\r\n\r\n" + text);
+    closeWhenSent();
 }
 
 void kvhttppageserver::Connection::sendMore() {
     if (dropped) return;
-    if (!body) return closeWhenSent();
-    idle.start(server.owner.idleMs);
-    while (socket->bytesToWrite() < kChunk) {
-        const QByteArray chunk = body->read(kChunk);
-        if (chunk.isEmpty()) {
-            body.reset();
-            return finished();
-        }
+    if (!body) {
+        closeWhenSent();
+        // Requests sent before this answer went out are read now.
+        return readRequests();
+    }
+    bool shrunk = false;
+    while (remaining > 0 && socket->bytesToWrite() < kChunk) {
+        const QByteArray chunk = body->read(std::min(kChunk, remaining));
+        // The file has shrunk since its length was announced: the client can tell the answer is
+        // short only by its end.
+        shrunk = chunk.isEmpty();
+        if (shrunk) break;
         socket->write(chunk);
+        remaining -= chunk.size();
     }
-}
-
-void kvhttppageserver::Connection::finished() {
-    if (closing) {
-        // The idle timer ends a client that never takes the answer or never closes.
-        idle.start(server.owner.idleMs);
-        return closeWhenSent();
+    if (shrunk) closing = true;
+    if (remaining == 0 || shrunk) {
+        body.reset();
+        closeWhenSent();
     }
-    waitForRequest();
-    // Requests sent before this answer ended are read now.
-    QTimer::singleShot(0, this, &Connection::readRequests);
 }
 
 // Once the answer is out, only the sending side is closed: closing the socket while the client
 // still sends (the rest of a request refused for its size) would reset the connection, and the
 // client could lose the answer. What comes meanwhile is read and forgotten until the client
-// closes.
+// closes or the idle time runs out.
 void kvhttppageserver::Connection::closeWhenSent() {
     if (!closing || lingering || answering() || socket->bytesToWrite() > 0) return;
     lingering = true;
@@ -323,26 +368,23 @@ void kvhttppageserver::Connection::closeWhenSent() {
     readRequests();
 }
 
-bool kvhttppageserver::Server::hostAllowed(const QByteArray& host) const {
+bool kvhttppageserver::Server::hostAllowed(const std::optional<std::string>& host) const {
+    if (!host) return false;
     const QByteArray port = ":" + QByteArray::number(owner.listening);
-    const QByteArray lower = host.toLower();
+    const QByteArray lower = QByteArray::fromStdString(*host).toLower();
     return lower == "127.0.0.1" + port || lower == "localhost" + port;
 }
 
-kvhttppageserver::Server::Resolved kvhttppageserver::Server::resolve(const QByteArray& requestTarget) const {
-    // /token/folder number/path within that folder; a query or fragment is no part of the path.
-    QByteArray path = requestTarget;
-    const qsizetype query = path.indexOf('?');
-    if (query >= 0) path.truncate(query);
-    const QStringList parts = QString::fromLatin1(path).split('/');
-    if (parts.size() < 4 || !parts[0].isEmpty() || parts[1] != qtext(owner.secret)) return {404};
+// `parts`: the path split at "/": "", folder number, then the path within that folder.
+kvhttppageserver::Server::Resolved kvhttppageserver::Server::resolve(const QStringList& parts) const {
+    if (parts.size() < 3 || !parts[0].isEmpty()) return {404};
     bool number = false;
-    const qsizetype index = parts[2].toLongLong(&number);
-    if (!number || parts[2] != QString::number(index) || index < 0 ||
+    const qsizetype index = parts[1].toLongLong(&number);
+    if (!number || parts[1] != QString::number(index) || index < 0 ||
         index >= static_cast<qsizetype>(owner.folders.size()))
         return {404};
     QStringList inside;
-    for (qsizetype i = 3; i < parts.size(); ++i) {
+    for (qsizetype i = 2; i < parts.size(); ++i) {
         const std::variant<QString, int> s = segment(parts[i]);
         if (const int* status = std::get_if<int>(&s)) return {*status};
         inside << std::get<QString>(s);
@@ -358,9 +400,15 @@ kvhttppageserver::Server::Resolved kvhttppageserver::Server::resolve(const QByte
         return false;
     };
     if (!offered(inside.first())) return {404};
+    if (folder.only.empty() && inside.first() != "player") {
+        const std::string bytes = localpath(relative);
+        const bool listed = std::any_of(folder.pages.begin(), folder.pages.end(), [&](const Page& page) {
+            return page.name == bytes || std::find(page.files.begin(), page.files.end(), bytes) != page.files.end();
+        });
+        if (!listed) return {404};
+    }
     const QString root = QFileInfo(qpath(folder.path)).canonicalFilePath();
     if (root.isEmpty()) return {404};
-    if (folder.only.empty() && inside.first() != "player" && !named(folder, root, relative)) return {404};
 
     // Links are followed, but what they lead to must lie inside the folder as well (and in one
     // of the folders it offers).
@@ -372,54 +420,15 @@ kvhttppageserver::Server::Resolved kvhttppageserver::Server::resolve(const QByte
     return {200, real};
 }
 
-// Whether `relative` is one of the pages asked for in the folder, or a movie, script, style or
-// picture or sound that such a page, or a script it loads from the folder, names (as written or
-// percent-encoded). The page and its script come from the project, which someone else may have
-// made: a text, a page or the effect data of another project beside it is no file a page plays,
-// whatever it names.
-bool kvhttppageserver::Server::named(const Folder& folder, const QString& root, const QString& relative) const {
-    static const QStringList media{"swf", "js", "css", "png", "gif", "jpg", "jpeg", "svg", "mp3", "wav"};
-    static const QRegularExpression scripts(R"(src\s*=\s*["']?([^"'\s>]+))", QRegularExpression::CaseInsensitiveOption);
-    for (const std::string& page : folder.pages)
-        if (qpath(page) == relative) return true;
-    if (!media.contains(QFileInfo(relative).suffix().toLower())) return false;
-    for (const std::string& page : folder.pages) {
-        // Names in a page are relative to its own folder.
-        const QString pagefile = qpath(page);
-        const QString here = pagefile.left(pagefile.lastIndexOf('/') + 1);
-        if (!relative.startsWith(here)) continue;
-        const QString name = relative.sliced(here.size());
-        QStringList encodedparts;
-        for (const QString& part : name.split('/')) encodedparts << QString::fromLatin1(QUrl::toPercentEncoding(part));
-        // As the file system spells it, percent-encoded, or in the code page of the page's texts.
-        const QByteArray plain = name.toUtf8(), encoded = encodedparts.join('/').toLatin1(),
-                         texts = QByteArray::fromStdString(latin1(name));
-        const auto names = [&](const QByteArray& text) {
-            return namedIn(text, plain) || namedIn(text, encoded) || namedIn(text, texts);
-        };
-        const std::optional<QByteArray> text = readSmall(root + "/" + pagefile);
-        if (!text) continue;
-        if (names(*text)) return true;
-        for (auto match = scripts.globalMatch(QString::fromLatin1(*text)); match.hasNext();) {
-            const QString script =
-                QString::fromUtf8(QByteArray::fromPercentEncoding(match.next().captured(1).toLatin1()));
-            if (!script.endsWith(".js", Qt::CaseInsensitive) || script.contains(':') || script.startsWith('/') ||
-                script.contains("..") || script.startsWith("player/"))
-                continue;
-            const QString real = QFileInfo(root + "/" + here + script).canonicalFilePath();
-            if (!real.startsWith(root + "/")) continue;
-            const std::optional<QByteArray> code = readSmall(real);
-            if (code && names(*code)) return true;
-        }
-    }
-    return false;
-}
-
 kvhttppageserver::kvhttppageserver() = default;
 
 kvhttppageserver::~kvhttppageserver() = default;
 
 std::size_t kvhttppageserver::connections() const { return server ? static_cast<std::size_t>(server->open.size()) : 0; }
+
+// Cookies go to every port of a host: each server names its own by its port, so that two
+// programs' servers do not take each other's.
+std::string kvhttppageserver::cookieName() const { return "kvpage" + std::to_string(listening); }
 
 const char* kvhttppageserver::contentType(const std::string& path) {
     const std::string suffix = QFileInfo(qpath(path)).suffix().toLower().toStdString();
@@ -455,9 +464,7 @@ bool kvhttppageserver::start() {
         failed = true;
         return false;
     }
-    QByteArray bytes(16, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-    secret = bytes.toHex().toStdString();
+    secret = randomHex();
     listening = s->listener.serverPort();
     server = std::move(s);
     return true;
@@ -478,9 +485,17 @@ std::optional<std::string> kvhttppageserver::address(const std::string& folder, 
             encoded << part.toPercentEncoding();
             clean << part;
         }
-    std::vector<std::string>& pages = folders[index].pages;
-    const std::string page = clean.join('/').toStdString();
-    if (only.empty() && std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
-    return "http://127.0.0.1:" + std::to_string(listening) + "/" + secret + "/" + std::to_string(index) + "/" +
+    if (only.empty()) {
+        // What the page offers is worked out now, once, not at each request.
+        std::vector<Page>& pages = folders[index].pages;
+        const std::string page = clean.join('/').toStdString();
+        auto at = std::find_if(pages.begin(), pages.end(), [&](const Page& p) { return p.name == page; });
+        if (at == pages.end()) at = pages.insert(pages.end(), Page{page, {}});
+        const QString root = QFileInfo(qpath(path)).canonicalFilePath();
+        at->files = root.isEmpty() ? std::vector<std::string>() : offeredBy(root, page);
+    }
+    tickets.push_back(randomHex());
+    if (tickets.size() > maxTickets) tickets.erase(tickets.begin());
+    return "http://127.0.0.1:" + std::to_string(listening) + "/" + tickets.back() + "/" + std::to_string(index) + "/" +
            encoded.join('/').toStdString();
 }

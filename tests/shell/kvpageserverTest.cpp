@@ -5,9 +5,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -29,10 +33,6 @@ using velumo_test::exchange;
 using velumo_test::httpBody;
 using velumo_test::httpStatus;
 
-std::string get(unsigned short port, const std::string& target, const std::string& method = "GET") {
-    return velumo_test::httpGet(port, target, method);
-}
-
 int status(const std::string& answer) { return httpStatus(answer); }
 
 class kvpageserverTest : public ::testing::Test {
@@ -51,6 +51,25 @@ protected:
         ASSERT_TRUE(QFile::link(qtext(root + "pages/index.html"), qtext(root + "pages/same.html")));
     }
 
+    // The Host header, and the cookie a browser holds once it has used a ticket.
+    std::string headers() const {
+        return "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\nCookie: " + server.cookieName() + "=" +
+               server.token() + "\r\n";
+    }
+    std::string get(const std::string& target, const std::string& method = "GET") const {
+        return exchange("127.0.0.1", server.port(),
+                        method + " " + target + " HTTP/1.1\r\n" + headers() + "Connection: close\r\n\r\n");
+    }
+    // The path of an address without its ticket ("/0/index.html"), after checking the rest.
+    std::string served(const std::optional<std::string>& address) const {
+        const std::string start = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+        if (!address || !address->starts_with(start) || address->size() < start.size() + 33) return "(no address)";
+        const std::string ticket = address->substr(start.size(), 32);
+        EXPECT_EQ(ticket.find_first_not_of("0123456789abcdef"), std::string::npos) << *address;
+        EXPECT_NE(ticket, server.token());
+        return address->substr(start.size() + 32);
+    }
+
     QTemporaryDir dir;
     std::string root;
     kvhttppageserver server;
@@ -58,15 +77,12 @@ protected:
 
 TEST_F(kvpageserverTest, servesFilesOfItsFoldersWithTheirTypes) {
     const std::optional<std::string> address = server.address(root + "pages/", "sub/a b.swf");
-    ASSERT_TRUE(address);
-    const std::string base = "http://127.0.0.1:" + std::to_string(server.port()) + "/" + server.token() + "/0/";
-    EXPECT_EQ(*address, base + "sub/a%20b.swf");
+    EXPECT_EQ(served(address), "/0/sub/a%20b.swf");
     EXPECT_EQ(server.token().size(), 32u);
     // The same folder keeps its number; another gets the next.
-    EXPECT_EQ(server.address(root + "pages", "index.html"), base + "index.html");
-    EXPECT_EQ(server.address(root + "pages", "same.html"), base + "same.html");
-    EXPECT_EQ(server.address(root + "pages/sub/", "x"),
-              "http://127.0.0.1:" + std::to_string(server.port()) + "/" + server.token() + "/1/x");
+    EXPECT_EQ(served(server.address(root + "pages", "index.html")), "/0/index.html");
+    EXPECT_EQ(served(server.address(root + "pages", "same.html")), "/0/same.html");
+    EXPECT_EQ(served(server.address(root + "pages/sub/", "x")), "/1/x");
 
     struct Case {
         const char* path;
@@ -79,16 +95,16 @@ TEST_F(kvpageserverTest, servesFilesOfItsFoldersWithTheirTypes) {
         // A link that stays inside the folder is followed.
         {"same.html", "text/html", "<p>page</p>"},
     };
-    const std::string prefix = "/" + server.token() + "/0/";
+    const std::string prefix = "/0/";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const std::string answer = get(server.port(), prefix + c.path);
+        const std::string answer = get(prefix + c.path);
         EXPECT_EQ(status(answer), 200);
         EXPECT_NE(answer.find(std::string("\r\nContent-Type: ") + c.type + "\r\n"), std::string::npos) << answer;
         EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), c.body);
     }
     // HEAD: the headers and no body.
-    const std::string head = get(server.port(), prefix + "index.html", "HEAD");
+    const std::string head = get(prefix + "index.html", "HEAD");
     EXPECT_EQ(status(head), 200);
     EXPECT_NE(head.find("Content-Length: 11\r\n"), std::string::npos) << head;
     EXPECT_EQ(head.find("<p>"), std::string::npos);
@@ -114,54 +130,49 @@ TEST_F(kvpageserverTest, namesBeyondAsciiAreEncodedOnceAndServed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.encoded);
         ASSERT_TRUE(kvutil::saveFile(folder + c.file, "body of " + c.file));
-        const std::optional<std::string> address = server.address(folder, c.file);
-        ASSERT_TRUE(address);
-        EXPECT_EQ(*address,
-                  "http://127.0.0.1:" + std::to_string(server.port()) + "/" + server.token() + "/0/" + c.encoded);
-        const std::string answer = get(server.port(), address->substr(address->find('/', 7)));
+        const std::string path = served(server.address(folder, c.file));
+        EXPECT_EQ(path, std::string("/0/") + c.encoded);
+        const std::string answer = get(path);
         EXPECT_EQ(status(answer), 200) << answer;
         EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "body of " + c.file);
     }
 }
 
-TEST_F(kvpageserverTest, nothingOutsideItsFoldersNorWithoutTheTokenNorOtherMethods) {
+TEST_F(kvpageserverTest, nothingOutsideItsFoldersNorOtherMethods) {
     ASSERT_TRUE(server.address(root + "pages/", "index.html"));
-    const std::string t = "/" + server.token();
     const std::string secretpath = root + "secret.txt";
     struct Case {
         std::string method, target;
     } cases[] = {
-        {"GET", t + "/0/../secret.txt"},
-        {"GET", t + "/0/sub/../../secret.txt"},
-        {"GET", t + "/0/%2e%2e/secret.txt"},
-        {"GET", t + "/0/%2E%2E/secret.txt"},
-        {"GET", t + "/0/.%2e/secret.txt"},
-        {"GET", t + "/0/..%2fsecret.txt"},
-        {"GET", t + "/0/..%2Fsecret.txt"},
-        {"GET", t + "/0/..%5csecret.txt"},
-        {"GET", t + "/0/%2e%2e%2fsecret.txt"},
-        {"GET", t + "/0/out.txt"},        // a link that leads out
-        {"GET", t + "/0/up/secret.txt"},  // through a linked folder
-        {"GET", t + "/0/" + secretpath},  // an absolute path after the folder
-        {"GET", t + "/0//" + secretpath.substr(1)},
-        {"GET", t + "/0/%2F" + secretpath.substr(1)},
-        {"GET", secretpath},       // no token at all
-        {"GET", "/0/index.html"},  // no token, the rest right
-        {"GET", "/" + std::string(32, '0') + "/0/index.html"},
-        {"GET", t + "/1/index.html"},  // a folder it was not given
-        {"GET", t + "/00/index.html"},
-        {"GET", t + "/-0/index.html"},
-        {"GET", t + "/0/"},  // no listing
-        {"GET", t + "/0/sub"},
-        {"GET", t + "/0/index.html%00.txt"},
-        {"POST", t + "/0/index.html"},
-        {"PUT", t + "/0/index.html"},
-        {"DELETE", t + "/0/index.html"},
-        {"OPTIONS", t + "/0/index.html"},
+        {"GET", "/0/../secret.txt"},
+        {"GET", "/0/sub/../../secret.txt"},
+        {"GET", "/0/%2e%2e/secret.txt"},
+        {"GET", "/0/%2E%2E/secret.txt"},
+        {"GET", "/0/.%2e/secret.txt"},
+        {"GET", "/0/..%2fsecret.txt"},
+        {"GET", "/0/..%2Fsecret.txt"},
+        {"GET", "/0/..%5csecret.txt"},
+        {"GET", "/0/%2e%2e%2fsecret.txt"},
+        {"GET", "/0/out.txt"},        // a link that leads out
+        {"GET", "/0/up/secret.txt"},  // through a linked folder
+        {"GET", "/0/" + secretpath},  // an absolute path after the folder
+        {"GET", "/0//" + secretpath.substr(1)},
+        {"GET", "/0/%2F" + secretpath.substr(1)},
+        {"GET", secretpath},       // no folder number
+        {"GET", "/1/index.html"},  // a folder it was not given
+        {"GET", "/00/index.html"},
+        {"GET", "/-0/index.html"},
+        {"GET", "/0/"},  // no listing
+        {"GET", "/0/sub"},
+        {"GET", "/0/index.html%00.txt"},
+        {"POST", "/0/index.html"},
+        {"PUT", "/0/index.html"},
+        {"DELETE", "/0/index.html"},
+        {"OPTIONS", "/0/index.html"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method + " " + c.target);
-        const std::string answer = get(server.port(), c.target, c.method);
+        const std::string answer = get(c.target, c.method);
         const int code = status(answer);
         EXPECT_TRUE(code == 403 || code == 404) << answer;
         EXPECT_EQ(answer.find("SECRET"), std::string::npos);
@@ -177,46 +188,44 @@ TEST_F(kvpageserverTest, aFolderOfferedInPartServesOnlyItsNamedFolders) {
     ASSERT_TRUE(QFile::link(qtext(root + "pages/player"), qtext(root + "pages/sub/player")));
     ASSERT_TRUE(QFile::link(qtext(root + "pages/sub"), qtext(root + "pages/linked")));
     const std::optional<std::string> address = server.address(root + "pages/", "sub/a b.swf", {"sub", "player"});
-    const std::string base = "http://127.0.0.1:" + std::to_string(server.port()) + "/" + server.token() + "/";
-    EXPECT_EQ(address, base + "0/sub/a%20b.swf");
-    EXPECT_EQ(server.address(root + "pages", "index.html"), base + "1/index.html");
-    EXPECT_EQ(server.address(root + "pages/", "x", {"sub", "player"}), base + "0/x");
+    EXPECT_EQ(served(address), "/0/sub/a%20b.swf");
+    EXPECT_EQ(served(server.address(root + "pages", "index.html")), "/1/index.html");
+    EXPECT_EQ(served(server.address(root + "pages/", "x", {"sub", "player"})), "/0/x");
 
-    const std::string t = "/" + server.token();
     struct Case {
         std::string target;
         int status;
     } cases[] = {
-        {t + "/0/sub/a%20b.swf", 200},
-        {t + "/0/player/core.wasm", 200},
-        {t + "/0/%70layer/core.wasm", 200},
-        {t + "/0/sub/player/core.wasm", 200},  // a link from one offered folder into another
-        {t + "/0/index.html", 404},            // a file of the folder itself
-        {t + "/0/same.html", 404},
-        {t + "/0/missing.html", 404},
-        {t + "/0/sub/back.html", 404},     // a link that leads out of the offered folders
-        {t + "/0/linked/a%20b.swf", 404},  // a folder not offered that leads into one
-        {t + "/0/up/secret.txt", 404},     // and one that leads out of the whole folder
-        {t + "/0/Sub/a%20b.swf", 404},     // names are compared exactly
-        {t + "/0/player", 404},            // an offered folder is no file
-        {t + "/0/../secret.txt", 403},     // the usual checks stay as they were
-        {t + "/1/index.html", 200},
-        {t + "/1/linked/a%20b.swf", 404},  // the page does not name it
+        {"/0/sub/a%20b.swf", 200},
+        {"/0/player/core.wasm", 200},
+        {"/0/%70layer/core.wasm", 200},
+        {"/0/sub/player/core.wasm", 200},  // a link from one offered folder into another
+        {"/0/index.html", 404},            // a file of the folder itself
+        {"/0/same.html", 404},
+        {"/0/missing.html", 404},
+        {"/0/sub/back.html", 404},     // a link that leads out of the offered folders
+        {"/0/linked/a%20b.swf", 404},  // a folder not offered that leads into one
+        {"/0/up/secret.txt", 404},     // and one that leads out of the whole folder
+        {"/0/Sub/a%20b.swf", 404},     // names are compared exactly
+        {"/0/player", 404},            // an offered folder is no file
+        {"/0/../secret.txt", 403},     // the usual checks stay as they were
+        {"/1/index.html", 200},
+        {"/1/linked/a%20b.swf", 404},  // the page does not name it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
-        const std::string answer = get(server.port(), c.target);
+        const std::string answer = get(c.target);
         EXPECT_EQ(status(answer), c.status) << answer;
         if (c.status != 200) {
             EXPECT_EQ(answer.find("<p>page"), std::string::npos);
         }
     }
-    EXPECT_EQ(status(get(server.port(), t + "/0/index.html", "HEAD")), 404);
+    EXPECT_EQ(status(get("/0/index.html", "HEAD")), 404);
 }
 
 TEST_F(kvpageserverTest, listensOnTheLoopbackAddressOnly) {
     ASSERT_TRUE(server.address(root + "pages/", "index.html"));
-    EXPECT_EQ(status(get(server.port(), "/" + server.token() + "/0/index.html")), 200);
+    EXPECT_EQ(status(get("/0/index.html")), 200);
     // Every other address of this machine is refused.
     const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in out{};
@@ -294,8 +303,8 @@ bool closedByServer(int s) {
 // passed, while the client has not sent all it announced, and the connection is closed.
 TEST_F(kvpageserverTest, oversizedRequestsAreRefusedBeforeTheyAreRead) {
     ASSERT_TRUE(server.address(root + "pages/", "index.html"));
-    const std::string target = "/" + server.token() + "/0/index.html";
-    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+    const std::string target = "/0/index.html";
+    const std::string host = headers();
     const std::string megabyte(1 << 20, 'x');
     struct Case {
         std::string start;  // then the megabyte
@@ -321,7 +330,7 @@ TEST_F(kvpageserverTest, oversizedRequestsAreRefusedBeforeTheyAreRead) {
         EXPECT_EQ(answer.find("<p>page"), std::string::npos);
     }
     // The server goes on serving.
-    EXPECT_EQ(status(get(server.port(), target)), 200);
+    EXPECT_EQ(status(get(target)), 200);
 }
 
 // A connection that sends nothing, or only part of a request, is dropped after the idle time;
@@ -330,8 +339,8 @@ TEST_F(kvpageserverTest, oversizedRequestsAreRefusedBeforeTheyAreRead) {
 TEST_F(kvpageserverTest, idleConnectionsAreDroppedAndConnectionCloseIsHonoured) {
     server.setIdleTimeout(300);
     ASSERT_TRUE(server.address(root + "pages/", "index.html"));
-    const std::string target = "/" + server.token() + "/0/index.html";
-    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+    const std::string target = "/0/index.html";
+    const std::string host = headers();
     for (const std::string& part : {std::string(), "GET " + target + " HTTP/1.1\r\n" + host}) {
         SCOPED_TRACE(part);
         EXPECT_TRUE(withConnection(server.port(), [&](int s) {
@@ -379,8 +388,9 @@ TEST_F(kvpageserverTest, manyHalfOpenConnectionsDoNotStopRealRequests) {
     ASSERT_GE(files.rlim_cur, 2400u) << "too few file descriptors for this test";
 
     ASSERT_TRUE(server.address(root + "pages/", "index.html"));
-    const std::string target = "/" + server.token() + "/0/index.html";
+    const std::string target = "/0/index.html";
     const unsigned short port = server.port();
+    const std::string request = "GET " + target + " HTTP/1.1\r\n" + headers() + "Connection: close\r\n\r\n";
     auto attack = std::async(std::launch::async, [&] {
         std::vector<int> held;
         for (int i = 0; i < 1100; ++i) {
@@ -392,7 +402,7 @@ TEST_F(kvpageserverTest, manyHalfOpenConnectionsDoNotStopRealRequests) {
             if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) sendAll(s, "GET /" + target);
             held.push_back(s);
         }
-        const std::string answer = velumo_test::httpGet(port, target);
+        const std::string answer = exchange("127.0.0.1", port, request);
         for (int s : held) ::close(s);
         return answer;
     });
@@ -412,7 +422,7 @@ TEST_F(kvpageserverTest, manyHalfOpenConnectionsDoNotStopRealRequests) {
 TEST_F(kvpageserverTest, answersOnlyForItsOwnHostNames) {
     ASSERT_TRUE(server.address(root + "pages/", "index.html"));
     const std::string port = std::to_string(server.port());
-    const std::string target = "/" + server.token() + "/0/index.html";
+    const std::string target = "/0/index.html";
     struct Case {
         std::string headers;
         int status;
@@ -430,33 +440,59 @@ TEST_F(kvpageserverTest, answersOnlyForItsOwnHostNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.headers);
-        const std::string answer = exchange(
-            "127.0.0.1", server.port(), "GET " + target + " HTTP/1.1\r\n" + c.headers + "Connection: close\r\n\r\n");
+        const std::string answer =
+            exchange("127.0.0.1", server.port(),
+                     "GET " + target + " HTTP/1.1\r\n" + c.headers + "Cookie: " + server.cookieName() + "=" +
+                         server.token() + "\r\nConnection: close\r\n\r\n");
         EXPECT_EQ(status(answer), c.status) << answer;
         EXPECT_EQ(answer.find("<p>page") != std::string::npos, c.status == 200);
     }
 }
 
-// A project's folder holds more than its page needs: the page, the media that the page or the
-// script it loads names (as written or percent-encoded, whole names only) and the player are
-// served;
-// other files of the folder (other projects, the effect data), and hidden files anywhere, are
-// not. Every answer forbids the page connections to other sites.
-TEST_F(kvpageserverTest, aPageFolderOffersOnlyWhatItsPagesName) {
+// Versions of HTTP other than 1.0 and 1.1 are refused, whatever the rest of the request.
+TEST_F(kvpageserverTest, otherVersionsOfHttpAreRefused) {
+    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    for (const char* version : {"HTTP/1.9", "HTTP/2.0", "HTTP/0.9", "HTTP/1.1x"}) {
+        SCOPED_TRACE(version);
+        const std::string answer =
+            exchange("127.0.0.1", server.port(),
+                     std::string("GET /0/index.html ") + version + "\r\n" + headers() + "Connection: close\r\n\r\n");
+        EXPECT_EQ(status(answer), std::string(version).size() == 8 ? 505 : 400) << answer;
+        EXPECT_EQ(answer.find("<p>page"), std::string::npos);
+    }
+}
+
+// A project's folder holds more than its page needs: the page, the movie and the script it
+// embeds (as written or percent-encoded), the pictures named in those effects' own data as a
+// generation reads them and the player are served; other files of the folder (other projects,
+// the effect data, a picture that only some other text of the page or the script spells, or
+// that the data names in another folder, fonts and texts that only the generation reads, a name
+// in the data that is no picture), and hidden files anywhere, are not. Every answer forbids the page connections to
+// other sites.
+TEST_F(kvpageserverTest, aPageFolderOffersWhatItsEffectsDataNames) {
     const std::string folder = root + "Données/";
     QDir().mkpath(qpath(folder + "player"));
     QDir().mkpath(qpath(folder + "media"));
+    QDir().mkpath(qpath(folder + "photos"));
     const std::pair<std::string, std::string> files[] = {
         {"menu1.html",
          "<SCRIPT src=\"player/ruffle.js\"></SCRIPT><EMBED src=\"menu1.swf\">"
-         "<A href=\"notes.txt\"><A href=\"other1.html\">"
-         "<SCRIPT language=\"JavaScript\" src=\"ticker%C2%A01.js\"></SCRIPT>"},
-        {"menu1.swf", "FWS-MENU"},
+         "<A href=\"notes.txt\"><A href=\"other1.html\"><IMG src=\"photos/private.jpg\">"
+         "<SCRIPT language=\"JavaScript\" src=\"./ticker%C2%A01.js\"></SCRIPT>"},
+        {"menu1.swf",
+         "FWS-MENU<APPLETINFO>\r\nappletname=menu\r\n</APPLETINFO>\r\n<ACTIONSCRIPT>\r\nlogo=logo.gif\r\n"
+         "</ACTIONSCRIPT>\r\n<GENERATED>\r\nback=çava.jpg|x.gif.html|media\\deep.jpg|notes.txt\r\n</GENERATED>\r\n"},
         {"ticker\xC2\xA0"
          "1.js",
-         "document.writeln('<img src=\"media/ça va.png\"><img src=\"./logo.gif\">');"},
-        {"media/ça va.png", "PNG-1"},
+         "document.writeln('<img src=\"photos/private.jpg\">');\r\n/*<APPLETINFO>\r\nappletname=ticker\r\n"
+         "</APPLETINFO>\r\n<JAVASCRIPT>\r\nfont=font.fft\r\n</JAVASCRIPT>\r\n<HTMLGENERATOR>\r\n"
+         "</HTMLGENERATOR>*/"},
+        {"çava.jpg", "JPG-1"},
+        {"media/deep.jpg", "DEEP"},
         {"logo.gif", "GIF-1"},
+        {"font.fft", "FFT-1"},
+        {"photos/private.jpg", "PRIVATE"},
+        {"x.gif.html", "NOT-MEDIA"},
         {"enu1.swf", "NOT-NAMED"},
         {"other1.html", "OTHER-PROJECT"},
         {"notes.txt", "NOTES"},
@@ -466,10 +502,8 @@ TEST_F(kvpageserverTest, aPageFolderOffersOnlyWhatItsPagesName) {
         {".kvsettings", "HIDDEN"},
     };
     for (const auto& [name, text] : files) ASSERT_TRUE(kvutil::saveFile(folder + name, text)) << name;
-    const std::optional<std::string> address = server.address(folder, "menu1.html");
-    ASSERT_TRUE(address);
-    const std::string prefix = address->substr(address->find('/', 8));
-    const std::string base = prefix.substr(0, prefix.size() - std::string("menu1.html").size());
+    const std::string page = served(server.address(folder, "menu1.html"));
+    ASSERT_EQ(page, "/0/menu1.html");
 
     struct Case {
         std::string path;
@@ -478,9 +512,13 @@ TEST_F(kvpageserverTest, aPageFolderOffersOnlyWhatItsPagesName) {
         {"menu1.html", "<SCRIPT"},
         {"menu1.swf", "FWS-MENU"},
         {"ticker%C2%A01.js", "document"},
-        {"media/%C3%A7a%20va.png", "PNG-1"},
+        {"%C3%A7ava.jpg", "JPG-1"},
         {"logo.gif", "GIF-1"},
         {"player/ruffle.js", "PLAYER"},
+        {"media/deep.jpg", nullptr},
+        {"font.fft", nullptr},
+        {"photos/private.jpg", nullptr},
+        {"x.gif.html", nullptr},
         {"enu1.swf", nullptr},
         {"other1.html", nullptr},  // named, but a page, and no media
         {"notes.txt", nullptr},
@@ -491,16 +529,286 @@ TEST_F(kvpageserverTest, aPageFolderOffersOnlyWhatItsPagesName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const std::string answer = get(server.port(), base + c.path);
+        const std::string answer = get("/0/" + c.path);
         EXPECT_EQ(status(answer), c.body ? 200 : 404) << answer;
         EXPECT_NE(answer.find("\r\nContent-Security-Policy: default-src 'self' "), std::string::npos) << answer;
         if (c.body) {
             EXPECT_TRUE(httpBody(answer).starts_with(c.body)) << answer;
         }
-        for (const char* hidden : {"NOT-NAMED", "OTHER-PROJECT", "NOTES", "EFFECT-DATA", "HIDDEN"})
+        for (const char* hidden :
+             {"NOT-NAMED", "OTHER-PROJECT", "NOTES", "EFFECT-DATA", "HIDDEN", "PRIVATE", "NOT-MEDIA", "DEEP", "FFT-1"})
             EXPECT_EQ(answer.find(hidden), std::string::npos);
     }
     // Asked for as a page of its own, the other project is served too.
     ASSERT_TRUE(server.address(folder, "other1.html"));
-    EXPECT_EQ(httpBody(get(server.port(), base + "other1.html")), "OTHER-PROJECT");
+    EXPECT_EQ(httpBody(get("/0/other1.html")), "OTHER-PROJECT");
+}
+
+// What a page offers is worked out when the program offers the page, not at each request: a
+// request for a file no page names reads no page or script, and an effect generated again names
+// its new media once its page is offered again.
+TEST_F(kvpageserverTest, whatAPageOffersIsWorkedOutWhenItIsOffered) {
+    const auto effect = [](const std::string& media) {
+        return "FWS<APPLETINFO>\r\nappletname=a\r\n</APPLETINFO>\r\n<ACTIONSCRIPT>\r\npicture=" + media +
+               "\r\n</ACTIONSCRIPT>\r\n<GENERATED>\r\n</GENERATED>\r\n";
+    };
+    ASSERT_TRUE(kvutil::saveFile(root + "pages/effect1.html", "<EMBED src=\"effect1.swf\"> late.gif"));
+    ASSERT_TRUE(kvutil::saveFile(root + "pages/effect1.swf", effect("early.gif")));
+    ASSERT_TRUE(kvutil::saveFile(root + "pages/early.gif", "EARLY"));
+    ASSERT_TRUE(kvutil::saveFile(root + "pages/late.gif", "LATE"));
+    ASSERT_EQ(served(server.address(root + "pages/", "effect1.html")), "/0/effect1.html");
+    EXPECT_EQ(httpBody(get("/0/early.gif")), "EARLY");
+    EXPECT_EQ(status(get("/0/late.gif")), 404);
+
+    ASSERT_TRUE(kvutil::saveFile(root + "pages/effect1.swf", effect("late.gif")));
+    EXPECT_EQ(status(get("/0/late.gif")), 404);
+    EXPECT_EQ(httpBody(get("/0/early.gif")), "EARLY");
+    ASSERT_EQ(served(server.address(root + "pages/", "effect1.html")), "/0/effect1.html");
+    EXPECT_EQ(httpBody(get("/0/late.gif")), "LATE");
+    EXPECT_EQ(status(get("/0/early.gif")), 404);
+}
+
+// The address a browser is given holds a ticket, not the token: the first request with it is
+// answered with the cookie (which scripts cannot read and other sites' requests do not carry)
+// and sent on to the same address without the ticket; the ticket is spent then. Without the
+// cookie nothing is served, whatever the path.
+TEST_F(kvpageserverTest, aTicketIsTradedOnceForACookieThatPagesCannotRead) {
+    const std::optional<std::string> address = server.address(root + "pages/", "index.html");
+    const std::string path = served(address);
+    ASSERT_EQ(path, "/0/index.html");
+    const std::string ticket = "/" + address->substr(address->size() - path.size() - 32, 32);
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+    const std::string cookie = "Cookie: " + server.cookieName() + "=" + server.token() + "\r\n";
+    const auto ask = [&](const std::string& target, const std::string& more) {
+        return exchange("127.0.0.1", server.port(),
+                        "GET " + target + " HTTP/1.1\r\n" + host + more + "Connection: close\r\n\r\n");
+    };
+
+    const std::string traded = ask(ticket + path + "?a=1", "");
+    EXPECT_EQ(status(traded), 303) << traded;
+    EXPECT_NE(traded.find("\r\nLocation: /0/index.html?a=1\r\n"), std::string::npos) << traded;
+    EXPECT_NE(traded.find("\r\nSet-Cookie: " + server.cookieName() + "=" + server.token() +
+                          "; Path=/; HttpOnly; SameSite=Strict\r\n"),
+              std::string::npos)
+        << traded;
+    EXPECT_EQ(httpBody(traded), "");
+    // Spent: without the cookie the same address gets nothing; with it, it still leads on.
+    EXPECT_EQ(status(ask(ticket + path, "")), 404);
+    const std::string again = ask(ticket + path, cookie);
+    EXPECT_EQ(status(again), 303);
+    EXPECT_EQ(again.find("Set-Cookie"), std::string::npos) << again;
+    EXPECT_EQ(httpBody(ask(path, cookie)), "<p>page</p>");
+
+    struct Case {
+        std::string target, headers;
+    } cases[] = {
+        {path, ""},
+        {path, "Cookie: " + server.cookieName() + "=" + std::string(32, '0') + "\r\n"},
+        {path, "Cookie: kvpage=" + server.token() + "\r\n"},
+        {path, "Cookie: " + server.cookieName() + "=" + server.token() + "x\r\n"},
+        {"/" + server.token() + path, ""},  // the token is no ticket
+        {"/" + std::string(32, '0') + path, ""},
+        {ticket, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target + " " + c.headers);
+        const std::string answer = ask(c.target, c.headers);
+        EXPECT_EQ(status(answer), 404) << answer;
+        EXPECT_EQ(answer.find("Set-Cookie"), std::string::npos);
+        EXPECT_EQ(answer.find("<p>page"), std::string::npos);
+    }
+}
+
+namespace {
+
+// A client connection whose own buffers are small, so that what it does not read stays with
+// the server.
+int connectSlow(unsigned short port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ::setsockopt(s, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    timeval limit{10, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+// The head of an answer, read byte by byte so that nothing after it is taken.
+std::string readHead(int s) {
+    std::string head;
+    char c;
+    while (!head.ends_with("\r\n\r\n") && ::recv(s, &c, 1, 0) == 1) head += c;
+    return head;
+}
+
+std::string readExactly(int s, size_t n) {
+    std::string out(n, '\0');
+    size_t at = 0;
+    for (ssize_t got; at < n && (got = ::recv(s, out.data() + at, n - at, 0)) > 0;) at += static_cast<size_t>(got);
+    out.resize(at);
+    return out;
+}
+
+template <typename Work>
+auto whileServing(Work work) {
+    auto result = std::async(std::launch::async, work);
+    while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return result.get();
+}
+
+}  // namespace
+
+// A client that sends request after request and reads none of the answers (no cookie needed:
+// each is answered "Not Found") is not read from while an answer to it is unsent, so what it
+// can make the server hold stays small, and it is dropped once it has made no progress for the
+// idle time: its sending fails on a reset connection well before 16 MB have gone out.
+TEST_F(kvpageserverTest, aClientThatAsksAndNeverReadsIsHeldToOneAnswerAndDropped) {
+    server.setIdleTimeout(300);
+    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    const unsigned short port = server.port();
+    std::string requests;
+    while (requests.size() < 64 * 1024)
+        requests += "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+    const auto [sent, error] = whileServing([&] {
+        const int s = connectSlow(port);
+        size_t total = 0;
+        int why = 0;
+        while (total < 16 * 1024 * 1024) {
+            const ssize_t n = ::send(s, requests.data(), requests.size(), MSG_NOSIGNAL);
+            if (n <= 0) {
+                why = errno;
+                break;
+            }
+            total += static_cast<size_t>(n);
+        }
+        ::close(s);
+        return std::make_pair(total, why);
+    });
+    EXPECT_LT(sent, 16u * 1024 * 1024);
+    EXPECT_TRUE(error == ECONNRESET || error == EPIPE) << std::strerror(error) << " after " << sent << " bytes";
+    EXPECT_EQ(server.connections(), 0u);
+}
+
+// A flood of connections without the cookie, more than the server keeps, pushes out flood
+// connections only: a browser's connection that has sent a request with the cookie stays, and
+// its next request is answered.
+TEST_F(kvpageserverTest, aFloodWithoutTheCookieDoesNotPushOutAConnectionThatSentARequest) {
+    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    const unsigned short port = server.port();
+    const std::string request = "GET /0/index.html HTTP/1.1\r\n" + headers() + "\r\n";
+    constexpr size_t flood = 3 * kvhttppageserver::maxConnections;
+    const auto [first, second] = whileServing([&] {
+        const int browser = connectSlow(port);
+        sendAll(browser, request);
+        const std::string a = readHead(browser) + readExactly(browser, 11);
+        std::vector<pollfd> held;
+        for (size_t i = 0; i < flood; ++i) {
+            const int s = connectSlow(port);
+            sendAll(s, "GET /");
+            held.push_back({s, POLLIN, 0});
+        }
+        // The server keeps maxConnections of the 1 + flood: wait until it has closed all of the
+        // flood but those it can keep beside the browser's connection.
+        std::vector<int> fds;
+        for (const pollfd& p : held) fds.push_back(p.fd);
+        size_t closed = 0;
+        while (closed<flood + 1 - kvhttppageserver::maxConnections&& ::poll(held.data(), held.size(), 10000)> 0)
+            for (pollfd& p : held)
+                if (p.fd >= 0 && p.revents) {
+                    p.fd = -1;
+                    ++closed;
+                }
+        sendAll(browser, request);
+        const std::string b = readHead(browser) + readExactly(browser, 11);
+        for (int fd : fds) ::close(fd);
+        ::close(browser);
+        return std::make_pair(a, b);
+    });
+    EXPECT_EQ(httpBody(first), "<p>page</p>");
+    EXPECT_EQ(status(second), 200) << second;
+    EXPECT_EQ(httpBody(second), "<p>page</p>");
+}
+
+// Readers with the cookie too slow to take their answers, as many as the server keeps, do not
+// lock others out: the one idle longest makes room for a newcomer.
+TEST_F(kvpageserverTest, slowReadersWithTheCookieDoNotLockOthersOut) {
+    server.setIdleTimeout(60000);  // so that only room for the newcomer ends one
+    ASSERT_TRUE(kvutil::saveFile(root + "pages/sub/big.bin", std::string(8 << 20, 'b')));
+    ASSERT_TRUE(server.address(root + "pages/", "sub/big.bin", {"sub"}));
+    const unsigned short port = server.port();
+    const std::string big = "GET /0/sub/big.bin HTTP/1.1\r\n" + headers() + "\r\n";
+    const std::string small = "GET /0/sub/a%20b.swf HTTP/1.1\r\n" + headers() + "Connection: close\r\n\r\n";
+    const std::string answer = whileServing([&] {
+        std::vector<int> slow;
+        for (size_t i = 0; i < kvhttppageserver::maxConnections; ++i) {
+            slow.push_back(connectSlow(port));
+            sendAll(slow.back(), big);
+            // Its answer has begun: the server is sending it the file.
+            readHead(slow.back());
+        }
+        const int s = connectSlow(port);
+        sendAll(s, small);
+        const std::string out = readToEnd(s);
+        ::close(s);
+        for (int r : slow) ::close(r);
+        return out;
+    });
+    EXPECT_EQ(status(answer), 200) << answer;
+    EXPECT_EQ(httpBody(answer), "FWS");
+}
+
+// A file that grows or shrinks while it is sent: exactly as many bytes as the headers announced
+// follow them, and the next answer on the connection begins right after; a file that has
+// become too short ends the connection where it ends. One that stays as it was goes out whole,
+// also as the last answer of a connection.
+TEST_F(kvpageserverTest, aFileThatChangesWhileSentGoesOutAtItsAnnouncedLength) {
+    const std::string file = root + "pages/sub/grow.bin";
+    ASSERT_TRUE(server.address(root + "pages/", "sub/grow.bin", {"sub"}));
+    const size_t size = 8 << 20;
+    const unsigned short port = server.port();
+    enum class change { grows, shrinks, none };
+    for (const change c : {change::grows, change::shrinks, change::none}) {
+        SCOPED_TRACE(static_cast<int>(c));
+        ASSERT_TRUE(kvutil::saveFile(file, std::string(size, 'g')));
+        const std::string requests = "GET /0/sub/grow.bin HTTP/1.1\r\n" + headers() +
+                                     (c == change::none ? "Connection: close\r\n" : "") +
+                                     "\r\nGET /0/sub/a%20b.swf HTTP/1.1\r\n" + headers() + "Connection: close\r\n\r\n";
+        const auto [head, rest] = whileServing([&] {
+            const int s = connectSlow(port);
+            sendAll(s, requests);
+            const std::string h = readHead(s);
+            // The answer is under way and the server cannot have read the whole file yet.
+            if (c != change::none) std::filesystem::resize_file(file, c == change::grows ? size + (1 << 20) : size / 4);
+            const std::string r = readToEnd(s);
+            ::close(s);
+            return std::make_pair(h, r);
+        });
+        EXPECT_NE(head.find("\r\nContent-Length: " + std::to_string(size) + "\r\n"), std::string::npos) << head;
+        switch (c) {
+            case change::grows:
+                ASSERT_GE(rest.size(), size);
+                EXPECT_EQ(rest.find_first_not_of('g'), size);
+                EXPECT_EQ(status(rest.substr(size)), 200) << rest.substr(size, 100);
+                EXPECT_EQ(httpBody(rest.substr(size)), "FWS");
+                break;
+            case change::shrinks:
+                EXPECT_LT(rest.size(), size);
+                EXPECT_EQ(rest.find("HTTP/1.1"), std::string::npos);
+                break;
+            case change::none:
+                EXPECT_EQ(rest.size(), size);
+                EXPECT_EQ(rest.find_first_not_of('g'), std::string::npos);
+                break;
+        }
+    }
 }

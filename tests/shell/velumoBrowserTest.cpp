@@ -288,15 +288,16 @@ TEST_F(velumoBrowserTest, pagesGoThroughTheProgramsOwnServerOrOpenFromTheirFile)
     main->openHelpPage("index.html");
     ASSERT_EQ(launcher.started.size(), 2u);
     const std::string first = launcher.started[0][1], second = launcher.started[1][1];
-    const std::regex served("(http://127\\.0\\.0\\.1:[0-9]+/[0-9a-f]{32}/)([0-9]+)/(.*)");
+    const std::regex served("(http://127\\.0\\.0\\.1:[0-9]+/)([0-9a-f]{32})/([0-9]+)/(.*)");
     std::smatch m1, m2;
     ASSERT_TRUE(std::regex_match(first, m1, served)) << first;
     ASSERT_TRUE(std::regex_match(second, m2, served)) << second;
-    // One server, one folder number each.
+    // One server, a ticket for each address, one folder number each.
     EXPECT_EQ(m1[1], m2[1]);
     EXPECT_NE(m1[2], m2[2]);
-    EXPECT_EQ(m1[3], "a.html");
-    EXPECT_EQ(m2[3], "documentation/index.html");
+    EXPECT_NE(m1[3], m2[3]);
+    EXPECT_EQ(m1[4], "a.html");
+    EXPECT_EQ(m2[4], "documentation/index.html");
 
     kvpageserver::setServer(&pages);
     pages.down = true;
@@ -348,20 +349,32 @@ TEST_F(velumoBrowserTest, aHelpPageServedFromTheSystemFolderReachesOnlyWhatHelpP
     main->executeLocalURL("file://" + systemfolder + "documentation/applets/tabmenuhelp.html");
     ASSERT_EQ(launcher.started.size(), 1u);
     const std::regex served(
-        "http://127\\.0\\.0\\.1:([0-9]+)(/[0-9a-f]{32}/[0-9]+/)documentation/applets/tabmenuhelp\\.html");
+        "http://127\\.0\\.0\\.1:([0-9]+)(/[0-9a-f]{32})(/[0-9]+/)documentation/applets/tabmenuhelp\\.html");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(launcher.started[0][1], m, served)) << launcher.started[0][1];
     const auto port = static_cast<unsigned short>(std::stoi(m[1]));
+    // The browser trades the address's ticket for the cookie first.
+    const std::string traded =
+        velumo_test::httpGet(port, m[2].str() + m[3].str() + "documentation/applets/tabmenuhelp.html");
+    ASSERT_EQ(velumo_test::httpStatus(traded), 303) << traded;
+    const size_t at = traded.find("\r\nSet-Cookie: ") + 14;
+    const std::string cookie = traded.substr(at, traded.find(';', at) - at);
+    const auto get = [&](const std::string& name) {
+        return velumo_test::exchange("127.0.0.1", port,
+                                     "GET " + m[3].str() + name +
+                                         " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                         "\r\nCookie: " + cookie + "\r\nConnection: close\r\n\r\n");
+    };
     for (const auto& [name, text] : files) {
         SCOPED_TRACE(name);
-        const std::string answer = velumo_test::httpGet(port, m[2].str() + name);
+        const std::string answer = get(name);
         const bool offered = text.rfind("SECRET", 0) != 0;
         EXPECT_EQ(velumo_test::httpStatus(answer), offered ? 200 : 404);
         EXPECT_EQ(velumo_test::httpBody(answer) == text, offered);
     }
     for (const char* name : {"settings.dat", "logs/missing.log", "fonts/a.fft"}) {
         SCOPED_TRACE(name);
-        const std::string answer = velumo_test::httpGet(port, m[2].str() + name);
+        const std::string answer = get(name);
         EXPECT_EQ(velumo_test::httpStatus(answer), 404);
         EXPECT_EQ(answer.find("SECRET"), std::string::npos);
     }
