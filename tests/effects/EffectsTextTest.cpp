@@ -298,6 +298,19 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
         {"shadowtext", "softness", {{"softness", "0"}}, {700}, differs},
         {"shadowtext", "shadow distance", {{"shadowdistance", "20"}}, {700}, differs},
         {"pixeltext", "block size", {{"blocksize", "40"}}, {150}, differs},
+        // More letters on one line than one glyph record holds: the movie plays, and the message
+        // (small, so mostly mixed with the black background) shows.
+        {"pixeltext",
+         "a message of about 300 characters",
+         {{"messages", kLongMessage}},
+         {1200},
+         [](const PlayResult& r, const PlayResult&) {
+             const Image& shot = r.shots[0];
+             long long lit = 0;
+             for (int y = 0; y < shot.height; ++y)
+                 for (int x = 0; x < shot.width; ++x) lit += shot.distance(x, y, 0x000000) > 40;
+             EXPECT_GT(lit, 300);
+         }},
         {"mosaictext", "tile colour", {{"tilecolor", colour(0xCC3300)}}, {300}, differs},
         {"mosaictext", "tile size", {{"tilesize", "20"}}, {300}, differs},
         {"mosaictext", "picture", {{"image", "other.gif"}}, {1300}, differs},
