@@ -29,6 +29,27 @@ namespace {
 // The names effect data gives the three system fonts, in the order of the system font movie.
 constexpr std::array<std::string_view, 3> kSystemFontNames = {"_arial", "_timesroman", "_courier"};
 
+// Descriptors that earlier releases wrote into saved projects, which the templates of today read
+// differently: the menus' caption field and the letters' field now come in several widths, and
+// the old changer set only the widest, so every narrower one would show its text in no font at
+// all. A project keeps its descriptors; it is generated as its descriptor meant, every width.
+struct retireddescriptor {
+    std::string_view name;
+    std::string_view earlier;
+    std::string_view now;
+};
+constexpr retireddescriptor kRetiredDescriptors[] = {
+    {"labelfont_GS", "17;fontsample;0;F;font;fontsize", "17;fontsample;-1;F;font;fontsize"},
+    {"letterfont_GS", "17;fontholder.box;0;FC;font;fontsize;textcolor",
+     "18;fontholder.box;0;IFC;font;fontsize;textcolor"},
+};
+
+std::string_view meantDescriptor(std::string_view name, std::string_view value) {
+    for (const retireddescriptor& r : kRetiredDescriptors)
+        if (name == r.name && value == r.earlier) return r.now;
+    return value;
+}
+
 }  // namespace
 
 kvdescriptorpasses::kvdescriptorpasses(kvgenerate& generator, kvgenerate::objectcreation& creation)
@@ -83,7 +104,8 @@ std::vector<std::shared_ptr<flash::Font>> kvdescriptorpasses::takeSystemFonts(kv
 void kvdescriptorpasses::run() {
     for (int pass = 1; pass <= 3; ++pass) {
         for (const auto& [name, value] : g.generatedparameters) {
-            if (std::optional<kvdescriptor> d = kvdescriptor::parse(name, value)) apply(pass, *d);
+            if (std::optional<kvdescriptor> d = kvdescriptor::parse(name, meantDescriptor(name, value)))
+                apply(pass, *d);
         }
     }
 }

@@ -106,6 +106,12 @@ public:
     SharedBytes share(std::span<const uint8_t> bytes) const {
         return reads(bytes) ? SharedBytes(input, bytes) : SharedBytes::copyOf(bytes);
     }
+    // All the bytes being read, shared, for an object that keeps positions in them (a font's
+    // outlines); a copy up to the current tag's end when the buffer is not the input.
+    SharedBytes shareInput() const {
+        return reads(inputBytes) ? SharedBytes(input, inputBytes)
+                                 : SharedBytes::copyOf({getBuf(), static_cast<size_t>(getSize())});
+    }
     // For a reader that makes objects only to look at them: what it makes after the mark goes
     // back to the arena once all of it is gone (see MovieArena::rewind).
     MovieArena::Mark arenaMark() const noexcept { return arena.mark(); }

@@ -23,6 +23,13 @@ public:
         return {std::move(copy), view};
     }
 
+    // Takes the bytes over, for others to share.
+    static SharedBytes own(std::vector<uint8_t>&& whole) {
+        auto kept = std::make_shared<const std::vector<uint8_t>>(std::move(whole));
+        const std::span<const uint8_t> view(kept->data(), kept->size());
+        return {std::move(kept), view};
+    }
+
     std::span<const uint8_t> span() const { return bytes; }
     const uint8_t* data() const { return bytes.data(); }
     size_t size() const { return bytes.size(); }

@@ -192,6 +192,31 @@ TEST(EffectsMenus, ButtonBarClickSound) {
     }
 }
 
+// The menus' projects saved by the earlier release name the caption font changer of the time,
+// which set the font of the widest caption field only (tests/data/effects keeps such a project
+// file): generated straight from the saved file, every caption shows, just as from a project
+// saved today.
+TEST(EffectsMenus, ProjectsOfTheEarlierReleaseShowTheirCaptions) {
+    const std::string earlier = readText(fs::path(VELUMO_TEST_DATA_DIR) / "effects/buttonbar-earlier.prm");
+    const std::string oldChanger = "17;fontsample;0;F;font;fontsize";
+    ASSERT_NE(earlier.find("labelfont_GS=" + oldChanger + "\r\n"), std::string::npos);
+    for (const Effect& e : kMenus) {
+        SCOPED_TRACE(e.name);
+        const std::string today = readText(kBuildSystem / "templates" / (std::string(e.name) + ".prm"));
+        const std::string saved =
+            e.name == std::string("buttonbar") ? earlier : changedProject(e.name, {{"labelfont_GS", oldChanger}});
+        ASSERT_NE(saved, today);
+        const std::vector<PlayStep> steps = {PlayStep::mouseMove(e.probe.awayX, e.probe.awayY), PlayStep::wait(800),
+                                             PlayStep::shot()};
+        const PlayResult r = MoviePlayer::instance().play(bytesOf(generated(saved)), steps);
+        const PlayResult meant = MoviePlayer::instance().play(bytesOf(generated(today)), steps);
+        ASSERT_EQ(r.shots.size(), 1u) << r.describe();
+        ASSERT_EQ(meant.shots.size(), 1u) << meant.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        EXPECT_EQ(r.shots[0].countDifferent(meant.shots[0]), 0);
+    }
+}
+
 namespace {
 
 struct Case {

@@ -38,7 +38,7 @@ std::string project(const std::string& effect, const Values& values) {
 
 // Generations in one scratch system folder with every template of the build.
 class TextEffects : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite() {
         generation = std::make_unique<effecttest::Generation>("texteffects");
         generation->addMedia(kBuildSystem / "templates/mosaicsample.jpg");
@@ -298,6 +298,19 @@ TEST_F(TextEffects, EveryParameterChangesWhatIsShown) {
         {"shadowtext", "softness", {{"softness", "0"}}, {700}, differs},
         {"shadowtext", "shadow distance", {{"shadowdistance", "20"}}, {700}, differs},
         {"pixeltext", "block size", {{"blocksize", "40"}}, {150}, differs},
+        // More letters on one line than one glyph record holds: the movie plays, and the message
+        // (small, so mostly mixed with the black background) shows.
+        {"pixeltext",
+         "a message of about 300 characters",
+         {{"messages", kLongMessage}},
+         {1200},
+         [](const PlayResult& r, const PlayResult&) {
+             const Image& shot = r.shots[0];
+             long long lit = 0;
+             for (int y = 0; y < shot.height; ++y)
+                 for (int x = 0; x < shot.width; ++x) lit += shot.distance(x, y, 0x000000) > 40;
+             EXPECT_GT(lit, 300);
+         }},
         {"mosaictext", "tile colour", {{"tilecolor", colour(0xCC3300)}}, {300}, differs},
         {"mosaictext", "tile size", {{"tilesize", "20"}}, {300}, differs},
         {"mosaictext", "picture", {{"image", "other.gif"}}, {1300}, differs},
@@ -518,16 +531,19 @@ TEST_F(TextEffects, TheSoftShadowAtItsLargestSoftnessIsAlmostAsSmoothAsAtItsDefa
     EXPECT_LT(atLargest, atDefault * 1.3) << atDefault << " " << atLargest;
 }
 
-// The player draws a text field's whole box, so a letter clip holds its field in eight widths and
-// shows the narrowest that holds its letter; the generator must give every one of them the chosen
-// font, size and colour, or narrow letters would show in the template's placeholder font.
-TEST_F(TextEffects, LetterFieldsComeInEightWidthsAllInTheChosenFont) {
-    const std::vector<SwfCheck::Result> movies = [] {
+namespace {
+
+// Every letter effect's movie, its project changed by `values` and set to another font, size 60
+// and colour 0x123456: the letter's field in all its widths has that font, size and colour.
+void expectLetterFieldsInTheChosenFont(const Values& values) {
+    const std::vector<SwfCheck::Result> movies = [&] {
         std::vector<std::vector<uint8_t>> swfs;
         for (const Demo& d : kDemos) {
             if (d.effect == std::string("pixeltext")) continue;  // the generator's own texts
             const std::string font = d.font == std::string("_courier") ? "_arial" : "_courier";
-            swfs.push_back(generate(d.effect, {{"font", font}, {"fontsize", "60"}, {"textcolor", "1193046"}}));
+            Values changed = values;
+            changed.insert({{"font", font}, {"fontsize", "60"}, {"textcolor", "1193046"}});
+            swfs.push_back(TextEffects::generate(d.effect, changed));
         }
         return SwfCheck::checkMovies(swfs);
     }();
@@ -558,6 +574,33 @@ TEST_F(TextEffects, LetterFieldsComeInEightWidthsAllInTheChosenFont) {
         EXPECT_EQ(*widths.rbegin(), 600 * 20);
         EXPECT_LE(*widths.begin(), 30 * 20);
     }
+}
+
+}  // namespace
+
+// The player draws a text field's whole box, so a letter clip holds its field in eight widths and
+// shows the narrowest that holds its letter; the generator must give every one of them the chosen
+// font, size and colour, or narrow letters would show in the template's placeholder font.
+TEST_F(TextEffects, LetterFieldsComeInEightWidthsAllInTheChosenFont) { expectLetterFieldsInTheChosenFont({}); }
+
+// Projects saved by the earlier release name the letter font changer of the time, which set the
+// widest of the letter's fields only (tests/data/effects keeps such a project file): generated
+// straight from the saved file, every width gets the chosen font, and the letters show as they do
+// from a project saved today.
+TEST_F(TextEffects, ProjectsOfTheEarlierReleaseShowTheirLetters) {
+    const std::string oldChanger = "17;fontholder.box;0;FC;font;fontsize;textcolor";
+    expectLetterFieldsInTheChosenFont({{"letterfont_GS", oldChanger}});
+
+    const std::vector<uint8_t> saved = readAll(fs::path(VELUMO_TEST_DATA_DIR) / "effects/fademessage-earlier.prm");
+    const std::string earlier(saved.begin(), saved.end());
+    ASSERT_NE(earlier.find("letterfont_GS=" + oldChanger + "\r\n"), std::string::npos);
+    const Demo& d = kDemos[0];
+    ASSERT_EQ(d.effect, std::string("fademessage"));
+    const PlayResult r =
+        playShots(generation->generate(earlier, effecttest::Generation::LogCheck::noErrorsOrWarnings), {d.demoShown});
+    const PlayResult meant = playShots(generate(d.effect, {}), {d.demoShown});
+    EXPECT_GT(ink(meant.shots.at(0), d.text).count, 200);
+    EXPECT_EQ(r.shots.at(0).countDifferent(meant.shots.at(0)), 0);
 }
 
 // The euro sign, typographic quotes, dashes and the other characters of 0x80..0x9F, and umlauts,

@@ -376,3 +376,63 @@ TEST(SystemFontTexts, EveryCodePageCharacterShowsInThePlayer) {
         }
     }
 }
+
+// A line of 300 letters fills three glyph records, each behind a style record: the independent
+// parser reads every letter in order, and the player draws the line to its end without an error.
+TEST(SystemFontTexts, ALineOfThreeHundredLettersIsReadAndDrawnWhole) {
+    velumo_test::InstallDir dir;
+    dir.init();
+    const auto pair = findFont({"DejaVuSans", "LiberationSans-Regular"});
+    ASSERT_TRUE(pair) << "converted system fonts missing in " << kSystemFonts;
+    const auto font = readFft(pair->fft);
+    std::string line;
+    for (int i = 0; i < 300; ++i) line += static_cast<char>('a' + i % 26);
+    constexpr int kWidth = 1200, kHeight = 40;  // pixels
+    auto file = std::make_shared<FlashFile>();
+    file->setVersion(6);
+    file->setFrameSize(Rect(0, 0, kWidth * 20, kHeight * 20));
+    file->setFrameRate(12 << 8);
+    auto main = std::make_shared<Script>(1);
+    auto text = Text::newText();
+    text->addTextItem(std::make_shared<TextItem>(line, font, 100, std::make_shared<AlphaColor>(0, 0, 0, 255)));
+    text->setBounds(Rect(0, 0, kWidth * 20, 400));
+    Matrix at;
+    at.setTranslateY(200);
+    main->newFrame()->addInstance(text, 1, at, std::nullopt);
+    file->setMainScript(main);
+    const std::vector<uint8_t> swf = file->generate()->toBytes();
+
+    const auto r = SwfCheck::checkMovie(swf);
+    ASSERT_TRUE(r.ok) << r.error;
+    const Json* decoded = nullptr;
+    for (const auto& tag : r.tags().items())
+        if (tag["type"].str() == "DefineText") decoded = &tag;
+    ASSERT_TRUE(decoded);
+    const Json& records = (*decoded)["records"];
+    ASSERT_EQ(records.size(), 3u);
+    const Json& codes = tagWithId(r.tags(), "DefineFont", records[0]["fontId"].integer())["codeUnits"];
+    std::string chars;
+    for (const auto& rec : records.items())
+        for (const auto& e : rec["entries"].items())
+            chars.push_back(static_cast<char>(codes[static_cast<size_t>(e["index"].integer())].integer()));
+    EXPECT_EQ(chars, line);
+    EXPECT_EQ(records[0]["entries"].size(), 127u);
+    EXPECT_EQ(records[2]["entries"].size(), 46u);
+
+    const PlayResult played = MoviePlayer::instance().play(swf, {PlayStep::wait(200), PlayStep::shot()});
+    ASSERT_EQ(played.shots.size(), 1u) << played.describe();
+    EXPECT_TRUE(played.errors.empty()) << played.describe();
+    // Ink (small letters are mostly grey) from the line's start to its last letters, in each third.
+    const Image& shot = played.shots[0];
+    const auto inked = [&](int x, int y) { return shot.distance(x, y, 0xFFFFFF) > 60; };
+    int right = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (inked(x, y)) right = std::max(right, x);
+    int thirds[3] = {};
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < right; ++x)
+            if (inked(x, y)) ++thirds[std::min(2, 3 * x / std::max(1, right))];
+    EXPECT_GT(right, kWidth / 2);
+    for (int t : thirds) EXPECT_GT(t, 300) << right;
+}

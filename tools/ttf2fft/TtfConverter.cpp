@@ -129,7 +129,7 @@ std::shared_ptr<flash::Font> TtfConverter::readFont(const std::string& path, std
     font->descent = s(-face->descender);
     font->leading = std::max(0, s(face->height) - font->ascent - font->descent);
 
-    auto outlines = std::make_shared<flash::Font::Bytes>();
+    flash::Font::Bytes outlines;
     flash::FlashBuffer bounds;
     std::vector<FT_UInt> glyphIndexes;
     font->glyphOffsets.clear();
@@ -156,18 +156,18 @@ std::shared_ptr<flash::Font> TtfConverter::readFont(const std::string& path, std
             FT_Outline_Get_CBox(&slot->outline, &cbox);
             box = flash::Rect(s(cbox.xMin), -s(cbox.yMax), s(cbox.xMax), -s(cbox.yMin));
         }
-        font->glyphOffsets.push_back(static_cast<int>(outlines->size()));
+        font->glyphOffsets.push_back(static_cast<int>(outlines.size()));
         auto bytes = w.finish();
-        outlines->insert(outlines->end(), bytes.begin(), bytes.end());
+        outlines.insert(outlines.end(), bytes.begin(), bytes.end());
         font->codeTable.push_back(code);
         font->advanceTable.push_back(gi == 0 ? kEm / 4 : s(slot->metrics.horiAdvance));
         box.write(bounds);
         glyphIndexes.push_back(gi);
     }
-    font->glyphOffsets.push_back(static_cast<int>(outlines->size()));
-    font->fileBuffer = outlines;
+    font->glyphOffsets.push_back(static_cast<int>(outlines.size()));
+    font->fileBuffer = flash::SharedBytes::own(std::move(outlines));
     font->updateBlankPos();
-    font->boundsBuffer = std::make_shared<flash::Font::Bytes>(bounds.toBytes());
+    font->boundsBuffer = flash::SharedBytes::own(bounds.toBytes());
     font->boundsOffset = 0;
     font->boundsLength = bounds.getSize();
 

@@ -13,13 +13,7 @@ constexpr int DEFAULT_ADVANCE = 500;
 }  // namespace
 
 Font::Font()
-    : fileBuffer(std::make_shared<Bytes>()),
-      glyphOffsets{0, 0},
-      codeTable{32},
-      advanceTable{0},
-      kernLeftCodes{0},
-      kernRightCodes{0},
-      kernAdjustment{0} {}
+    : glyphOffsets{0, 0}, codeTable{32}, advanceTable{0}, kernLeftCodes{0}, kernRightCodes{0}, kernAdjustment{0} {}
 
 int Font::getIndex(int code) const {
     // Most fonts list their codes contiguously from the space: answer those directly.
@@ -73,10 +67,10 @@ int Font::findKerning(int left, int right) const {
 }
 
 std::int32_t Font::getFontSize() const {
-    std::int64_t size = fileBuffer ? static_cast<std::int64_t>(fileBuffer->size()) : 0;
+    std::int64_t size = static_cast<std::int64_t>(fileBuffer.size());
     size += 4 * static_cast<std::int64_t>(codeTable.size() + advanceTable.size() + kernLeftCodes.size() +
                                           kernRightCodes.size() + kernAdjustment.size());
-    if (boundsBuffer && boundsBuffer != fileBuffer) size += static_cast<std::int64_t>(boundsBuffer->size());
+    if (boundsBuffer.data() != fileBuffer.data()) size += static_cast<std::int64_t>(boundsBuffer.size());
     return static_cast<std::int32_t>(std::min<std::int64_t>(size, INT32_MAX));
 }
 
@@ -113,11 +107,11 @@ bool Font::isCut(int index) const {
 }
 
 std::pair<const std::uint8_t*, int> Font::getGlyph(int index) const {
-    if (!fileBuffer || index < 0 || static_cast<size_t>(index) + 1 >= glyphOffsets.size()) return {nullptr, 0};
+    if (index < 0 || static_cast<size_t>(index) + 1 >= glyphOffsets.size()) return {nullptr, 0};
     int from = glyphOffsets[static_cast<size_t>(index)];
     int to = glyphOffsets[static_cast<size_t>(index) + 1];
-    if (from < 0 || to < from || static_cast<size_t>(to) > fileBuffer->size()) return {nullptr, 0};
-    return {fileBuffer->data() + from, to - from};
+    if (from < 0 || to < from || static_cast<size_t>(to) > fileBuffer.size()) return {nullptr, 0};
+    return {fileBuffer.data() + from, to - from};
 }
 
 void Font::updateBlankPos() {
@@ -166,19 +160,19 @@ std::shared_ptr<Font> Font::mergeFonts(const std::shared_ptr<Font>& a, const std
     m->kernAdjustment = p->kernAdjustment;
     m->flags = a->flags | b->flags;
 
-    auto outlines = std::make_shared<Bytes>();
+    Bytes outlines;
     m->glyphOffsets.clear();
     m->codeTable.clear();
     auto append = [&](const Font& f, int i) {
-        m->glyphOffsets.push_back(static_cast<int>(outlines->size()));
+        m->glyphOffsets.push_back(static_cast<int>(outlines.size()));
         m->codeTable.push_back(f.codeTable[static_cast<size_t>(i)]);
         auto [bytes, len] = f.getGlyph(i);
-        if (bytes) outlines->insert(outlines->end(), bytes, bytes + len);
+        if (bytes) outlines.insert(outlines.end(), bytes, bytes + len);
     };
     for (int i = 0; i < p->getGlyphCount(); ++i) append(*p, i);
     for (int i : collected) append(*q, i);
-    m->glyphOffsets.push_back(static_cast<int>(outlines->size()));
-    m->fileBuffer = std::move(outlines);
+    m->glyphOffsets.push_back(static_cast<int>(outlines.size()));
+    m->fileBuffer = SharedBytes::own(std::move(outlines));
     m->updateBlankPos();
 
     m->advanceTable.clear();
@@ -187,7 +181,7 @@ std::shared_ptr<Font> Font::mergeFonts(const std::shared_ptr<Font>& a, const std
         m->advanceTable.resize(static_cast<size_t>(p->getGlyphCount()), 0);
         for (int i : collected) m->advanceTable.push_back(q->hasLayout() ? q->getAdvanceValue(i) : DEFAULT_ADVANCE);
     }
-    m->boundsBuffer.reset();
+    m->boundsBuffer = SharedBytes();
     m->boundsOffset = 0;
     m->boundsLength = 0;
 

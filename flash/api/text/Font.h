@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "flash/util/SharedBytes.h"
+
 namespace flash {
 
 // One font's tables: glyph outlines (SWF SHAPE records, kept as bytes and never parsed), the
@@ -37,9 +39,10 @@ public:
 
     int flags = 0x90;
     std::string fontName;
-    // The glyph outlines; glyph i is fileBuffer[glyphOffsets[i], glyphOffsets[i + 1]). Shared
-    // (never changed once built) between copies and merges.
-    std::shared_ptr<const Bytes> fileBuffer;
+    // The glyph outlines; glyph i is fileBuffer[glyphOffsets[i], glyphOffsets[i + 1]). A font
+    // read from a movie refers to the movie's bytes, which it keeps; a merged or built font has
+    // bytes of its own. Shared (never changed) between copies.
+    SharedBytes fileBuffer;
     std::vector<int> glyphOffsets;
     std::vector<int> codeTable;
     int blankPos = 0;
@@ -50,9 +53,9 @@ public:
     std::vector<int> kernLeftCodes;
     std::vector<int> kernRightCodes;
     std::vector<int> kernAdjustment;
-    // The raw glyph-bounds table of a DefineFont2 with layout, written back unchanged; absent
-    // for merged and built fonts.
-    std::shared_ptr<const Bytes> boundsBuffer;
+    // The raw glyph-bounds table of a DefineFont2 with layout (boundsLength bytes from
+    // boundsOffset), written back unchanged; empty for merged fonts.
+    SharedBytes boundsBuffer;
     int boundsOffset = 0;
     int boundsLength = 0;
     // Set by font cutting: true marks a glyph the movie does not need. Empty when absent.

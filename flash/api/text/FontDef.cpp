@@ -56,8 +56,9 @@ std::vector<int> readCodeTable(Parser& p, int n, bool wide) {
     return codes;
 }
 
-// Glyph offsets (absolute positions in the parser) must run forwards inside the tag being read;
-// the outlines they bound are copied into the font so it does not hold the whole movie.
+// Glyph offsets (absolute positions in the parser) must run forwards inside the tag being read.
+// The font keeps them as they are, over the bytes being read: outlines are neither parsed nor
+// copied, and writing copies each one straight from there.
 void takeOutlines(Parser& p, Font& font, std::vector<int> offsets) {
     int prev = offsets.front();
     for (int o : offsets) {
@@ -65,10 +66,7 @@ void takeOutlines(Parser& p, Font& font, std::vector<int> offsets) {
         if (o < prev) throwBadValue("glyph offset", o);
         prev = o;
     }
-    int from = offsets.front();
-    int to = offsets.back();
-    font.fileBuffer = std::make_shared<Font::Bytes>(p.getBuf() + from, p.getBuf() + to);
-    for (int& o : offsets) o -= from;
+    font.fileBuffer = p.shareInput();
     font.glyphOffsets = std::move(offsets);
 }
 
@@ -197,8 +195,8 @@ std::shared_ptr<FontDef> FontDef::parse2(Parser& p) {
         for (int& a : font->advanceTable) a = p.getWord();
         int boundsStart = p.getPos();
         for (int i = 0; i < n; ++i) Rect::skip(p);
-        font->boundsBuffer = std::make_shared<Font::Bytes>(p.getBuf() + boundsStart, p.getBuf() + p.getPos());
-        font->boundsOffset = 0;
+        font->boundsBuffer = font->fileBuffer;
+        font->boundsOffset = boundsStart;
         font->boundsLength = p.getPos() - boundsStart;
         int k = p.getUWord();
         font->kernLeftCodes.resize(static_cast<size_t>(k));
@@ -411,8 +409,11 @@ void FontDef::write(FlashOutput& fob) {
         fob.writeWord(font->descent);
         fob.writeWord(font->leading);
         for (size_t i = 0; i < used.size(); ++i) fob.writeWord(font->getAdvanceValue(static_cast<int>(i)));
-        if (font->boundsBuffer && font->boundsLength > 0 && static_cast<int>(used.size()) == font->getGlyphCount()) {
-            fob.writeArray(font->boundsBuffer->data(), font->boundsOffset, font->boundsLength);
+        if (font->boundsLength > 0 && font->boundsOffset >= 0 &&
+            static_cast<size_t>(font->boundsOffset) + static_cast<size_t>(font->boundsLength) <=
+                font->boundsBuffer.size() &&
+            static_cast<int>(used.size()) == font->getGlyphCount()) {
+            fob.writeArray(font->boundsBuffer.data(), font->boundsOffset, font->boundsLength);
         } else {
             // Merged and built fonts keep no bounds; the table must still hold one per glyph.
             for (size_t i = 0; i < used.size(); ++i) fob.writeByte(0);

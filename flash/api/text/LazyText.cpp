@@ -98,7 +98,16 @@ void LazyText::write(FlashOutput& fob) {
     int maxAdvance = std::numeric_limits<int>::min();
     maxIndexAndAdvance(records, maxIndex, maxAdvance);
     writeGlyphBits(fob, maxIndex, maxAdvance);
-    records.write(fob);
+    // Movies written by earlier releases let a glyph record follow another one directly, which
+    // readers take for a style record: each gets a style record that changes nothing.
+    bool afterStyle = false;
+    for (const auto& r : records) {
+        if (!r) continue;
+        const bool style = dynamic_cast<const TextStyleChangeRecord*>(r.get()) != nullptr;
+        if (!style && !afterStyle) TextStyleChangeRecord().write(fob);
+        r->write(fob);
+        afterStyle = style;
+    }
     fob.writeByte(0);
     fob.writeLongTagAt(getTag(), fob.getPos() - start - 6, start);
 }

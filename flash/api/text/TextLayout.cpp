@@ -38,10 +38,9 @@ TextLayout::TextLine::TextLine(TextLayout& layout) : layout(layout) {}
 void TextLayout::TextLine::add(int c, int index, int advance) {
     lastRecord->add(c, index, advance);
     ++glyphs;
-    if (lastRecord->getSize() == TextRecord::MAX_GLYPHS) {
-        newRecord();
-        lastItem.reset();
-    }
+    // The next record continues the run behind a style record of its own, which carries nothing
+    // new: a reader takes the byte after a glyph record as a style record's flags.
+    if (lastRecord->getSize() == TextRecord::MAX_GLYPHS) newRecord();
 }
 
 void TextLayout::TextLine::newRecord() {

@@ -14,8 +14,8 @@ class Font;
 class Text;
 
 // Lays the runs of a Text out into lines of SWF text records: each line a style record with its
-// pen position, then glyph records of at most 127 glyphs with a style record wherever the run
-// changes. Breaks lines at CR and LF (a CR LF or LF CR pair is one break), wraps at the box
+// pen position, then glyph records of at most 127 glyphs, each behind a style record (carrying
+// only what changed, possibly nothing). Breaks lines at CR and LF (a CR LF or LF CR pair is one break), wraps at the box
 // width moving whole words where it can, aligns each line and sets the text's bounds.
 //
 // Font values are in a 1024-unit em: a value v of a run of height h is (v * h) / 1024 twips.
@@ -27,7 +27,7 @@ public:
         explicit TextLine(TextLayout& layout);
 
         // The glyph goes into the open record; a record that reaches 127 glyphs is closed and the
-        // next one continues the same run without a style record of its own.
+        // next one continues the same run behind a style record that changes nothing.
         void add(int c, int index, int advance);
         // Closes the open record (with the style record of its run when it has one); an empty
         // record is dropped. The next record is for the layout's current run.

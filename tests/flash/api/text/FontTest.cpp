@@ -43,8 +43,7 @@ std::vector<uint8_t> withEnd(std::vector<uint8_t> tags) {
 
 // Reads the font tags of a tag list (DefineFont, DefineFontInfo, DefineFont2), the last
 // definition read being the answer.
-std::shared_ptr<FontDef> readFonts(const std::vector<uint8_t>& tags) {
-    Parser p(withEnd(tags));
+std::shared_ptr<FontDef> readFonts(Parser& p) {
     std::shared_ptr<FontDef> last;
     for (int code = p.getTag(); code != 0; code = p.getTag()) {
         p.readTag([&] {
@@ -56,6 +55,10 @@ std::shared_ptr<FontDef> readFonts(const std::vector<uint8_t>& tags) {
         });
     }
     return last;
+}
+std::shared_ptr<FontDef> readFonts(const std::vector<uint8_t>& tags) {
+    Parser p(withEnd(tags));
+    return readFonts(p);
 }
 
 // Keeps fonts in the process-wide cache for one test.
@@ -108,7 +111,7 @@ TEST(FontTables, LookupsAdvancesKerningAndSize) {
     EXPECT_EQ(f->getAdvanceValue(-1), 0);
     EXPECT_EQ(f->getKerning(65, 86), -70);
     EXPECT_EQ(f->getKerning(86, 65), 0);
-    EXPECT_EQ(f->getFontSize(), static_cast<int>(f->fileBuffer->size()) + 4 * (6 + 6 + 3));
+    EXPECT_EQ(f->getFontSize(), static_cast<int>(f->fileBuffer.size()) + 4 * (6 + 6 + 3));
     EXPECT_EQ(Font::cacheKey("Arial", true, true), "Arial%i%b");
 
     Font placeholder;
@@ -162,6 +165,35 @@ TEST(FontWriter, WholeFontWithLayoutReadsBackAndPassesTheChecker) {
     EXPECT_EQ(t["layout"]["leading"].integer(), 30);
     EXPECT_EQ(t["layout"]["advances"][33].integer(), 650);
     EXPECT_EQ(t["layout"]["kerning"][0]["adjustment"].integer(), -70);
+}
+
+// A font read refers to its outlines and bounds where they lie in the bytes read, which it keeps
+// once the reader and the caller have let them go; written again, the tag is the one read.
+TEST(FontReader, OutlinesStayInTheBytesReadAndWriteBackUnchanged) {
+    FontDef def(makeFont(range(32, 126), true), 1);
+    def.setWriteLayout(true);
+    const auto tag = writeFont(def);
+    auto input = std::make_shared<const std::vector<uint8_t>>(withEnd(tag));
+    const uint8_t* const from = input->data();
+    const uint8_t* const to = from + input->size();
+    std::shared_ptr<FontDef> read;
+    {
+        Parser p(input, *input);
+        read = readFonts(p);
+    }
+    const std::weak_ptr<const std::vector<uint8_t>> kept = input;
+    input.reset();
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(kept.expired());
+    const auto font = read->getFont();
+    ASSERT_EQ(font->getGlyphCount(), 95);
+    for (int i = 0; i < font->getGlyphCount(); ++i) {
+        const auto [glyph, length] = font->getGlyph(i);
+        EXPECT_TRUE(glyph >= from && glyph + length <= to) << i;
+    }
+    const uint8_t* bounds = font->boundsBuffer.data() + font->boundsOffset;
+    EXPECT_TRUE(bounds >= from && bounds + font->boundsLength <= to);
+    EXPECT_EQ(writeFont(*read), tag);
 }
 
 // In memory a glyph is found by its character's byte in the movies' code page; the tag names the
@@ -277,13 +309,13 @@ TEST(FontWriter, FontAndTextsShareTheFontObjectsId) {
 
 TEST(FontWriter, LargeOutlinesSwitchToWideOffsets) {
     auto font = makeFont(range(32, 126), true);
-    auto big = std::make_shared<Font::Bytes>(*font->fileBuffer);
+    Font::Bytes big(font->fileBuffer.span().begin(), font->fileBuffer.span().end());
     for (int i = 0; i < 7000; ++i) {
         auto g = fonttest::glyphShape(126);
-        big->insert(big->end(), g.begin(), g.end());
+        big.insert(big.end(), g.begin(), g.end());
     }
-    font->fileBuffer = big;
-    font->glyphOffsets.back() = static_cast<int>(big->size());  // the last glyph is long
+    font->glyphOffsets.back() = static_cast<int>(big.size());  // the last glyph is long
+    font->fileBuffer = SharedBytes::own(std::move(big));
     FontDef def(font, 1);
     def.setWriteLayout(true);
     auto tag = writeFont(def);
@@ -359,7 +391,7 @@ TEST(FontMerge, MissingGlyphsJoinTheFontWithLayout) {
     // Both inputs now show the merged tables.
     EXPECT_EQ(ab->codeTable, m->codeTable);
     EXPECT_EQ(bc->codeTable, m->codeTable);
-    EXPECT_EQ(m->boundsBuffer, nullptr);
+    EXPECT_TRUE(m->boundsBuffer.empty());
 
     auto sub = makeFont({66}, false);
     auto same = Font::mergeFonts(sub, bc);

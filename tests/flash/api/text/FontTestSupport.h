@@ -35,15 +35,15 @@ inline std::shared_ptr<flash::Font> makeFont(const std::vector<int>& codes, bool
     auto f = std::make_shared<flash::Font>();
     f->fontName = name;
     f->flags = layout ? 0x90 : 0x10;
-    auto buf = std::make_shared<flash::Font::Bytes>();
+    flash::Font::Bytes buf;
     f->glyphOffsets.clear();
     for (int c : codes) {
-        f->glyphOffsets.push_back(static_cast<int>(buf->size()));
+        f->glyphOffsets.push_back(static_cast<int>(buf.size()));
         auto g = glyphShape(c);
-        buf->insert(buf->end(), g.begin(), g.end());
+        buf.insert(buf.end(), g.begin(), g.end());
     }
-    f->glyphOffsets.push_back(static_cast<int>(buf->size()));
-    f->fileBuffer = buf;
+    f->glyphOffsets.push_back(static_cast<int>(buf.size()));
+    f->fileBuffer = flash::SharedBytes::own(std::move(buf));
     f->codeTable = codes;
     f->updateBlankPos();
     if (layout) {

@@ -144,16 +144,22 @@ TEST(TextLayout, ScalesFontUnitsByHeightTruncating) {
     EXPECT_EQ(style->getY(), 210);  // 900 * 240 / 1024
 }
 
-// Records of at most 127 glyphs; a style record only where something changed, carrying only that.
+// Records of at most 127 glyphs, each behind a style record that carries only what changed: a
+// run that fills more than one record continues behind a style record that changes nothing.
 TEST(TextLayout, RecordsAndStyleRecords) {
     auto font = evenFont();
     auto text = makeText({{std::string(200, 'a')}}, 100000, font);
     text->layout();
     const auto& recs = text->getLayout()->getLines().elementAt(0)->getRecords();
-    ASSERT_EQ(recs.size(), 3);
+    ASSERT_EQ(recs.size(), 4);
     EXPECT_TRUE(dynamic_cast<TextStyleChangeRecord*>(recs.elementAt(0).get()));
     EXPECT_EQ(dynamic_cast<TextRecord&>(*recs.elementAt(1)).getSize(), 127);
-    EXPECT_EQ(dynamic_cast<TextRecord&>(*recs.elementAt(2)).getSize(), 73);
+    auto* between = dynamic_cast<TextStyleChangeRecord*>(recs.elementAt(2).get());
+    ASSERT_TRUE(between);
+    EXPECT_FALSE(between->getFont() || between->getColor());
+    EXPECT_EQ(between->getX(), TextStyleChangeRecord::ABSENT);
+    EXPECT_EQ(between->getY(), TextStyleChangeRecord::ABSENT);
+    EXPECT_EQ(dynamic_cast<TextRecord&>(*recs.elementAt(3)).getSize(), 73);
 
     auto two = Text::newText();
     two->addTextItem(std::make_shared<TextItem>("ab", font, 1024, std::make_shared<AlphaColor>(AlphaColor::black)));

@@ -231,6 +231,37 @@ TEST_F(TextTagTest, DefineTextOfAMovieIsWrittenBackAsDefineText) {
         "missingDefinition");
 }
 
+// Movies of earlier releases let a glyph record follow another one directly, which readers take
+// for a style record; written again, each glyph record has a style record before it.
+TEST_F(TextTagTest, GlyphRecordsOneAfterTheOtherAreWrittenEachBehindAStyleRecord) {
+    const Bytes glyphA = {0x01, 0x00, 0x00};  // one glyph: index 0 in 1 bit, advance 0 in 8 bits
+    auto file = readMovie(TagList()
+                              .font2(7)
+                              .tag(11, cat({u16(9),
+                                            rect20(),
+                                            identityMatrix(),
+                                            {0x01, 0x08},
+                                            {0x8C},
+                                            u16(7),
+                                            {0x00, 0x00, 0x00},
+                                            u16(240),
+                                            glyphA,
+                                            glyphA,
+                                            {0x00}}))
+                              .place(9, 1)
+                              .showFrame()
+                              .end()
+                              .movie(1));
+    const Bytes out = file->generate()->toBytes();
+    auto r = SwfCheck::checkMovie(out);
+    ASSERT_TRUE(r.ok) << r.error;
+    const Json& text = firstOfType(r.tags(), "DefineText");
+    ASSERT_EQ(text["records"].size(), 2u);
+    EXPECT_EQ(decodedChars(text, firstOfType(r.tags(), "DefineFont")), "AA");
+    // Read and written again, nothing changes.
+    EXPECT_EQ(rewriteMovie(out), out);
+}
+
 // A character the font lacks is drawn with the space outline under its own code; a font with no
 // space to stand in is an error with its own message, never a bad glyph index.
 TEST_F(TextTagTest, MissingCharacters) {
