@@ -1,20 +1,63 @@
-// helppage: ships an effect's help page. Usage: helppage <help.html> <out file>.
+// helppage: ships an effect's help page.
+// Usage: helppage [--depfile <file> <target>] <help.html> <out file> [<shared folder>].
+// The page's include lines take the pieces of the shared folder (see HelpInclude.h); with
+// --depfile, the pieces read are written to <file> as a make rule for <target>.
 // The page loads the player from the system folder's "player" folder with
 //     <SCRIPT src="../../player/ruffle.js"></SCRIPT>
 // and each such element becomes the player's scripts as generated pages have them (settings
 // first). A page that embeds a movie but loads no player fails, as does one that cannot be read
 // or written.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "HelpInclude.h"
 
 #include "editor/model/kvhtmlpage.h"
 #include "editor/model/kvplayerfolder.h"
 
+namespace {
+
+// A make rule "<target>: <file> ...", blanks and '$' escaped as make and ninja read them.
+std::string makeEscaped(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == ' ' || c == '\\' || c == '#') out += '\\';
+        if (c == '$') out += '$';
+        out += c;
+    }
+    return out;
+}
+
+bool writeDepfile(const std::string& file, const std::string& target, std::vector<std::filesystem::path> deps) {
+    std::sort(deps.begin(), deps.end());
+    deps.erase(std::unique(deps.begin(), deps.end()), deps.end());
+    std::ofstream o(file, std::ios::binary | std::ios::trunc);
+    o << makeEscaped(target) << ':';
+    for (const auto& d : deps) o << " \\\n  " << makeEscaped(d.string());
+    o << '\n';
+    o.close();
+    return static_cast<bool>(o);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: helppage <help.html> <out file>\n";
+    std::string depfile, deptarget;
+    if (argc > 3 && std::string_view(argv[1]) == "--depfile") {
+        depfile = argv[2];
+        deptarget = argv[3];
+        argv += 3;
+        argc -= 3;
+    }
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: helppage [--depfile <file> <target>] <help.html> <out file> [<shared folder>]\n";
         return 1;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -25,6 +68,13 @@ int main(int argc, char** argv) {
     const std::string loader = std::string("<SCRIPT src=\"../../") + kvplayerfolder::script + "\"></SCRIPT>";
     const std::string scripts = kvhtmlpage::playerScripts("../../");
     std::string page{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::filesystem::path> included;
+    try {
+        page = helppage::expandIncludes(page, argv[1], argc == 4 ? argv[3] : "", &included);
+    } catch (const helppage::IncludeError& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
     int loaders = 0;
     for (std::size_t at = page.find(loader); at != std::string::npos; at = page.find(loader, at + scripts.size())) {
         page.replace(at, loader.size(), scripts);
@@ -37,6 +87,15 @@ int main(int argc, char** argv) {
     std::ofstream out(argv[2], std::ios::binary);
     if (!out.write(page.data(), static_cast<std::streamsize>(page.size())).flush()) {
         std::cerr << argv[2] << ": cannot write\n";
+        return 1;
+    }
+    out.close();
+    // The page itself is named too: a rule without files is dropped on its way to ninja, which then
+    // remakes the page on every build.
+    included.emplace_back(argv[1]);
+    if (!depfile.empty() && !writeDepfile(depfile, deptarget, included)) {
+        std::cerr << depfile << ": cannot write the dependency file\n";
+        std::remove(argv[2]);
         return 1;
     }
     return 0;
