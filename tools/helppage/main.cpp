@@ -21,32 +21,7 @@
 
 #include "editor/model/kvhtmlpage.h"
 #include "editor/model/kvplayerfolder.h"
-
-namespace {
-
-// A make rule "<target>: <file> ...", blanks and '$' escaped as make and ninja read them.
-std::string makeEscaped(const std::string& path) {
-    std::string out;
-    for (char c : path) {
-        if (c == ' ' || c == '\\' || c == '#') out += '\\';
-        if (c == '$') out += '$';
-        out += c;
-    }
-    return out;
-}
-
-bool writeDepfile(const std::string& file, const std::string& target, std::vector<std::filesystem::path> deps) {
-    std::sort(deps.begin(), deps.end());
-    deps.erase(std::unique(deps.begin(), deps.end()), deps.end());
-    std::ofstream o(file, std::ios::binary | std::ios::trunc);
-    o << makeEscaped(target) << ':';
-    for (const auto& d : deps) o << " \\\n  " << makeEscaped(d.string());
-    o << '\n';
-    o.close();
-    return static_cast<bool>(o);
-}
-
-}  // namespace
+#include "tools/common/Depfile.h"
 
 int main(int argc, char** argv) {
     std::string depfile, deptarget;
@@ -93,7 +68,7 @@ int main(int argc, char** argv) {
     // The page itself is named too: a rule without files is dropped on its way to ninja, which then
     // remakes the page on every build.
     included.emplace_back(argv[1]);
-    if (!depfile.empty() && !writeDepfile(depfile, deptarget, included)) {
+    if (!depfile.empty() && !buildtools::writeDepfile(depfile, deptarget, included)) {
         std::cerr << depfile << ": cannot write the dependency file\n";
         std::remove(argv[2]);
         return 1;

@@ -15,33 +15,8 @@
 
 #include "MovieDescription.h"
 #include "flash/util/ProcessHeap.h"
+#include "tools/common/Depfile.h"
 #include "tools/ascompiler/AsCompiler.h"
-
-namespace {
-
-// A make rule "<target>: <file> ...", blanks and '$' escaped as make and ninja read them.
-std::string makeEscaped(const std::string& path) {
-    std::string out;
-    for (char c : path) {
-        if (c == ' ' || c == '\\' || c == '#') out += '\\';
-        if (c == '$') out += '$';
-        out += c;
-    }
-    return out;
-}
-
-bool writeDepfile(const std::string& file, const std::string& target, std::vector<std::filesystem::path> deps) {
-    std::sort(deps.begin(), deps.end());
-    deps.erase(std::unique(deps.begin(), deps.end()), deps.end());
-    std::ofstream o(file, std::ios::binary | std::ios::trunc);
-    o << makeEscaped(target) << ':';
-    for (const auto& d : deps) o << " \\\n  " << makeEscaped(d.string());
-    o << '\n';
-    o.close();
-    return static_cast<bool>(o);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     flash::keepHeapBetweenMovies();
@@ -85,7 +60,7 @@ int main(int argc, char** argv) {
             std::remove(out.c_str());
             return 1;
         }
-        if (!depfile.empty() && !writeDepfile(depfile, deptarget, included)) {
+        if (!depfile.empty() && !buildtools::writeDepfile(depfile, deptarget, included)) {
             std::cerr << depfile << ": cannot write the dependency file\n";
             std::remove(out.c_str());
             return 1;
