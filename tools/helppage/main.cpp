@@ -21,7 +21,7 @@
 
 #include "editor/model/kvhtmlpage.h"
 #include "editor/model/kvplayerfolder.h"
-#include "tools/common/Depfile.h"
+#include "tools/Depfile.h"
 
 int main(int argc, char** argv) {
     std::string depfile, deptarget;

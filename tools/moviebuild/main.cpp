@@ -15,7 +15,7 @@
 
 #include "MovieDescription.h"
 #include "flash/util/ProcessHeap.h"
-#include "tools/common/Depfile.h"
+#include "tools/Depfile.h"
 #include "tools/ascompiler/AsCompiler.h"
 
 int main(int argc, char** argv) {
