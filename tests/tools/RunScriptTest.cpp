@@ -43,6 +43,11 @@ protected:
                                     "' bash checkout/run.sh > out.txt 2>/dev/null";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        // The file system's clock moves in steps of a few milliseconds: the next change the test
+        // makes waits for the step after those of the build's stamp and program.
+        shell(
+            "until [ probe -nt checkout/build/release/.built ] && [ probe -nt checkout/build/release/shell/velumo ]; "
+            "do touch probe; done");
         std::ifstream in(root / "out.txt");
         std::string line, last;
         while (std::getline(in, line)) last = line;
