@@ -12,19 +12,46 @@ shopt -s globstar dotglob nullglob
 if [ ! -f build/release/build.ninja ]; then
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELUMO_TESTS=OFF
 fi
-# Build when something the build reads is newer than the last build that ended well: a source (a
-# file added or removed makes its folder newer), the movie player's npm package, an installed or
+# Build when something the build reads changed since the last build that ended well: a source
+# (a file added or removed changes its folder), the movie player's npm package, an installed or
 # removed Debian package, or the build's configuration. ninja's own check re-reads every globbed
-# source folder, which takes seconds when nothing changed.
+# source folder, which takes seconds when nothing changed, so it runs only then.
+#
+# ninja goes by modification times, and a copy that keeps a file's old time (cp -p, tar x,
+# rsync -a) leaves one older than what the build made from it. A file's change time (ctime),
+# which no tool sets back, shows every such change; a source that is a symbolic link counts by
+# the link and by what it names (a linked folder by every file below it).
 program=build/release/shell/velumo
 built=build/release/.built
-changed() {
+changes=()
+find_changes() {
+  local entry since named
+  while IFS= read -r -d '' entry; do
+    case "$entry" in
+      l*)
+        # A link made or changed since counts with everything it names.
+        since=(-cnewer "$built")
+        if [ -n "$(find "${entry#l}" -maxdepth 0 -cnewer "$built")" ]; then since=(); fi
+        while IFS= read -r -d '' named; do changes+=("$named"); done \
+          < <(find -L "${entry#l}" "${since[@]}" -print0 2>/dev/null)
+        ;;
+      *) changes+=("${entry#c}") ;;
+    esac
+  done < <(find . \( -path ./build -o -path ./.git -o -name node_modules \) -prune -o \
+    \( -type l -printf 'l%p\0' \) -o \( -cnewer "$built" -printf 'c%p\0' \))
+}
+if [ -f "$built" ]; then find_changes; fi
+stale() {
   [ ! -x "$program" ] || [ ! -f "$built" ] || [ build/release/build.ninja -nt "$built" ] ||
     [ build/release/CMakeCache.txt -nt "$built" ] || [ /var/lib/dpkg/status -nt "$built" ] ||
-    [ tools/player/node_modules/.installed-lock.json -nt "$built" ] ||
-    [ -n "$(find . \( -path ./build -o -path ./.git -o -name node_modules \) -prune -o -newer "$built" -print -quit)" ]
+    [ tools/player/node_modules/.installed-lock.json -nt "$built" ] || ((${#changes[@]}))
 }
-if changed; then
+if stale; then
+  # A changed file whose time is still older than the last build gets the present time, so that
+  # ninja, which then decides what is out of date, sees it (through a link, the file it names).
+  for f in "${changes[@]}"; do
+    if [ -f "$f" ] && [ ! "$f" -nt "$built" ]; then touch -c -m -- "$f"; fi
+  done
   # Stamped with the time the build began, so that a file changed while it runs counts next time.
   touch "$built.new"
   ninja -C build/release -j "$(nproc)"

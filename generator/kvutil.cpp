@@ -1,5 +1,6 @@
 #include "generator/kvutil.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -7,11 +8,13 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <random>
 #include <type_traits>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,16 +83,18 @@ std::optional<std::string> readWhole(const std::string& path) {
     return data;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
+// The error of the call that failed (0 when all was written), taken before anything else can
+// change errno.
+int writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return errno;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return true;
+    return 0;
 }
 
 std::string folderOf(const std::string& path) {
@@ -99,27 +104,52 @@ std::string folderOf(const std::string& path) {
 }
 
 constexpr std::string_view kTempPrefix = ".kvsave-";
+constexpr std::size_t kTempTokenDigits = 16;
 
-// The process that a temporary file of replaceFile belongs to (".kvsave-<pid>-<serial>"), or 0
-// for any other name.
+bool allDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process that made a temporary file of replaceFile (".kvsave-<pid>-<serial>-<token>", the
+// token 16 lower-case hexadecimal digits drawn at random), or 0 for any other name. The token
+// keeps a file that merely looks alike, such as a user's own or one an older version left, from
+// being taken for ours.
 pid_t tempOwner(std::string_view name) {
     if (!name.starts_with(kTempPrefix)) return 0;
     name.remove_prefix(kTempPrefix.size());
     const auto dash = name.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return 0;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (i != dash && (name[i] < '0' || name[i] > '9')) return 0;
-    long long pid = 0;
-    for (char c : name.substr(0, dash)) {
-        pid = pid * 10 + (c - '0');
-        if (pid > INT_MAX) return 0;
+    const auto second = dash == std::string_view::npos ? dash : name.find('-', dash + 1);
+    if (second == std::string_view::npos) return 0;
+    const std::string_view pid = name.substr(0, dash), serial = name.substr(dash + 1, second - dash - 1),
+                           token = name.substr(second + 1);
+    if (!allDigits(pid) || !allDigits(serial) || token.size() != kTempTokenDigits ||
+        !std::all_of(token.begin(), token.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+        return 0;
+    long long value = 0;
+    for (char c : pid) {
+        value = value * 10 + (c - '0');
+        if (value > INT_MAX) return 0;
     }
-    return static_cast<pid_t>(pid);
+    return static_cast<pid_t>(value);
+}
+
+std::string randomToken() {
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+        std::random_device device;
+        bits = std::uint64_t{device()} << 32 | device();
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string token(kTempTokenDigits, '0');
+    for (std::size_t i = 0; i < kTempTokenDigits; ++i) token[i] = digits[(bits >> (4 * i)) & 0xF];
+    return token;
 }
 
 // Removes the temporary files that saves of processes no longer running left in the folder
 // (killed half way, they never renamed or removed theirs). A process that still runs, or that
-// belongs to someone else (kill gives EPERM), keeps its files.
+// belongs to someone else (kill gives EPERM), keeps its files, and so does every file that is
+// not named as ours are.
 void removeStaleTemps(const std::string& folder) {
     DIR* listing = ::opendir(folder.c_str());
     if (!listing) return;
@@ -127,7 +157,8 @@ void removeStaleTemps(const std::string& folder) {
         const pid_t owner = tempOwner(entry->d_name);
         if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
         struct stat info {};
-        if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+        if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid())
             ::unlinkat(::dirfd(listing), entry->d_name, 0);
     }
     ::closedir(listing);
@@ -135,9 +166,16 @@ void removeStaleTemps(const std::string& folder) {
 
 // Writes the bytes into a fresh file beside the target and renames it over the target, so the
 // target is either the old file or the complete new one, never a torn mix.
+//
+// The new file has the old one's permissions from its creation on, before any byte is in it, so
+// a private file is never readable by others on its way. A symbolic link is not replaced: its
+// file would keep the old content while the save reported success, and following it would let a
+// link in a received project's folder send a save anywhere. A file with other names (hard links)
+// gets a new file under the saved name; its other names keep the old content.
 bool replaceFile(const std::string& target, const std::function<bool(const kvutil::PieceWriter&)>& fill) {
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
+    const bool exists = ::lstat(target.c_str(), &old) == 0;
+    if (exists && S_ISLNK(old.st_mode)) return failWith(false, "Is a symbolic link, which a save does not replace");
     // A folder, pipe or device under the target's name is not ours to replace, and a file the
     // user made read-only stays as it is, as it would with a write in place.
     if (exists && !S_ISREG(old.st_mode)) return failWith(false, "Not a regular file");
@@ -146,24 +184,44 @@ bool replaceFile(const std::string& target, const std::function<bool(const kvuti
     static std::atomic<unsigned> serial{0};
     const std::string folder = folderOf(target);
     removeStaleTemps(folder);
+    const mode_t mode = exists ? (old.st_mode & 0777) : 0666;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temp = folder + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(serial++) +
+               "-" + randomToken();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) return failWith(false, std::strerror(errno));
     }
     if (fd < 0) return failWith(false, std::strerror(EEXIST));
     FileDescriptor file(fd);
 
-    // The first failure is the one that says why (a full disk shows at the write or the close).
+    // The first failure is the one that says why (a full disk shows at a write, the sync or the
+    // close), each error taken where it happens.
     int error = 0;
     const auto step = [&](bool done) {
         if (!done && error == 0) error = errno != 0 ? errno : EIO;
         return done;
     };
-    bool ok = step(fill([&](std::string_view piece) { return writeAll(file.get(), piece); }));
-    if (ok && exists) ok = step(::fchmod(file.get(), old.st_mode & 07777) == 0);
+    // The creation mode passed the process's umask; the exact bits, set-id ones included, come
+    // before the first byte.
+    bool ok = !exists || step(::fchmod(file.get(), old.st_mode & 07777) == 0);
+    if (ok) {
+        int writeError = 0;
+        bool filled = false;
+        try {
+            filled = fill([&](std::string_view piece) {
+                if (writeError == 0) writeError = writeAll(file.get(), piece);
+                return writeError == 0;
+            });
+        } catch (...) {
+            file.close();
+            ::unlink(temp.c_str());
+            throw;
+        }
+        if (writeError != 0) error = writeError;
+        ok = step(filled && writeError == 0);
+    }
     ok = ok && step(::fsync(file.get()) == 0);
     ok = step(file.close()) && ok;
     ok = ok && step(::rename(temp.c_str(), target.c_str()) == 0);

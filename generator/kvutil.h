@@ -25,7 +25,10 @@ public:
 
     // Writes the text as the whole file. The bytes go to a temporary file beside the target,
     // which then replaces the target in one rename, so a failed write leaves the old file as it
-    // was. True only when everything was written; silent on failure.
+    // was; the temporary file has the target's permissions before its first byte. A symbolic
+    // link is refused, not replaced; a file with several names (hard links) is replaced under
+    // the name given, and its other names keep the old content. True only when everything was
+    // written; silent on failure.
     static bool saveFile(const std::string& path, std::string_view text);
     // The same for a file made a piece at a time: `fill` hands each piece, in order, to the
     // writer it is given, and stops when the writer answers false.

@@ -12,6 +12,7 @@
 
 #include "qtconvert/FileNameBytes.h"
 #include "saverstub/model/PackageData.h"
+#include "saverstub/model/ReadMeText.h"
 
 namespace platform {
 
@@ -35,6 +36,21 @@ std::optional<std::string> readBytes(const std::string& path) {
 }
 
 std::string readText(const std::string& path) { return readBytes(path).value_or(std::string()); }
+
+// The saver would show a message in place of a larger text, so a larger file is refused here,
+// where whoever builds the screen saver learns why, and before it is read into memory.
+std::string readPackageText(const std::string& path, const char* what) {
+    const auto tooLarge = [&] {
+        return BuilderError(std::string("the ") + what + " file " + path +
+                            " is larger than 1 MB (1048576 bytes), the most a screen saver's text may hold");
+    };
+    std::error_code error;
+    if (!path.empty() && std::filesystem::file_size(path, error) > saverstub::kMaxPackageTextBytes && !error)
+        throw tooLarge();
+    std::string text = readText(path);
+    if (text.size() > saverstub::kMaxPackageTextBytes) throw tooLarge();
+    return text;
+}
 
 }  // namespace
 
@@ -74,8 +90,8 @@ void PackageBuilder::Build() {
     if (!movie) throw BuilderError("cannot read the movie " + Movie);
 
     saverstub::PackageFields package;
-    package.ReadMeText = readText(ReadMe);
-    package.AboutText = readText(About);
+    package.ReadMeText = readPackageText(ReadMe, "read-me");
+    package.AboutText = readPackageText(About, "About");
     package.movie = *movie;
     std::string data;
     try {

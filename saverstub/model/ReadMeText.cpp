@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "flash/util/CaseFolding.h"
 
 namespace saverstub {
+
+const char* const tooLargeTextMessage =
+    "This text is too large to show: a screen saver's read-me or About text may hold at most 1 MB "
+    "(1048576 bytes).";
+const char* const tooManyParagraphsMessage =
+    "The rest of this text is not shown: a screen saver shows at most 16384 paragraphs of a text.";
 
 namespace {
 
@@ -31,19 +39,6 @@ bool isHiddenDestination(std::string_view word) {
 }
 
 const std::string_view linkStarts[] = {"http://", "https://", "ftp://", "www.", "mailto:"};
-
-void appendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\n': out += "<br>"; break;
-            default: out += c;
-        }
-    }
-}
 
 }  // namespace
 
@@ -97,11 +92,18 @@ std::vector<RtfParagraph> readRtf(std::string_view rtf) {
             --pendingSkip;
             return;
         }
-        if (state().hidden) return;
-        RtfRun format = state().format;
-        format.color = colors.at(state().colorIndex);
+        // A 0 would end the text early wherever it is taken for a C string.
+        if (state().hidden || c == '\0') return;
+        const RtfRun& format = state().format;
+        const int32_t color = colors.at(state().colorIndex);
         std::vector<RtfRun>& runs = out.back().runs;
-        if (runs.empty() || !runs.back().sameFormat(format)) runs.push_back(std::move(format));
+        const bool same = !runs.empty() && runs.back().bold == format.bold && runs.back().italic == format.italic &&
+                          runs.back().underline == format.underline && runs.back().halfPoints == format.halfPoints &&
+                          runs.back().color == color;
+        if (!same && (runs.empty() || runs.size() < kMaxRunsPerParagraph)) {
+            runs.push_back(format);
+            runs.back().color = color;
+        }
         runs.back().text += c;
     };
     auto endParagraph = [&] {
@@ -244,11 +246,26 @@ std::string rtfToText(std::string_view rtf) {
 
 namespace {
 
-// Escaped text with its web and mail addresses as links.
-void appendLinked(std::string& out, std::string_view plain) {
+// The run's text cut into pieces at its web and mail addresses, each address a piece with its
+// link. Past `room` pieces in all, the rest of the text stays one piece without links.
+void splitLinks(const RtfRun& run, std::vector<RtfRun>& out, std::size_t room) {
+    const std::string_view plain = run.text;
+    const auto piece = [&](std::string_view text, std::string_view link) {
+        if (text.empty()) return;
+        RtfRun p{.text = std::string(text),
+                 .bold = run.bold,
+                 .italic = run.italic,
+                 .underline = run.underline,
+                 .halfPoints = run.halfPoints,
+                 .color = run.color};
+        p.link = std::string(link);
+        if (flash::startsWithIgnoreAsciiCase(link, "www.")) p.link.insert(0, "http://");
+        out.push_back(std::move(p));
+    };
     size_t i = 0;
     size_t textStart = 0;
-    while (i < plain.size()) {
+    // An address takes two pieces: itself and the text before it.
+    while (i < plain.size() && out.size() + 3 <= room) {
         const bool wordStart = i == 0 || std::isspace(static_cast<unsigned char>(plain[i - 1])) ||
                                plain[i - 1] == '(' || plain[i - 1] == '<' || plain[i - 1] == '"';
         bool isLink = false;
@@ -265,79 +282,125 @@ void appendLinked(std::string& out, std::string_view plain) {
             ++end;
         // Trailing punctuation ends the sentence, not the address.
         while (end > i && std::string_view(".,;:!?)'").find(plain[end - 1]) != std::string_view::npos) --end;
-        appendEscaped(out, plain.substr(textStart, i - textStart));
+        piece(plain.substr(textStart, i - textStart), {});
         const std::string_view address = plain.substr(i, end - i);
-        out += "<a href=\"";
-        if (flash::startsWithIgnoreAsciiCase(address, "www.")) out += "http://";
-        appendEscaped(out, address);
-        out += "\">";
-        appendEscaped(out, address);
-        out += "</a>";
+        piece(address, address);
         i = textStart = std::max(end, i + 1);
     }
-    appendEscaped(out, plain.substr(textStart));
+    piece(plain.substr(textStart), {});
 }
 
-const char* alignName(RtfParagraph::Align a) {
-    switch (a) {
-        case RtfParagraph::Align::Left: return "left";
-        case RtfParagraph::Align::Right: return "right";
-        case RtfParagraph::Align::Justify: return "justify";
-        case RtfParagraph::Align::Centre: break;
+// Paragraphs past the limit give way to a note that the rest is not shown.
+void dropExcessParagraphs(std::vector<RtfParagraph>& paragraphs) {
+    if (paragraphs.size() <= kMaxParagraphs) return;
+    paragraphs.resize(kMaxParagraphs);
+    paragraphs.back() = RtfParagraph{.runs = {RtfRun{.text = tooManyParagraphsMessage}}};
+}
+
+std::vector<RtfParagraph> withLinks(std::vector<RtfParagraph> paragraphs) {
+    dropExcessParagraphs(paragraphs);
+    for (RtfParagraph& p : paragraphs) {
+        std::vector<RtfRun> runs;
+        for (size_t r = 0; r < p.runs.size(); ++r) {
+            // Each run still to come keeps a piece of its own.
+            const size_t room = kMaxRunsPerParagraph - (p.runs.size() - r - 1);
+            splitLinks(p.runs[r], runs, std::max(room, runs.size() + 1));
+        }
+        p.runs = std::move(runs);
     }
-    return "center";
+    return paragraphs;
 }
 
-std::string hexColor(int32_t rgb) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out = "#";
-    for (int shift = 20; shift >= 0; shift -= 4) out += digits[(rgb >> shift) & 0xF];
+// Plain text: a centred paragraph per line.
+std::vector<RtfParagraph> plainParagraphs(std::string_view text) {
+    std::vector<RtfParagraph> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        RtfParagraph& p = out.emplace_back();
+        RtfRun run;
+        for (char c : line)
+            if (c != '\0') run.text += c;
+        if (!run.text.empty()) p.runs.push_back(std::move(run));
+        if (end == text.size()) break;
+        start = end + 1;
+    }
     return out;
-}
-
-std::string runStyle(const RtfRun& r) {
-    std::string style;
-    if (r.bold) style += "font-weight:bold;";
-    if (r.italic) style += "font-style:italic;";
-    if (r.underline) style += "text-decoration:underline;";
-    if (r.halfPoints > 0)
-        style += "font-size:" + std::to_string(r.halfPoints / 2) + (r.halfPoints % 2 ? ".5" : "") + "pt;";
-    if (r.color >= 0) style += "color:" + hexColor(r.color) + ";";
-    return style;
 }
 
 }  // namespace
 
-std::string textBoxHtml(std::string_view text) {
-    if (!flash::startsWithIgnoreAsciiCase(text, "{\\rtf")) {
-        std::string out = "<div align=\"center\">";
-        appendLinked(out, text);
-        out += "</div>";
+std::vector<RtfParagraph> textBoxParagraphs(std::string_view text) {
+    if (text.size() > kMaxPackageTextBytes) {
+        std::vector<RtfParagraph> out(1);
+        out[0].runs.push_back(RtfRun{.text = tooLargeTextMessage});
         return out;
     }
-    std::string out;
-    for (const RtfParagraph& p : readRtf(text)) {
-        // Tabs and runs of blanks show as the writer typed them.
-        out += "<p align=\"";
-        out += alignName(p.align);
-        out += "\" style=\"margin:0;white-space:pre-wrap\">";
-        // An empty paragraph still takes its line.
-        if (p.runs.empty()) out += "<br>";
-        for (const RtfRun& r : p.runs) {
-            const std::string style = runStyle(r);
-            if (!style.empty()) out += "<span style=\"" + style + "\">";
-            appendLinked(out, r.text);
-            if (!style.empty()) out += "</span>";
-        }
-        out += "</p>";
-    }
-    return out;
+    return withLinks(flash::startsWithIgnoreAsciiCase(text, "{\\rtf") ? readRtf(text) : plainParagraphs(text));
 }
 
+namespace {
+
+// The text in lower case with its percent escapes decoded until none is left, so that no
+// spelling hides a word; nothing when escapes still remain after a few rounds.
+std::optional<std::string> decodedLowerCase(std::string_view text) {
+    std::string current(text);
+    for (int round = 0; round < 8; ++round) {
+        std::string next;
+        bool decoded = false;
+        for (size_t i = 0; i < current.size(); ++i) {
+            const int hi = current[i] == '%' && i + 2 < current.size() ? hexValue(current[i + 1]) : -1;
+            const int lo = hi >= 0 ? hexValue(current[i + 2]) : -1;
+            if (lo >= 0) {
+                next += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                decoded = true;
+            } else {
+                next += current[i];
+            }
+        }
+        current = std::move(next);
+        if (!decoded) return flash::asciiLowerCase(current);
+    }
+    return std::nullopt;
+}
+
+// The fields of a query; some mail programs also take ";" or a second "?" between fields.
+std::vector<std::string> queryFields(std::string_view query) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(query.find_first_of("&;?", start), query.size());
+        if (end > start) fields.emplace_back(query.substr(start, end - start));
+        if (end == query.size()) return fields;
+        start = end + 1;
+    }
+}
+
+// A mail address opens the user's mail program with what the address asks for. Mail programs
+// attach files named by parameters such as "attach" or "attachment"; a link may only fill in
+// the recipients, the subject and the text.
+bool isHarmlessMailAddress(std::string_view address) {
+    const std::optional<std::string> text = decodedLowerCase(address);
+    if (!text || text->find("attach") != std::string::npos) return false;
+    const size_t query = text->find('?');
+    if (query == std::string::npos) return true;
+    static const std::string_view allowed[] = {"to", "cc", "bcc", "subject", "body"};
+    for (const std::string& field : queryFields(std::string_view(*text).substr(query + 1))) {
+        const std::string_view name = std::string_view(field).substr(0, field.find('='));
+        if (std::find(std::begin(allowed), std::end(allowed), name) == std::end(allowed)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool isOpenableLink(std::string_view address) {
-    for (std::string_view scheme : {"http://", "https://", "ftp://", "mailto:"})
+    for (std::string_view scheme : {"http://", "https://", "ftp://"})
         if (flash::startsWithIgnoreAsciiCase(address, scheme)) return true;
-    return false;
+    return flash::startsWithIgnoreAsciiCase(address, "mailto:") && isHarmlessMailAddress(address.substr(7));
 }
 
 }  // namespace saverstub

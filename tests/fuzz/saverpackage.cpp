@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint64_t end = saverstub::GetExeSize(file);
     if (end < file.size()) (void)saverstub::readPackage(file, end);
     const saverstub::PackageContents p = saverstub::readPackage(file, 0);
-    (void)saverstub::textBoxHtml(p.ReadMeText);
-    (void)saverstub::textBoxHtml(p.AboutText);
+    (void)saverstub::textBoxParagraphs(p.ReadMeText);
+    (void)saverstub::textBoxParagraphs(p.AboutText);
     (void)saverstub::readMovieSummary(p.movie);
-    (void)saverstub::textBoxHtml(file);
+    (void)saverstub::textBoxParagraphs(file);
     (void)saverstub::readMovieSummary(file);
     return 0;
 }

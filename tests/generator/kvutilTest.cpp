@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -128,7 +131,8 @@ TEST_F(kvutilFiles, FailedSaveLeavesTheOldFile) {
 
 // A save killed half way (here by the file size limit, whose signal ends the process) leaves its
 // temporary file; the next save in that folder removes it, and only it: the temporary files of
-// processes that still run, and files that merely look alike, stay.
+// processes that still run, and files that merely look alike (a user's own, or one named as
+// older versions named theirs), stay.
 TEST_F(kvutilFiles, TemporaryFilesOfKilledSavesGoWithTheNextSave) {
     writeBytes("project.swf", "old content");
     const pid_t child = ::fork();
@@ -149,20 +153,107 @@ TEST_F(kvutilFiles, TemporaryFilesOfKilledSavesGoWithTheNextSave) {
         if (name.starts_with(".kvsave-" + std::to_string(child) + "-")) stale = name;
     ASSERT_FALSE(stale.empty());
 
-    const std::vector<std::string> kept = {".kvsave-" + std::to_string(::getpid()) + "-999",  // this process
-                                           ".kvsave-1-0",  // a process that runs (init)
+    const std::string token = stale.substr(stale.rfind('-'));
+    const std::vector<std::string> kept = {".kvsave-" + std::to_string(::getpid()) + "-999" + token,  // this process
+                                           ".kvsave-1-0" + token,  // a process that runs (init)
+                                           ".kvsave-" + std::to_string(child) + "-0",
+                                           ".kvsave-" + std::to_string(child) + "-0-0123456789ABCDEF",
+                                           ".kvsave-" + std::to_string(child) + "-0-0123456789abcde",
+                                           ".kvsave-" + std::to_string(child) + "-0" + token + ".txt",
                                            ".kvsave-" + std::to_string(child) + "-0.txt",
                                            ".kvsave-" + std::to_string(child),
                                            ".kvsave--1-0",
                                            "kvsave-" + std::to_string(child) + "-0"};
     for (const std::string& name : kept) writeBytes(name, "x");
-    fs::create_directory(dir / (".kvsave-" + std::to_string(child) + "-99999"));
+    fs::create_directory(dir / (".kvsave-" + std::to_string(child) + "-99999" + token));
 
     ASSERT_TRUE(kvutil::saveFile(path("other.txt"), "new"));
     EXPECT_FALSE(fs::exists(dir / stale));
     EXPECT_EQ(bytesOf("project.swf"), "old content");
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
-    EXPECT_TRUE(fs::is_directory(dir / (".kvsave-" + std::to_string(child) + "-99999")));
+    EXPECT_TRUE(fs::is_directory(dir / (".kvsave-" + std::to_string(child) + "-99999" + token)));
+}
+
+// A private file's new content is never readable by others on its way, not even while it is
+// being written.
+TEST_F(kvutilFiles, TemporaryFileIsAsPrivateAsTheTargetFromItsFirstByte) {
+    writeBytes("private.txt", "old secret");
+    fs::permissions(path("private.txt"), fs::perms::owner_read | fs::perms::owner_write);
+    const mode_t umask = ::umask(0);  // the creation mode alone decides
+    std::vector<fs::perms> seen;
+    const auto temporaryPermissions = [&] {
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().starts_with(".kvsave-")) seen.push_back(e.status().permissions());
+    };
+    const bool saved = kvutil::saveFile(path("private.txt"), [&](const kvutil::PieceWriter& write) {
+        temporaryPermissions();
+        return write("new ") && (temporaryPermissions(), write("secret"));
+    });
+    ::umask(umask);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(bytesOf("private.txt"), "new secret");
+    EXPECT_EQ(seen, std::vector<fs::perms>(2, fs::perms::owner_read | fs::perms::owner_write));
+    EXPECT_EQ(fs::status(path("private.txt")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A save over a symbolic link would replace the link and leave the file it names as it was
+// while reporting success, and following it would let a link in a received folder send a save
+// anywhere: it is refused, and link and file stay. A file with two names (a hard link) is
+// replaced under the name saved to; the other name keeps the old content.
+TEST_F(kvutilFiles, LinksAreNeverReplacedBehindTheUsersBack) {
+    writeBytes("real.txt", "old");
+    fs::create_symlink("real.txt", dir / "link.txt");
+    fs::create_symlink("nowhere.txt", dir / "dangling.txt");
+    writeBytes("source.txt", "copied");
+    EXPECT_FALSE(kvutil::saveFile(path("link.txt"), "new"));
+    EXPECT_EQ(kvutil::lastFileError(), "Is a symbolic link, which a save does not replace");
+    EXPECT_FALSE(kvutil::copyFile(path("source.txt"), path("link.txt")));
+    EXPECT_FALSE(kvutil::saveFile(path("dangling.txt"), "new"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.txt"));
+    EXPECT_FALSE(fs::exists(dir / "nowhere.txt"));
+    EXPECT_EQ(bytesOf("real.txt"), "old");
+
+    fs::create_hard_link(dir / "real.txt", dir / "second.txt");
+    ASSERT_TRUE(kvutil::saveFile(path("real.txt"), "new"));
+    EXPECT_EQ(bytesOf("real.txt"), "new");
+    EXPECT_EQ(bytesOf("second.txt"), "old");
+    EXPECT_EQ(fs::hard_link_count(dir / "real.txt"), 1u);
+}
+
+// The reason given is the system's, taken at the call that failed: what the caller does after
+// a failed write (closing its own source, a library's clean-up) cannot turn it into another.
+TEST_F(kvutilFiles, FailedWriteKeepsTheSystemsReason) {
+    writeBytes("old.txt", "old content");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = kvutil::saveFile(path("old.txt"), [](const kvutil::PieceWriter& write) {
+        const bool done = write(std::string(4096, 'n'));
+        errno = 0;
+        return done;
+    });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(kvutil::lastFileError(), std::strerror(EFBIG));
+    EXPECT_EQ(bytesOf("old.txt"), "old content");
+}
+
+// A piece maker that throws leaves no temporary file behind.
+TEST_F(kvutilFiles, ThrowingPieceMakerLeavesNothing) {
+    writeBytes("old.txt", "old content");
+    EXPECT_THROW(kvutil::saveFile(path("old.txt"),
+                                  [](const kvutil::PieceWriter& write) -> bool {
+                                      write("half");
+                                      throw std::runtime_error("cannot read a picture");
+                                  }),
+                 std::runtime_error);
+    EXPECT_EQ(folderListing(), std::vector<std::string>{"old.txt"});
+    EXPECT_EQ(bytesOf("old.txt"), "old content");
 }
 
 TEST_F(kvutilFiles, ReadOnlyTargetIsNotReplaced) {

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -116,33 +117,8 @@ TEST(SaverModes, commandLineAndFileNameChooseTheMode) {
         EXPECT_EQ(chooseMode(c.args, c.program), c.mode) << (c.args.empty() ? "" : c.args[0]) << " " << c.program;
 }
 
-TEST(SaverTexts, rtfAndLinksBecomeTheTextBoxContent) {
-    EXPECT_EQ(rtfToText(R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red0\green0\blue0;}{\*\generator W;})"
-                        R"(\pard\qc Caf\'e9 \b bold\b0\par next\line line\tab x \u8364?\u233 e \{\}\\})"),
-              "Caf\xE9 bold\nnext\nline\tx ?\xE9 {}\\");
-    // Cut-off escapes and unbalanced groups end the text without harm.
-    EXPECT_EQ(rtfToText(R"({\rtf1 a}}}b\'4)"), "ab4");
-
-    EXPECT_EQ(textBoxHtml("See www.example.com, or <mailto:me@x.org>.\nhttp://a.b/?q=1&r=\"2\""),
-              "<div align=\"center\">See <a href=\"http://www.example.com\">www.example.com</a>, or "
-              "&lt;<a href=\"mailto:me@x.org\">mailto:me@x.org</a>&gt;.<br>"
-              "<a href=\"http://a.b/?q=1&amp;r=\">http://a.b/?q=1&amp;r=</a>&quot;2&quot;</div>");
-    EXPECT_EQ(textBoxHtml(R"({\rtf1 Hi\par\b www.x.org\b0  there})"),
-              "<p align=\"center\" style=\"margin:0;white-space:pre-wrap\">Hi</p>"
-              "<p align=\"center\" style=\"margin:0;white-space:pre-wrap\"><span style=\"font-weight:bold;\">"
-              "<a href=\"http://www.x.org\">www.x.org</a></span> there</p>");
-
-    struct Link {
-        const char* address;
-        bool opens;
-    } links[] = {{"http://x.org", true},        {"HTTPS://x.org", true},
-                 {"mailto:a@b", true},          {"ftp://x.org/f", true},
-                 {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
-                 {"C:\\Windows\\x.exe", false}, {"/bin/sh", false}};
-    for (const Link& l : links) EXPECT_EQ(isOpenableLink(l.address), l.opens) << l.address;
-}
-
-// One paragraph as "<align>[<flags>:<text>]...": flags b, i, u, s<half points>, #rrggbb.
+// One paragraph as "<align>[<flags>:<text>]...": flags b, i, u, s<half points>, #rrggbb,
+// @<link>.
 std::string describe(const std::vector<RtfParagraph>& paragraphs) {
     std::string out;
     for (const RtfParagraph& p : paragraphs) {
@@ -159,10 +135,48 @@ std::string describe(const std::vector<RtfParagraph>& paragraphs) {
                 std::snprintf(hex, sizeof hex, "#%06x", static_cast<unsigned>(r.color));
                 out += hex;
             }
+            if (!r.link.empty()) out += "@" + r.link;
             out += ":" + r.text + "]";
         }
     }
     return out;
+}
+
+TEST(SaverTexts, rtfAndLinksBecomeTheTextBoxContent) {
+    EXPECT_EQ(rtfToText(R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red0\green0\blue0;}{\*\generator W;})"
+                        R"(\pard\qc Caf\'e9 \b bold\b0\par next\line line\tab x \u8364?\u233 e \{\}\\})"),
+              "Caf\xE9 bold\nnext\nline\tx ?\xE9 {}\\");
+    // Cut-off escapes and unbalanced groups end the text without harm.
+    EXPECT_EQ(rtfToText(R"({\rtf1 a}}}b\'4)"), "ab4");
+
+    EXPECT_EQ(describe(textBoxParagraphs("See www.example.com, or <mailto:me@x.org>.\r\nhttp://a.b/?q=1&r=\"2\"")),
+              "c[:See ][@http://www.example.com:www.example.com][:, or <][@mailto:me@x.org:mailto:me@x.org][:>.]|"
+              "c[@http://a.b/?q=1&r=:http://a.b/?q=1&r=][:\"2\"]");
+    EXPECT_EQ(describe(textBoxParagraphs(R"({\rtf1 Hi\par\b www.x.org\b0  there})")),
+              "c[:Hi]|c[b@http://www.x.org:www.x.org][: there]");
+
+    struct Link {
+        const char* address;
+        bool opens;
+    } links[] = {{"http://x.org", true},
+                 {"HTTPS://x.org", true},
+                 {"mailto:a@b", true},
+                 {"ftp://x.org/f", true},
+                 {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},
+                 {"C:\\Windows\\x.exe", false},
+                 {"/bin/sh", false},
+                 // A mail link fills in recipients, subject and text, and has nothing attached.
+                 {"mailto:a@b?subject=Hi&body=Stars&cc=c@d", true},
+                 {"mailto:a@b?attach=/home/u/.ssh/id_rsa", false},
+                 {"MAILTO:a@b?subject=x&ATTACHMENT=file:///etc/passwd", false},
+                 {"mailto:a@b?%61ttach=/etc/passwd", false},
+                 {"mailto:a@b?%2561ttach=/etc/passwd", false},
+                 {"mailto:a@b?subject=x;attach=/etc/passwd", false},
+                 {"mailto:a@b?subject=x?attach=/etc/passwd", false},
+                 {"mailto:a@b?x-attach=y", false},
+                 {"mailto:a@b?in-reply-to=x", false}};
+    for (const Link& l : links) EXPECT_EQ(isOpenableLink(l.address), l.opens) << l.address;
 }
 
 TEST(SaverTexts, rtfFormattingOfReadMeAndAboutTexts) {
@@ -195,7 +209,45 @@ TEST(SaverTexts, rtfFormattingOfReadMeAndAboutTexts) {
     for (const auto& c : cases) EXPECT_EQ(describe(readRtf(c.rtf)), c.paragraphs) << c.what;
 }
 
-// The box shows what the reader found: checked in the document Qt made of the HTML.
+// The character 0 would cut the text short wherever it is taken for a C string: no spelling of
+// it reaches the box.
+TEST(SaverTexts, noZeroCharacterReachesTheBox) {
+    EXPECT_EQ(rtfToText(R"({\rtf1 a\u0?b\u-65536?c\'00d\uc0\u0 e})"), "abcde");
+    EXPECT_EQ(rtfToText(std::string("{\\rtf1 f\0g}", 11)), "fg");
+    EXPECT_EQ(describe(textBoxParagraphs(std::string("h\0i\r\n\0", 7))), "c[:hi]|c");
+}
+
+// A text beyond the limit shows a message in its place; the limit itself still shows. Within
+// it, a paragraph's formats and links are bounded, and what passes the bound keeps its text.
+TEST(SaverTexts, theBoxIsHandedABoundedText) {
+    const std::vector<RtfParagraph> large = textBoxParagraphs(std::string(kMaxPackageTextBytes + 1, 'a'));
+    EXPECT_EQ(describe(large), std::string("c[:") + tooLargeTextMessage + "]");
+    EXPECT_EQ(textBoxParagraphs("{\\rtf1 " + std::string(kMaxPackageTextBytes - 7, 'b'))[0].runs[0].text.size(),
+              kMaxPackageTextBytes - 7);
+    EXPECT_EQ(textBoxParagraphs(std::string(kMaxPackageTextBytes, 'b'))[0].runs[0].text.size(), kMaxPackageTextBytes);
+
+    const std::vector<RtfParagraph> lines = textBoxParagraphs(std::string(kMaxParagraphs + 10, '\n'));
+    ASSERT_EQ(lines.size(), kMaxParagraphs);
+    EXPECT_EQ(describe({lines[kMaxParagraphs - 2], lines.back()}),
+              std::string("c|c[:") + tooManyParagraphsMessage + "]");
+
+    std::string bold = "{\\rtf1 ", links;
+    for (int i = 0; i < 5000; ++i) {
+        bold += "\\b a\\b0 b";
+        links += "www.x.org ";
+    }
+    for (const std::string& text : {bold, links, bold.substr(0, 500) + links}) {
+        const std::vector<RtfParagraph> paragraphs = textBoxParagraphs(text);
+        ASSERT_EQ(paragraphs.size(), 1u);
+        EXPECT_LE(paragraphs[0].runs.size(), kMaxRunsPerParagraph) << text.substr(0, 40);
+        EXPECT_GE(paragraphs[0].runs.size(), kMaxRunsPerParagraph - 2) << text.substr(0, 40);
+        std::string shown;
+        for (const RtfRun& r : paragraphs[0].runs) shown += r.text;
+        EXPECT_EQ(shown, text[0] == '{' ? rtfToText(text) : text) << text.substr(0, 40);
+    }
+}
+
+// The box shows what the reader found: checked in the document Qt made.
 TEST_F(SaverForms, theTextBoxShowsRtfFormatted) {
     TextBox box(nullptr, system);
     box.setPackageText(R"({\rtf1{\colortbl;\red255\green0\blue0;}\pard\qc\b\fs32 Stars\b0\par)"
@@ -223,6 +275,42 @@ TEST_F(SaverForms, theTextBoxShowsRtfFormatted) {
     EXPECT_TRUE(formats[1].fontUnderline());
     EXPECT_TRUE(formats[1].isAnchor());
     EXPECT_EQ(formats[1].anchorHref(), "http://www.example.com");
+}
+
+// Hostile texts at the size limit, each laid out whole in the box, take time in proportion to
+// their length: about two seconds at most each here, where such texts took from ten seconds to
+// more than five minutes. The bound is generous, in processor time, so a busy machine does not matter.
+TEST_F(SaverForms, textsAtTheLimitShowInBoundedTime) {
+    const auto repeated = [](std::string text, std::string_view unit) {
+        while (text.size() + unit.size() <= kMaxPackageTextBytes) text += unit;
+        return text;
+    };
+    const std::string rtf = "{\\rtf1 ";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"paragraphs", repeated(rtf, "\\par")},     {"bold on and off", repeated(rtf, "\\b a\\b0 a")},
+        {"groups", repeated(rtf, "{\\i a}a")},      {"line breaks", repeated(rtf, "\\line")},
+        {"addresses", repeated(rtf, "www.x.org ")}, {"plain lines of addresses", repeated("", "www.x.org\n")},
+        {"plain words", repeated("", "word ")},     {"one long word", repeated("", "a")},
+        {"plain lines", repeated("", "\n")},
+    };
+    const auto cpuSeconds = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    };
+    TextBox box(nullptr, system);
+    box.resize(376, 213);
+    box.show();
+    for (const auto& c : cases) {
+        const double start = cpuSeconds();
+        box.setPackageText(c.text);
+        EXPECT_GT(box.document()->size().height(), 0);  // laid out whole
+        QApplication::processEvents();
+        EXPECT_LT(cpuSeconds() - start, 10.0) << c.what;
+    }
 }
 
 TEST(SaverOverlay, placementCodesPerAxis) {

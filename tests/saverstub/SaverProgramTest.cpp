@@ -22,6 +22,7 @@
 #include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 #include "platform/ScreensaverBuilder.h"
+#include "saverstub/model/ReadMeText.h"
 
 namespace {
 
@@ -211,4 +212,21 @@ TEST_F(SaverProgram, namesBeyondAsciiAndPlantedPipes) {
     EXPECT_EQ(report["SaverName"], latin);
     EXPECT_EQ(report["MovieFileName"], movieFolder + "/_t_.tmp");
     EXPECT_EQ(report["movieSize"], std::to_string(movieBytes.size()));
+}
+
+// The saver shows no text beyond 1 MB: the builder says so instead of building one.
+TEST_F(SaverProgram, builderRefusesATextTheSaverWouldNotShow) {
+    std::ofstream(root + "/readme.txt", std::ios::binary | std::ios::trunc)
+        << std::string(saverstub::kMaxPackageTextBytes + 1, 'a');
+    try {
+        build("Big.scr");
+        ADD_FAILURE() << "built";
+    } catch (const platform::BuilderError& e) {
+        EXPECT_EQ(std::string(e.what()), "the read-me file " + root +
+                                             "/readme.txt is larger than 1 MB (1048576 bytes), the most a screen "
+                                             "saver's text may hold");
+    }
+    EXPECT_FALSE(std::filesystem::exists(root + "/Big.scr"));
+    std::filesystem::resize_file(root + "/readme.txt", saverstub::kMaxPackageTextBytes);
+    EXPECT_NO_THROW(build("Fits.scr"));
 }
