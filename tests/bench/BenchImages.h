@@ -2,9 +2,11 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,33 +75,60 @@ inline Rgb flat() {
     return img;
 }
 
-// Time per iteration of each benchmark run so far, so a later benchmark can report its speed as
-// a ratio to a peer's from the same run (register the peers first).
-inline std::map<std::string, double>& secondsPerIteration() {
-    static std::map<std::string, double> m;
+// Processor and elapsed time per iteration of each benchmark run so far, so a later benchmark can
+// report its speed as a ratio to a peer's from the same run (register the peers first).
+struct PerIteration {
+    double cpu = 0;
+    double wall = 0;
+};
+
+inline std::map<std::string, PerIteration>& secondsPerIteration() {
+    static std::map<std::string, PerIteration> m;
     return m;
 }
 
 class Timer {
 public:
-    explicit Timer(std::string name) : name_(std::move(name)), start_(std::chrono::steady_clock::now()) {}
+    explicit Timer(std::string name)
+        : name_(std::move(name)), cpu_(cpuSeconds()), faults_(minorFaults()), wall_(std::chrono::steady_clock::now()) {}
     // Records the time per iteration and, for each peer already measured, "x_<peer>": how many
-    // times faster than that peer this benchmark ran (below 1: slower).
+    // times less processor time than that peer's this benchmark took (below 1: more). On a shared
+    // machine the elapsed time also counts the waits for a core, which other programs' load
+    // decides, so its ratio "xwall_<peer>" comes second. "faults" are the page faults per
+    // iteration: memory handed back to the system and taken again costs a fault every 4 KB.
     void finish(benchmark::State& state, const std::vector<std::string>& peers = {}) {
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        double per = s / static_cast<double>(state.iterations());
+        const double n = static_cast<double>(state.iterations());
+        PerIteration per;
+        per.cpu = (cpuSeconds() - cpu_) / n;
+        per.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count() / n;
+        state.counters["faults"] = static_cast<double>(minorFaults() - faults_) / n;
         secondsPerIteration()[name_] = per;
         for (const auto& p : peers) {
             auto it = secondsPerIteration().find(p);
-            if (it != secondsPerIteration().end()) state.counters["x_" + p] = it->second / per;
+            if (it == secondsPerIteration().end()) continue;
+            state.counters["x_" + p] = it->second.cpu / per.cpu;
+            state.counters["xwall_" + p] = it->second.wall / per.wall;
         }
         state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6,
                                                     benchmark::Counter::kIsIterationInvariantRate);
     }
 
 private:
+    static double cpuSeconds() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    static long minorFaults() {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return u.ru_minflt;
+    }
+
     std::string name_;
-    std::chrono::steady_clock::time_point start_;
+    double cpu_;
+    long faults_;
+    std::chrono::steady_clock::time_point wall_;
 };
 
 }  // namespace bench_images

@@ -7,6 +7,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <zlib.h>
 
@@ -25,16 +26,23 @@ const Rgb& image(int kind) {
 }
 const char* kindName(int kind) { return kind == 0 ? "photo" : "flat"; }
 
+// As a program that encodes many pictures calls the library: one compression object for all of
+// them and an output buffer sized once for the largest (the bound TurboJPEG's tjBufSize gives for
+// 2x2 subsampling). Left to grow from its 4 KB start, jpeg_mem_dest's buffer doubles and copies
+// up to 256 KB for every photo, and glibc maps and returns those blocks each time: about 100 page
+// faults per photo, which cost the library half its time on a busy machine and are not its codec.
 void LibjpegTurbo(benchmark::State& state) {
     const Rgb& img = image(static_cast<int>(state.range(0)));
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    std::vector<unsigned char> buffer(
+        static_cast<size_t>((img.width + 15) / 16 * 16) * static_cast<size_t>((img.height + 15) / 16 * 16) * 3 + 2048);
     Timer t(std::string("libjpeg/") + kindName(static_cast<int>(state.range(0))));
     for (auto _ : state) {
-        jpeg_compress_struct c{};
-        jpeg_error_mgr err{};
-        c.err = jpeg_std_error(&err);
-        jpeg_create_compress(&c);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
+        unsigned char* out = buffer.data();
+        unsigned long size = buffer.size();
         jpeg_mem_dest(&c, &out, &size);
         c.image_width = static_cast<JDIMENSION>(img.width);
         c.image_height = static_cast<JDIMENSION>(img.height);
@@ -49,11 +57,12 @@ void LibjpegTurbo(benchmark::State& state) {
             jpeg_write_scanlines(&c, &row, 1);
         }
         jpeg_finish_compress(&c);
-        jpeg_destroy_compress(&c);
         benchmark::DoNotOptimize(out);
-        free(out);
+        // Only if the bound were wrong: the library then wrote into a buffer of its own.
+        if (out != buffer.data()) free(out);
     }
     t.finish(state);
+    jpeg_destroy_compress(&c);
 }
 
 void countBytes(void* context, void*, int size) { *static_cast<size_t*>(context) += static_cast<size_t>(size); }

@@ -9,18 +9,30 @@
 // a file is read) and write back, side by side, and reports the processor-time medians of both:
 // "per_memcpy" is how many memcpys of the movie one read and write costs (the figure is
 // 1/per_memcpy of memcpy's speed), "faults" the page faults of one read and write. The first
-// round runs on memory the process has not used yet, as a program's first movie does: its time
-// ("first_ms") and page faults ("first_faults") are given apart.
+// round's time ("first_ms") and page faults ("first_faults") are given apart; it comes after the
+// movie was built and read and written twice, so its memory was mostly used before, unlike a
+// program's first movie: that is what FreshProcess measures.
 // ReadAndWriteForeign does the same with the movie as built, before our writer wrote it, as
 // another tool might write it: its sprites' placements come out in another form.
+// FreshProcess starts this program anew for each iteration to read the movie from a file and
+// write it once, as a user's first movie after the program starts: "fresh_ms" and
+// "fresh_faults" are the processor time and page faults of that read and write, "process_ms"
+// and "process_faults" those of the whole process (start, loading the libraries and exit too),
+// medians over the iterations (the time column: their mean processor time per process).
 // The heap is set up as the programs set it up when they start (flash/util/ProcessHeap.h).
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <istream>
 #include <memory>
 #include <streambuf>
@@ -39,6 +51,42 @@ namespace {
 
 // Before the benchmark's own main allocates anything, as the programs' mains do.
 [[maybe_unused]] const bool heapSettled = (flash::keepHeapBetweenMovies(), true);
+
+// The program started again by FreshProcess finds the movie's path here.
+constexpr const char* kFreshMovie = "VELUMO_BENCH_FRESH_MOVIE";
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Started by FreshProcess: reads and writes the movie once before the benchmarks are set up,
+// prints "<processor seconds> <page faults>" and leaves.
+[[maybe_unused]] const bool freshRun = [] {
+    const char* path = std::getenv(kFreshMovie);
+    if (path == nullptr) return false;
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const double t0 = processCpuSeconds();
+    size_t bytes = 0;
+    try {
+        auto file = flash::FlashFile::parse(path);
+        auto out = file->generate();
+        bytes = static_cast<size_t>(out->getSize());
+        benchmark::DoNotOptimize(out->getBuf());
+        out.reset();
+        file.reset();
+    } catch (...) {
+        std::_Exit(2);
+    }
+    const double t1 = processCpuSeconds();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    std::printf("%.6f %ld %zu\n", t1 - t0, after.ru_minflt - before.ru_minflt, bytes);
+    std::fflush(stdout);
+    std::_Exit(0);
+}();
 
 // DefineShape: one fill (solid, or the bitmap `bitmap` clipped), one line style, a move and
 // `edges` straight edges.
@@ -328,6 +376,96 @@ void ReadAndWrite(benchmark::State& state) {
 
 void ReadAndWriteForeign(benchmark::State& state) { rounds(state, movies().foreign); }
 
+// This program, started with the movie's path in its environment and its output into a pipe.
+struct Child {
+    pid_t pid = -1;
+    int output = -1;
+};
+
+Child startFresh(const std::string& movie) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, kFreshMovie, std::strlen(kFreshMovie)) != 0) env.emplace_back(*e);
+    }
+    env.push_back(std::string(kFreshMovie) + "=" + movie);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char name[] = "swfreadwrite";
+    char* argv[] = {name, nullptr};
+    Child c;
+    if (posix_spawn(&c.pid, "/proc/self/exe", &actions, nullptr, argv, envp.data()) != 0) c.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    c.output = fds[0];
+    return c;
+}
+
+void FreshProcess(benchmark::State& state) {
+    if (!movies().stable) {
+        state.SkipWithError("the movie does not read and write back to the same bytes");
+        return;
+    }
+    const Bytes& swf = movies().bytes;
+    char movie[] = "/tmp/velumo-bench-XXXXXX";
+    const int fd = mkstemp(movie);
+    if (fd < 0) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    close(fd);
+    std::ofstream(movie, std::ios::binary)
+        .write(reinterpret_cast<const char*>(swf.data()), static_cast<std::streamsize>(swf.size()));
+    std::vector<double> ms, faults, processMs, processFaults;
+    std::string error;
+    for (auto _ : state) {
+        Child c = startFresh(movie);
+        if (c.pid < 0) {
+            error = "cannot start the program again";
+            break;
+        }
+        std::string text;
+        char buf[256];
+        for (ssize_t n; (n = ::read(c.output, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+        close(c.output);
+        int status = 0;
+        rusage u{};
+        wait4(c.pid, &status, 0, &u);
+        double seconds = 0;
+        long f = 0;
+        size_t bytes = 0;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+            std::sscanf(text.c_str(), "%lf %ld %zu", &seconds, &f, &bytes) != 3 || bytes != swf.size()) {
+            error = "the started program did not read and write the movie";
+            break;
+        }
+        ms.push_back(seconds * 1e3);
+        faults.push_back(static_cast<double>(f));
+        processMs.push_back((static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                             static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6) *
+                            1e3);
+        processFaults.push_back(static_cast<double>(u.ru_minflt));
+        state.SetIterationTime(processMs.back() * 1e-3);
+    }
+    std::remove(movie);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    state.counters["movie_MB"] = static_cast<double>(swf.size()) / 1e6;
+    state.counters["fresh_ms"] = median(ms);
+    state.counters["fresh_faults"] = median(faults);
+    state.counters["process_ms"] = median(processMs);
+    state.counters["process_faults"] = median(processFaults);
+}
+
 // The two halves apart, to see where the time goes.
 void ReadOnly(benchmark::State& state) {
     const Bytes& swf = movies().bytes;
@@ -346,5 +484,7 @@ void WriteOnly(benchmark::State& state) {
 
 BENCHMARK(ReadAndWrite)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(ReadAndWriteForeign)->Unit(benchmark::kMillisecond)->Iterations(15);
+// Its time column is the started process's processor time; the CPU column only this one's waiting.
+BENCHMARK(FreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(ReadOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteOnly)->Unit(benchmark::kMillisecond);
