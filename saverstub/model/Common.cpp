@@ -113,11 +113,7 @@ Package LoadPackage(const std::string& programPath, const std::string& tempFolde
     if (file.size() <= end) return p;
 
     PackageContents c = readPackage(file, end);
-    p.captions = std::move(c.captions);
-    p.WatermarkLeft = c.WatermarkLeft;
-    p.WatermarkTop = c.WatermarkTop;
-    p.ReadMeText = std::move(c.ReadMeText);
-    p.AboutText = std::move(c.AboutText);
+    static_cast<PackageTexts&>(p) = std::move(static_cast<PackageTexts&>(c));
     p.pictureKind = c.pictureKind;
     p.WatermarkPicture = std::move(c.pictureBytes);
     p.damage = std::move(c.damage);

@@ -9,13 +9,9 @@
 
 namespace saverstub {
 
-struct Package {
+// The captions are empty when the file holds no package.
+struct Package : PackageTexts {
     std::string SaverName;
-    std::array<std::string, CaptionCount> captions;  // empty when the file holds no package
-    std::int32_t WatermarkLeft = 0;
-    std::int32_t WatermarkTop = 0;
-    std::string ReadMeText;
-    std::string AboutText;
     PictureKind pictureKind = PictureKind::None;
     std::string WatermarkPicture;  // the picture file's bytes
     std::string MovieFileName;     // set once the read reaches the movie, even when there is none

@@ -38,12 +38,18 @@ enum Caption {
 };
 extern const std::array<const char*, CaptionCount> captionDefaults;
 
-struct PackageContents {
+// The texts and the picture's placement: what a builder writes, a reader finds and a saver
+// shows, in package order (fields 2 to 14).
+struct PackageTexts {
     std::array<std::string, CaptionCount> captions;
     std::int32_t WatermarkLeft = 0;
     std::int32_t WatermarkTop = 0;
     std::string ReadMeText;
     std::string AboutText;
+};
+
+// What a read of a package finds.
+struct PackageContents : PackageTexts {
     PictureKind pictureKind = PictureKind::None;
     std::string pictureBytes;        // the whole picture file when pictureKind is not None
     bool movieFieldReached = false;  // the read got as far as field 16
@@ -53,14 +59,9 @@ struct PackageContents {
     std::string damage;
 };
 
-// What a builder puts into a package, in package order. A caption left empty is written empty,
-// and the reader then takes its default.
-struct PackageFields {
-    std::array<std::string, CaptionCount> captions;
-    std::int32_t WatermarkLeft = 0;
-    std::int32_t WatermarkTop = 0;
-    std::string ReadMeText;
-    std::string AboutText;
+// What a builder puts into a package. A caption left empty is written empty, and the reader
+// then takes its default.
+struct PackageFields : PackageTexts {
     std::string picture;  // a whole BMP or JPEG file, or empty
     std::string movie;
 };

@@ -1,5 +1,6 @@
 // Pages as the user gets them: generated and opened through the program's own server, played in
 // headless chromium by the shipped player, which must show the movie's own pixels.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -182,9 +183,10 @@ TEST_F(pagesPlayTest, shippedNewsTickerMovesOnItsPage) {
 
 // An effect's help page, as the editor's Help button has it served (the system folder as the
 // root, with only the folders help pages load from offered), plays its demo as soon as it opens in a browser that lets no sound start before a click:
-// two screenshots a second apart differ, where a player waiting for a click shows one unchanging
-// play button. The pages put their player script in the head or after the movie, and embed the
-// movie with EMBED alone or inside OBJECT.
+// a later screenshot differs from the first, where a player waiting for a click shows one
+// unchanging play button. A demo may rest for a while (the typewriter holds a typed message for
+// two seconds), so the shots span more than its longest rest. The pages put their player script
+// in the head or after the movie, and embed the movie with EMBED alone or inside OBJECT.
 TEST_F(pagesPlayTest, shippedHelpPagesPlayTheirDemoAtOnce) {
     MoviePlayer browser(true);
     const std::string build = std::string(VELUMO_BUILD_DIR) + "/system/";
@@ -193,11 +195,16 @@ TEST_F(pagesPlayTest, shippedHelpPagesPlayTheirDemoAtOnce) {
         const std::optional<std::string> page = server.address(
             build, std::string("documentation/applets/") + effect + "help.html", velumo::helpPageFolders);
         ASSERT_TRUE(page);
-        const PlayResult r =
-            open(*page, {PlayStep::wait(2500), PlayStep::shot(), PlayStep::wait(1000), PlayStep::shot()}, browser);
-        ASSERT_EQ(r.shots.size(), 2u) << r.describe();
+        const PlayResult r = open(*page,
+                                  {PlayStep::wait(2500), PlayStep::shot(), PlayStep::wait(1000), PlayStep::shot(),
+                                   PlayStep::wait(1000), PlayStep::shot(), PlayStep::wait(1000), PlayStep::shot()},
+                                  browser);
+        ASSERT_EQ(r.shots.size(), 4u) << r.describe();
         EXPECT_TRUE(r.errors.empty()) << r.describe();
-        EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 16), 50);
+        long long mostDifferent = 0;
+        for (size_t i = 1; i < r.shots.size(); ++i)
+            mostDifferent = std::max(mostDifferent, r.shots[0].countDifferent(r.shots[i], 16));
+        EXPECT_GT(mostDifferent, 50);
     }
 }
 
