@@ -53,8 +53,16 @@ function build() {
     var h = Math.max(entryHeight, menuEntryHeight(style));
     var n = list.length;
     var total = n * (vertical ? h : w) + Math.max(0, n - 1) * spacing;
-    var x = vertical ? Math.round((stageWidth - w) / 2) : Math.round((stageWidth - total) / 2);
-    var y = vertical ? Math.round((stageHeight - total) / 2) : Math.round((stageHeight - h) / 2);
+    // Where a caption is longer than the movie is wide, or the entries take more room than it
+    // has, the whole menu is made smaller, text and all, until every entry shows whole and can
+    // be clicked.
+    var scale = Math.min(1, stageWidth / Math.max(1, vertical ? w : total),
+                         stageHeight / Math.max(1, vertical ? total : h));
+    _xscale = _yscale = scale * 100;
+    var localWidth = stageWidth / scale;
+    var localHeight = stageHeight / scale;
+    var x = vertical ? Math.round((localWidth - w) / 2) : Math.round((localWidth - total) / 2);
+    var y = vertical ? Math.round((localHeight - total) / 2) : Math.round((localHeight - h) / 2);
     for (var j = 0; j < n; j++) {
         var b = menuAttachEntry(this, j + 1, list[j], x, y, w, h, style, this, true);
         b.glow = 0;

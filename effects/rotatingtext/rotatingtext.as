@@ -22,8 +22,15 @@ host = this;
 _x = stageWidth / 2;
 _y = stageHeight / 2;
 
+// Turning, a letter at x from the axis is seen at x cos(a) E / (E + x sin(a)) (E the eye's
+// distance), which is farthest out, x / sqrt(1 - (x / E)^2), where sin(a) = -x / E: a row that
+// just fits the stage facing the viewer reaches past its edges on the way. So the row is fitted
+// to the half width h whose farthest turn is the room r: h = r / sqrt(1 + (r / E)^2).
+turnRoom = Math.max(1, stageWidth - 20) / 2;
+turnWidth = 2 * turnRoom / Math.sqrt(1 + (turnRoom / eyeDistance) * (turnRoom / eyeDistance));
+
 function loopMessage(text, index) {
-    makeLetterGroup(host, "line", 1, text, fontSize, stageWidth - 20, stageHeight - 10);
+    makeLetterGroup(host, "line", 1, text, fontSize, turnWidth, stageHeight - 10);
     loopDraw("in", 0);
 }
 

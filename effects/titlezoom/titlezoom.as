@@ -18,6 +18,10 @@ loopInstant = speed == 0;
 loopInFrames = loopSpeedFrames(45, speed);
 loopHoldFrames = loopPauseFrames(paramNumber("{pause}", 3, 0, 600), 30);
 loopOutFrames = loopSpeedFrames(20, speed);
+// The template's letter fields, the widest first: a line of the title is one run however long
+// (see movie.yaml), up to what the widest field holds.
+letterFieldWidths = [4000, 2400, 1400, 900, 600, 400, 260, 170, 110, 70, 45, 28];
+letterRunWidth = 3600;
 host = this;
 _x = stageWidth / 2;
 _y = stageHeight / 2;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,19 @@ std::vector<Case> parameterCases() {
              EXPECT_GT(inkIn(r.shots[kAway], 0xB8C6D6, 0, 100, 600, 140, 40), 300);
          },
          {600, 120}},
+        // A caption wider than the movie makes the whole menu smaller: no caption reaches an edge,
+        // and the first entry, now lower down the middle of the column, opens its link.
+        {"glowmenu",
+         "a long caption makes the menu smaller",
+         {{"caption_1", "A caption that is much too long for this menu: d\xE9j\xE0 vu"}},
+         [](const PlayResult& r, const PlayResult&) {
+             const Image& shot = r.shots[kAway];
+             EXPECT_GT(inkIn(shot, 0xB8C6D6, 0, 0, 200, 240, 60), 100);
+             EXPECT_EQ(inkIn(shot, 0xB8C6D6, 0, 0, 3, 240, 60), 0);
+             EXPECT_EQ(inkIn(shot, 0xB8C6D6, 197, 0, 200, 240, 60), 0);
+             EXPECT_TRUE(opened(r, "/index.html", "_self")) << r.describe();
+         },
+         {100, 82, 1, 1}},
         {"glowmenu", "entry height", {{"entryheight", "44"}}, differs(300)},
         {"glowmenu", "spacing", {{"spacing", "12"}}, differs(300)},
         {"glowmenu",
@@ -1008,6 +1022,55 @@ TEST(EffectsMenus, TreesOpenAndCloseFolders) {
         // Closing: gliding or at once; then as at the start.
         EXPECT_EQ(r.shots[0].countDifferent(r.shots[2]) > 0, t.glides);
         EXPECT_EQ(r.shots[0].countDifferent(r.shots[3]), 0);
+    }
+}
+
+// A tree with more entries than the movie has room for: its help page says how many whole rows a
+// movie of a given height shows, (Applet Height - margin) / Row Height rounded down, and gives the
+// demo's count by that rule; a movie exactly that many rows high (and the margin) shows that many
+// rows and no part of the next one. Forty more entries, every row 24 pixels high.
+TEST(EffectsMenus, TreeHelpPagesSayHowManyRowsAMovieShows) {
+    for (const char* tree : {"foldertree", "plustree", "slidetree"}) {
+        SCOPED_TRACE(tree);
+        std::string help = readText(kBuildSystem / "documentation/applets" / (std::string(tree) + "help.html"));
+        std::replace(help.begin(), help.end(), '\n', ' ');
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(help, m,
+                                      std::regex(R"(\(Applet Height - (\d+)\) / (Row|Bar) Height, rounded down: the )"
+                                                 R"(demo's (\d+) pixels show (\d+) (rows|bars) of (\d+) pixels)")));
+        const int margin = std::stoi(m[1]), demoHeight = std::stoi(m[3]), demoRows = std::stoi(m[4]),
+                  demoRow = std::stoi(m[6]);
+        EXPECT_EQ((demoHeight - margin) / demoRow, demoRows);
+        const std::string prm = readText(kBuildSystem / "templates" / (std::string(tree) + ".prm"));
+        EXPECT_NE(prm.find("\r\nheight=" + std::to_string(demoHeight) + "\r\n"), std::string::npos);
+        EXPECT_NE(prm.find("\r\nrowheight=" + std::to_string(demoRow) + "\r\n"), std::string::npos);
+
+        constexpr int kRows = 8, kRow = 24;
+        const std::string height = std::to_string(margin + kRows * kRow);
+        Values values = {{"rowheight", std::to_string(kRow)}, {"height", height}, {"height@HTML", height}};
+        for (int i = 20; i < 60; ++i) {
+            const std::string n = std::to_string(i);
+            values["caption_" + n + "@GENERATED"] = "Entry number " + n + " with a long caption";
+            values["link_" + n + "@GENERATED"] = "page" + n + ".html";
+            values["target_" + n + "@GENERATED"] = "_self";
+        }
+        const PlayResult r =
+            MoviePlayer::instance().play(bytesOf(generated(changedProject(tree, values))),
+                                         {PlayStep::mouseMove(1, 1), PlayStep::wait(500), PlayStep::shot()});
+        ASSERT_EQ(r.shots.size(), 1u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        // The rows: bands of rows of pixels unlike the background, right of the icons and lines.
+        const Image& shot = r.shots[0];
+        const uint32_t background = shot.pixel(shot.width - 1, shot.height - 1);
+        int bands = 0;
+        bool last = false;
+        for (int y = 0; y < shot.height; ++y) {
+            bool any = false;
+            for (int x = 70; x < 200 && !any; ++x) any = shot.distance(x, y, background) > 40;
+            bands += any && !last;
+            last = any;
+        }
+        EXPECT_EQ(bands, kRows);
     }
 }
 

@@ -559,7 +559,8 @@ void expectLetterFieldsInTheChosenFont(const Values& values) {
             if (tag.has("fontName")) fontNames[tag["id"].integer()] = tag["fontName"].str();
             if (tag["type"].str() == "DefineDynamicText" && tag["variableName"].str() == "t") fields.push_back(&tag);
         }
-        ASSERT_EQ(fields.size(), 8u);
+        const bool runs = d.effect == std::string("titlezoom");
+        ASSERT_EQ(fields.size(), runs ? 12u : 8u);
         std::set<long long> widths;
         for (const Json* field : fields) {
             const Json& bounds = (*field)["bounds"];
@@ -570,18 +571,19 @@ void expectLetterFieldsInTheChosenFont(const Values& values) {
             const Json& c = (*field)["color"];
             EXPECT_EQ(c["r"].integer() << 16 | c["g"].integer() << 8 | c["b"].integer(), 0x123456);
         }
-        EXPECT_EQ(widths.size(), 8u);
-        EXPECT_EQ(*widths.rbegin(), 600 * 20);
+        EXPECT_EQ(widths.size(), fields.size());
+        EXPECT_EQ(*widths.rbegin(), (runs ? 4000 : 600) * 20);
         EXPECT_LE(*widths.begin(), 30 * 20);
     }
 }
 
 }  // namespace
 
-// The player draws a text field's whole box, so a letter clip holds its field in eight widths and
-// shows the narrowest that holds its letter; the generator must give every one of them the chosen
-// font, size and colour, or narrow letters would show in the template's placeholder font.
-TEST_F(TextEffects, LetterFieldsComeInEightWidthsAllInTheChosenFont) { expectLetterFieldsInTheChosenFont({}); }
+// The player draws a text field's whole box, so a letter clip holds its field in eight widths (the
+// zooming title, whose lines are runs of letters, in four wider ones too) and shows the narrowest
+// that holds its letter; the generator must give every one of them the chosen font, size and
+// colour, or narrow letters would show in the template's placeholder font.
+TEST_F(TextEffects, LetterFieldsComeInEveryWidthAllInTheChosenFont) { expectLetterFieldsInTheChosenFont({}); }
 
 // Projects saved by the earlier release name the letter font changer of the time, which set the
 // widest of the letter's fields only (tests/data/effects keeps such a project file): generated
@@ -723,6 +725,63 @@ TEST_F(TextEffects, ALongMessageIsBrokenIntoLinesThatFitTheStage) {
             EXPECT_LE(bottom, demo->height);
         }
         EXPECT_EQ(r.trace.back(), "true");
+    }
+}
+
+// Turning, a letter far from the axis is seen farther out than at rest (the near half of the row
+// comes closer), so a long message that fits the stage at rest must fit it on the way too: in
+// every shot of the turn in and of the sway, whatever is not the background (the letters darken
+// as they turn away) stays on the stage.
+TEST_F(TextEffects, ALongMessageStaysOnTheStageWhileItTurns) {
+    const PlayResult r = playShots(generate("rotatingtext", {{"messages", kLongMessage}, {"pause", "20"}}),
+                                   {400, 700, 900, 1500, 2300, 2700, 3000});
+    for (std::size_t i = 0; i < r.shots.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Image& shot = r.shots[i];
+        int left = shot.width, right = -1;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (shot.distance(x, y, 0x0A2233) > 40) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_GT(right - left, 300);
+        EXPECT_GE(left, 2);
+        EXPECT_LE(right, shot.width - 3);
+    }
+}
+
+// The player lays out a run of letters from the font's own advances, which differ a little from
+// the row's measured ones (by about 1 in 100 in the built-in serif font, 4 in 100 in a converted
+// DejaVu Serif): where a title's line was two runs side by side, the gap between their words
+// showed too wide ("The  quick"), or closed up. A long title, at rest at speed 0, on the default
+// stage and on a wide one: every line of it is one run, and the lines stand on the stage.
+TEST_F(TextEffects, EachLineOfALongTitleIsOneRunOfLetters) {
+    const std::string title =
+        "The quick brown fox jumps over the lazy dog while the cat watches from the garden wall, and then the "
+        "whole family comes out to see what all the noise is about: d\xE9j\xE0 vu \x93here\x94.|";
+    const std::string probe =
+        "var G = _root.effect.title; var ys = new Object(); var lines = 0;"
+        "for (var i = 0; i < G.letters.length; i++) { var y = G.letters[i]._y;"
+        " if (ys[y] == undefined) { lines++; ys[y] = true; } }"
+        "trace(G.letters.length + ' ' + lines + ' ' + G.starts.length);";
+    for (const char* width : {"550", "1600"}) {
+        SCOPED_TRACE(width);
+        const std::vector<uint8_t> swf = effecttest::withProbe(
+            generate("titlezoom", {{"messages", title}, {"speed", "0"}, {"pause", "20"}, {"width", width}}), probe);
+        const PlayResult r = MoviePlayer::instance().play(swf, {PlayStep::traces(1, 3000), PlayStep::shot()});
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        ASSERT_EQ(r.trace.size(), 1u) << r.describe();
+        std::istringstream in(r.trace[0]);
+        int runs = 0, lines = 0, starts = 0;
+        in >> runs >> lines >> starts;
+        EXPECT_GE(starts, 2) << r.trace[0];
+        EXPECT_EQ(runs, starts) << r.trace[0];
+        EXPECT_EQ(lines, starts) << r.trace[0];
+        ASSERT_EQ(r.shots.size(), 1u);
+        const Ink text = ink(r.shots[0], 0xFFFFFF);
+        EXPECT_GT(text.left, 2);
+        EXPECT_LT(text.right, std::stoi(width) - 3);
     }
 }
 
