@@ -330,6 +330,11 @@ async function startBrowser() {
     };
     const realFetch = window.fetch.bind(window);
     window.fetch = (...args) => counted(realFetch(...args));
+    // A response's body comes after its head.
+    for (const name of ["arrayBuffer", "blob", "formData", "json", "text"]) {
+      const own = Response.prototype[name];
+      if (typeof own === "function") Response.prototype[name] = function (...args) { return counted(own.apply(this, args)); };
+    }
     const realSend = XMLHttpRequest.prototype.send;
     XMLHttpRequest.prototype.send = function (...args) {
       counted(new Promise((resolve) => this.addEventListener("loadend", resolve, { once: true })));
