@@ -439,6 +439,10 @@ async function newPage() {
     makingPage = false;
   }
   page.on("console", (msg) => {
+    if (marker && msg.text() === marker.text) {
+      marker.arrived();
+      return;
+    }
     debugLog("console " + msg.type() + ": " + msg.text());
     if (!current) return;
     const logged = playerLog(msg.text());
@@ -516,6 +520,25 @@ async function settle() {
       return;
     }
     await new Promise((r) => setTimeout(r, 5));
+  }
+}
+
+// Messages the page sent while the last step ran reach the harness a little later, in the order
+// they were sent: one more, logged now, arrives after all of them.
+let marker = null;
+let markers = 0;
+async function takeInMessages() {
+  const text = "velumo:marker " + ++markers;
+  const arrived = new Promise((resolve) => { marker = { text, arrived: resolve }; });
+  let limit;
+  try {
+    await page.evaluate((t) => console.log(t), text);
+    await Promise.race([arrived, new Promise((r) => { limit = setTimeout(r, STEP_TIMEOUT_MS); })]);
+  } catch (e) {
+    // The page is gone: nothing more arrives from it.
+  } finally {
+    clearTimeout(limit);
+    marker = null;
   }
 }
 
@@ -667,8 +690,7 @@ async function handle(line) {
     const result = req.cmd === "play" ? await play(req)
                  : req.cmd === "open" ? await openPage(req)
                  : (() => { throw new Error("unknown command " + JSON.stringify(req.cmd)); })();
-    // Messages the page sent while the last step ran are delivered asynchronously.
-    await new Promise((r) => setTimeout(r, 10));
+    await takeInMessages();
     send({ ok: true, ...result, errors: current.errors, warnings: current.warnings, opened: current.opened });
   } catch (e) {
     send({ ok: false, error: String(e && e.message ? e.message : e), errors: current.errors });
