@@ -1,8 +1,8 @@
 #include "flash/url/URLUrl.h"
 
-#include <chrono>
 #include <filesystem>
 
+#include "flash/cache/CacheClock.h"
 #include "flash/log/Log.h"
 #include "flash/url/FileUrl.h"
 #include "flash/util/CaseFolding.h"
@@ -10,15 +10,6 @@
 #include "flash/util/Util.h"
 
 namespace flash {
-
-namespace {
-
-std::int64_t now() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 URLUrl::URLUrl(std::string url) : url_(std::move(url)), path_(pathOf(url_)) {}
 
@@ -52,8 +43,10 @@ std::string URLUrl::pathOf(std::string_view url) {
 
 void URLUrl::connect() {
     std::lock_guard g(lock_);
-    std::int64_t t = now();
-    if (lastConnect_ != 0 && t - lastConnect_ <= 500) return;
+    // The media cache asks before every use; a connection this young is reused. A clock set back
+    // since then connects again.
+    const std::int64_t t = CacheClock::now();
+    if (lastConnect_ != 0 && t >= lastConnect_ && t - lastConnect_ <= 500) return;
     Log::log("connectingTo", redact(url_));
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path_, ec)) throw IOException(path_ + " (No such file)");

@@ -749,13 +749,19 @@ std::map<std::string, std::string> gameOf(Generation& g, int pictures, std::map<
     return more;
 }
 
-// The centre of a card's place on the 400 by 420 stage: the grid has ceil(sqrt(cards)) columns,
-// and square cells as large as fit above the moves and time; a last row that is not full is
-// centred under the others.
+// The grid on the 400 by 420 stage has ceil(sqrt(cards)) columns, and square cells as large as
+// fit above the moves and time.
+int columnsOf(int cards) { return static_cast<int>(std::ceil(std::sqrt(cards))); }
+int cellOf(int cards) {
+    const int columns = columnsOf(cards);
+    return static_cast<int>(std::min(384.0 / columns, (420.0 - 46) / ((cards + columns - 1) / columns)));
+}
+
+// The centre of a card's place; a last row that is not full is centred under the others.
 std::pair<int, int> slotCentre(int cards, int slot) {
-    const int columns = static_cast<int>(std::ceil(std::sqrt(cards)));
+    const int columns = columnsOf(cards);
     const int rows = (cards + columns - 1) / columns;
-    const int cell = static_cast<int>(std::min(384.0 / columns, (420.0 - 46) / rows));
+    const int cell = cellOf(cards);
     const int left = static_cast<int>(std::lround((400.0 - cell * columns) / 2));
     const int top = static_cast<int>(std::lround((386.0 - cell * rows) / 2));
     const int inRow = std::min(columns, cards - slot / columns * columns);
@@ -763,12 +769,34 @@ std::pair<int, int> slotCentre(int cards, int slot) {
             top + cell * (slot / columns) + cell / 2};
 }
 
-// What a card shows: the index of its picture, -2 for its back, -1 for anything else.
+// A point of a card between its back's circle and frame, where a face shows its picture's ground.
+std::pair<int, int> offCentre(int cards, int slot) {
+    const auto [x, y] = slotCentre(cards, slot);
+    const int off = cellOf(cards) * 28 / 100;
+    return {x - off, y - off};
+}
+
+// What a card shows: the index of its picture, -2 for its back, -1 for anything else. The back
+// is known by its colour at two points: a face may show the back's red at its centre (one of the
+// demo's does), but not on its ground as well.
 int cardAt(const Image& shot, int cards, int slot) {
     const auto [x, y] = slotCentre(cards, slot);
     for (int i = 0; i < 4; ++i)
         if (shot.distance(x, y, kPictures[i]) < 30) return i;
-    return shot.distance(x, y, kBack) < 30 ? -2 : -1;
+    const auto [ox, oy] = offCentre(cards, slot);
+    return shot.distance(x, y, kBack) < 30 && shot.distance(ox, oy, kBack) < 30 ? -2 : -1;
+}
+
+// Whether a card of the demo shows one of its faces: the pale ground of one of the pictures.
+bool showsDemoFace(const Image& shot, int cards, int slot) {
+    const auto [x, y] = offCentre(cards, slot);
+    for (int i = 1; i <= 8; ++i) {
+        const auto png = readAll(kBuildSystem / ("templates/card" + std::to_string(i) + ".png"));
+        if (png.empty()) continue;
+        const Image face = Image::decodePng(png);
+        if (shot.distance(x, y, face.pixel(2, 2)) < 12) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -795,6 +823,7 @@ TEST(MemoryGame, CardsTurnOnClicksAndAFoundPairStaysOpen) {
     EXPECT_GT(marked, 200);
     EXPECT_LT(elsewhere, 40);  // the time does not run before the first card
     EXPECT_NE(cardAt(d.shots[2], 16, 0), -2);
+    EXPECT_TRUE(showsDemoFace(d.shots[2], 16, 0));
     EXPECT_EQ(cardAt(d.shots[2], 16, 2), -2);
 
     // Six cards: the first card tried with each other one in turn. Cards that differ turn back

@@ -128,14 +128,17 @@ TEST(MoviePlayer, ReportsAddressesTheMovieOpens) {
 }
 
 TEST(MoviePlayer, ClickOnAButtonOpensItsAddress) {
-    auto button = std::make_shared<Button2>();
-    button->addButtonRecord(std::make_shared<ButtonRecord>(
-        ButtonRecord::UP | ButtonRecord::OVER | ButtonRecord::DOWN | ButtonRecord::HIT_TEST,
-        rectangle(20, 10, 60, 50, kRed), 1, Matrix(), CXForm()));
-    constexpr int kOverDownToOverUp = 0x0008;  // released over the button
-    button->addActionCondition(std::make_shared<ActionCondition>(
-        kOverDownToOverUp, program({getURL("http://www.example.com/link", "_blank")})));
-    Bytes swf = movie({place(button, 1)});
+    const auto buttonMovie = [](const std::string& target) {
+        auto button = std::make_shared<Button2>();
+        button->addButtonRecord(std::make_shared<ButtonRecord>(
+            ButtonRecord::UP | ButtonRecord::OVER | ButtonRecord::DOWN | ButtonRecord::HIT_TEST,
+            rectangle(20, 10, 60, 50, kRed), 1, Matrix(), CXForm()));
+        constexpr int kOverDownToOverUp = 0x0008;  // released over the button
+        button->addActionCondition(std::make_shared<ActionCondition>(
+            kOverDownToOverUp, program({getURL("http://www.example.com/link", target)})));
+        return movie({place(button, 1)});
+    };
+    const Bytes swf = buttonMovie("_blank");
 
     auto& player = MoviePlayer::instance();
     // A click beside the button opens nothing; one on it opens the address once.
@@ -144,6 +147,19 @@ TEST(MoviePlayer, ClickOnAButtonOpensItsAddress) {
     auto on = player.play(swf, {PlayStep::wait(100), PlayStep::click(40, 30), PlayStep::wait(200)});
     EXPECT_EQ(on.opened, (std::vector<OpenedUrl>{{"http://www.example.com/link", "_blank"}})) << on.describe();
     EXPECT_TRUE(on.errors.empty()) << on.describe();
+    // A click as the last step, or followed by no time at all: what it opens still reaches the
+    // harness, a new window through the page's script and the page's own navigation over the
+    // network, however long the browser takes.
+    for (const auto& [target, shown] : {std::pair{"_blank", "_blank"}, {"", "_self"}}) {
+        for (const auto& steps :
+             {std::vector<PlayStep>{PlayStep::wait(100), PlayStep::click(40, 30)},
+              {PlayStep::wait(100), PlayStep::click(40, 30), PlayStep::wait(0), PlayStep::shot()}}) {
+            auto last = player.play(buttonMovie(target), steps);
+            EXPECT_EQ(last.opened, (std::vector<OpenedUrl>{{"http://www.example.com/link", shown}}))
+                << target << " " << steps.size() << "\n"
+                << last.describe();
+        }
+    }
 }
 
 TEST(MoviePlayer, MouseAndKeyStepsReachTheMovie) {
@@ -268,6 +284,14 @@ TEST(MoviePlayer, OpensPagesAndReportsTheirLinksAndErrors) {
                                                 {"http://www.example.com/new", "_blank"}}))
         << r.describe();
     EXPECT_EQ(r.errors, std::vector<std::string>{"console: broken page"}) << r.describe();
+    // A link clicked as the last step is reported as well: the harness waits for its window or
+    // navigation to arrive, however long the browser takes.
+    for (const OpenedUrl& link :
+         {OpenedUrl{"http://www.example.com/new", "_blank"}, OpenedUrl{"http://www.example.com/same", "_self"}}) {
+        auto last =
+            MoviePlayer::instance().openPage(page, {PlayStep::click(20, link.target == "_self" ? 20 : 120)}, 300, 200);
+        EXPECT_EQ(last.opened, std::vector<OpenedUrl>{link}) << last.describe();
+    }
 }
 
 // A harness that cannot run says why instead of hanging.

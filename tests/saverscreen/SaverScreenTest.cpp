@@ -371,54 +371,72 @@ TEST_F(SaverScreen, movieReadsTheFilesBesideThePlayerAndNothingOutsideThem) {
             .write(reinterpret_cast<const char*>(cover.data()), static_cast<std::streamsize>(cover.size()));
 
     const std::string file = "file://" + root, scheme = "velumo-saver://saver";
-    std::string asks = "ctl._visible = false; bad._visible = false;\n";
+    // Every load is answered, read or refused; the last answer shows the "done" box, so the test
+    // looks once all have come in.
+    std::string asks =
+        "ctl._visible = false; bad._visible = false; done._visible = false;\n"
+        "asked = 0; answered = 0;\n"
+        "function answer() { answered++; if (answered == asked) done._visible = true; }\n"
+        "function readVariables(url) {\n"
+        "    var vars = new LoadVars();\n"
+        "    vars.onLoad = function (ok) {\n"
+        "        if (this.secret == \"1\") bad._visible = true;\n"
+        "        if (this.control == \"1\") ctl._visible = true;\n"
+        "        answer();\n"
+        "    };\n"
+        "    asked++;\n"
+        "    vars.load(url);\n"
+        "}\n"
+        // The loader tells itself; the compiler, made for effects a version 5 player plays,
+        // takes this version 6 method by a name it does not see.
+        "movies = new MovieClipLoader();\n"
+        "movies.onLoadInit = answer;\n"
+        "movies.onLoadError = answer;\n"
+        "loadClip = \"loadClip\";\n"
+        "function readMovie(url, level) { asked++; movies[loadClip](url, level); }\n";
+    asks += "getURL(\"" + file + "secret.html\", \"_self\");\n";
     for (const std::string& url :
          {file + "secret.txt", file + "work/secret.txt", scheme + "/player/..%2Fsecret.txt",
           scheme + "/player/%2e%2e/secret.txt", scheme + "/secret.txt", scheme + root + "work/secret.txt",
           scheme + "/player/%2F" + root.substr(1) + "secret.txt", std::string("velumo-saver://other/secret.txt")})
-        asks += "loadVariables(\"" + url + "\", _root);\n";
+        asks += "readVariables(\"" + url + "\");\n";
     int level = 5;
     for (const std::string& url : {file + "secret.swf", scheme + "/player/..%2Fsecret.swf", scheme + "/secret.swf",
                                    scheme + root + "secret.swf"})
-        asks += "loadMovieNum(\"" + url + "\", " + std::to_string(level++) + ");\n";
-    asks += "getURL(\"" + file + "secret.html\", \"_self\");\n";
-    asks += "loadVariables(\"" + scheme + "/player/control.txt\", _root);\n";
-    const auto script = [](const std::string& source) { return ascompiler::compile(source, "movie.as"); };
+        asks += "readMovie(\"" + url + "\", " + std::to_string(level++) + ");\n";
+    asks += "readVariables(\"" + scheme + "/player/control.txt\");\n";
     const Bytes movie =
         TagList()
             .background(0x33, 0x66, 0x99)
             .sprite(1, 1, TagList().tag(2, boxShape(2, 0, 0, 150, 200), true).place(2, 1).showFrame().end())
-            .sprite(3, 1, TagList().tag(2, boxShape(4, 0, 0, 150, 200), true).place(4, 1).showFrame().end())
+            .sprite(3, 1, TagList().tag(2, boxShape(4, 325, 0, 475, 200), true).place(4, 1).showFrame().end())
+            .sprite(5, 1, TagList().tag(2, boxShape(6, 0, 250, 150, 400), true).place(6, 1).showFrame().end())
             .place2(1, 1, "ctl")
             .place2(3, 2, "bad")
-            .tag(12, script(asks))
-            .showFrame()
-            .tag(12, script("if (control == \"1\") ctl._visible = true;\n"
-                            "if (secret == \"1\") bad._visible = true;\n"))
-            .showFrame()
-            .tag(12, script("gotoAndPlay(2);"))
+            .place2(5, 3, "done")
+            .tag(12, ascompiler::compile(asks, "movie.as"))
             .showFrame()
             .end()
-            .movie(3);
+            .movie(1);
     std::ofstream(work + "hostile.swf", std::ios::binary)
         .write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
     ASSERT_NO_FATAL_FAILURE(packageSaver(work + "hostile.swf", work + "hostile.scr"));
 
     // The stage (550 by 400) is scaled to the screen's width and centred: the control's box
-    // shows at the top left, the secret's at the top right, a loaded movie covers the stage.
+    // shows at the top left, the secret's at the top right, "done" at the bottom left, a loaded
+    // movie covers the stage.
     const auto at = [](int x, int y) { return std::pair{x * 800 / 550, 9 + y * 800 / 550}; };
     const auto [cx, cy] = at(75, 100);
     const auto [bx, by] = at(400, 100);
+    const auto [dx, dy] = at(75, 325);
     const auto [mx, my] = at(275, 300);
     startSaver({"/s"});
     // Structured bindings reach the lambda through init-captures: clang 14 cannot capture them.
-    ASSERT_GE(waitFor([cx = cx, cy = cy](const QImage& s) { return near(rgb(s, cx, cy), kBox); }, 60000), 0)
+    ASSERT_GE(waitFor([dx = dx, dy = dy](const QImage& s) { return near(rgb(s, dx, dy), kBox); }, 60000), 0)
+        << "the movie's loads were never all answered: " << seen({{dx, dy}, {cx, cy}, {bx, by}, {mx, my}});
+    EXPECT_TRUE(near(rgb(last, cx, cy), kBox))
         << "the movie never read the file beside the player: " << seen({{cx, cy}, {bx, by}, {mx, my}});
-    // Every load was asked for before the control's; give late answers time to arrive.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    last = screen();
-    EXPECT_TRUE(near(rgb(last, cx, cy), kBox) && near(rgb(last, bx, by), kBackground) &&
-                near(rgb(last, mx, my), kBackground))
+    EXPECT_TRUE(near(rgb(last, bx, by), kBackground) && near(rgb(last, mx, my), kBackground))
         << "something outside the player was read: " << seen({{cx, cy}, {bx, by}, {mx, my}});
 }
 

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/InstallDir.h"
+#include "flash/cache/CacheClock.h"
 #include "flash/url/FileUrl.h"
 #include "flash/url/JDBCUrl.h"
 #include "flash/url/ProvUrl.h"
@@ -152,6 +151,8 @@ TEST(URLUrlPath, FileUrlsNameLocalPaths) {
 
 TEST_F(QEUrlTest, UrlConnectionsAreReusedFor500Ms) {
     dir_->write("m.swf", "FWS-data");
+    std::int64_t now = 1'000'000;
+    const CacheClock::Scoped clock([&] { return now; });
     URLUrl url("file://" + dir_->file("m.swf") + "?gmc=yes&gme=60");
     EXPECT_EQ(url.lastModified(), 0);
     EXPECT_EQ(url.getParameter("gmc"), "yes");
@@ -166,9 +167,22 @@ TEST_F(QEUrlTest, UrlConnectionsAreReusedFor500Ms) {
     };
     EXPECT_EQ(count("Connecting to file://"), 1);
     EXPECT_EQ(count("Retrieving file://"), 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    url.getInputStream();
-    EXPECT_EQ(count("Connecting to file://"), 2);
+
+    // Reads at later times of the clock: whether each connects again.
+    const struct {
+        std::int64_t at;
+        bool connects;
+    } reads[] = {{1'000'500, false},
+                 {1'000'501, true},
+                 {1'001'001, false},
+                 {1'000'400, true},  // the clock was set back
+                 {1'000'900, false}};
+    for (const auto& read : reads) {
+        now = read.at;
+        const int before = count("Connecting to file://");
+        url.getInputStream();
+        EXPECT_EQ(count("Connecting to file://") - before, read.connects ? 1 : 0) << read.at;
+    }
 }
 
 TEST_F(QEUrlTest, UrlRefreshLogsAndSwallowsErrors) {

@@ -23,7 +23,9 @@
 // is held from the moment the movie has loaded (for "open": the page has loaded and any movie
 // player on it has its movie) and moves on only by the steps' waits, one animation frame at a
 // time, never while a load the page started is still in flight. So a shot after {"wait":2500}
-// shows the frames 2500 ms give, however busy the machine is.
+// shows the frames 2500 ms give, however busy the machine is. After each wait and after the last
+// step the harness takes in every window and navigation the page has started by then (in real
+// time, until all have arrived), so "opened" holds what the input and the frames asked for.
 // First line out: {"ready":true} once the browser runs, or {"ok":false,"error":"..."}.
 // Answers: {"ok":true,"shots":["<base64 png>"...],"trace":[...],"errors":[...],
 //           "opened":[{"url":...,"target":...}],"width":w,"height":h}
@@ -174,6 +176,7 @@ let makingPage = false;    // the next new page is ours, not a window the page u
 let pageReady = false;     // the play page is loaded and its player can be reused
 let base = "";
 let current = null;        // what the running request collects
+let left = 0;              // navigations and new windows of the page the harness stopped, since the count was reset
 
 function collect() {
   return { errors: [], warnings: [], opened: [] };
@@ -223,10 +226,35 @@ async function startBrowser() {
   // machines have none to offer.
   await context.addInitScript(() => { navigator.getGamepads = () => []; });
   await context.addInitScript(() => {
+    // What the page sets going that leaves it reaches the harness a little later: windows it
+    // opens through the binding, navigations to web pages and links into new windows over the
+    // network. The page counts them, so that the harness waits for each to arrive rather than
+    // for a while.
+    window.__velumoLeaving = { opening: 0, leaving: 0 };
+    const webAddress = (url) => {
+      try {
+        return /^https?:$/.test(new URL(url, location.href).protocol);
+      } catch (e) {
+        return false;
+      }
+    };
     window.open = function (url, target) {
-      window.__velumoOpened(String(url), target === undefined ? "_blank" : String(target));
+      window.__velumoLeaving.opening++;
+      const arrived = () => { window.__velumoLeaving.opening--; };
+      window.__velumoOpened(String(url), target === undefined ? "_blank" : String(target)).then(arrived, arrived);
       return null;
     };
+    if (window.navigation) {
+      window.navigation.addEventListener("navigate", (e) => {
+        if (!e.destination.sameDocument && !e.downloadRequest && webAddress(e.destination.url)) window.__velumoLeaving.leaving++;
+      });
+    }
+    window.addEventListener("click", (e) => {
+      const link = e.target && e.target.closest ? e.target.closest("a[href], area[href]") : null;
+      if (!link || e.defaultPrevented) return;
+      const target = (link.getAttribute("target") || "").toLowerCase();
+      if (target && !["_self", "_top", "_parent"].includes(target) && webAddress(link.href)) window.__velumoLeaving.leaving++;
+    });
     // trace() output of every player on the page, from the moment its movie is known (the
     // event comes before the first frame runs; it does not bubble, so it is caught on its way
     // down).
@@ -302,6 +330,11 @@ async function startBrowser() {
     };
     const realFetch = window.fetch.bind(window);
     window.fetch = (...args) => counted(realFetch(...args));
+    // A response's body comes after its head.
+    for (const name of ["arrayBuffer", "blob", "formData", "json", "text"]) {
+      const own = Response.prototype[name];
+      if (typeof own === "function") Response.prototype[name] = function (...args) { return counted(own.apply(this, args)); };
+    }
     const realSend = XMLHttpRequest.prototype.send;
     XMLHttpRequest.prototype.send = function (...args) {
       counted(new Promise((resolve) => this.addEventListener("loadend", resolve, { once: true })));
@@ -380,6 +413,7 @@ async function startBrowser() {
       }
       const popup = frame === null || (frame === frame.page().mainFrame() && frame.page() !== page);
       if (popup || (frame === page.mainFrame() && current.guardNavigation)) {
+        left++;
         current.opened.push({ url: request.url(), target: popup ? "_blank" : "_self" });
         await route.abort("aborted").catch(() => {});
         return;
@@ -405,6 +439,10 @@ async function newPage() {
     makingPage = false;
   }
   page.on("console", (msg) => {
+    if (marker && msg.text() === marker.text) {
+      marker.arrived();
+      return;
+    }
     debugLog("console " + msg.type() + ": " + msg.text());
     if (!current) return;
     const logged = playerLog(msg.text());
@@ -465,9 +503,53 @@ function browserCpuMs() {
   return total * 1000 / CLOCK_TICKS_PER_S;
 }
 
+// Waits until what the page set going that leaves it has reached the harness: the windows it
+// opened and the navigations and new windows it started (for as long as one step may take).
+async function settle() {
+  const until = Date.now() + STEP_TIMEOUT_MS;
+  for (;;) {
+    let state;
+    try {
+      state = await page.evaluate(() => window.__velumoLeaving);
+    } catch (e) {
+      return;  // the page is gone: nothing more arrives from it
+    }
+    if (!state || (state.opening <= 0 && left >= state.leaving)) return;
+    if (Date.now() >= until) {
+      debugLog("harness: gave up waiting for " + JSON.stringify(state) + " with " + left + " arrived");
+      return;
+    }
+    await new Promise((r) => setTimeout(r, 5));
+  }
+}
+
+// Messages the page sent while the last step ran reach the harness a little later, in the order
+// they were sent: one more, logged now, arrives after all of them.
+let marker = null;
+let markers = 0;
+async function takeInMessages() {
+  const text = "velumo:marker " + ++markers;
+  const arrived = new Promise((resolve) => { marker = { text, arrived: resolve }; });
+  let limit;
+  try {
+    await page.evaluate((t) => console.log(t), text);
+    await Promise.race([arrived, new Promise((r) => { limit = setTimeout(r, STEP_TIMEOUT_MS); })]);
+  } catch (e) {
+    // The page is gone: nothing more arrives from it.
+  } finally {
+    clearTimeout(limit);
+    marker = null;
+  }
+}
+
+// Counts what leaves the page from now on.
+async function resetLeaving() {
+  await page.evaluate(() => { window.__velumoLeaving.leaving = 0; });
+  left = 0;
+}
+
 async function runSteps(req, steps) {
   const shots = [];
-  let input = false;  // an input step came since the last wait
   for (const step of steps) {
     if ("wait" in step) {
       const ms = Math.max(0, Math.min(Number(step.wait) || 0, 600000));
@@ -478,39 +560,33 @@ async function runSteps(req, steps) {
         req.waitMs.push(Number(process.hrtime.bigint() - began) / 1e6);
         req.cpuMs.push(browserCpuMs() - cpuBegan);
       }
-      // What input starts outside the page's clock (a link's new window, a navigation) takes
-      // real time to arrive; the movie stands still meanwhile.
-      if (input) await page.waitForTimeout(Math.min(ms, 300));
-      input = false;
+      await settle();
     } else if ("shot" in step) {
       const png = await page.screenshot({ clip: { x: 0, y: 0, width: req.width, height: req.height }, timeout: STEP_TIMEOUT_MS });
       shots.push(png.toString("base64"));
     } else if ("move" in step) {
-      input = true;
       const p = mapPoint(req, step.move);
       await page.mouse.move(p.x, p.y);
     } else if ("down" in step) {
-      input = true;
       await page.mouse.down();
     } else if ("up" in step) {
-      input = true;
       await page.mouse.up();
     } else if ("click" in step) {
-      input = true;
       const p = mapPoint(req, step.click);
       await page.mouse.move(p.x, p.y);
       await page.mouse.down();
       await page.mouse.up();
     } else if ("key" in step) {
-      input = true;
       await page.keyboard.press(String(step.key));
     } else if ("traces" in step) {
       const [count, limit] = step.traces;
       await advance(Math.max(1, Math.min(Number(limit) || 0, 600000)), Math.max(1, Number(count) || 0));
+      await settle();
     } else {
       throw new Error("unknown step " + JSON.stringify(step));
     }
   }
+  await settle();
   return shots;
 }
 
@@ -556,6 +632,7 @@ async function play(req) {
     pageReady = true;
   }
   current.guardNavigation = true;
+  await resetLeaving();
   // The page's clock starts from the machine's time and runs while the player starts and reads
   // the movie; a test's time is set when the movie starts.
   await page.evaluate(([now, clock]) => {
@@ -586,6 +663,7 @@ async function openPage(req) {
   await page.goto(String(req.url), { timeout: LOAD_TIMEOUT_MS, waitUntil: "load" });
   await waitUntilHeld();
   current.guardNavigation = true;
+  await resetLeaving();
   const shots = await runSteps({ width, height, scale: 1, offsetX: 0, offsetY: 0 }, req.steps || []);
   const state = await pageState();
   const shown = await page.evaluate(() => ({ title: document.title, text: document.body ? document.body.innerText : "" }));
@@ -612,8 +690,7 @@ async function handle(line) {
     const result = req.cmd === "play" ? await play(req)
                  : req.cmd === "open" ? await openPage(req)
                  : (() => { throw new Error("unknown command " + JSON.stringify(req.cmd)); })();
-    // Messages the page sent while the last step ran are delivered asynchronously.
-    await new Promise((r) => setTimeout(r, 10));
+    await takeInMessages();
     send({ ok: true, ...result, errors: current.errors, warnings: current.warnings, opened: current.opened });
   } catch (e) {
     send({ ok: false, error: String(e && e.message ? e.message : e), errors: current.errors });
