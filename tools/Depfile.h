@@ -10,6 +10,19 @@
 
 namespace buildtools {
 
+// The option "--depfile <file> <target>" at the front of a tool's arguments: taken off them, its
+// file and target returned (both empty when the option is not there).
+struct DepfileOption {
+    std::string file, target;
+};
+inline DepfileOption takeDepfileOption(int& argc, char**& argv) {
+    if (argc <= 3 || std::string(argv[1]) != "--depfile") return {};
+    DepfileOption option{argv[2], argv[3]};
+    argv += 3;
+    argc -= 3;
+    return option;
+}
+
 // A path as make and ninja read it in a rule: blanks, '\' and '#' escaped, '$' doubled.
 inline std::string makeEscaped(const std::string& path) {
     std::string out;

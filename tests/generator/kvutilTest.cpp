@@ -22,6 +22,28 @@ namespace fs = std::filesystem;
 namespace {
 
 // A fresh folder per test, removed afterwards.
+// Files of this process may grow to `bytes` while it lives: a write past that fails with EFBIG
+// (its signal ignored), as on a disk filling up.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : previous(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit small = saved;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit saved {};
+    void (*previous)(int);
+};
+
 class kvutilFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,16 +135,12 @@ TEST_F(kvutilFiles, FailedSaveLeavesTheOldFile) {
 
     // The disk filling up half way: the file size limit makes write() fail after a few bytes.
     writeBytes("old.txt", "old content");
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = kvutil::saveFile(path("old.txt"), std::string(4096, 'n'));
-    const bool copied = kvutil::copyFile(path("old.txt"), path("copy.txt"));  // fits: 11 bytes
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    bool written = true, copied = false;
+    {
+        const FileSizeLimit limit(16);
+        written = kvutil::saveFile(path("old.txt"), std::string(4096, 'n'));
+        copied = kvutil::copyFile(path("old.txt"), path("copy.txt"));  // fits: 11 bytes
+    }
     EXPECT_FALSE(written);
     EXPECT_TRUE(copied);
     EXPECT_EQ(bytesOf("old.txt"), "old content");
@@ -225,19 +243,15 @@ TEST_F(kvutilFiles, LinksAreNeverReplacedBehindTheUsersBack) {
 // a failed write (closing its own source, a library's clean-up) cannot turn it into another.
 TEST_F(kvutilFiles, FailedWriteKeepsTheSystemsReason) {
     writeBytes("old.txt", "old content");
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = kvutil::saveFile(path("old.txt"), [](const kvutil::PieceWriter& write) {
-        const bool done = write(std::string(4096, 'n'));
-        errno = 0;
-        return done;
-    });
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    bool written = true;
+    {
+        const FileSizeLimit limit(16);
+        written = kvutil::saveFile(path("old.txt"), [](const kvutil::PieceWriter& write) {
+            const bool done = write(std::string(4096, 'n'));
+            errno = 0;
+            return done;
+        });
+    }
     EXPECT_FALSE(written);
     EXPECT_EQ(kvutil::lastFileError(), std::strerror(EFBIG));
     EXPECT_EQ(bytesOf("old.txt"), "old content");

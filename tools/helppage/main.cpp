@@ -24,13 +24,7 @@
 #include "tools/Depfile.h"
 
 int main(int argc, char** argv) {
-    std::string depfile, deptarget;
-    if (argc > 3 && std::string_view(argv[1]) == "--depfile") {
-        depfile = argv[2];
-        deptarget = argv[3];
-        argv += 3;
-        argc -= 3;
-    }
+    const auto [depfile, deptarget] = buildtools::takeDepfileOption(argc, argv);
     if (argc != 3 && argc != 4) {
         std::cerr << "usage: helppage [--depfile <file> <target>] <help.html> <out file> [<shared folder>]\n";
         return 1;

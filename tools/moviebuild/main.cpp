@@ -20,13 +20,7 @@
 
 int main(int argc, char** argv) {
     flash::keepHeapBetweenMovies();
-    std::string depfile, deptarget;
-    if (argc > 3 && std::string_view(argv[1]) == "--depfile") {
-        depfile = argv[2];
-        deptarget = argv[3];
-        argv += 3;
-        argc -= 3;
-    }
+    const auto [depfile, deptarget] = buildtools::takeDepfileOption(argc, argv);
     if (argc < 4) {
         std::cerr << "usage: moviebuild [--depfile <file> <target>] <description> <out.swt> <fonts folder> "
                      "[<include folder>...]\n";
