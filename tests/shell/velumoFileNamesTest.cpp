@@ -47,11 +47,30 @@ const std::string kCopies = "Copi\xC3\xA9/";
 const std::string kFont = "D\xC3\xA9j\xC3\xA0 Vu";
 const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// A page of the program's own server, by its whole address.
-std::string fetch(const std::string& address) {
+// A page of the program's own server, by its whole address, as a browser asks for it: an
+// address that carries a ticket is traded for the server's cookie first (kept in `cookie` for
+// what the page loads next), and the page is then asked for where the server sent it; `address`
+// becomes that address.
+std::string fetch(std::string& address, std::string& cookie) {
     const size_t colon = address.find(':', 7), path = address.find('/', 7);
-    return velumo_test::httpGet(static_cast<unsigned short>(std::stoi(address.substr(colon + 1, path - colon - 1))),
-                                address.substr(path));
+    const auto port = static_cast<unsigned short>(std::stoi(address.substr(colon + 1, path - colon - 1)));
+    std::string target = address.substr(path);
+    const auto get = [&] {
+        return velumo_test::exchange("127.0.0.1", port,
+                                     "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                         (cookie.empty() ? "" : "\r\nCookie: " + cookie) +
+                                         "\r\nConnection: close\r\n\r\n");
+    };
+    std::string answer = get();
+    if (velumo_test::httpStatus(answer) == 303) {
+        const size_t set = answer.find("\r\nSet-Cookie: ");
+        if (set != std::string::npos) cookie = answer.substr(set + 14, answer.find(';', set) - set - 14);
+        const size_t location = answer.find("\r\nLocation: ") + 12;
+        target = answer.substr(location, answer.find("\r\n", location) - location);
+        address = address.substr(0, path) + target;
+        answer = get();
+    }
+    return answer;
 }
 
 class velumoFileNamesTest : public ProgramFixture {
@@ -151,13 +170,14 @@ TEST_F(velumoFileNamesTest, projectsAreMadeOpenedAndCopiedInAFolderNamedBeyondAs
              ASSERT_TRUE(item);
              main->previewAppletActionPerformed(item);
              ASSERT_EQ(launcher.started.size(), 1u);
-             const std::string page = launcher.started[0].back();
-             const std::string answer = fetch(page);
+             std::string page = launcher.started[0].back(), cookie;
+             const std::string answer = fetch(page, cookie);
              EXPECT_EQ(velumo_test::httpStatus(answer), 200) << page << "\n" << answer;
              EXPECT_EQ(velumo_test::httpBody(answer), kvutil::readFileLocal(systemfolder + "templates/preview.html"));
              // The demo the page names, beside it.
              EXPECT_NE(velumo_test::httpBody(answer).find("\"newsticker.swf\""), std::string::npos);
-             const std::string demo = fetch(page.substr(0, page.rfind('/') + 1) + "newsticker.swf");
+             std::string beside = page.substr(0, page.rfind('/') + 1) + "newsticker.swf";
+             const std::string demo = fetch(beside, cookie);
              EXPECT_EQ(velumo_test::httpBody(demo), kvutil::readFileLocal(systemfolder + "templates/newsticker.swf"));
          },
          systemfolder + "templates/preview.html", copies},
