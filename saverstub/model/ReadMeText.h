@@ -34,7 +34,7 @@ struct RtfRun {
     bool underline = false;
     int halfPoints = 0;  // font size in half points; 0: the box's own size
     int32_t color = -1;  // 0xRRGGBB; -1: the box's own colour
-    std::string link;    // the address a click opens (textBoxParagraphs only); empty: no link
+    std::string link{};  // the address a click opens (textBoxParagraphs only); empty: no link
 };
 
 struct RtfParagraph {
