@@ -13,6 +13,7 @@
 
 namespace flash {
 class Bitmap;
+class FlashDef;
 class FlashFile;
 class Font;
 class Frame;
@@ -90,10 +91,12 @@ private:
     void alphabetWidths(const kvdescriptor& d);
     void cutFonts();
     // Pass 2, text objects.
+    struct textstyle;
     void oneText(const kvdescriptor& d);
     void textBook(const kvdescriptor& d);
     void lineClips(const kvdescriptor& d);
     void treeTexts(const kvdescriptor& d, bool withFlags);
+    void outlineTexts(const kvdescriptor& d, const kveffectdata::treeparameters& entries, const textstyle& style);
     void textAtPath(const kvdescriptor& d);
     // Pass 2, text fields, changers and the structure dump.
     void textField(const kvdescriptor& d);
@@ -101,7 +104,6 @@ private:
     void textFieldChanger(const kvdescriptor& d);
     void framesChanger(const kvdescriptor& d);
     void structureDump();
-    struct textstyle;
     textstyle styleFor(const kvdescriptor& d, int fontField, int sizeField);
     std::int32_t movieWidth() const;
     // Gives the text the movie-wide box (unbounded with M) of that height, lays it out and logs
@@ -117,6 +119,9 @@ private:
     void oneImage(const kvdescriptor& d);
     void images(const kvdescriptor& d);
     void sound(const kvdescriptor& d);
+    // Exports the definition under the name from the main timeline's first frame, in the export
+    // tag there when it has one.
+    void exportFromFirstFrame(const std::shared_ptr<flash::FlashDef>& def, const std::string& name);
     std::shared_ptr<flash::Bitmap> loadBitmap(const std::string& name);
     float qualityOf(const kvdescriptor& d) const;
     std::shared_ptr<flash::Frame> imageFrame(const kvdescriptor& d) const;

@@ -276,10 +276,14 @@ void kvdescriptorpasses::sound(const kvdescriptor& d) {
     mp3->setName(d.objectname);
     c.movie->addDefToLibrary(d.objectname, mp3);
 
+    exportFromFirstFrame(mp3, d.objectname);
+}
+
+void kvdescriptorpasses::exportFromFirstFrame(const std::shared_ptr<flash::FlashDef>& def, const std::string& name) {
     const auto& main = c.movie->getMainScript();
     if (!main) return;
     const std::shared_ptr<flash::Frame> first = main->getFrameCount() > 0 ? main->getFrameAt(0) : main->newFrame();
-    const std::string exported = c.templateText(d.objectname);
+    const std::string exported = c.templateText(name);
     bool found = false;
     for (const auto& object : *first) {
         auto assets = std::dynamic_pointer_cast<flash::ExportAssets>(object);
@@ -287,14 +291,14 @@ void kvdescriptorpasses::sound(const kvdescriptor& d) {
         found = true;
         if (!assets->defs) assets->defs.emplace();
         if (!assets->names) assets->names.emplace();
-        assets->defs->addElement(mp3);
+        assets->defs->addElement(def);
         assets->names->addElement(exported);
     }
     if (found) return;
     auto assets = std::make_shared<flash::ExportAssets>();
     assets->defs.emplace();
     assets->names.emplace();
-    assets->defs->addElement(mp3);
+    assets->defs->addElement(def);
     assets->names->addElement(exported);
     first->addFlashObject(assets);
 }

@@ -1,5 +1,6 @@
 // The descriptor types that turn parameter values into static texts of the movie, each in a new
 // one-frame clip, or into arrays the effect's own script draws itself.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +14,9 @@
 #include "flash/api/text/Font.h"
 #include "flash/api/text/Text.h"
 #include "flash/api/text/TextItem.h"
+#include "flash/api/text/TextLayout.h"
+#include "flash/api/text/TextOutline.h"
+#include "flash/api/shape/Shape.h"
 #include "flash/util/Int32.h"
 #include "generator/kvdescriptorpasses.h"
 #include "generator/kvutil.h"
@@ -209,7 +213,8 @@ void kvdescriptorpasses::lineClips(const kvdescriptor& d) {
 }
 
 // Types 9 and 10: the texts of a menu tree, one clip per entry, or (10 with A) an array of
-// alternating entry names and texts.
+// alternating entry names and texts. With O (type 10), each entry's text is drawn as outlines
+// in a clip the effect's script attaches itself, beside the array or instead of the placed clips.
 void kvdescriptorpasses::treeTexts(const kvdescriptor& d, bool withFlags) {
     const std::optional<std::string> flags = withFlags ? d.field(4) : std::nullopt;
     const bool mm = hasFlag(flags, 'M', true);
@@ -221,6 +226,12 @@ void kvdescriptorpasses::treeTexts(const kvdescriptor& d, bool withFlags) {
             if (name.size() > d.objectname.size()) name.erase(d.objectname.size(), 1);
     }
     const textstyle style = withFlags ? styleFor(d, 1, 2) : textstyle{fontFor(d, 1), sizeFor(d, 2)};
+    const bool outlined = hasFlag(flags, 'O', true);
+    if (outlined && !hasFlag(flags, 'A', true)) {
+        for (const std::string& value : entries.values) g.addToFontMeasureBuffer(value);
+    }
+    if (outlined) outlineTexts(d, entries, style);
+    if (outlined && !hasFlag(flags, 'A', true)) return;
     if (hasFlag(flags, 'A', true)) {
         c.builder.newArray(d.objectname);
         for (std::size_t j = 0; j < entries.names.size(); ++j) {
@@ -255,6 +266,55 @@ void kvdescriptorpasses::treeTexts(const kvdescriptor& d, bool withFlags) {
         text->addTextItem(item(entries.values[j], style.font, style.height, alignmentFor(d, 3)));
         layOut(*text, mm, style.height);
         place(*clip, text);
+    }
+}
+
+// Type 10 with O. Each entry's text, wrapped to the movie's width less field 5's margin (pixels)
+// on either side, becomes one shape in a one-frame clip exported under the entry's name. A
+// player draws a text glyph by glyph but a shape at once, so a column of news costs a fraction.
+// Field 6, when given, sets the distance of lines in percent of the size (rounded up to whole
+// pixels, as the effects' scripts space their lines); the clip is then as high as its lines at
+// that distance, so the script learns the number of lines from its height. The array named by the
+// object name and "outlines" lists the clips, so that the script attaches only clips that exist.
+void kvdescriptorpasses::outlineTexts(const kvdescriptor& d, const kveffectdata::treeparameters& entries,
+                                      const textstyle& style) {
+    if (!style.usable()) return;
+    static constexpr std::int64_t kLargest = 0x3FFFFFFF;
+    const auto clamped = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, kLargest));
+    };
+    const std::int64_t margin = std::clamp(d.intField(5), 0, 10000);
+    const std::int32_t width = clamped(std::max<std::int64_t>(toTwips(1), std::int64_t{movieWidth()} - 40 * margin));
+    const std::int64_t percent = d.field(6) ? std::clamp(d.intField(6), 0, 1000) : 0;
+    const std::int64_t points = style.height / 20;
+    const std::int32_t step = clamped((points * percent + 99) / 100 * 20);
+    const auto& font = *style.font;
+    const std::int32_t fontLine =
+        static_cast<std::int32_t>((static_cast<std::int64_t>(font.ascent) * style.height) / 1024 +
+                                  (static_cast<std::int64_t>(font.descent) * style.height) / 1024);
+    const std::string listed = d.objectname + "outlines";
+    c.builder.newArray(listed);
+    for (std::size_t j = 0; j < entries.names.size(); ++j) {
+        auto text = newText(entries.names[j]);
+        auto run = item(entries.values[j], style.font, style.height, alignmentFor(d, 3));
+        if (percent > 0)
+            run->linesp =
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{step} - fontLine, -kLargest, kLargest));
+        text->addTextItem(run);
+        text->setBounds(flash::Rect(0, 0, width, 0));
+        const std::shared_ptr<flash::Shape> shape = flash::outlineText(*text, true);
+        if (percent > 0) {
+            const auto lines = static_cast<std::int64_t>(text->getLayout()->getLines().size());
+            const flash::Rect ink = shape->getShapeBounds();
+            shape->setBounds(flash::Rect(std::min(ink.getXMin(), 0), std::min(ink.getYMin(), 0),
+                                         std::max(ink.getXMax(), width),
+                                         std::max(ink.getYMax(), clamped(lines * step))));
+        }
+        auto clip = std::make_shared<flash::Script>(1);
+        clip->newFrame()->addInstance(shape, 1, flash::Matrix(), std::nullopt);
+        exportFromFirstFrame(clip, entries.names[j]);
+        c.builder.setArray(listed, static_cast<int>(j), entries.names[j]);
+        log("log : Outlined tree text : " + entries.values[j]);
     }
 }
 

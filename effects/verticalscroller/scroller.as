@@ -67,8 +67,20 @@ function wrap(text, size, width) {
     return lines;
 }
 
+// The names of the clips the generator drew as outlines.
+function outlined(kind) {
+    var names = _root.variableholder[kind + "outlines"];
+    var made = new Object();
+    for (var i = 0; names != undefined && i < names.length; i++) {
+        made[names[i]] = true;
+    }
+    return made;
+}
+
 function build() {
     var entries = menuReadTree().children;
+    var titleShapes = outlined("caption");
+    var storyShapes = outlined("story");
     var stories = menuValues("story");
     var width = stageWidth - 2 * margin;
     var titleHeight = Math.ceil(titleSize * 1.3);
@@ -81,25 +93,45 @@ function build() {
         it._y = y;
         var depth = 1;
         var top = 0;
-        var titles = wrap(entries[i].caption, titleSize, width);
-        for (var t = 0; t < titles.length; t++) {
-            var tl = it.attachMovie("TitleLine", "title" + t, depth++);
-            tl.caption = titles[t];
-            tl._x = -2;
-            tl._y = top - 2;
-            menuTint(tl, titleColor);
-            top += titleHeight;
+        // The generator draws every title and text as outlines, wrapped to the same width: drawn as
+        // one shape each, a column of news costs the player a fraction of its letters drawn one
+        // by one. A project made before gives its texts only: they go into fields line by line.
+        var name = entries[i].key.substring(1);
+        if (titleShapes["caption_" + name]) {
+            var titleShape = it.attachMovie("caption_" + name, "titleshape", depth++);
+            titleShape._y = top;
+            tintShape(titleShape, titleColor);
+            it.titles = -1;
+            top += Math.round(titleShape._height / titleHeight) * titleHeight;
+        } else {
+            var titles = wrap(entries[i].caption, titleSize, width);
+            for (var t = 0; t < titles.length; t++) {
+                var tl = it.attachMovie("TitleLine", "title" + t, depth++);
+                tl.caption = titles[t];
+                tl._x = -2;
+                tl._y = top - 2;
+                menuTint(tl, titleColor);
+                top += titleHeight;
+            }
+            it.titles = titles.length;
         }
-        var story = stories[entries[i].key];
-        var lines = wrap(story == undefined ? "" : story, textSize, width);
         top += 2;
-        for (var k = 0; k < lines.length; k++) {
-            var bl = it.attachMovie("BodyLine", "line" + k, depth++);
-            bl.caption = lines[k];
-            bl._x = -2;
-            bl._y = top - 2;
-            menuTint(bl, textColor);
-            top += lineHeight;
+        var story = stories[entries[i].key];
+        if (story != undefined && storyShapes["story_" + name]) {
+            var bodyShape = it.attachMovie("story_" + name, "bodyshape", depth++);
+            bodyShape._y = top;
+            tintShape(bodyShape, textColor);
+            top += Math.round(bodyShape._height / lineHeight) * lineHeight;
+        } else {
+            var lines = wrap(story == undefined ? "" : story, textSize, width);
+            for (var k = 0; k < lines.length; k++) {
+                var bl = it.attachMovie("BodyLine", "line" + k, depth++);
+                bl.caption = lines[k];
+                bl._x = -2;
+                bl._y = top - 2;
+                menuTint(bl, textColor);
+                top += lineHeight;
+            }
         }
         var rule = it.attachMovie("Rule", "rule", depth++);
         rule._width = width;
@@ -110,7 +142,6 @@ function build() {
         hit._height = top;
         hit.owner = this;
         hit.item = it;
-        it.titles = titles.length;
         it.size = top;
         items.push(it);
         y += top + gap;
@@ -131,7 +162,15 @@ function itemEvent(hit, what) {
 }
 
 function showTitle(it, rgb) {
+    if (it.titles < 0) {
+        tintShape(it.titleshape, rgb);
+    }
     for (var t = 0; t < it.titles; t++) {
         menuTint(it["title" + t], rgb);
     }
+}
+
+// Outlines are drawn black: the colour replaces theirs.
+function tintShape(clip, rgb) {
+    new Color(clip).setRGB(rgb);
 }

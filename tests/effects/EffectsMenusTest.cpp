@@ -1158,4 +1158,32 @@ TEST(EffectsMenus, VerticalScrollerMovesStopsAndOpens) {
         if (c.values.empty()) base = r;
         c.check(r, base);
     }
+    // Every title and text comes as one shape of outlines, the column's letters drawn at once
+    // rather than glyph by glyph (the whole cost of the scroll was its letters), and no text
+    // field remains in use.
+    {
+        const std::string swf = generated(changedProject("verticalscroller", {{"speed", "0"}}));
+        const SwfCheck::Result checked = SwfCheck::checkMovie(bytesOf(swf));
+        ASSERT_TRUE(checked.ok) << checked.error;
+        for (const char* name : {"\"caption_1\"", "\"story_1\"", "\"caption_4\"", "\"story_4\""})
+            EXPECT_NE(checked.json.find(name), std::string::npos) << name;
+    }
+    // A project saved before the outlines names the descriptors of the time, which give the texts
+    // only: they show in fields line by line, as they did, and look as they look today.
+    {
+        const std::string data = changedProject(
+            "verticalscroller",
+            {{"speed", "0"}, {"caption_GS", "10;font;fontsize;align;A"}, {"story_GS", "10;font;fontsize;align;A"}});
+        const std::string swf = generated(data);
+        const SwfCheck::Result checked = SwfCheck::checkMovie(bytesOf(swf));
+        ASSERT_TRUE(checked.ok) << checked.error;
+        EXPECT_EQ(checked.json.find("\"caption_1\""), std::string::npos);
+        const PlayResult r = MoviePlayer::instance().play(bytesOf(swf), steps);
+        ASSERT_EQ(r.shots.size(), 4u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        EXPECT_GT(ink(r.shots[0], 0x333333), 200);
+        EXPECT_LT(r.shots[0].countDifferent(base.shots[0], 100), 240 * 300 / 100);
+        EXPECT_GT(ink(r.shots[2], kHoverTitle), 40);
+        EXPECT_TRUE(opened(r, "/sale.html", "_self")) << r.describe();
+    }
 }

@@ -268,3 +268,51 @@ TEST_F(TextObjectsTest, TwoFontParametersOfOneFileWriteOneFont) {
 }
 
 }  // namespace
+
+// Type 10 with O: every entry's text wrapped to the movie's width less the margins, drawn as one
+// shape in a clip exported under the entry's name and listed in an array; with a line distance,
+// the clip is as high as its lines. The array of A stays as it was; without A there is no array
+// of texts and no placed clip.
+TEST_F(TextObjectsTest, OutlinedTreeTextsAreExportedShapesOfTheirLines) {
+    kvgenerate g;
+    movieview m(generate(g, kFontsAndSizes + "width=100\r\n"
+                                             "news_1=Alpha beta gamma delta epsilon\r\nnews_2=Omega\r\n"
+                                             "news_GS=10;f0;s;a0;AO;10;130\r\n"
+                                             "plain_1=Zeta\r\nplain_GS=10;f0;big;a0;o\r\n"));
+    ASSERT_TRUE(m.result.ok) << m.result.error;
+    std::map<std::string, long long> exported;
+    for (const Json& t : m.result.tags().items())
+        if (t["type"].str() == "ExportAssets")
+            for (const Json& a : t["assets"].items()) exported[a["name"].str()] = a["id"].integer();
+    const auto shapeOf = [&](const std::string& name) -> const Json& {
+        static const Json none;
+        if (!exported.contains(name)) return none;
+        const auto placed = m.placedDefs(*m.defs.at(exported.at(name)), 0);
+        return placed.size() == 1 ? *placed[0] : none;
+    };
+    // 12 points at 130 percent: lines 16 pixels apart. "Alpha beta gamma delta epsilon" needs
+    // more than one line of 80 pixels.
+    for (const auto& [name, lines] : std::map<std::string, int>{{"news_1", 3}, {"news_2", 1}}) {
+        const Json& shape = shapeOf(name);
+        ASSERT_EQ(shape["type"].str(), "DefineShape") << name;
+        EXPECT_EQ(shape["bounds"]["yMax"].integer(), lines * 16 * 20) << name;
+        EXPECT_EQ(shape["bounds"]["xMax"].integer(), 80 * 20) << name;
+        EXPECT_GT(shape["shape"]["records"].size(), 10u) << name;
+    }
+    // Without a distance the clip is as high as the text (one line of 20 points).
+    const Json& plain = shapeOf("plain_1");
+    ASSERT_EQ(plain["type"].str(), "DefineShape");
+    EXPECT_GT(plain["bounds"]["yMax"].integer(), 18 * 20);
+    EXPECT_LT(plain["bounds"]["yMax"].integer(), 26 * 20);
+
+    const std::vector<std::string> arrays = m.arrays();
+    const auto has = [&](const std::vector<std::string>& run) {
+        return std::search(arrays.begin(), arrays.end(), run.begin(), run.end()) != arrays.end();
+    };
+    EXPECT_TRUE(has({"news", "Array", "news", "news_1"})) << testing::PrintToString(arrays);
+    EXPECT_TRUE(has({"newsoutlines", "Array", "newsoutlines", "news_1", "newsoutlines", "news_2"}));
+    EXPECT_TRUE(has({"plainoutlines", "Array", "plainoutlines", "plain_1"}));
+    EXPECT_FALSE(has({"plain", "Array"}));
+    EXPECT_EQ(movieview::named(m.area()["tags"], "plain_1"), nullptr);
+    EXPECT_TRUE(contains(g.log, "log : Outlined tree text : Alpha beta gamma delta epsilon")) << g.log;
+}

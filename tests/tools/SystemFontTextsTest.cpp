@@ -15,6 +15,8 @@
 #include "flash/api/text/FontDef.h"
 #include "flash/api/text/TextField.h"
 #include "flash/api/text/Text.h"
+#include "flash/api/text/TextOutline.h"
+#include "flash/api/shape/Shape.h"
 #include "flash/util/CodePage.h"
 #include "flash/util/FlashOutput.h"
 #include "flash/util/PropertyManager.h"
@@ -435,4 +437,69 @@ TEST(SystemFontTexts, ALineOfThreeHundredLettersIsReadAndDrawnWhole) {
             if (inked(x, y)) ++thirds[std::min(2, 3 * x / std::max(1, right))];
     EXPECT_GT(right, kWidth / 2);
     for (int t : thirds) EXPECT_GT(t, 300) << right;
+}
+
+// A paragraph as outlines draws what the same paragraph draws as a text: the same letters in the
+// same places. The player smooths a shape's edges a little differently from a text's (its curves
+// are flattened in pixels, a glyph's in the font's units), so every pixel is compared with the
+// pixels around its place.
+TEST(SystemFontTexts, TextAsOutlinesLooksAsTheText) {
+    velumo_test::InstallDir dir;
+    dir.init();
+    const auto pair = findFont({"LiberationSans-Regular", "DejaVuSans"});
+    ASSERT_TRUE(pair) << "converted system fonts missing in " << kSystemFonts;
+    const auto font = readFft(pair->fft);
+    constexpr int kWidth = 240, kHeight = 120;  // pixels
+    const auto movie = [&](bool outlined) {
+        auto file = std::make_shared<FlashFile>();
+        file->setVersion(5);
+        file->setFrameSize(Rect(0, 0, kWidth * 20, kHeight * 20));
+        file->setFrameRate(12 << 8);
+        auto main = std::make_shared<Script>(1);
+        auto text = Text::newText();
+        auto run = std::make_shared<TextItem>(
+            "Every camera and lens, AVA Tower \x80 \xe4\xf6\xfc \x93quoted\x94: ten percent off "
+            "for the whole week. Come early!",
+            font, 12 * 20, std::make_shared<AlphaColor>(0x33, 0x33, 0x66, 255));
+        run->linesp = 80;
+        text->addTextItem(run);
+        text->setBounds(Rect(0, 0, (kWidth - 20) * 20, 400));
+        Matrix at;
+        at.setTranslateX(150);
+        at.setTranslateY(210);
+        if (outlined)
+            main->newFrame()->addInstance(outlineText(*text), 1, at, std::nullopt);
+        else
+            main->newFrame()->addInstance(text, 1, at, std::nullopt);
+        file->setMainScript(main);
+        return file->generate()->toBytes();
+    };
+    const std::vector<uint8_t> asText = movie(false), asShape = movie(true);
+    const auto checked = SwfCheck::checkMovie(asShape);
+    ASSERT_TRUE(checked.ok) << checked.error;
+    int shapes = 0;
+    for (const auto& tag : checked.tags().items()) {
+        EXPECT_NE(tag["type"].str(), "DefineText");
+        EXPECT_NE(tag["type"].str(), "DefineFont");
+        shapes += tag["type"].str() == "DefineShape";
+    }
+    EXPECT_EQ(shapes, 1);
+
+    const PlayResult a = MoviePlayer::instance().play(asText, {PlayStep::wait(200), PlayStep::shot()});
+    const PlayResult b = MoviePlayer::instance().play(asShape, {PlayStep::wait(200), PlayStep::shot()});
+    ASSERT_EQ(a.shots.size(), 1u) << a.describe();
+    ASSERT_EQ(b.shots.size(), 1u) << b.describe();
+    EXPECT_TRUE(a.errors.empty() && b.errors.empty()) << a.describe() << b.describe();
+    int inked = 0, differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            inked += a.shots[0].distance(x, y, 0xFFFFFF) > 60;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = a.shots[0].distance(x, y, b.shots[0].pixel(x + dx, y + dy)) <= 60;
+            differing += !near;
+        }
+    EXPECT_GT(inked, 1500);  // three lines of letters
+    EXPECT_LT(differing, inked / 50) << "of " << inked << " inked pixels";
 }
