@@ -98,9 +98,10 @@ TEST(FileLogger, QueuedModeWritesBatchesFromItsThread) {
     FileLogger logger("logs/q.log", false);
     logger.log("one");
     logger.log("two");
-    // The writer looks at its queue at least once a second.
+    // The writer looks at its queue at least once a second; a busy machine may keep it waiting
+    // for several, so the test waits for the line itself (the cap only ends a writer that hangs).
     std::string text;
-    for (int i = 0; i < 60 && text.find("two") == std::string::npos; ++i) {
+    for (int i = 0; i < 600 && text.find("two") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         text = dir.read("logs/q.log");
     }
