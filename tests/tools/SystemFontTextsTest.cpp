@@ -184,6 +184,19 @@ const Json& tagWithId(const Json& tags, const std::string& type, long long id) {
     throw std::runtime_error("no " + type);
 }
 
+// A movie of one frame, `width` by `height` pixels, that places the definition at `at`.
+std::vector<uint8_t> oneFrameMovie(int version, int width, int height, const std::shared_ptr<FlashDef>& def,
+                                   const Matrix& at) {
+    auto file = std::make_shared<FlashFile>();
+    file->setVersion(version);
+    file->setFrameSize(Rect(0, 0, width * 20, height * 20));
+    file->setFrameRate(12 << 8);
+    auto main = std::make_shared<Script>(1);
+    main->newFrame()->addInstance(def, 1, at, std::nullopt);
+    file->setMainScript(main);
+    return file->generate()->toBytes();
+}
+
 }  // namespace
 
 // The converted fonts laid out by the library give the same line breaks and pen positions as a
@@ -390,19 +403,12 @@ TEST(SystemFontTexts, ALineOfThreeHundredLettersIsReadAndDrawnWhole) {
     std::string line;
     for (int i = 0; i < 300; ++i) line += static_cast<char>('a' + i % 26);
     constexpr int kWidth = 1200, kHeight = 40;  // pixels
-    auto file = std::make_shared<FlashFile>();
-    file->setVersion(6);
-    file->setFrameSize(Rect(0, 0, kWidth * 20, kHeight * 20));
-    file->setFrameRate(12 << 8);
-    auto main = std::make_shared<Script>(1);
     auto text = Text::newText();
     text->addTextItem(std::make_shared<TextItem>(line, font, 100, std::make_shared<AlphaColor>(0, 0, 0, 255)));
     text->setBounds(Rect(0, 0, kWidth * 20, 400));
     Matrix at;
     at.setTranslateY(200);
-    main->newFrame()->addInstance(text, 1, at, std::nullopt);
-    file->setMainScript(main);
-    const std::vector<uint8_t> swf = file->generate()->toBytes();
+    const std::vector<uint8_t> swf = oneFrameMovie(6, kWidth, kHeight, text, at);
 
     const auto r = SwfCheck::checkMovie(swf);
     ASSERT_TRUE(r.ok) << r.error;
@@ -451,11 +457,6 @@ TEST(SystemFontTexts, TextAsOutlinesLooksAsTheText) {
     const auto font = readFft(pair->fft);
     constexpr int kWidth = 240, kHeight = 120;  // pixels
     const auto movie = [&](bool outlined) {
-        auto file = std::make_shared<FlashFile>();
-        file->setVersion(5);
-        file->setFrameSize(Rect(0, 0, kWidth * 20, kHeight * 20));
-        file->setFrameRate(12 << 8);
-        auto main = std::make_shared<Script>(1);
         auto text = Text::newText();
         auto run = std::make_shared<TextItem>(
             "Every camera and lens, AVA Tower \x80 \xe4\xf6\xfc \x93quoted\x94: ten percent off "
@@ -467,12 +468,8 @@ TEST(SystemFontTexts, TextAsOutlinesLooksAsTheText) {
         Matrix at;
         at.setTranslateX(150);
         at.setTranslateY(210);
-        if (outlined)
-            main->newFrame()->addInstance(outlineText(*text), 1, at, std::nullopt);
-        else
-            main->newFrame()->addInstance(text, 1, at, std::nullopt);
-        file->setMainScript(main);
-        return file->generate()->toBytes();
+        const std::shared_ptr<FlashDef> drawn = outlined ? std::shared_ptr<FlashDef>(outlineText(*text)) : text;
+        return oneFrameMovie(5, kWidth, kHeight, drawn, at);
     };
     const std::vector<uint8_t> asText = movie(false), asShape = movie(true);
     const auto checked = SwfCheck::checkMovie(asShape);
