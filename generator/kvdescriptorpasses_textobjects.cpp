@@ -226,13 +226,16 @@ void kvdescriptorpasses::treeTexts(const kvdescriptor& d, bool withFlags) {
             if (name.size() > d.objectname.size()) name.erase(d.objectname.size(), 1);
     }
     const textstyle style = withFlags ? styleFor(d, 1, 2) : textstyle{fontFor(d, 1), sizeFor(d, 2)};
-    const bool outlined = hasFlag(flags, 'O', true);
-    if (outlined && !hasFlag(flags, 'A', true)) {
-        for (const std::string& value : entries.values) g.addToFontMeasureBuffer(value);
+    const bool asArray = hasFlag(flags, 'A', true);
+    if (hasFlag(flags, 'O', true)) {
+        outlineTexts(d, entries, style);
+        if (!asArray) {
+            // The array's walk below measures the texts; without it they are measured here.
+            for (const std::string& value : entries.values) g.addToFontMeasureBuffer(value);
+            return;
+        }
     }
-    if (outlined) outlineTexts(d, entries, style);
-    if (outlined && !hasFlag(flags, 'A', true)) return;
-    if (hasFlag(flags, 'A', true)) {
+    if (asArray) {
         c.builder.newArray(d.objectname);
         for (std::size_t j = 0; j < entries.names.size(); ++j) {
             log("log : Found tree texts : " + entries.values[j]);
@@ -288,18 +291,15 @@ void kvdescriptorpasses::outlineTexts(const kvdescriptor& d, const kveffectdata:
     const std::int64_t percent = d.field(6) ? std::clamp(d.intField(6), 0, 1000) : 0;
     const std::int64_t points = style.height / 20;
     const std::int32_t step = clamped((points * percent + 99) / 100 * 20);
-    const auto& font = *style.font;
-    const std::int32_t fontLine =
-        static_cast<std::int32_t>((static_cast<std::int64_t>(font.ascent) * style.height) / 1024 +
-                                  (static_cast<std::int64_t>(font.descent) * style.height) / 1024);
     const std::string listed = d.objectname + "outlines";
     c.builder.newArray(listed);
     for (std::size_t j = 0; j < entries.names.size(); ++j) {
         auto text = newText(entries.names[j]);
         auto run = item(entries.values[j], style.font, style.height, alignmentFor(d, 3));
+        // The spacing below each line that makes the layout's distance of lines the step.
         if (percent > 0)
-            run->linesp =
-                static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{step} - fontLine, -kLargest, kLargest));
+            run->linesp = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                std::int64_t{step} - flash::TextLayout::lineHeight(*run), -kLargest, kLargest));
         text->addTextItem(run);
         text->setBounds(flash::Rect(0, 0, width, 0));
         const std::shared_ptr<flash::Shape> shape = flash::outlineText(*text, true);

@@ -101,7 +101,7 @@ function build() {
             var titleShape = it.attachMovie("caption_" + name, "titleshape", depth++);
             titleShape._y = top;
             tintShape(titleShape, titleColor);
-            it.titles = -1;
+            it.titles = 0;
             top += Math.round(titleShape._height / titleHeight) * titleHeight;
         } else {
             var titles = wrap(entries[i].caption, titleSize, width);
@@ -162,7 +162,7 @@ function itemEvent(hit, what) {
 }
 
 function showTitle(it, rgb) {
-    if (it.titles < 0) {
+    if (it.titleshape != undefined) {
         tintShape(it.titleshape, rgb);
     }
     for (var t = 0; t < it.titles; t++) {

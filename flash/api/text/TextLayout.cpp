@@ -109,11 +109,11 @@ int TextLayout::TextLine::getWidth() const {
 
 TextLayout::TextLayout(Text& text, const Rect& box) : myText(text), bounds(box) {}
 
-int TextLayout::scaled(int v, const TextItem& item) const { return wrapMul(v, item.height) / 1024; }
+int TextLayout::scaled(int v, const TextItem& item) { return wrapMul(v, item.height) / 1024; }
 
-int TextLayout::ascent(const TextItem& item) const { return item.font ? scaled(item.font->ascent, item) : 0; }
+int TextLayout::ascent(const TextItem& item) { return item.font ? scaled(item.font->ascent, item) : 0; }
 
-int TextLayout::descent(const TextItem& item) const {
+int TextLayout::descent(const TextItem& item) {
     return wrapAdd(item.font ? scaled(item.font->descent, item) : 0, item.linesp);
 }
 

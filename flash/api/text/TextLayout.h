@@ -6,6 +6,7 @@
 #include "flash/api/Rect.h"
 #include "flash/api/text/TextItem.h"
 #include "flash/api/text/TextStyleChangeRecord.h"
+#include "flash/util/Int32.h"
 #include "flash/util/QEVector.h"
 
 namespace flash {
@@ -70,6 +71,10 @@ public:
 
     const QEVector<std::shared_ptr<TextLine>>& getLines() const { return lines; }
 
+    // How far a line of the run alone lies below the one before: its font's ascent and descent
+    // at its height, and its extra spacing.
+    static int lineHeight(const TextItem& item) { return wrapAdd(ascent(item), descent(item)); }
+
 private:
     void layoutItem(const TextItem& item);
     void newParagraph();
@@ -77,9 +82,9 @@ private:
     void endLine();
     void alignLine();
     void reCalcHeights();
-    int scaled(int v, const TextItem& item) const;
-    int ascent(const TextItem& item) const;
-    int descent(const TextItem& item) const;
+    static int scaled(int v, const TextItem& item);
+    static int ascent(const TextItem& item);
+    static int descent(const TextItem& item);
 
     int markedPosition = 0;
     // Held, not just pointed at: a dropped record's address must not come back as the mark's.

@@ -58,7 +58,8 @@ public:
             const int index = fillIndex();
             shape.setFillStyle0(fill0 == 0 ? 0 : index);
             shape.setFillStyle1(fill1 == 0 ? 0 : index);
-            shape.moveTo(point(at, gx, gy).first, point(at, gx, gy).second);
+            const auto [x, y] = point(at, gx, gy);
+            shape.moveTo(x, y);
             started = true;
         };
         for (;;) {
