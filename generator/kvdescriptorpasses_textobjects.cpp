@@ -272,8 +272,8 @@ void kvdescriptorpasses::treeTexts(const kvdescriptor& d, bool withFlags) {
     }
 }
 
-// Type 10 with O. Each entry's text, wrapped to the movie's width less field 5's margin (pixels)
-// on either side, becomes one shape in a one-frame clip exported under the entry's name. A
+// Type 10 with O. Each entry's text, wrapped at blanks to the movie's width less field 5's margin
+// (pixels) on either side, becomes one shape in a one-frame clip exported under the entry's name. A
 // player draws a text glyph by glyph but a shape at once, so a column of news costs a fraction.
 // Field 6, when given, sets the distance of lines in percent of the size (rounded up to whole
 // pixels, as the effects' scripts space their lines); the clip is then as high as its lines at
@@ -300,6 +300,9 @@ void kvdescriptorpasses::outlineTexts(const kvdescriptor& d, const kveffectdata:
         if (percent > 0)
             run->linesp = static_cast<std::int32_t>(std::clamp<std::int64_t>(
                 std::int64_t{step} - flash::TextLayout::lineHeight(*run), -kLargest, kLargest));
+        // Lines break at blanks, as the scripts wrap texts they lay out themselves: a word keeps
+        // its quotes and stops.
+        run->text = flash::TextLayout::breakAtBlanks(*run, width);
         text->addTextItem(run);
         text->setBounds(flash::Rect(0, 0, width, 0));
         const std::shared_ptr<flash::Shape> shape = flash::outlineText(*text, true);

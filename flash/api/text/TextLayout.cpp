@@ -117,6 +117,75 @@ int TextLayout::descent(const TextItem& item) {
     return wrapAdd(item.font ? scaled(item.font->descent, item) : 0, item.linesp);
 }
 
+int TextLayout::advance(const TextItem& item, const std::string& text, std::size_t i) {
+    const int c = static_cast<unsigned char>(text[i]);
+    int adv = item.font->getAdvanceValue(item.font->getIndex(c));
+    if (i + 1 < text.size()) adv = wrapAdd(adv, item.font->getKerning(c, static_cast<unsigned char>(text[i + 1])));
+    return wrapAdd(scaled(adv, item), item.kerning);
+}
+
+std::string TextLayout::breakAtBlanks(const TextItem& item, int width) {
+    if (!item.text || !item.font) return item.text.value_or(std::string());
+    const std::string& text = *item.text;
+    const std::size_t n = text.size();
+    // Every line it breaks starts a paragraph for the layout, so every line is indented.
+    const int window = wrapSub(wrapSub(wrapSub(width, item.marginleft), item.marginright), item.indent);
+    // The width of text[from, to) as the layout measures it when `next` follows it (0: nothing).
+    std::string probe;
+    const auto span = [&](std::size_t from, std::size_t to, char next) {
+        int w = 0;
+        for (std::size_t i = from; i + 1 < to; ++i) w = wrapAdd(w, advance(item, text, i));
+        if (to > from) {
+            probe.assign(1, text[to - 1]);
+            if (next != 0) probe += next;
+            w = wrapAdd(w, advance(item, probe, 0));
+        }
+        return w;
+    };
+    const auto blank = [&](std::size_t i) { return i < n && text[i] == ' '; };
+    const auto wordChar = [&](std::size_t i) {
+        return i < n && text[i] != ' ' && !isBreak(static_cast<unsigned char>(text[i]));
+    };
+
+    std::string out;
+    out.reserve(n);
+    int lineWidth = 0;
+    bool lineHasWord = false;
+    std::size_t i = 0;
+    while (i < n) {
+        if (isBreak(static_cast<unsigned char>(text[i]))) {
+            out += text[i++];
+            lineWidth = 0;
+            lineHasWord = false;
+            continue;
+        }
+        std::size_t blanksEnd = i;
+        while (blank(blanksEnd)) ++blanksEnd;
+        std::size_t wordEnd = blanksEnd;
+        while (wordChar(wordEnd)) ++wordEnd;
+        const char after = wordEnd < n ? text[wordEnd] : 0;
+        if (wordEnd == blanksEnd) {
+            // Blanks before a break or the end: kept where they fit.
+            if (wrapAdd(lineWidth, span(i, blanksEnd, after)) <= window) out.append(text, i, blanksEnd - i);
+            i = blanksEnd;
+            continue;
+        }
+        const int asLast = wrapAdd(lineWidth, span(i, wordEnd, wordEnd < n ? '\n' : 0));
+        if (lineHasWord && asLast > window) {
+            out += '\n';
+            lineWidth = 0;
+            lineHasWord = false;
+            i = blanksEnd;
+            continue;
+        }
+        out.append(text, i, wordEnd - i);
+        lineWidth = wrapAdd(lineWidth, span(i, wordEnd, after));
+        lineHasWord = true;
+        i = wordEnd;
+    }
+    return out;
+}
+
 void TextLayout::reCalcHeights() {
     max_ascent = ascent(*curItem);
     max_linesp = curItem->linesp;
@@ -200,10 +269,7 @@ void TextLayout::layoutItem(const TextItem& item) {
             continue;
         }
         const int index = item.font->getIndex(c);
-        int adv = item.font->getAdvanceValue(index);
-        if (i != last)
-            adv = wrapAdd(adv, item.font->getKerning(c, static_cast<unsigned char>(text[static_cast<size_t>(i) + 1])));
-        adv = wrapAdd(scaled(adv, item), item.kerning);
+        const int adv = advance(item, text, static_cast<size_t>(i));
         line_width = wrapAdd(line_width, adv);
         wordWidth = wrapAdd(wordWidth, adv);
 

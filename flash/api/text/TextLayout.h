@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include "flash/api/Color.h"
 #include "flash/api/Rect.h"
@@ -75,6 +77,14 @@ public:
     // at its height, and its extra spacing.
     static int lineHeight(const TextItem& item) { return wrapAdd(ascent(item), descent(item)); }
 
+    // The run's text with its lines broken at blanks, as a reader wraps prose: each line takes as
+    // many whole blank-separated words as fit in `width` twips less the run's margins and indent
+    // (each line it breaks starts a paragraph), the blanks where a line breaks become one LF, and
+    // blanks that would run past the end of a line are dropped. A word wider than a line keeps
+    // its own line, where the layout breaks it. Laid out in a box of that width, the result
+    // wraps nowhere else. Without a font the text is returned as it is.
+    static std::string breakAtBlanks(const TextItem& item, int width);
+
 private:
     void layoutItem(const TextItem& item);
     void newParagraph();
@@ -83,6 +93,9 @@ private:
     void alignLine();
     void reCalcHeights();
     static int scaled(int v, const TextItem& item);
+    // The advance of the character at i of the run's text: its glyph's advance, kerned with the
+    // character after it, at the run's height, plus the run's letter spacing.
+    static int advance(const TextItem& item, const std::string& text, std::size_t i);
     static int ascent(const TextItem& item);
     static int descent(const TextItem& item);
 

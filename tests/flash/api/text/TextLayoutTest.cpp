@@ -252,3 +252,45 @@ TEST(TextLayout, RunWithoutFontDrawsNothing) {
     for (const auto& line : text->getLayout()->getLines()) EXPECT_EQ(line->getRecords().size(), 0);
     EXPECT_EQ(text->getRect(), Rect(0, 0, 1000, 40));
 }
+
+// Lines broken at blanks keep a word whole with its quotes and stops, which the layout's own wrap
+// moves on by letters only; laid out again, the result wraps nowhere else.
+TEST(TextLayout, BreakingAtBlanksKeepsWordsWhole) {
+    struct Case {
+        const char* what;
+        RunSpec run;
+        int width;
+        std::string broken;
+        std::vector<std::string> laidOut;
+    };
+    const std::vector<Case> cases = {
+        {"quotes stay with their word", {"ab \"cd\" ef"}, 600, "ab\n\"cd\"\nef", {"ab", "\"cd\"", "ef"}},
+        {"a stop stays with its word", {"ab cd. ef"}, 550, "ab\ncd.\nef", {"ab", "cd.", "ef"}},
+        {"what fits stays on one line", {"ab cd"}, 500, "ab cd", {"ab cd"}},
+        {"blanks at a break go", {"ab   cd"}, 300, "ab\ncd", {"ab", "cd"}},
+        {"blanks past the end go", {"abc   "}, 300, "abc", {"abc"}},
+        {"blanks that fit stay", {"ab "}, 300, "ab ", {"ab "}},
+        {"a word wider than a line has its own",
+         {"a abcdefgh b"},
+         300,
+         "a\nabcdefgh\nb",
+         {"a", "abc", "def", "gh", "b"}},
+        {"breaks of the text stay", {"ab\r\ncd ef"}, 500, "ab\r\ncd ef", {"ab", "cd ef"}},
+        {"margins and indent narrow every line", {"ab cd", 0, 100, 100}, 600, "ab\ncd", {"ab", "cd"}},
+    };
+    auto font = evenFont();
+    for (const Case& c : cases) {
+        TextItem item(c.run.text, font, 1024, std::make_shared<AlphaColor>(AlphaColor::black));
+        item.indent = c.run.indent;
+        item.marginleft = c.run.marginleft;
+        EXPECT_EQ(TextLayout::breakAtBlanks(item, c.width), c.broken) << c.what;
+        RunSpec broken = c.run;
+        broken.text = c.broken;
+        auto text = makeText({broken}, c.width, font);
+        std::vector<std::string> chars;
+        for (const Line& l : linesOf(*text)) chars.push_back(l.chars);
+        EXPECT_EQ(chars, c.laidOut) << c.what;
+    }
+    TextItem fontless(std::string("ab cd"), nullptr, 1024, std::make_shared<AlphaColor>(AlphaColor::black));
+    EXPECT_EQ(TextLayout::breakAtBlanks(fontless, 100), "ab cd");
+}
