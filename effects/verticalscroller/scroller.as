@@ -1,5 +1,5 @@
-// The scroller clip: one Item clip per news entry (its title line, its text wrapped into lines,
-// a rule under it and a hit area), stacked from the top; every frame all items move up by the
+// The scroller clip: one Item clip per news entry (in its clip content the title, the text and a
+// rule under them; over them a hit area), stacked from the top; every frame all items move up by the
 // speed, and an item that has left the top joins the end of the column again (below the stage
 // when the column is shorter than the stage). The mouse over an item stops the scroll.
 #include "params.as"
@@ -91,14 +91,16 @@ function build() {
         it.entry = entries[i];
         it._x = margin;
         it._y = y;
+        var lines = it.content;
         var depth = 1;
         var top = 0;
         // The generator draws every title and text as outlines, wrapped to the same width: drawn as
         // one shape each, a column of news costs the player a fraction of its letters drawn one
-        // by one. A project made before gives its texts only: they go into fields line by line.
+        // by one, and content, which only moves, can be drawn once as a picture. A project made
+        // before gives its texts only: they go into fields line by line.
         var name = entries[i].key.substring(1);
         if (titleShapes["caption_" + name]) {
-            var titleShape = it.attachMovie("caption_" + name, "titleshape", depth++);
+            var titleShape = lines.attachMovie("caption_" + name, "titleshape", depth++);
             titleShape._y = top;
             tintShape(titleShape, titleColor);
             it.titles = 0;
@@ -106,7 +108,7 @@ function build() {
         } else {
             var titles = wrap(entries[i].caption, titleSize, width);
             for (var t = 0; t < titles.length; t++) {
-                var tl = it.attachMovie("TitleLine", "title" + t, depth++);
+                var tl = lines.attachMovie("TitleLine", "title" + t, depth++);
                 tl.caption = titles[t];
                 tl._x = -2;
                 tl._y = top - 2;
@@ -118,22 +120,22 @@ function build() {
         top += 2;
         var story = stories[entries[i].key];
         if (story != undefined && storyShapes["story_" + name]) {
-            var bodyShape = it.attachMovie("story_" + name, "bodyshape", depth++);
+            var bodyShape = lines.attachMovie("story_" + name, "bodyshape", depth++);
             bodyShape._y = top;
             tintShape(bodyShape, textColor);
             top += Math.round(bodyShape._height / lineHeight) * lineHeight;
         } else {
-            var lines = wrap(story == undefined ? "" : story, textSize, width);
-            for (var k = 0; k < lines.length; k++) {
-                var bl = it.attachMovie("BodyLine", "line" + k, depth++);
-                bl.caption = lines[k];
+            var storyLines = wrap(story == undefined ? "" : story, textSize, width);
+            for (var k = 0; k < storyLines.length; k++) {
+                var bl = lines.attachMovie("BodyLine", "line" + k, depth++);
+                bl.caption = storyLines[k];
                 bl._x = -2;
                 bl._y = top - 2;
                 menuTint(bl, textColor);
                 top += lineHeight;
             }
         }
-        var rule = it.attachMovie("Rule", "rule", depth++);
+        var rule = lines.attachMovie("Rule", "rule", depth++);
         rule._width = width;
         rule._y = top + Math.round(gap / 2);
         menuTint(rule, ruleColor);
@@ -162,11 +164,11 @@ function itemEvent(hit, what) {
 }
 
 function showTitle(it, rgb) {
-    if (it.titleshape != undefined) {
-        tintShape(it.titleshape, rgb);
+    if (it.content.titleshape != undefined) {
+        tintShape(it.content.titleshape, rgb);
     }
     for (var t = 0; t < it.titles; t++) {
-        menuTint(it["title" + t], rgb);
+        menuTint(it.content["title" + t], rgb);
     }
 }
 

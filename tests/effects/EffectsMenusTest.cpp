@@ -1160,13 +1160,16 @@ TEST(EffectsMenus, VerticalScrollerMovesStopsAndOpens) {
     }
     // Every title and text comes as one shape of outlines, the column's letters drawn at once
     // rather than glyph by glyph (the whole cost of the scroll was its letters), and no text
-    // field remains in use.
+    // field remains in use. An item's lines lie in a clip that players may draw once as a
+    // picture and move (the hover colour above shows it drawn again when it changes).
     {
         const std::string swf = generated(changedProject("verticalscroller", {{"speed", "0"}}));
         const SwfCheck::Result checked = SwfCheck::checkMovie(bytesOf(swf));
         ASSERT_TRUE(checked.ok) << checked.error;
         for (const char* name : {"\"caption_1\"", "\"story_1\"", "\"caption_4\"", "\"story_4\""})
             EXPECT_NE(checked.json.find(name), std::string::npos) << name;
+        EXPECT_NE(checked.json.find(R"({"type":"PlaceObject","isUpdate":true,"depth":1,"bitmapCache":true})"),
+                  std::string::npos);
     }
     // A project saved before the outlines names the descriptors of the time, which give the texts
     // only: they show in fields line by line, as they did, and look as they look today.

@@ -205,7 +205,7 @@ TEST(MovieDescription, ATemplateIsAVersion5MovieThatAnIndependentParserReads) {
 stage: {width: 100, height: 50}
 symbols:
   empty: {kind: sprite, frames: [{}]}
-  item: {kind: sprite, export: Item, frames: [{}]}
+  item: {kind: sprite, export: Item, frames: [{place: [{symbol: empty, depth: 3, name: content, cache: true}]}]}
   click: {kind: sound, file: click.mp3, export: Click}
 timeline:
   - code: 'x = "{value}";'
@@ -222,6 +222,12 @@ timeline:
     EXPECT_NE(std::find(types.begin(), types.end(), "ExportAssets"), types.end()) << checked.json;
     EXPECT_NE(std::find(types.begin(), types.end(), "DefineSound"), types.end()) << checked.json;
     for (const char* name : {"\"Item\"", "\"Click\""}) EXPECT_NE(checked.json.find(name), std::string::npos) << name;
+    // A cached placement: the clip placed, then a PlaceObject3 that only asks to cache it, which
+    // version 5 players skip.
+    EXPECT_NE(
+        checked.json.find(R"("name":"content"},{"type":"PlaceObject","isUpdate":true,"depth":3,"bitmapCache":true})"),
+        std::string::npos)
+        << checked.json;
     const std::string bytes(swf.begin(), swf.end());
     EXPECT_NE(bytes.find("{value}"), std::string::npos);
     EXPECT_NE(bytes.find(std::string("\xC0\x0C", 2)), std::string::npos) << "the template mark, an empty tag 51";

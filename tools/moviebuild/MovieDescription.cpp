@@ -74,6 +74,27 @@ public:
     void write(flash::FlashOutput& out) override { out.writeTag(flash::TAG_FLASH_GENERATOR, 0); }
 };
 
+// Asks players that cache a clip as a bitmap to do so for the object at a depth: a PlaceObject3
+// (tag 70) that modifies that depth with only its cache flag set. Version 5 players skip the tag
+// and draw the object as before; later ones draw it once and reuse the picture while it only moves.
+class CacheHint : public flash::FlashObject {
+public:
+    explicit CacheHint(int depth) : depth(depth) {}
+    int getTag() const override { return kPlaceObject3; }
+    bool _isConstant() override { return true; }
+    void write(flash::FlashOutput& out) override {
+        out.writeTag(kPlaceObject3, 5);
+        out.writeByte(0x01);  // modifies the object at the depth
+        out.writeByte(0x04);  // has the cache flag
+        out.writeWord(depth);
+        out.writeByte(1);  // cache as bitmap
+    }
+
+private:
+    static constexpr int kPlaceObject3 = 70;
+    int depth;
+};
+
 // A static text of a template. The generator reads a template's text from the GeneratorText tag
 // (42) that follows its definition, so that tag carries the runs: box, then for each run its
 // font, height, colour and layout attributes and its characters.
@@ -809,7 +830,7 @@ flash::Matrix Builder::matrix(const YAML::Node& node) {
 
 std::shared_ptr<flash::Instance> Builder::placement(const YAML::Node& node) {
     expectMap(node, "a placement",
-              {"symbol", "depth", "name", "x", "y", "scale", "rotation", "alpha", "mask", "events", "move"});
+              {"symbol", "depth", "name", "x", "y", "scale", "rotation", "alpha", "mask", "events", "move", "cache"});
     if (!node["depth"]) fail(node, "a placement needs a depth");
     auto instance = std::make_shared<flash::Instance>();
     instance->depth = integer(node["depth"], "depth", 1, kMaxDepth);
@@ -901,7 +922,12 @@ void Builder::fillTimeline(flash::Script& script, const YAML::Node& list, bool i
         if (const YAML::Node p = node["place"]) {
             visit(p);
             if (!p.IsSequence()) fail(p, "place lists placements");
-            for (const auto& one : p) frame->addFlashObject(placement(one));
+            for (const auto& one : p) {
+                auto instance = placement(one);
+                frame->addFlashObject(instance);
+                if (one["cache"] && flag(one["cache"], "cache"))
+                    frame->addFlashObject(std::make_shared<CacheHint>(instance->depth));
+            }
         }
         if (auto program = actions(node, "a frame")) frame->addFlashObject(std::make_shared<flash::DoAction>(program));
         if (const YAML::Node h = node["hold"]) {
