@@ -1,7 +1,8 @@
-// The scroller clip: one Item clip per news entry (in its clip content the title, the text and a
-// rule under them; over them a hit area), stacked from the top; every frame all items move up by the
-// speed, and an item that has left the top joins the end of the column again (below the stage
-// when the column is shorter than the stage). The mouse over an item stops the scroll.
+// The scroller clip: one item per news entry, stacked from the top, shown by an Item clip while it
+// is on the stage (in its clip content the title, the text and a rule under them; over them a hit
+// area); every frame all items move up by the speed, and an item that has left the top joins the
+// end of the column again (below the stage when the column is shorter than the stage). The mouse
+// over an item stops the scroll.
 #include "params.as"
 #include "menutree.as"
 
@@ -19,6 +20,9 @@ ruleColor = paramColour("{rulecolor}", 0xc8d0da);
 margin = 10;
 built = false;
 paused = false;
+// The items top to bottom: entry, index, size (height without the gap), place y, the lines the
+// script wrapped where the generator drew no outlines (titleLines, storyLines) and, while the item
+// shows on the stage, its clip.
 items = new Array();
 
 function step() {
@@ -31,15 +35,31 @@ function step() {
     }
     var bottom = 0;
     for (var i = 0; i < items.length; i++) {
-        items[i]._y -= speed;
-        bottom = Math.max(bottom, items[i]._y + items[i].size + gap);
+        items[i].y -= speed;
+        bottom = Math.max(bottom, items[i].y + items[i].size + gap);
     }
     for (var j = 0; j < items.length; j++) {
         var it = items[j];
-        if (it._y + it.size < 0) {
-            it._y = Math.max(bottom, stageHeight);
-            bottom = it._y + it.size + gap;
+        if (it.y + it.size < 0) {
+            it.y = Math.max(bottom, stageHeight);
+            bottom = it.y + it.size + gap;
         }
+        place(it);
+    }
+}
+
+// Only the items on the stage have clips: a player keeps the picture of a clip it draws once, so
+// a long list of news costs the memory of what shows, not of every item.
+function place(it) {
+    var shows = it.y < stageHeight && it.y + it.size + gap > 0;
+    if (shows && it.clip == undefined) {
+        makeClip(it);
+    } else if (!shows && it.clip != undefined) {
+        it.clip.removeMovieClip();
+        it.clip = undefined;
+    }
+    if (it.clip != undefined) {
+        it.clip._y = it.y;
     }
 }
 
@@ -79,75 +99,89 @@ function outlined(kind) {
 
 function build() {
     var entries = menuReadTree().children;
-    var titleShapes = outlined("caption");
-    var storyShapes = outlined("story");
-    var stories = menuValues("story");
-    var width = stageWidth - 2 * margin;
-    var titleHeight = Math.ceil(titleSize * 1.3);
-    var lineHeight = Math.ceil(textSize * 1.3);
+    titleShapes = outlined("caption");
+    storyShapes = outlined("story");
+    stories = menuValues("story");
+    lineWidth = stageWidth - 2 * margin;
+    titleHeight = Math.ceil(titleSize * 1.3);
+    lineHeight = Math.ceil(textSize * 1.3);
     var y = margin;
     for (var i = 0; i < entries.length; i++) {
-        var it = attachMovie("Item", "item" + i, i + 1);
-        it.entry = entries[i];
-        it._x = margin;
-        it._y = y;
-        var lines = it.content;
-        var depth = 1;
-        var top = 0;
-        // The generator draws every title and text as outlines, wrapped to the same width: drawn as
-        // one shape each, a column of news costs the player a fraction of its letters drawn one
-        // by one, and content, which only moves, can be drawn once as a picture. A project made
-        // before gives its texts only: they go into fields line by line.
+        var it = {entry: entries[i], index: i, y: y};
+        // A project made before the outlines gives its texts only: the script wraps them once.
         var name = entries[i].key.substring(1);
-        if (titleShapes["caption_" + name]) {
-            var titleShape = lines.attachMovie("caption_" + name, "titleshape", depth++);
-            titleShape._y = top;
-            tintShape(titleShape, titleColor);
-            it.titles = 0;
-            top += Math.round(titleShape._height / titleHeight) * titleHeight;
-        } else {
-            var titles = wrap(entries[i].caption, titleSize, width);
-            for (var t = 0; t < titles.length; t++) {
-                var tl = lines.attachMovie("TitleLine", "title" + t, depth++);
-                tl.caption = titles[t];
-                tl._x = -2;
-                tl._y = top - 2;
-                menuTint(tl, titleColor);
-                top += titleHeight;
-            }
-            it.titles = titles.length;
+        if (!titleShapes["caption_" + name]) {
+            it.titleLines = wrap(entries[i].caption, titleSize, lineWidth);
         }
-        top += 2;
         var story = stories[entries[i].key];
-        if (story != undefined && storyShapes["story_" + name]) {
-            var bodyShape = lines.attachMovie("story_" + name, "bodyshape", depth++);
-            bodyShape._y = top;
-            tintShape(bodyShape, textColor);
-            top += Math.round(bodyShape._height / lineHeight) * lineHeight;
-        } else {
-            var storyLines = wrap(story == undefined ? "" : story, textSize, width);
-            for (var k = 0; k < storyLines.length; k++) {
-                var bl = lines.attachMovie("BodyLine", "line" + k, depth++);
-                bl.caption = storyLines[k];
-                bl._x = -2;
-                bl._y = top - 2;
-                menuTint(bl, textColor);
-                top += lineHeight;
-            }
+        if (story == undefined || !storyShapes["story_" + name]) {
+            it.storyLines = wrap(story == undefined ? "" : story, textSize, lineWidth);
         }
-        var rule = lines.attachMovie("Rule", "rule", depth++);
-        rule._width = width;
-        rule._y = top + Math.round(gap / 2);
-        menuTint(rule, ruleColor);
-        var hit = it.attachMovie("ItemHit", "hit", depth++);
-        hit._width = width;
-        hit._height = top;
-        hit.owner = this;
-        hit.item = it;
-        it.size = top;
+        // The first clip tells the item's size.
+        makeClip(it);
+        place(it);
         items.push(it);
-        y += top + gap;
+        y += it.size + gap;
     }
+}
+
+// The item's clip: title, text and rule in its clip content, the hit area over them.
+function makeClip(it) {
+    var clip = attachMovie("Item", "item" + it.index, it.index + 1);
+    clip._x = margin;
+    clip._y = it.y;
+    clip.entry = it.entry;
+    var lines = clip.content;
+    var depth = 1;
+    var top = 0;
+    // The generator draws every title and text as outlines, wrapped to the same width: drawn as
+    // one shape each, a column of news costs the player a fraction of its letters drawn one by
+    // one, and content, which only moves, can be drawn once as a picture.
+    var name = it.entry.key.substring(1);
+    if (it.titleLines == undefined) {
+        var titleShape = lines.attachMovie("caption_" + name, "titleshape", depth++);
+        titleShape._y = top;
+        tintShape(titleShape, titleColor);
+        clip.titles = 0;
+        top += Math.round(titleShape._height / titleHeight) * titleHeight;
+    } else {
+        for (var t = 0; t < it.titleLines.length; t++) {
+            var tl = lines.attachMovie("TitleLine", "title" + t, depth++);
+            tl.caption = it.titleLines[t];
+            tl._x = -2;
+            tl._y = top - 2;
+            menuTint(tl, titleColor);
+            top += titleHeight;
+        }
+        clip.titles = it.titleLines.length;
+    }
+    top += 2;
+    if (it.storyLines == undefined) {
+        var bodyShape = lines.attachMovie("story_" + name, "bodyshape", depth++);
+        bodyShape._y = top;
+        tintShape(bodyShape, textColor);
+        top += Math.round(bodyShape._height / lineHeight) * lineHeight;
+    } else {
+        for (var k = 0; k < it.storyLines.length; k++) {
+            var bl = lines.attachMovie("BodyLine", "line" + k, depth++);
+            bl.caption = it.storyLines[k];
+            bl._x = -2;
+            bl._y = top - 2;
+            menuTint(bl, textColor);
+            top += lineHeight;
+        }
+    }
+    var rule = lines.attachMovie("Rule", "rule", depth++);
+    rule._width = lineWidth;
+    rule._y = top + Math.round(gap / 2);
+    menuTint(rule, ruleColor);
+    var hit = clip.attachMovie("ItemHit", "hit", depth++);
+    hit._width = lineWidth;
+    hit._height = top;
+    hit.owner = this;
+    hit.item = clip;
+    it.size = top;
+    it.clip = clip;
 }
 
 function itemEvent(hit, what) {

@@ -1171,6 +1171,28 @@ TEST(EffectsMenus, VerticalScrollerMovesStopsAndOpens) {
         EXPECT_NE(checked.json.find(R"({"type":"PlaceObject","isUpdate":true,"depth":1,"bitmapCache":true})"),
                   std::string::npos);
     }
+    // A long list scrolled fast: items come onto the stage and leave it all the time (only those
+    // on the stage have clips), and the one under the mouse stops the scroll and opens its link.
+    // Without gaps the mouse is always over an item.
+    {
+        Values values = {{"speed", "100"}, {"gap", "0"}};
+        for (int i = 1; i <= 40; ++i) {
+            const std::string n = std::to_string(i);
+            values["caption_" + n + "@GENERATED"] = "News " + n + " \x80 \xe4\xf6\xfc";
+            values["story_" + n + "@GENERATED"] = "The story of news " + n + ", long enough to wrap over two lines.";
+            values["link_" + n + "@GENERATED"] = "news" + n + ".html";
+            values["target_" + n + "@GENERATED"] = "_self";
+        }
+        const PlayResult r =
+            MoviePlayer::instance().play(bytesOf(generated(changedProject("verticalscroller", values))), steps);
+        ASSERT_EQ(r.shots.size(), 4u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        EXPECT_GT(r.shots[0].countDifferent(r.shots[1], 40), 500);
+        EXPECT_GT(ink(r.shots[1], 0x333333), 200);
+        EXPECT_EQ(r.shots[2].countDifferent(r.shots[3]), 0);
+        ASSERT_EQ(r.opened.size(), 1u) << r.describe();
+        EXPECT_TRUE(std::regex_search(r.opened[0].url, std::regex(R"(/news\d+\.html$)"))) << r.describe();
+    }
     // A project saved before the outlines names the descriptors of the time, which give the texts
     // only: they show in fields line by line, as they did, and look as they look today.
     {
