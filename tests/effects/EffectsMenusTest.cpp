@@ -1025,6 +1025,47 @@ TEST(EffectsMenus, TreesOpenAndCloseFolders) {
     }
 }
 
+// Clips that ask players to draw them once as pictures (the scroller's items, the folder tree's
+// icons and captions) look as they look drawn outright, at the movie's size and scaled up as a
+// saver shows it: the same movie with every such request turned into "do not cache" (its
+// PlaceObject3 keeps its length, its flag byte becomes 0) is the reference.
+TEST(EffectsMenus, ClipsDrawnOnceAsPicturesLookAsDrawnOutright) {
+    const auto uncached = [](std::string swf) {
+        // Tag 70, 5 bytes: modifies a depth, has the cache flag, the depth, the flag.
+        int found = 0;
+        for (std::size_t i = 0; i + 7 <= swf.size(); ++i) {
+            if (swf.compare(i, 4, "\x85\x11\x01\x04") == 0 && swf[i + 6] == '\x01') {
+                swf[i + 6] = '\0';
+                ++found;
+            }
+        }
+        EXPECT_GT(found, 0);
+        return swf;
+    };
+    struct Movie {
+        const char* name;
+        std::string swf;
+        int width, height;
+    };
+    const std::vector<Movie> movies = {
+        {"verticalscroller", generated(changedProject("verticalscroller", {{"speed", "0"}})), 240, 300},
+        {"foldertree", readText(kBuildSystem / "templates/foldertree.swf"), 220, 300}};
+    const std::vector<PlayStep> steps = {PlayStep::mouseMove(0, 0), PlayStep::wait(400), PlayStep::shot()};
+    for (const Movie& m : movies) {
+        SCOPED_TRACE(m.name);
+        for (const int scale : {1, 3}) {
+            SCOPED_TRACE(scale);
+            const int width = m.width * scale, height = m.height * scale;
+            const PlayResult outright = MoviePlayer::instance().play(bytesOf(uncached(m.swf)), steps, width, height);
+            const PlayResult cached = MoviePlayer::instance().play(bytesOf(m.swf), steps, width, height);
+            ASSERT_EQ(outright.shots.size(), 1u) << outright.describe();
+            ASSERT_EQ(cached.shots.size(), 1u) << cached.describe();
+            EXPECT_TRUE(cached.errors.empty()) << cached.describe();
+            EXPECT_EQ(cached.shots[0].countDifferent(outright.shots[0], 8), 0);
+        }
+    }
+}
+
 // A tree with more entries than the movie has room for: its help page says how many whole rows a
 // movie of a given height shows, (Applet Height - margin) / Row Height rounded down, and gives the
 // demo's count by that rule; a movie exactly that many rows high (and the margin) shows that many
