@@ -99,9 +99,9 @@ function outlined(kind) {
 
 function build() {
     var entries = menuReadTree().children;
-    titleShapes = outlined("caption");
-    storyShapes = outlined("story");
-    stories = menuValues("story");
+    var titleShapes = outlined("caption");
+    var storyShapes = outlined("story");
+    var stories = menuValues("story");
     lineWidth = stageWidth - 2 * margin;
     titleHeight = Math.ceil(titleSize * 1.3);
     lineHeight = Math.ceil(textSize * 1.3);
