@@ -14,7 +14,7 @@ void CurvedEdgeRecord::write(FlashOutput& out, int, int) {
     }
     int n = 3;
     for (int32_t d : {controlDX, controlDY, anchorDX, anchorDY}) n = std::max(n, Util::getMinBitsS(d));
-    out.writeBits(2, 2);  // edge, curved
+    out.writeBits(CURVED_EDGE, 2);
     out.writeBits(n - 2, 4);
     out.writeBits(controlDX, n);
     out.writeBits(controlDY, n);

@@ -1,10 +1,13 @@
 #include "flash/api/shape/LazyShape.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "flash/api/Color.h"
 #include "flash/api/Matrix.h"
 #include "flash/api/TagCode.h"
+#include "flash/api/shape/ShapeRecordWalk.h"
 #include "flash/parser/Parser.h"
 #include "flash/util/BitReader.h"
 #include "flash/util/DepsCollector.h"
@@ -13,6 +16,29 @@
 namespace flash {
 
 namespace {
+
+// The bit counts of fill and line style numbers, in the byte after the style lists.
+std::pair<int, int> styleBits(FlashBuffer& data) {
+    const int bits = data.getUByte();
+    return {bits >> 4, bits & 0x0F};
+}
+
+// Skips a shape's records; `lists` reads new style lists at the parser's cursor and returns the
+// bit counts after them.
+template <class Lists>
+struct RecordSkipper {
+    static constexpr bool kDecodes = false;
+    static constexpr bool kNewStyles = true;
+    Parser& p;
+    Lists lists;
+    void newStyles(BitReader& in, int& fillBits, int& lineBits) {
+        in.leave(p);
+        std::tie(fillBits, lineBits) = lists();
+        in = BitReader(p);
+    }
+};
+template <class Lists>
+RecordSkipper(Parser&, Lists) -> RecordSkipper<Lists>;
 
 int readCount(FlashBuffer& data) {
     int count = data.getUByte();
@@ -74,35 +100,14 @@ std::shared_ptr<LazyShape> LazyShape::parse(Parser& p) {
     const bool withAlpha = shape->tagCode == TAG_DEFINE_SHAPE3;
 
     shape->parseShapeStyle(p, start, withAlpha);
-    int bits = p.getUByte();
+    // The records are skipped; only new style lists, which may name bitmaps, are read.
+    RecordSkipper skipper{p, [&] {
+                              shape->parseShapeStyle(p, start, withAlpha);
+                              return styleBits(p);
+                          }};
+    auto [fillBits, lineBits] = styleBits(p);
     BitReader r(p);
-    for (;;) {
-        // Edges are most of a shape: their header (type, kind, bit count, general-line flag) is
-        // decoded from one look at the next bits, and the whole record skipped in one step.
-        const uint64_t head = r.peek();
-        if (head >> 63) {
-            const int n = static_cast<int>((head >> 58) & 0x0F) + 2;
-            if ((head >> 62) & 1) {  // straight edge
-                r.skip(7 + ((head >> 57) & 1 ? 2 * n : 1 + n));
-            } else {  // curved edge
-                r.skip(6 + 4 * n);
-            }
-            continue;
-        }
-        r.skip(1);  // a style change, or the end
-        const uint32_t flags = r.get(5);
-        if (flags == 0) break;
-        if (flags & 0x01) r.skip(2 * static_cast<int>(r.get(5)));
-        if (flags & 0x02) r.skip(bits >> 4);
-        if (flags & 0x04) r.skip(bits >> 4);
-        if (flags & 0x08) r.skip(bits & 0x0F);
-        if (flags & 0x10) {
-            r.leave(p);
-            shape->parseShapeStyle(p, start, withAlpha);
-            bits = p.getUByte();
-            r = BitReader(p);
-        }
-    }
+    walkShapeRecords(r, fillBits, lineBits, skipper);
     p.skipRest();
     shape->setHeight(p);
     return shape;

@@ -11,12 +11,13 @@ namespace flash {
 namespace {
 
 void writeEdge(FlashOutput& out, int type, int dx, int dy) {
-    out.writeBits(3, 2);  // edge, straight
+    out.writeBits(StrightEdgeRecord::STRAIGHT_EDGE, 2);
     int n = type == StrightEdgeRecord::GENERAL_LINE    ? std::max(Util::getMinBitsS(dx), Util::getMinBitsS(dy))
             : type == StrightEdgeRecord::VERTICAL_LINE ? Util::getMinBitsS(dy)
                                                        : Util::getMinBitsS(dx);
     n = std::max(n, 3);
     out.writeBits(n - 2, 4);
+    // One bit for a general line; otherwise a second says vertical (1) or horizontal (0).
     if (type == StrightEdgeRecord::GENERAL_LINE) {
         out.writeBits(1, 1);
         out.writeBits(dx, n);

@@ -20,8 +20,8 @@ void writeStyle(FlashOutput& out, int number, int bits) {
 
 void StyleChangeRecord::write(FlashOutput& out, int nFillBits, int nLineBits) {
     // No flag at all would read as the end of the shape.
-    if ((flags & 0x1F) == 0) return;
-    out.writeBits(flags & 0x1F, 6);
+    if ((flags & ALL_FLAGS) == 0) return;
+    out.writeBits(flags & ALL_FLAGS, 6);
     if (flags & MOVE_TO) {
         int n = std::max(Util::getMinBitsS(deltaX), Util::getMinBitsS(deltaY));
         if (n > 31) throwBadValue("move-to point", std::max(std::llabs(deltaX), std::llabs(deltaY)));

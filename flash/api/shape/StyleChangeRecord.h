@@ -9,10 +9,14 @@ namespace flash {
 // Style changes and the move-to point of a built shape (new styles are never written).
 class StyleChangeRecord : public ShapeRecord {
 public:
+    // The record's five flags, after its 0 bit; all five clear is the end of the shape.
     static constexpr int MOVE_TO = 0x01;
     static constexpr int FILL_STYLE0 = 0x02;
     static constexpr int FILL_STYLE1 = 0x04;
     static constexpr int LINE_STYLE = 0x08;
+    // New fill and line style lists follow the record's fields (shapes of tags 22 and 32 on).
+    static constexpr int NEW_STYLES = 0x10;
+    static constexpr int ALL_FLAGS = 0x1F;
 
     using ShapeRecord::write;
     void write(FlashOutput& out, int nFillBits, int nLineBits) override;

@@ -12,6 +12,7 @@
 #include "flash/api/AlphaColor.h"
 #include "flash/api/shape/FillStyle.h"
 #include "flash/api/shape/Shape.h"
+#include "flash/api/shape/ShapeRecordWalk.h"
 #include "flash/api/text/Font.h"
 #include "flash/api/text/Text.h"
 #include "flash/api/text/TextLayout.h"
@@ -48,66 +49,65 @@ public:
         BitReader in(buffer);
         const int fillBits = static_cast<int>(in.get(4));
         const int lineBits = static_cast<int>(in.get(4));
-        int gx = 0;
-        int gy = 0;
-        // A glyph starts with no fill on either side, whatever the glyph before it left.
-        int fill0 = 0;
-        int fill1 = 0;
-        bool started = false;
-        auto moveTo = [&] {
-            const int index = fillIndex();
-            shape.setFillStyle0(fill0 == 0 ? 0 : index);
-            shape.setFillStyle1(fill1 == 0 ? 0 : index);
-            const auto [x, y] = point(at, gx, gy);
-            shape.moveTo(x, y);
-            started = true;
-        };
-        for (;;) {
-            if (in.get(1) == 0) {
-                const unsigned flags = in.get(5);
-                // The end, or new styles, which no glyph has.
-                if (flags == 0 || (flags & 0x10) != 0) break;
-                if ((flags & 0x01) != 0) {
-                    const int bits = static_cast<int>(in.get(5));
-                    gx = in.getSigned(bits);
-                    gy = in.getSigned(bits);
-                }
-                if ((flags & 0x02) != 0) fill0 = static_cast<int>(in.get(fillBits));
-                if ((flags & 0x04) != 0) fill1 = static_cast<int>(in.get(fillBits));
-                if ((flags & 0x08) != 0) in.skip(lineBits);
-                moveTo();
-                continue;
-            }
-            if (!started) moveTo();
-            const bool straight = in.get(1) != 0;
-            const int bits = static_cast<int>(in.get(4)) + 2;
-            if (straight) {
-                if (in.get(1) != 0) {
-                    gx += in.getSigned(bits);
-                    gy += in.getSigned(bits);
-                } else if (in.get(1) != 0) {
-                    gy += in.getSigned(bits);
-                } else {
-                    gx += in.getSigned(bits);
-                }
-                const auto [x, y] = point(at, gx, gy);
-                shape.lineTo(x, y);
-            } else {
-                const int cx = gx + in.getSigned(bits);
-                const int cy = gy + in.getSigned(bits);
-                gx = cx + in.getSigned(bits);
-                gy = cy + in.getSigned(bits);
-                const auto [x1, y1] = point(at, cx, cy);
-                const auto [x2, y2] = point(at, gx, gy);
-                shape.curveTo(x1, y1, x2, y2);
-            }
-        }
+        GlyphDrawer drawer{*this, at};
+        walkShapeRecords(in, fillBits, lineBits, drawer);
     }
 
     // The extent of every point drawn (control points included, so curves lie inside).
     const std::optional<Rect>& ink() const { return extent; }
 
 private:
+    // Draws one glyph's records into the shape. A glyph's records end at new styles, which no
+    // glyph has.
+    struct GlyphDrawer {
+        static constexpr bool kDecodes = true;
+        static constexpr bool kNewStyles = false;
+
+        Outliner& o;
+        const Placement& at;
+        int gx = 0;
+        int gy = 0;
+        // A glyph starts with no fill on either side, whatever the glyph before it left.
+        int fill0 = 0;
+        int fill1 = 0;
+        bool started = false;
+
+        void moveTo() {
+            const int index = o.fillIndex();
+            o.shape.setFillStyle0(fill0 == 0 ? 0 : index);
+            o.shape.setFillStyle1(fill1 == 0 ? 0 : index);
+            const auto [x, y] = o.point(at, gx, gy);
+            o.shape.moveTo(x, y);
+            started = true;
+        }
+        void styleChange(const StyleChange& c) {
+            if (c.flags & StyleChangeRecord::MOVE_TO) {
+                gx = c.moveX;
+                gy = c.moveY;
+            }
+            if (c.flags & StyleChangeRecord::FILL_STYLE0) fill0 = static_cast<int>(c.fillStyle0);
+            if (c.flags & StyleChangeRecord::FILL_STYLE1) fill1 = static_cast<int>(c.fillStyle1);
+            moveTo();
+        }
+        void straightEdge(int dx, int dy) {
+            if (!started) moveTo();
+            gx += dx;
+            gy += dy;
+            const auto [x, y] = o.point(at, gx, gy);
+            o.shape.lineTo(x, y);
+        }
+        void curvedEdge(int controlDX, int controlDY, int anchorDX, int anchorDY) {
+            if (!started) moveTo();
+            const int cx = gx + controlDX;
+            const int cy = gy + controlDY;
+            gx = cx + anchorDX;
+            gy = cy + anchorDY;
+            const auto [x1, y1] = o.point(at, cx, cy);
+            const auto [x2, y2] = o.point(at, gx, gy);
+            o.shape.curveTo(x1, y1, x2, y2);
+        }
+    };
+
     // One fill style per colour.
     int fillIndex() {
         auto& style = fills[color];
