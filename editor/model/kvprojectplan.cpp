@@ -96,13 +96,11 @@ public:
     void numbers(const std::vector<std::string>& names, const std::vector<std::string>& sections,
                  const std::vector<std::string>& labels, const std::vector<std::string>& infos,
                  const std::vector<bool>& several, const std::vector<int32_t>& groups, const std::vector<bool>& leaders,
-                 const std::vector<int32_t>& generators, const std::vector<std::string>& generatorstrings,
-                 kvcontrolspec::valuekind content) {
+                 const std::vector<int32_t>& generators, const std::vector<std::string>& generatorstrings) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             const bool isArea = several[i];
             kvcontrolspec c = labelled(isArea ? kvcontrolspec::area : kvcontrolspec::field, names[i], labels[i],
                                        infos[i], sections[i]);
-            c.content = content;
             c.generator = generators[i];
             c.generatorstring = generatorstrings[i];
             if (isArea) {
@@ -271,30 +269,13 @@ private:
 
 }  // namespace
 
-bool kvcontrolspec::couldBecome(valuekind content, std::string_view text) {
-    if (content == anytext) return true;
-    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
-    bool point = false;
-    for (char c : text) {
-        if (c == '.' && content == decimalnumbers && !point)
-            point = true;
-        else if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
-
-bool kvcontrolspec::accepts(valuekind content, std::string_view text) {
-    if (content == anytext || text.empty()) return true;
-    if (!couldBecome(content, text)) return false;
-    // A sign or a point alone is no number, nor is a whole number beyond 32 bits.
-    if (text.find_first_of("0123456789") == std::string_view::npos) return false;
-    if (content == decimalnumbers) return true;
+bool kvcontrolspec::isWholeNumber(std::string_view text) {
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
     // The generator reads what it cannot read as 0: only a text of zeros is really 0.
     return text.find_first_not_of("-0") == std::string_view::npos || kvutil::getInteger(std::string(text)) != 0;
 }
-
-bool kvcontrolspec::isWholeNumber(std::string_view text) { return !text.empty() && accepts(wholenumbers, text); }
 
 bool kvcontrolspec::generatorReadsWholeNumber(std::string_view applettype) const {
     if (kind != field || !flash::equalsIgnoreLatin1Case(applettype, "FLASH")) return false;
@@ -352,13 +333,12 @@ kvprojectplan kvprojectplan::build(const kvvelumoobject& o, const kvparameterrea
     p.trees();
     p.fonts();
     p.numbers(o.intparams, o.intparamsections, o.intparamtexts, o.intparamsinfo, o.severalitemsintparam, o.intgroups,
-              o.intleaders, o.intgenerators, o.intgeneratorstrings, kvcontrolspec::wholenumbers);
+              o.intleaders, o.intgenerators, o.intgeneratorstrings);
     p.numbers(o.doubleparams, o.doubleparamsections, o.doubleparamtexts, o.doubleparamsinfo, o.severalitemsdoubleparam,
-              o.doublegroups, o.doubleleaders, o.doublegenerators, o.doublegeneratorstrings,
-              kvcontrolspec::decimalnumbers);
+              o.doublegroups, o.doubleleaders, o.doublegenerators, o.doublegeneratorstrings);
     p.conditions();
     p.numbers(o.texts, o.textsections, o.texttexts, o.textsinfo, o.severalitemstext, o.textgroups, o.textleaders,
-              o.textgenerators, o.textgeneratorstrings, kvcontrolspec::anytext);
+              o.textgenerators, o.textgeneratorstrings);
     p.selections();
     p.constants();
     p.books();

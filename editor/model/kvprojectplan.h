@@ -41,10 +41,6 @@ struct kvcontrolspec {
     enum family { color, tree, choice, field, box, area, selection, book, filelist, filefield };
 
     family kind = field;
-    // The kind of number an integer or double parameter holds (one per line in an area); its
-    // field takes any text all the same.
-    enum valuekind { anytext, wholenumbers, decimalnumbers };
-    valuekind content = anytext;
     std::string name, label, info;
     int section = 0;
     kvpagegrid::cell cell;
@@ -77,13 +73,8 @@ struct kvcontrolspec {
 
     bool isAppletFileName() const;
 
-    // Whether a field of this content takes the text as a value: any text, or a number as the
-    // generator reads it (whole numbers an optional "-" and digits within 32 bits, decimals an
-    // optional "-" and digits with at most one point). An empty text is no value and fits.
-    static bool accepts(valuekind content, std::string_view text);
-    // Whether typing on can still make the text such a number ("-", "1." are on their way).
-    static bool couldBecome(valuekind content, std::string_view text);
-    // A whole number as the generator reads one: not empty, and not read as 0 unless it is 0.
+    // A whole number as the generator reads one: an optional "-" and digits within 32 bits (not
+    // read as 0 unless it is 0).
     static bool isWholeNumber(std::string_view text);
     // Whether the movie generator reads this parameter's value itself as a whole number: a
     // single-line field for the stage size ("width", "height") or for a font size (generator

@@ -145,4 +145,17 @@ TEST(kvprojectplan, aTreeValueCutShortKeepsItsWholePairs) {
     EXPECT_EQ(written.find("caption_3"), std::string::npos) << written;
 }
 
+// The editor refuses a stage or font size the generator would not read as the number typed.
+TEST(kvprojectplan, wholeNumbersAsTheGeneratorReadsThem) {
+    struct Case {
+        const char* text;
+        bool whole;
+    };
+    const Case cases[] = {{"0", true},           {"-0", true},         {"120", true},  {"-15", true},
+                          {"2147483647", true},  {"", false},          {"-", false},   {"1.5", false},
+                          {"12a", false},        {" 1", false},        {"--1", false}, {"99999999999", false},
+                          {"-2147483648", true}, {"2147483648", false}};
+    for (const Case& c : cases) EXPECT_EQ(kvcontrolspec::isWholeNumber(c.text), c.whole) << c.text;
+}
+
 }  // namespace
