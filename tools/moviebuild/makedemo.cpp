@@ -1,5 +1,5 @@
 // makedemo: generates an effect's demo from its default project, as the editor's Create Applet
-// would, and fails when the generation log reports an error.
+// would, and fails when the generation log or the library's log reports an error.
 // Usage: makedemo <build system folder> <source system folder> <project file> <out file>.
 // The template (.swt or .jst) and the media are taken from the build system folder's templates;
 // the generation runs in a scratch system folder, so its log file stays out of the build's.
@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
     try {
         fs::create_directories(scratch / "templates");
         fs::create_directories(scratch / "bin");
+        // Where the library writes its log (logs/generator.log, as in the user's system folder).
+        fs::create_directories(scratch / "logs");
         fs::create_directories(scratch / "result");
         fs::copy_file(buildSystem / "templates" / "fontfile.swt", scratch / "templates" / "fontfile.swt");
         for (const auto& [from, to] : {std::pair{buildSystem / "bin" / "DefaultSymbolFile.swt", scratch / "bin"},
@@ -61,15 +63,20 @@ int main(int argc, char** argv) {
         generator.initGenerator(scratch.string() + "/", templates, (scratch / "result").string() + "/",
                                 (scratch / "result").string() + "/", templates, *data, "");
         const std::string name = generator.generateFile();
-        std::istringstream lines(generator.log);
-        std::string line;
         bool failed = false;
-        while (std::getline(lines, line)) {
-            if (isErrorLine(line)) {
-                std::cerr << project << ": generation: " << line << '\n';
-                failed = true;
+        auto check = [&](const std::string& log, const char* whose) {
+            std::istringstream lines(log);
+            std::string line;
+            while (std::getline(lines, line)) {
+                if (isErrorLine(line)) {
+                    std::cerr << project << ": " << whose << ": " << line << '\n';
+                    failed = true;
+                }
             }
-        }
+        };
+        check(generator.log, "generation");
+        // The library's logger writes each line as it comes.
+        check(kvutil::readFileLocal((scratch / "logs" / "generator.log").string()).value_or(""), "library");
         const fs::path made = scratch / "result" / name;
         if (!fs::is_regular_file(made)) {
             std::cerr << project << ": the generator wrote no file\n" << generator.log;
