@@ -11,6 +11,7 @@
 #include "flash/api/text/FontDef.h"
 #include "flash/cache/MediaCache.h"
 #include "flash/log/Log.h"
+#include "flash/parser/MovieHeader.h"
 #include "flash/parser/Parser.h"
 #include "flash/url/QEUrl.h"
 #include "flash/util/CaseFolding.h"
@@ -218,22 +219,14 @@ std::unique_ptr<FlashOutput> FlashFile::generate(bool keepPieces) {
         fob->reserve(static_cast<int>(std::min<long long>(INT32_MAX, readLength + readLength / 8LL + 4096)));
     if (keepPieces) fob->keepPieces();
     fob->expectDefinitions(static_cast<std::size_t>(defsByID.size()) + defsByName.size());
-    fob->writeByte('F');
-    fob->writeByte('W');
-    fob->writeByte('S');
-    fob->writeByte(version);
-    fob->setVersion(version);
-    fob->skip(4);
-    frameSize.write(static_cast<FlashBuffer&>(*fob));
-    fob->writeWord(frameRate);
+    MovieHeader::write(*fob, version, frameSize, frameRate);
     if (main) {
         main->generate(*fob);
     } else {
         fob->writeWord(0);  // a movie without timeline: no frames, End
         fob->writeTag(TAG_END, 0);
     }
-    if (fob->movieSize() > INT32_MAX) throwBadValue("movie length", fob->movieSize());
-    fob->writeDWordAt(static_cast<int>(fob->movieSize()), 4);
+    MovieHeader::finish(*fob);
     return fob;
 }
 

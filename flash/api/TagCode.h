@@ -2,8 +2,8 @@
 
 namespace flash {
 
-// The SWF tag codes the library knows: the standard ones it reads or writes and the template
-// tags (40, 41, 42, 49, 51, 52). The reader's table (TagTable.cpp) has a row for each.
+// The SWF tag codes the library knows: the standard ones it reads or writes, the template
+// tags (40, 41, 42, 49, 51, 52) and the one later tag our templates carry (70, to cache a clip). The reader's table (TagTable.cpp) has a row for each.
 enum TagCode : int {
     TAG_END = 0,
     TAG_SHOW_FRAME = 1,
@@ -52,6 +52,7 @@ enum TagCode : int {
     TAG_EXPORT_ASSETS = 56,
     TAG_IMPORT_ASSETS = 57,
     TAG_ENABLE_DEBUGGER = 58,
+    TAG_PLACE_OBJECT3 = 70,
 };
 
 }  // namespace flash

@@ -8,6 +8,7 @@
 #include "flash/api/FlashFile.h"
 #include "flash/api/Script.h"
 #include "flash/log/Log.h"
+#include "flash/parser/MovieHeader.h"
 #include "flash/parser/Tag.h"
 #include "flash/parser/UnparsedTag.h"
 #include "flash/util/IOException.h"
@@ -18,7 +19,7 @@ namespace flash {
 
 namespace {
 
-constexpr int kHeaderSize = 8;
+constexpr int kHeaderSize = MovieHeader::kFixedSize;
 constexpr uint32_t kMinFileLength = 21;
 // The first read asks for no more than this; the buffer then doubles as bytes keep arriving,
 // so a header that claims gigabytes costs memory only for what the file really holds.
@@ -79,9 +80,10 @@ void Parser::parseStream(std::istream& in, FlashFile& f) {
     file = &f;
     uint8_t header[kHeaderSize];
     if (readSome(in, header, kHeaderSize) < kHeaderSize) throw QEException("cantReadHeader", f.getFullName());
-    if (header[0] != 'F' || header[1] != 'W' || header[2] != 'S') throw QEException("illegalHeader", f.getFullName());
-    uint32_t declared =
-        header[4] | (uint32_t{header[5]} << 8) | (uint32_t{header[6]} << 16) | (uint32_t{header[7]} << 24);
+    // A compressed movie is refused: it is read only for its header (MovieHeader::inflatedHead).
+    const std::optional<MovieHeader> fixed = MovieHeader::readFixed(header);
+    if (!fixed || fixed->compressed) throw QEException("illegalHeader", f.getFullName());
+    const uint32_t declared = fixed->fileLength;
     if (declared < kMinFileLength) throw QEException("fileTooShort", f.getFullName());
 
     // Read straight into the storage the reading goes over: a file's stream says how much it
@@ -123,11 +125,17 @@ void Parser::parseBuffer(const FlashBuffer& fob, FlashFile& f) {
 void Parser::parse() {
     fixedSize = true;
     FlashFile& f = getFile();
-    f.setVersion(getByteAt(3) & 0xFF);
+    // No signature check here: a buffer is read as the movie it is said to be.
+    MovieHeader header;
+    header.version = getByteAt(3) & 0xFF;
+    f.setVersion(header.version);
     f.setReadLength(size);
     setPos(kHeaderSize);
-    f.setFrameSize(Rect::parse(*this));
-    f.setFrameRate(getUWord());
+    header.readFrame(*this);
+    f.setFrameSize(header.frameSize);
+    f.setFrameRate(header.frameRate);
+    // The main timeline reads its frame count as a sprite does.
+    setPos(header.timelineStart);
     f.setMainScript(Script::parse(*this, true));
 }
 

@@ -42,12 +42,12 @@ private:
 // parser's data ends with the tag; what it leaves is logged, and the parser moves to the tag's end.
 using TagReader = void (*)(TimelineReader&);
 
-// The tag table: code, name and reader of every code the format defines (0..58), one row per code
+// The tag table: code, name and reader of every code up to the last the library knows (0..70), one row per code
 // at its index (the build checks it). Codes above it, and the codes named "Unknown", are kept as
 // their bytes and logged.
 class Tag {
 public:
-    static constexpr int kCount = 59;
+    static constexpr int kCount = 71;
 
     static std::string_view tagName(int code);
     static TagReader reader(int code);

@@ -4,6 +4,7 @@
 #include <array>
 #include <typeinfo>
 
+#include "flash/api/CacheAsBitmap.h"
 #include "flash/api/ExportAssets.h"
 #include "flash/api/FlashFile.h"
 #include "flash/api/FreeCharacter.h"
@@ -124,6 +125,14 @@ void readShowFrame(TimelineReader& r) {
 
 void readPlaceObject(TimelineReader& r) { r.addObject(Instance::parse(r.p)); }
 void readPlaceObject2(TimelineReader& r) { r.addObject(Instance::parse2(r.p)); }
+// Only the request to cache a clip, as our templates carry it; any other form stays unknown.
+void readPlaceObject3(TimelineReader& r) {
+    if (auto hint = CacheAsBitmap::parse(r.p)) {
+        r.addObject(std::move(hint));
+    } else {
+        Tag::readUnknown(r);
+    }
+}
 void readRemoveObject(TimelineReader& r) { r.addObject(RemoveObject::parse(r.p)); }
 void readRemoveObject2(TimelineReader& r) { r.addObject(RemoveObject::parse2(r.p)); }
 void readFreeCharacter(TimelineReader& r) { r.addObject(FreeCharacter::parse(r.p)); }
@@ -299,6 +308,18 @@ constexpr std::array<Row, Tag::kCount> kTags{{
     {TAG_EXPORT_ASSETS, "ExportAssets", readExportAssets},
     {TAG_IMPORT_ASSETS, "ImportAssets", readImportAssets},
     {TAG_ENABLE_DEBUGGER, "EnableDebugger", dropped},
+    unknown(59),
+    unknown(60),
+    unknown(61),
+    unknown(62),
+    unknown(63),
+    unknown(64),
+    unknown(65),
+    unknown(66),
+    unknown(67),
+    unknown(68),
+    unknown(69),
+    {TAG_PLACE_OBJECT3, "PlaceObject3", readPlaceObject3},
 }};
 
 constexpr bool everyRowAtItsCode() {
@@ -308,7 +329,7 @@ constexpr bool everyRowAtItsCode() {
     return true;
 }
 static_assert(everyRowAtItsCode(), "a row of the tag table is not at its tag code");
-static_assert(Tag::kCount == TAG_ENABLE_DEBUGGER + 1, "the tag table ends at the last code it knows");
+static_assert(Tag::kCount == TAG_PLACE_OBJECT3 + 1, "the tag table ends at the last code it knows");
 
 constexpr Row kUnknown = unknown(-1);
 

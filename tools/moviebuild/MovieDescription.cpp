@@ -17,6 +17,7 @@
 #include "FontFileMaker.h"
 #include "flash/api/AlphaColor.h"
 #include "flash/api/CXForm.h"
+#include "flash/api/CacheAsBitmap.h"
 #include "flash/api/ExportAssets.h"
 #include "flash/api/FlashFile.h"
 #include "flash/api/Frame.h"
@@ -43,6 +44,7 @@
 #include "flash/api/text/Text.h"
 #include "flash/api/text/TextField.h"
 #include "flash/api/text/TextItem.h"
+#include "flash/parser/MovieHeader.h"
 #include "flash/util/DepsCollector.h"
 #include "flash/util/FlashBuffer.h"
 #include "flash/util/FlashOutput.h"
@@ -72,27 +74,6 @@ public:
     int getTag() const override { return flash::TAG_FLASH_GENERATOR; }
     bool _isConstant() override { return true; }
     void write(flash::FlashOutput& out) override { out.writeTag(flash::TAG_FLASH_GENERATOR, 0); }
-};
-
-// Asks players that cache a clip as a bitmap to do so for the object at a depth: a PlaceObject3
-// (tag 70) that modifies that depth with only its cache flag set. Version 5 players skip the tag
-// and draw the object as before; later ones draw it once and reuse the picture while it only moves.
-class CacheHint : public flash::FlashObject {
-public:
-    explicit CacheHint(int depth) : depth(depth) {}
-    int getTag() const override { return kPlaceObject3; }
-    bool _isConstant() override { return true; }
-    void write(flash::FlashOutput& out) override {
-        out.writeTag(kPlaceObject3, 5);
-        out.writeByte(0x01);  // modifies the object at the depth
-        out.writeByte(0x04);  // has the cache flag
-        out.writeWord(depth);
-        out.writeByte(1);  // cache as bitmap
-    }
-
-private:
-    static constexpr int kPlaceObject3 = 70;
-    int depth;
 };
 
 // A static text of a template. The generator reads a template's text from the GeneratorText tag
@@ -926,7 +907,7 @@ void Builder::fillTimeline(flash::Script& script, const YAML::Node& list, bool i
                 auto instance = placement(one);
                 frame->addFlashObject(instance);
                 if (one["cache"] && flag(one["cache"], "cache"))
-                    frame->addFlashObject(std::make_shared<CacheHint>(instance->depth));
+                    frame->addFlashObject(std::make_shared<flash::CacheAsBitmap>(instance->depth));
             }
         }
         if (auto program = actions(node, "a frame")) frame->addFlashObject(std::make_shared<flash::DoAction>(program));
@@ -1010,11 +991,7 @@ std::vector<std::uint8_t> compile(std::string_view text, const std::string& file
         // As the movie writer does, but every font whole: the generator puts other characters
         // into the template's texts and fields.
         flash::FlashOutput out(4096);
-        for (char c : {'F', 'W', 'S'}) out.writeByte(c);
-        out.writeByte(file->getVersion());
-        out.writeDWord(0);  // file length, set below
-        file->getFrameSize().write(static_cast<flash::FlashBuffer&>(out));
-        out.writeWord(file->getFrameRate());
+        flash::MovieHeader::write(out, file->getVersion(), file->getFrameSize(), file->getFrameRate());
         flash::Script& main = *file->getMainScript();
         out.writeWord(main.getFrameCount());
         flash::FontsCollector fc;
@@ -1023,8 +1000,8 @@ std::vector<std::uint8_t> compile(std::string_view text, const std::string& file
         if (main.getBackgroundColor()) main.getBackgroundColor()->write(out);
         flash::DepsCollector dc(fc);
         main.getTimeline().generate(out, dc);
-        out.writeTag(0, 0);  // End
-        out.writeDWordAt(out.getSize(), 4);
+        out.writeTag(flash::TAG_END, 0);
+        flash::MovieHeader::finish(out);
         return out.toBytes();
     } catch (const flash::QEException& e) {
         throw Error(fileName + ": cannot write the movie: " + e.getMessageKey());

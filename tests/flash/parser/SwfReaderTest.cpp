@@ -350,6 +350,18 @@ TEST_F(SwfReaderTest, TagTable) {
          TagList().tag(0x3FF, {9}).showFrame(),
          {"RawBody", "ShowFrame"},
          {"unknownTag ff"}},
+        {"a request to cache the clip at a depth is kept without a line",
+         TagList().shape(1).place(1, 1).tag(70, {0x01, 0x04, 0x01, 0x00, 0x01}).showFrame(),
+         {"DefineShape", "PlaceObject", "PlaceObject", "ShowFrame"},
+         {}},
+        {"a PlaceObject3 of any other form stays unknown",
+         TagList()
+             .tag(70, {0x02, 0x00, 0x01, 0x00, 0x01, 0x00})
+             .tag(70, {0x01, 0x04, 0x01, 0x00, 0x01}, true)
+             .tag(70, {0x01, 0x04, 0x01, 0x00})
+             .showFrame(),
+         {"PlaceObject", "PlaceObject", "RawBody", "ShowFrame"},
+         {"unknownTag 46", "unknownTag 46", "unknownTag 46"}},
         {"Protect, SerialNumber, EnableDebugger dropped",
          TagList().tag(24, {}).tag(41, strz("123")).tag(58, strz("pw")).showFrame(),
          {"ShowFrame"},
@@ -412,11 +424,15 @@ TEST_F(SwfReaderTest, TagTable) {
     }
 }
 
+// An unknown tag, and a request to cache a clip as our templates carry it.
 TEST_F(SwfReaderTest, UnknownTagBytesComeBackVerbatim) {
-    Bytes odd = cat({u16(60 << 6 | 0x3F), u32(3), Bytes{1, 2, 3}});  // long form for 3 bytes
-    auto file = readMovie(TagList().append(odd).showFrame().end().movie(1));
-    Bytes out = writeMovie(*file);
-    EXPECT_NE(std::search(out.begin(), out.end(), odd.begin(), odd.end()), out.end());
+    const Bytes odd = cat({u16(60 << 6 | 0x3F), u32(3), Bytes{1, 2, 3}});  // long form for 3 bytes
+    const Bytes cache = cat({u16(70 << 6 | 5), Bytes{0x01, 0x04, 0x02, 0x01, 0x01}});
+    for (const Bytes& tag : {odd, cache}) {
+        auto file = readMovie(TagList().append(tag).showFrame().end().movie(1));
+        Bytes out = writeMovie(*file);
+        EXPECT_NE(std::search(out.begin(), out.end(), tag.begin(), tag.end()), out.end());
+    }
 }
 
 // A hostile file yields the library's exception or a logged message: never a crash, a hang, or
@@ -601,7 +617,8 @@ TEST_F(SwfReaderTest, TagNames) {
     EXPECT_EQ(Tag::tagName(20), "DefineBitsLossLess");
     EXPECT_EQ(Tag::tagName(49), "TemplateCommand");
     EXPECT_EQ(Tag::tagName(58), "EnableDebugger");
-    for (int code : {16, 25, 27, 29, 30, 31, 44, 47, 50, 53, 54, 55, 59, 1000})
+    EXPECT_EQ(Tag::tagName(70), "PlaceObject3");
+    for (int code : {16, 25, 27, 29, 30, 31, 44, 47, 50, 53, 54, 55, 59, 69, 71, 1000})
         EXPECT_EQ(Tag::tagName(code), "Unknown");
 }
 

@@ -3,10 +3,17 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "flash/api/FlashFile.h"
+#include "flash/api/Script.h"
+#include "flash/api/SetBackgroundColor.h"
 
 using saverstub::MovieSummary;
 using saverstub::readMovieSummary;
@@ -99,6 +106,90 @@ TEST(MovieSummary, ReadsSizeRateFramesAndBackgroundOfPlainAndCompressedMovies) {
             EXPECT_EQ(m.version, 5);
             EXPECT_EQ(m.frameRate, 24.0);
             EXPECT_EQ(m.frameCount, 2);
+        }
+    }
+}
+
+// The whole of a compressed movie as the uncompressed one, by zlib alone; nullopt when the
+// stream does not inflate to its end.
+std::optional<std::string> inflatedWhole(const std::string& cws) {
+    std::string out = "FWS" + cws.substr(3, 5);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return std::nullopt;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(cws.data() + 8));
+    z.avail_in = static_cast<uInt>(cws.size() - 8);
+    char chunk[4096];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.append(chunk, sizeof chunk - z.avail_out);
+        if (status == Z_BUF_ERROR && z.avail_in == 0) break;
+    }
+    inflateEnd(&z);
+    if (status != Z_STREAM_END) return std::nullopt;
+    return out;
+}
+
+// The saver's summary and the SWF library's reading agree: where the library reads a movie (a
+// compressed one once zlib has inflated it), the summary gives its header and background; where
+// it refuses the movie's header, the summary is invalid. A movie cut short after its header is
+// refused whole by the library, but the saver reads only a movie's head: its summary gives what
+// the uncut movie has.
+TEST(MovieSummary, AgreesWithTheLibrarysReading) {
+    // Two frames, as the header says.
+    const std::string withBackground = movie(640, 480, {{9, "\x12\x34\x56"}, {1, ""}, {1, ""}});
+    const std::string noBackground = movie(320, 200, {{1, ""}, {9, "\x12\x34\x56"}, {1, ""}});
+    std::string badSignature = withBackground;
+    badSignature[2] = 'X';
+    std::string damaged = compressed(withBackground);
+    damaged[9] ^= 0x55;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string uncut;  // what the summary gives, when the library refuses `bytes` but not this
+    };
+    const Case cases[] = {
+        {"plain", withBackground, {}},
+        {"plain, background after the first frame", noBackground, {}},
+        {"compressed", compressed(withBackground), {}},
+        {"cut short after the header", withBackground.substr(0, 21), withBackground},
+        {"cut short inside the frame size", withBackground.substr(0, 12), {}},
+        {"compressed, cut short inside the frame size", compressed(withBackground).substr(0, 11), {}},
+        {"compressed, damaged", damaged, {}},
+        {"another signature", badSignature, {}},
+    };
+    auto libraryRead = [](const std::string& bytes) -> std::shared_ptr<flash::FlashFile> {
+        std::optional<std::string> plain = bytes;
+        if (bytes.starts_with("CWS")) plain = inflatedWhole(bytes);
+        if (!plain) return nullptr;
+        try {
+            return flash::FlashFile::parse("t.swf", std::make_unique<std::istringstream>(*plain));
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MovieSummary m = readMovieSummary(c.bytes);
+        auto file = libraryRead(c.bytes);
+        if (!file && !c.uncut.empty()) file = libraryRead(c.uncut);
+        ASSERT_EQ(m.valid, file != nullptr);
+        if (!file) continue;
+        const flash::Rect& frame = file->getFrameSize();
+        EXPECT_EQ(m.version, file->getVersion());
+        EXPECT_EQ(m.width, (frame.getXMax() - frame.getXMin()) / 20);
+        EXPECT_EQ(m.height, (frame.getYMax() - frame.getYMin()) / 20);
+        EXPECT_EQ(m.frameRate, file->getFrameRate() / 256.0);
+        EXPECT_EQ(m.frameCount, file->getMainScript()->getFrameCount());
+        const auto& background = file->getMainScript()->getBackgroundColor();
+        // The library takes the last background of the movie; the summary one before anything shows.
+        if (m.hasBackground) {
+            ASSERT_TRUE(background);
+            const flash::Color& color = background->getColor();
+            EXPECT_EQ(m.background,
+                      static_cast<std::uint32_t>(color.getRed() << 16 | color.getGreen() << 8 | color.getBlue()));
         }
     }
 }
