@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "BuildDir.h"
+#include "flash/parser/MovieHeader.h"
 #include "generator/kvgenerate.h"
 #include "generator/kvutil.h"
 #include "support/MoviePlayer.h"
@@ -159,38 +160,67 @@ TEST_F(TickerGeneration, EveryParameterChangesWhatIsShown) {
     }
 }
 
-// The build's demo maker refuses a project whose generation logs an error, so a broken effect
-// fails the build instead of shipping a demo that shows nothing.
+// The build's demo maker refuses a project whose generation logs an error, in the generator's
+// log or in the library's, so a broken effect fails the build instead of shipping a demo that
+// shows nothing.
 TEST(MakeDemo, AGenerationWithAnErrorLineMakesNoDemo) {
     const fs::path work = fs::temp_directory_path() / ("makedemo-" + std::to_string(::getpid()));
     fs::remove_all(work);
     fs::create_directories(work);
     const std::string prm = *kvutil::readFileLocal((kBuildSystem / "templates/newsticker.prm").string());
-    struct Case {
-        const char* what;
-        std::string project;
-        bool made;
-    };
     std::string broken = prm;
     const std::string path = "17;ticker;";
     broken.replace(broken.find(path), path.size(), "17;noclip;");
-    const Case cases[] = {{"default project", prm, true}, {"changer path that names nothing", broken, false}};
+    // A build folder whose template names an external font that is not there: the library logs
+    // "File not found" and draws with the default symbol file's font; the generator says nothing.
+    const fs::path brokenBuild = work / "build";
+    fs::create_directories(brokenBuild / "templates");
+    fs::create_directories(brokenBuild / "bin");
+    fs::copy_file(kBuildSystem / "templates/fontfile.swt", brokenBuild / "templates/fontfile.swt");
+    fs::copy_file(kBuildSystem / "bin/DefaultSymbolFile.swt", brokenBuild / "bin/DefaultSymbolFile.swt");
+    {
+        std::vector<uint8_t> swt = readAll(kBuildSystem / "templates/newsticker.swt");
+        const auto header = flash::MovieHeader::read(swt);
+        ASSERT_TRUE(header);
+        const std::string name = "nosuch.fft";
+        std::vector<uint8_t> tag = {static_cast<uint8_t>((52 << 6 | (name.size() + 3)) & 0xFF),
+                                    static_cast<uint8_t>((52 << 6) >> 8), 0xE7, 0x03};  // ExternalFont 999
+        tag.insert(tag.end(), name.begin(), name.end());
+        tag.push_back(0);
+        swt.insert(swt.begin() + header->timelineStart + 2, tag.begin(), tag.end());
+        const auto length = static_cast<uint32_t>(swt.size());
+        for (int i = 0; i < 4; ++i) swt[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
+        std::ofstream(brokenBuild / "templates/newsticker.swt", std::ios::binary)
+            .write(reinterpret_cast<const char*>(swt.data()), static_cast<std::streamsize>(swt.size()));
+    }
+    struct Case {
+        const char* what;
+        std::string project;
+        fs::path build;
+        bool made;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"default project", prm, kBuildSystem, true, ""},
+        {"changer path that names nothing", broken, kBuildSystem, false,
+         "generation: log : Warning, did not find path"},
+        {"the library cannot find a file", prm, brokenBuild, false, "library: "},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kvutil::saveFile((work / "p.prm").string(), c.project);
         const fs::path out = work / "demo.swf";
         fs::remove(out);
         const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 ") + VELUMO_BUILD_DIR +
-                                    "/tools/moviebuild/makedemo " + kBuildSystem.string() + " " + VELUMO_SOURCE_DIR +
+                                    "/tools/moviebuild/makedemo " + c.build.string() + " " + VELUMO_SOURCE_DIR +
                                     "/system " + (work / "p.prm").string() + " " + out.string() + " > " +
                                     (work / "log.txt").string() + " 2>&1";
         const int status = std::system(command.c_str());
         const std::string log = kvutil::readFileLocal((work / "log.txt").string()).value_or("");
         EXPECT_EQ(status == 0, c.made) << log;
         EXPECT_EQ(fs::exists(out), c.made) << log;
-        if (!c.made) {
-            EXPECT_NE(log.find("did not find path"), std::string::npos) << log;
-        }
+        EXPECT_NE(log.find(c.says), std::string::npos) << log;
+        if (std::string_view(c.says) == "library: ") EXPECT_NE(log.find("File not found"), std::string::npos) << log;
     }
     fs::remove_all(work);
 }

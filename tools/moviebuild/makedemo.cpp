@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
             }
         };
         check(generator.log, "generation");
-        // The library's logger writes each line as it comes.
-        check(kvutil::readFileLocal((scratch / "logs" / "generator.log").string()).value_or(""), "library");
+        // The library's logger writes each line as it comes, and makes the file with the first.
+        const fs::path libraryLog = scratch / "logs" / "generator.log";
+        if (fs::exists(libraryLog)) check(kvutil::readFileLocal(libraryLog.string()).value_or(""), "library");
         const fs::path made = scratch / "result" / name;
         if (!fs::is_regular_file(made)) {
             std::cerr << project << ": the generator wrote no file\n" << generator.log;
