@@ -96,9 +96,6 @@ public:
     // write what they confirm through saveSettings.
     void saveSettings() override;
 
-    // The mail client's credentials for one send of the e-mail dialog.
-    struct SendMailDialogAuthenticator;
-
     // Preview and browser (velumo_browser.cpp).
     // Opens the page system folder + "documentation/" + page in the browser.
     void openHelpPage(const std::string& page) override;
