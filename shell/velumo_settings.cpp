@@ -62,7 +62,7 @@ void velumo::saveSettings() {
          {&settings.browserpath, &settings.smtpserver, &settings.smtpusername, &settings.smtppassword,
           &settings.screensaverreadmepath, &settings.screensaveraboutpath})
         if (!*text) *text = std::string();
-    if (!settings.screensaverextension) settings.screensaverextension = std::string("scr");
+    if (!settings.screensaverextension) settings.screensaverextension = kvsettings::defaultscreensaverextension;
     const std::string& smtppassword = *settings.smtppassword;
 
     // The password goes to protected storage, never into the file. Where the platform has
