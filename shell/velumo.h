@@ -134,6 +134,10 @@ protected:
 
 private:
     void loadSettings();
+    // Returns once the window system has put the shown main window on the screen (or after a
+    // short while), so that a box can stand over it.
+    void waitUntilShellPlaced();
+    static constexpr int shellplacewaitmilliseconds = 2000;
     void createEditor();
     void readAppletDefinitions();
     void initializeMenu();
