@@ -481,7 +481,8 @@ TEST_F(kvpageserverTest, aPageFolderOffersWhatItsEffectsDataNames) {
          "<SCRIPT language=\"JavaScript\" src=\"./ticker%C2%A01.js\"></SCRIPT>"},
         {"menu1.swf",
          "FWS-MENU<APPLETINFO>\r\nappletname=menu\r\n</APPLETINFO>\r\n<ACTIONSCRIPT>\r\nlogo=logo.gif\r\n"
-         "</ACTIONSCRIPT>\r\n<GENERATED>\r\nback=çava.jpg|x.gif.html|media\\deep.jpg|notes.txt\r\n</GENERATED>\r\n"},
+         "</ACTIONSCRIPT>\r\n<GENERATED>\r\nback=çava.jpg|x.gif.html|media\\deep.jpg|notes.txt\r\n"
+         "photo=Foto (1).jpg\r\n</GENERATED>\r\n"},
         {"ticker\xC2\xA0"
          "1.js",
          "document.writeln('<img src=\"photos/private.jpg\">');\r\n/*<APPLETINFO>\r\nappletname=ticker\r\n"
@@ -490,6 +491,7 @@ TEST_F(kvpageserverTest, aPageFolderOffersWhatItsEffectsDataNames) {
         {"çava.jpg", "JPG-1"},
         {"media/deep.jpg", "DEEP"},
         {"logo.gif", "GIF-1"},
+        {"Foto (1).jpg", "FOTO-1"},
         {"font.fft", "FFT-1"},
         {"photos/private.jpg", "PRIVATE"},
         {"x.gif.html", "NOT-MEDIA"},
@@ -514,6 +516,7 @@ TEST_F(kvpageserverTest, aPageFolderOffersWhatItsEffectsDataNames) {
         {"ticker%C2%A01.js", "document"},
         {"%C3%A7ava.jpg", "JPG-1"},
         {"logo.gif", "GIF-1"},
+        {"Foto%20(1).jpg", "FOTO-1"},  // named whole, though the scan's tokens split it
         {"player/ruffle.js", "PLAYER"},
         {"media/deep.jpg", nullptr},
         {"font.fft", nullptr},
