@@ -1,12 +1,15 @@
 #include "BuildDir.h"
 #include "editor/model/kvplayerfolder.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,19 @@ namespace {
 std::string stamp(const std::string& version) {
     return "{\n  \"name\": \"player\",\n  \"version\" : \"" + version + "\",\n  \"license\": \"MIT\"\n}\n";
 }
+
+// A shipped player of version 0.6.0 with a script and a core, and an empty page folder.
+struct PlayerFolders {
+    PlayerFolders(const std::string& script, const std::string& core) {
+        std::filesystem::create_directories(shipped);
+        std::filesystem::create_directories(page);
+        EXPECT_TRUE(kvutil::saveFile(shipped + "package.json", stamp("0.6.0")));
+        EXPECT_TRUE(kvutil::saveFile(shipped + "ruffle.js", script));
+        EXPECT_TRUE(kvutil::saveFile(shipped + "core.wasm", core));
+    }
+    velumo_test::TempFolder dir;
+    const std::string shipped = dir.path() + "/system/player/", page = dir.path() + "/work/";
+};
 
 // A page folder gets the shipped player when it has none, an unstamped one, an older one, or the
 // same one broken (a file missing or of another size); it keeps the same one whole, and a newer
@@ -34,14 +50,8 @@ TEST(kvplayerfolder, pageFolderGetsThePlayerUnlessItHoldsTheSameWholeOrANewerOne
                  {"0.6.0-beta", whole, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.present ? c.present : "none") + " broken " + std::to_string(c.broken));
-        velumo_test::TempFolder dir;
-        const std::string root = dir.path() + "/";
-        const std::string shipped = root + "system/player/", page = root + "work/";
-        std::filesystem::create_directories(shipped);
-        std::filesystem::create_directories(page);
-        ASSERT_TRUE(kvutil::saveFile(shipped + "package.json", stamp("0.6.0")));
-        ASSERT_TRUE(kvutil::saveFile(shipped + "ruffle.js", "new script"));
-        ASSERT_TRUE(kvutil::saveFile(shipped + "core.wasm", "new core"));
+        const PlayerFolders folders("new script", "new core");
+        const std::string &shipped = folders.shipped, &page = folders.page;
         if (c.present) {
             std::filesystem::create_directories(page + "player");
             ASSERT_TRUE(kvutil::saveFile(page + "player/ruffle.js", "old script"));
@@ -113,6 +123,43 @@ TEST(kvplayerfolder, aCopyCutShortLeavesNoHalfPlayerAndSaysWhy) {
         EXPECT_EQ(kvutil::readFileLocal(page + "player/ruffle.js"), "script");
         std::filesystem::remove_all(page + "player");
     }
+}
+
+// A generation killed while it copied the player left its copy, or the old player it had put
+// aside, beside the pages; the next one removes them when their process is gone. A copy of a
+// process still running, a look-alike holding something else, and a link stay.
+TEST(kvplayerfolder, copiesThatKilledGenerationsLeftAreRemoved) {
+    const PlayerFolders folders("script", "core");
+    const std::string &shipped = folders.shipped, &page = folders.page;
+    // A process that has ended.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child), alive = std::to_string(::getppid());
+
+    const auto copy = [&](const std::string& name, const std::vector<std::string>& files) {
+        std::filesystem::create_directories(page + name);
+        for (const std::string& f : files) ASSERT_TRUE(kvutil::saveFile(page + name + "/" + f, "x"));
+    };
+    copy(".player-new-" + dead + "-0", {"ruffle.js"});               // cut short
+    copy(".player-new-" + dead + "-3", {"ruffle.js", "core.wasm"});  // whole, not yet renamed
+    copy(".player-old-" + dead + "-1", {"ruffle.js", "package.json", "core.wasm"});
+    copy(".player-new-" + alive + "-0", {"ruffle.js"});              // still at work
+    copy(".player-new-" + dead + "-4", {"ruffle.js", "notes.txt"});  // not only the player's
+    copy(".player-new-" + dead + "-x", {"ruffle.js"});               // not a name of ours
+    std::filesystem::create_directory_symlink(shipped, page + ".player-new-" + dead + "-5");
+
+    std::string why;
+    ASSERT_TRUE(kvplayerfolder::provide(shipped, page, &why)) << why;
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(page)) entries.push_back(e.path().filename());
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string> kept = {".player-new-" + alive + "-0", ".player-new-" + dead + "-4",
+                                     ".player-new-" + dead + "-5", ".player-new-" + dead + "-x", "player"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(entries, kept);
+    EXPECT_TRUE(std::filesystem::exists(shipped + "ruffle.js"));
 }
 
 TEST(kvplayerfolder, withoutAShippedPlayerNothingIsMade) {
