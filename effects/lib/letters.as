@@ -9,14 +9,17 @@
 // letterBaseSize to that size; letters of another size are the same letters scaled.
 letterBaseSize = 36;
 
-// The advance of a character in pixels at the given font size. The generator's widths are in
-// twentieths of a pixel per font height (ascent plus descent, about 1.12 of the size).
+// The advance of a character in pixels at the given font size, as the player lays the letter out
+// in a field. The generator's widths are shares of the font's height (ascent plus descent), which
+// against its size differs from font to font (1.11 to 1.18), so they are taken against the width
+// it gives a whole em, which is the size (element -1).
 function letterAdvance(code, size) {
     var widths = _root.variableholder.alphabetwidths;
     if (widths != undefined) {
         var w = widths[code];
-        if (w != undefined && w >= 0) {
-            return w * 1.12 / 20 * size / letterBaseSize;
+        var em = widths[-1];
+        if (w != undefined && w >= 0 && em > 0) {
+            return w / em * size;
         }
     }
     return size * 0.6;
