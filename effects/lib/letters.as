@@ -106,7 +106,7 @@ function makeLetterGroup(host, name, depth, text, size, maxWidth, maxHeight) {
 
 // The same row for letters that never move apart: each line, or each piece of a line as wide as
 // the widest field holds, is one "Letter" clip showing all its letters, which the player lays
-// out itself (within a pixel or two of the row's own advances over a line). A row of runs draws
+// out itself (within a pixel of the row's own advances over a line). A row of runs draws
 // as few fields as it has lines instead of one field per letter. The group's `letters` holds the
 // runs, each with the same values as a letter's; a run's index is its first letter's, and w,
 // homeX and homeY are the run's.
