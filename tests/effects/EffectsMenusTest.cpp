@@ -1113,8 +1113,8 @@ TEST(EffectsMenus, TreesOpenAndCloseFolders) {
     }
 }
 
-// Clips that ask players to draw them once as pictures (the scroller's items, the folder tree's
-// icons and captions) look as they look drawn outright, at the movie's size and scaled up as a
+// Clips that ask players to draw them once as pictures (the scroller's items, the trees' icons and
+// captions) look as they look drawn outright, at the movie's size and scaled up as a
 // saver shows it: the same movie with every such request turned into "do not cache" (its
 // PlaceObject3 keeps its length, its flag byte becomes 0) is the reference.
 TEST(EffectsMenus, ClipsDrawnOnceAsPicturesLookAsDrawnOutright) {
@@ -1130,14 +1130,21 @@ TEST(EffectsMenus, ClipsDrawnOnceAsPicturesLookAsDrawnOutright) {
         EXPECT_GT(found, 0);
         return swf;
     };
+    // stray: pixels that may differ, at three times the size, where a glyph's edge falls so near a
+    // sample of the player's anti-aliasing that the picture's placement, a fraction of a twip
+    // away, flips that sample (two pixels of a caption, a quarter of the ink's contrast each); a
+    // clip moved by half a pixel changes hundreds.
     struct Movie {
         const char* name;
         std::string swf;
         int width, height;
+        long long stray;
     };
     const std::vector<Movie> movies = {
-        {"verticalscroller", generated(changedProject("verticalscroller", {{"speed", "0"}})), 240, 300},
-        {"foldertree", readText(kBuildSystem / "templates/foldertree.swf"), 220, 300}};
+        {"verticalscroller", generated(changedProject("verticalscroller", {{"speed", "0"}})), 240, 300, 0},
+        {"foldertree", readText(kBuildSystem / "templates/foldertree.swf"), 220, 300, 0},
+        {"plustree", readText(kBuildSystem / "templates/plustree.swf"), 220, 300, 4},
+        {"slidetree", readText(kBuildSystem / "templates/slidetree.swf"), 220, 320, 4}};
     const std::vector<PlayStep> steps = {PlayStep::mouseMove(0, 0), PlayStep::wait(400), PlayStep::shot()};
     for (const Movie& m : movies) {
         SCOPED_TRACE(m.name);
@@ -1149,7 +1156,7 @@ TEST(EffectsMenus, ClipsDrawnOnceAsPicturesLookAsDrawnOutright) {
             ASSERT_EQ(outright.shots.size(), 1u) << outright.describe();
             ASSERT_EQ(cached.shots.size(), 1u) << cached.describe();
             EXPECT_TRUE(cached.errors.empty()) << cached.describe();
-            EXPECT_EQ(cached.shots[0].countDifferent(outright.shots[0], 8), 0);
+            EXPECT_LE(cached.shots[0].countDifferent(outright.shots[0], 8), scale == 1 ? 0 : m.stray);
         }
     }
 }
