@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -47,12 +49,23 @@ const std::string kCopies = "Copi\xC3\xA9/";
 const std::string kFont = "D\xC3\xA9j\xC3\xA0 Vu";
 const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// A page of the program's own server, by its whole address, as a browser asks for it: an
-// address that carries a ticket is traded for the server's cookie first (kept in `cookie` for
-// what the page loads next), and the page is then asked for where the server sent it; `address`
-// becomes that address.
+// Where a page the server wrote sends the browser on ("location.replace(...)"), or "".
+std::string leadsTo(const std::string& text) {
+    std::smatch m;
+    return std::regex_search(text, m, std::regex("location\\.replace\\(\"([^\"]*)\"\\)")) ? m[1].str() : "";
+}
+
+// A page of the program's own server, as a browser reaches it: the browser is handed a file only
+// the user can read, which leads to an address with a ticket; the ticket is traded for the
+// server's cookie (kept in `cookie` for what the page loads next), and the page is then asked for
+// where the server leads. `address` becomes that address.
 std::string fetch(std::string& address, std::string& cookie) {
+    if (address.rfind("file://", 0) == 0) {
+        const QString file = QUrl::fromEncoded(QByteArray::fromStdString(address)).toLocalFile();
+        address = leadsTo(kvutil::readFileLocal(localpath(file)).value_or(""));
+    }
     const size_t colon = address.find(':', 7), path = address.find('/', 7);
+    if (colon == std::string::npos || path == std::string::npos) return {};
     const auto port = static_cast<unsigned short>(std::stoi(address.substr(colon + 1, path - colon - 1)));
     std::string target = address.substr(path);
     const auto get = [&] {
@@ -62,11 +75,11 @@ std::string fetch(std::string& address, std::string& cookie) {
                                          "\r\nConnection: close\r\n\r\n");
     };
     std::string answer = get();
-    if (velumo_test::httpStatus(answer) == 303) {
-        const size_t set = answer.find("\r\nSet-Cookie: ");
-        if (set != std::string::npos) cookie = answer.substr(set + 14, answer.find(';', set) - set - 14);
-        const size_t location = answer.find("\r\nLocation: ") + 12;
-        target = answer.substr(location, answer.find("\r\n", location) - location);
+    const size_t set = answer.find("\r\nSet-Cookie: ");
+    if (cookie.empty() && set != std::string::npos) {
+        cookie = answer.substr(set + 14, answer.find(';', set) - set - 14);
+        target = leadsTo(velumo_test::httpBody(answer));
+        if (target.rfind("http", 0) == 0) target = target.substr(target.find('/', 7));
         address = address.substr(0, path) + target;
         answer = get();
     }
