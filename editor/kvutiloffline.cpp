@@ -5,16 +5,17 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 #include <QSysInfo>
 #include <QTimer>
 
-#include <iostream>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <thread>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +118,12 @@ bool failedEnd(int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) =
 struct WatchedChild {
     WatchedChild(pid_t pid, std::vector<std::string> argv, int output)
         : pid(pid), argv(std::move(argv)), output(output) {}
+    ~WatchedChild() {
+        stopWatching();
+        closeOutput();
+    }
+    WatchedChild(const WatchedChild&) = delete;
+    WatchedChild& operator=(const WatchedChild&) = delete;
 
     pid_t pid;
     std::vector<std::string> argv;
@@ -125,17 +133,31 @@ struct WatchedChild {
     // it left behind is called.
     kvprocess* handle = nullptr;
     std::function<void(const std::string&)> report;
+    // Readable once the child has ended, so the event loop wakes for its end; none where the
+    // system cannot say so, and then the watcher looks now and then.
+    int endfd = -1;
+    QPointer<QSocketNotifier> endnotifier;
 
     void closeOutput() {
         if (output >= 0) ::close(output);
         output = -1;
     }
+    void stopWatching() {
+        if (endnotifier) {
+            endnotifier->setEnabled(false);
+            // It may be the sender of the signal being handled.
+            endnotifier->deleteLater();
+        }
+        endnotifier = nullptr;
+        if (endfd >= 0) ::close(endfd);
+        endfd = -1;
+    }
 };
 
-// Every child that outlives the first moment is watched until it ends, however long that takes
-// (an opener refusing to run as root may take most of a minute on a busy machine) and whether or
-// not its handle is still held: so each is reaped and no zombie stays behind, and a failure
-// reaches whoever asked for it whenever it comes.
+// Every child is watched from its start until it ends, however long that takes (an opener
+// refusing to run as root may take most of a minute on a busy machine) and whether or not its
+// handle is still held, without the program waiting for it: so each is reaped and no zombie stays
+// behind, and a failure reaches whoever asked for it whenever it comes, from the event loop.
 class ChildWatcher {
 public:
     static ChildWatcher& instance() {
@@ -145,14 +167,28 @@ public:
     void add(const std::shared_ptr<WatchedChild>& child) {
         children.push_back(child);
         // Without an event loop nothing is watched; the handle still ends and reaps its child.
-        if (!timer && QCoreApplication::instance()) {
-            timer = new QTimer(QCoreApplication::instance());
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application) return;
+#ifdef SYS_pidfd_open
+        const int endfd = static_cast<int>(::syscall(SYS_pidfd_open, child->pid, 0));
+        if (endfd >= 0) {
+            child->endfd = endfd;
+            child->endnotifier = new QSocketNotifier(endfd, QSocketNotifier::Read, application);
+            QObject::connect(child->endnotifier, &QSocketNotifier::activated, [this] { look(); });
+            return;
+        }
+#endif
+        if (!timer) {
+            timer = new QTimer(application);
             timer->setInterval(100);
             QObject::connect(timer, &QTimer::timeout, [this] { look(); });
         }
-        if (timer && !timer->isActive()) timer->start();
+        timer->start();
     }
-    void remove(const std::shared_ptr<WatchedChild>& child) { std::erase(children, child); }
+    void remove(const std::shared_ptr<WatchedChild>& child) {
+        child->stopWatching();
+        std::erase(children, child);
+    }
 
 private:
     void look() {
@@ -166,14 +202,18 @@ private:
                 continue;
             }
             c.ended = true;
+            c.stopWatching();
             if (done == c.pid && failedEnd(status)) {
+                const std::string text = endText(c.argv, status, c.output);
+                std::cout << text << std::endl;
                 auto report = c.handle ? c.handle->onfailure : c.report;
-                if (report) reports.emplace_back(std::move(report), endText(c.argv, status, c.output));
+                if (report) reports.emplace_back(std::move(report), text);
             }
             c.closeOutput();
             it = children.erase(it);
         }
-        if (children.empty() && timer) timer->stop();
+        if (timer && std::none_of(children.begin(), children.end(), [](const auto& c) { return c->endfd < 0; }))
+            timer->stop();
         // A report may open a modal box whose event loop comes back here, or drop handles:
         // the list is settled before any of them runs.
         for (auto& [report, text] : reports) report(text);
@@ -200,6 +240,13 @@ public:
     }
     void kill() override {
         if (child->ended) return;
+        // One that has ended by itself is no longer running: the watcher reaps it and reports
+        // how it ended.
+        siginfo_t info{};
+        if (QCoreApplication::instance() &&
+            ::waitid(P_PID, static_cast<id_t>(child->pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == child->pid)
+            return;
         // Ended on purpose: that is no failure to report.
         ChildWatcher::instance().remove(child);
         child->closeOutput();
@@ -233,24 +280,11 @@ private:
     std::shared_ptr<WatchedChild> child;
 };
 
-// An opener that ended well after handing the document on: nothing to watch or end.
-class EndedProcess : public kvprocess {
-public:
-    explicit EndedProcess(pid_t pid) : pid(pid) {}
-    void kill() override {}
-    long long processId() const override { return pid; }
-
-private:
-    pid_t pid;
-};
-
-// Starts the program as a child and waits a moment for it: an opener such as xdg-open hands the
-// document on and ends at once, and its exit status is the only sign that no program could take
-// the document. A program still running after the moment (a browser itself) is watched on.
+// Starts the program as a child and returns at once: the program is not waited for. An opener
+// such as xdg-open hands the document on and ends; its exit status is the only sign that no
+// program could take the document, and the watcher reports it when it comes.
 class SystemLauncher : public kvlauncher {
 public:
-    static constexpr int waitmilliseconds = 1000;
-
     std::unique_ptr<kvprocess> start(const std::vector<std::string>& argv, std::string& error) override {
         if (argv.empty()) {
             error = "No program to run";
@@ -271,7 +305,6 @@ public:
             posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
         }
         pid_t pid = 0;
-        const auto started = std::chrono::steady_clock::now();
         const int failed = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), environ);
         posix_spawn_file_actions_destroy(&files);
         if (failed != 0) {
@@ -279,21 +312,7 @@ public:
             error = "Cannot run program \"" + argv[0] + "\": " + std::strerror(failed);
             return nullptr;
         }
-        const auto deadline = started + std::chrono::milliseconds(waitmilliseconds);
-        for (;;) {
-            int status = 0;
-            const pid_t done = ::waitpid(pid, &status, WNOHANG);
-            if (done == pid || done < 0) {
-                if (done == pid && failedEnd(status)) error = endText(argv, status, output);
-                if (output >= 0) ::close(output);
-                if (!error.empty()) return nullptr;
-                return std::make_unique<EndedProcess>(pid);
-            }
-            if (std::chrono::steady_clock::now() >= deadline) return std::make_unique<ChildProcess>(pid, argv, output);
-            // The windows keep being drawn meanwhile; what the user does waits.
-            if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        return std::make_unique<ChildProcess>(pid, argv, output);
     }
 };
 #endif

@@ -40,10 +40,11 @@ class kvutiloffline {
 public:
     kvutiloffline() = delete;
 
-    // command = {program, document}. Starts it and waits a moment for an early exit status (an
-    // opener that could not hand the document on ends at once with a failure); a failure to
-    // start, or such an exit, is printed as one line on standard output and gives no process.
-    // `error`, when given, receives the line printed.
+    // command = {program, document}. Starts it and returns at once, without waiting for it. A
+    // failure to start is printed as one line on standard output and gives no process; `error`,
+    // when given, receives the line printed. A started program that ends with a failure (an
+    // opener that could not hand the document on ends so at once) is printed so when it ends,
+    // and reported through the process's `onfailure`.
     static std::unique_ptr<kvprocess> executeApplication(const std::vector<std::string>& command, bool usedefault,
                                                          std::string* error = nullptr);
     static std::unique_ptr<kvprocess> executeApplication(const std::vector<std::string>& command, bool usedefault,

@@ -14,9 +14,10 @@
 #include "qtconvert/Latin1.h"
 #include "shell/model/kvsettings.h"
 
-bool kvscreensaverdialog::isPlainExtension(std::string_view extension) {
-    return !extension.empty() && std::all_of(extension.begin(), extension.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+bool kvscreensaverdialog::isSafeExtension(std::string_view extension) {
+    return std::none_of(extension.begin(), extension.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F;
     });
 }
 
@@ -50,9 +51,10 @@ kvscreensaverdialog::kvscreensaverdialog(kvdialoghost& owner, kvsettings& settin
 
 void kvscreensaverdialog::showSettings() {
     createscreensavercheckbox->setChecked(settings.createscreensaver);
-    if (settings.screensaverextension) screensaverextensioncombo->setEditText(qtext(*settings.screensaverextension));
-    screensaverreadmefilefield->setText(qpath(settings.screensaverreadmepath.value_or("")));
-    screensaveraboutfilefield->setText(qpath(settings.screensaveraboutpath.value_or("")));
+    // A setting that is none leaves its control as it was.
+    if (settings.screensaverextension) screensaverextensioncombo->setEditText(qpath(*settings.screensaverextension));
+    if (settings.screensaverreadmepath) screensaverreadmefilefield->setText(qpath(*settings.screensaverreadmepath));
+    if (settings.screensaveraboutpath) screensaveraboutfilefield->setText(qpath(*settings.screensaveraboutpath));
     present();
 }
 
@@ -66,9 +68,11 @@ void kvscreensaverdialog::chooseScreensaverFile(QLineEdit* field) {
 }
 
 void kvscreensaverdialog::screensaverokbuttonActionPerformed() {
-    const std::string extension = latin1(screensaverextensioncombo->currentText());
-    if (!isPlainExtension(extension)) {
-        owner.showErrorMessage("Error! The screensaver extension may hold only letters and digits.");
+    const std::string extension = localpath(screensaverextensioncombo->currentText());
+    if (!isSafeExtension(extension)) {
+        owner.showErrorMessage(
+            "Error! The screensaver extension may hold no path separator (/ or \\) and no control "
+            "character.");
         return;
     }
     settings.createscreensaver = createscreensavercheckbox->isChecked();

@@ -19,9 +19,11 @@ class kvscreensaverdialog : public kvdialogwindow {
 public:
     kvscreensaverdialog(kvdialoghost& owner, kvsettings& settings);
 
-    // The extension names the saver's file in the work folder: letters and digits only, so it
-    // can add no folder, no second extension and no hidden name.
-    static bool isPlainExtension(std::string_view extension);
+    // The extension ends the saver's file name in the work folder and is used as typed (a
+    // leading point gives two points in the name), but it may hold no path separator, which
+    // would put the saver in another folder, and no control character, which would cut the
+    // name or its line in "settings.dat".
+    static bool isSafeExtension(std::string_view extension);
 
     // Fills the controls from the settings and shows the dialog.
     void showSettings();

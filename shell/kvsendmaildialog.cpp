@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMainWindow>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,20 +21,18 @@
 #include "shell/model/kvmail.h"
 #include "shell/model/kvmailsender.h"
 #include "shell/model/kvsettings.h"
-#include "shell/velumo.h"
+
+namespace {
 
 // The credentials of one send, exactly as the settings hold them.
-struct velumo::SendMailDialogAuthenticator : kvmailauthenticator {
-    SendMailDialogAuthenticator(kvdialoghost* owner, std::string username, std::string password)
-        : username(std::move(username)), password(std::move(password)), owner(owner) {}
+struct SendMailDialogAuthenticator : kvmailauthenticator {
+    SendMailDialogAuthenticator(std::string username, std::string password)
+        : username(std::move(username)), password(std::move(password)) {}
     std::pair<std::string, std::string> getPasswordAuthentication() const override { return {username, password}; }
 
     std::string username;
     std::string password;
-    kvdialoghost* owner;
 };
-
-namespace {
 
 // A fresh Message-ID: time, a random number and the sender's domain.
 std::string messageId(const std::string& sender) {
@@ -115,10 +112,10 @@ void kvsendmaildialog::sendemailbuttonActionPerformed() {
     kvmailconfiguration configuration;
     configuration.host = settings.smtpserver.value_or("");
     configuration.user = settings.smtpusername.value_or("");
-    std::optional<velumo::SendMailDialogAuthenticator> authenticator;
+    std::optional<SendMailDialogAuthenticator> authenticator;
     if (!configuration.user.empty()) {
         configuration.authenticate = true;
-        authenticator.emplace(&owner, configuration.user, settings.smtppassword.value_or(""));
+        authenticator.emplace(configuration.user, settings.smtppassword.value_or(""));
         configuration.authenticator = &*authenticator;
     }
 

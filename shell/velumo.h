@@ -96,9 +96,6 @@ public:
     // write what they confirm through saveSettings.
     void saveSettings() override;
 
-    // The mail client's credentials for one send of the e-mail dialog.
-    struct SendMailDialogAuthenticator;
-
     // Preview and browser (velumo_browser.cpp).
     // Opens the page system folder + "documentation/" + page in the browser.
     void openHelpPage(const std::string& page) override;
@@ -137,6 +134,10 @@ protected:
 
 private:
     void loadSettings();
+    // Returns once the window system has put the shown main window on the screen (or after a
+    // short while), so that a box can stand over it.
+    void waitUntilShellPlaced();
+    static constexpr int shellplacewaitmilliseconds = 2000;
     void createEditor();
     void readAppletDefinitions();
     void initializeMenu();

@@ -7,6 +7,7 @@
 
 #include "platform/ScreensaverBuilder.h"
 #include "shell/kvscreensaverdialog.h"
+#include "shell/model/kvsettings.h"
 #include "shell/velumo.h"
 
 namespace {
@@ -31,10 +32,10 @@ void velumo::createScreenSaver(const std::string& file) {
         // work folder.
         if (file.find_first_of("/\\") != std::string::npos)
             throw platform::BuilderError("the movie " + file + " is not in the work folder");
-        const std::string extension = settings.screensaverextension.value_or("scr");
-        if (!kvscreensaverdialog::isPlainExtension(extension))
+        const std::string extension = settings.screensaverextension.value_or(kvsettings::defaultscreensaverextension);
+        if (!kvscreensaverdialog::isSafeExtension(extension))
             throw platform::BuilderError("the screensaver extension " + extension +
-                                         " holds more than letters and digits");
+                                         " holds a path separator or a control character");
         const std::string name = screenSaverName(file, extension);
         std::unique_ptr<platform::ScreensaverBuilder> builder =
             platform::createScreensaverBuilder(screensaverframe, platform::builderProgId);

@@ -1,7 +1,11 @@
 // The user settings: "settings.dat" in the system folder and the SMTP password in protected
 // storage; File > Settings... shows them in the settings dialog.
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QThread>
+#include <QWindow>
 
 #include "generator/kvutil.h"
 #include "platform/Dialogs.h"
@@ -30,6 +34,7 @@ void velumo::loadSettings() {
         // with the splash out of the way of the box.
         saveSettings();
         AboutVelumoDialog->hide();
+        waitUntilShellPlaced();
         platform::dialogs().information(shell, "Tutorial",
                                         "This seems to be the first time you run this program, you should start by "
                                         "taking a look at the tutorial in the help menu.");
@@ -57,12 +62,26 @@ void velumo::loadSettings() {
     SettingsDialog->setBrowserPathEnabled(!settings.usedefaultbrowser);
 }
 
+void velumo::waitUntilShellPlaced() {
+    // A window manager places a shown window on the screen a moment later, and the window
+    // learns its place from the events that follow; a box centred over it before then stands
+    // over where the window was not yet. What the user does meanwhile waits.
+    QWindow* window = shell->windowHandle();
+    QElapsedTimer waited;
+    waited.start();
+    while (window && !window->isExposed() && waited.elapsed() < shellplacewaitmilliseconds) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!window->isExposed()) QThread::msleep(5);
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void velumo::saveSettings() {
     for (std::optional<std::string>* text :
          {&settings.browserpath, &settings.smtpserver, &settings.smtpusername, &settings.smtppassword,
           &settings.screensaverreadmepath, &settings.screensaveraboutpath})
         if (!*text) *text = std::string();
-    if (!settings.screensaverextension) settings.screensaverextension = std::string("scr");
+    if (!settings.screensaverextension) settings.screensaverextension = kvsettings::defaultscreensaverextension;
     const std::string& smtppassword = *settings.smtppassword;
 
     // The password goes to protected storage, never into the file. Where the platform has

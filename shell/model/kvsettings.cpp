@@ -59,7 +59,8 @@ std::string kvsettings::write() const {
         if (f.flag != nullptr)
             out += this->*f.flag ? "true" : "false";
         else if (f.text != &kvsettings::smtppassword)
-            out += (this->*f.text).value_or(f.text == &kvsettings::screensaverextension ? "scr" : "");
+            out += (this->*f.text)
+                       .value_or(f.text == &kvsettings::screensaverextension ? defaultscreensaverextension : "");
         out += "\r\n";
     }
     return out;

@@ -8,8 +8,11 @@
 #include <string_view>
 
 struct kvsettings {
+    // The screen saver's extension before one is chosen, and in place of one that is none.
+    static constexpr const char* defaultscreensaverextension = "scr";
+
     // Texts may be none: a line that ends right after its "=" reads so, and then leaves a
-    // dialog field as it was. Written as the empty text ("scr" for the extension).
+    // dialog field as it was. Written as the empty text (the extension as its default).
     bool usedefaultbrowser = true;
     std::optional<std::string> browserpath;
     bool browserkill = true;
@@ -18,7 +21,7 @@ struct kvsettings {
     std::optional<std::string> smtpusername = std::string();
     std::optional<std::string> smtppassword = std::string();
     bool createscreensaver = false;
-    std::optional<std::string> screensaverextension = std::string("scr");
+    std::optional<std::string> screensaverextension = std::string(defaultscreensaverextension);
     // Empty until the defaults name the files in the system folder.
     std::optional<std::string> screensaverreadmepath = std::string();
     std::optional<std::string> screensaveraboutpath = std::string();

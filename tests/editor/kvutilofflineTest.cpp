@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,30 +106,46 @@ TEST(kvutiloffline, StartFailuresPrintOneLineAndGiveNoProcess) {
     EXPECT_EQ(std::count(real.begin(), real.end(), '\n'), 1) << real;
 }
 
-// An opener that cannot hand the document on (xdg-open without a browser it may start) ends at
-// once with a failure: that is reported like a program that does not start.
-TEST(kvutiloffline, RealStartReportsAnOpenerThatFailsAtOnce) {
+// A start returns at once, also for a program that runs on (a browser). An opener that cannot
+// hand the document on (xdg-open without a browser it may start) ends at once with a failure:
+// that is printed and reported from the event loop when it comes, and the opener is reaped.
+TEST(kvutiloffline, RealStartReturnsAtOnceAndReportsAnOpenerThatFails) {
     struct Case {
         std::vector<std::string> command;
-        bool started;
-        std::string printed;
+        std::string reported;  // empty: nothing
     };
     const Case cases[] = {
-        {{"sh", "-c", "exit 3"}, false, "The command \"sh -c exit 3\" failed (exit status 3)\n"},
-        {{"sh", "-c", "kill -TERM $$"}, false, "The command \"sh -c kill -TERM $$\" failed (signal 15)\n"},
-        {{"sh", "-c", "exit 0"}, true, ""},
+        {{"sh", "-c", "exit 3"}, "The command \"sh -c exit 3\" failed (exit status 3)"},
+        {{"sh", "-c", "echo said; kill -TERM $$"},
+         "The command \"sh -c echo said; kill -TERM $$\" failed (signal 15): said"},
+        {{"sh", "-c", "exit 0"}, ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.command[2]);
         std::string error;
+        std::vector<std::string> reports;
+        testing::internal::CaptureStdout();
         auto process = kvutiloffline::launcher().start(c.command, error);
-        EXPECT_EQ(process != nullptr, c.started) << c.command[2];
-        EXPECT_EQ(error.empty() ? error : error + "\n", c.printed);
-        if (process) process->kill();  // it has ended: nothing else may be hit
+        if (process) {
+            const long long pid = process->processId();
+            process->onfailure = [&](const std::string& text) { reports.push_back(text); };
+            EXPECT_TRUE(reports.empty());  // never from within the start
+            // Reaped: no zombie keeps its process id.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(QString("/proc/%1").arg(pid)); }, 10000));
+        }
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_NE(process, nullptr) << error;
+        EXPECT_EQ(reports, c.reported.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.reported});
+        EXPECT_EQ(printed, c.reported.empty() ? "" : c.reported + "\n");
+        process->kill();  // it has ended: nothing else may be hit
     }
 
-    // A program that runs on (a browser) is started once the moment has passed, and can be ended.
+    // A program that runs on (a browser) does not hold the start, and can be ended.
+    QElapsedTimer clock;
+    clock.start();
     std::string error;
     auto browser = kvutiloffline::launcher().start({"sleep", "30"}, error);
+    EXPECT_LT(clock.elapsed(), 500);
     ASSERT_NE(browser, nullptr) << error;
     const QString stat = QString("/proc/%1/stat").arg(browser->processId());
     const auto state = [&] {

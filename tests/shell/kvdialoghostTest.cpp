@@ -96,21 +96,21 @@ TEST(kvdialoghost, screensaverDialogEditsTheObjectOrSaysWhyNot) {
     dialog.showSettings();
     EXPECT_EQ(extension->currentText(), "scr");
     EXPECT_EQ(child<QLineEdit>(&dialog, "screensaverreadmefilefield")->text(), "/sys/screensaverreadme.txt");
-    EXPECT_EQ(about->text(), "");  // unlike the settings dialog's fields, these show none as empty
+    EXPECT_EQ(about->text(), "typed before");  // as the settings dialog's fields, none leaves the field
 
-    extension->setEditText("a.b");
+    extension->setEditText("a/b");
     child<QPushButton>(&dialog, "screensaverokbutton")->click();
-    EXPECT_EQ(host.calls,
-              std::vector<std::string>{"error Error! The screensaver extension may hold only letters and digits."});
+    EXPECT_EQ(host.calls, std::vector<std::string>{"error Error! The screensaver extension may hold no path "
+                                                   "separator (/ or \\) and no control character."});
     EXPECT_EQ(settings.screensaverextension, "scr");
 
     host.calls.clear();
-    extension->setEditText("exe");
+    extension->setEditText(".exe");
     child<QCheckBox>(&dialog, "createscreensavercheckbox")->click();
     child<QPushButton>(&dialog, "screensaverokbutton")->click();
-    EXPECT_EQ(settings.screensaverextension, "exe");
+    EXPECT_EQ(settings.screensaverextension, ".exe");
     EXPECT_TRUE(settings.createscreensaver);
-    EXPECT_EQ(settings.screensaveraboutpath, "");
+    EXPECT_EQ(settings.screensaveraboutpath, "typed before");
     EXPECT_EQ(host.calls, std::vector<std::string>{"save " + settings.write()});
 }
 

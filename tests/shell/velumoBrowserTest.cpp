@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -186,6 +187,43 @@ TEST_F(velumoRealBrowserTest, aBrowserThatFailsLateIsReportedWithItsLastWords) {
                   "Running as root without --no-sandbox is not supported.\nPlease check the browser path in File > "
                   "Settings...");
     EXPECT_EQ(dialogs.calls.size(), 1u);
+}
+
+// Starting a browser does not hold the program: the call returns at once, whether the browser
+// runs on or fails at once, and a failure is told from the event loop when the browser has ended.
+TEST_F(velumoRealBrowserTest, aStartReturnsAtOnceAndAFailureIsToldWhenItComes) {
+    struct Case {
+        const char* body;
+        const char* told;  // nullptr: nothing is told
+    } cases[] = {{"echo $$ > \"$0.tmp\" && mv \"$0.tmp\" \"$0.pid\"\nexec sleep 30", nullptr},
+                 {"echo 'cannot open display' >&2\nexit 2", "exit status 2): cannot open display"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::string settings = browser(c.body);
+        const std::string path = file(("browser" + std::to_string(made)).c_str());
+        startPastStartUp(settings);
+        QElapsedTimer clock;
+        clock.start();
+        main->executeLocalURL("http://example.org/");
+        EXPECT_LT(clock.elapsed(), 500);
+        EXPECT_TRUE(dialogs.calls.empty()) << dialogs.lastError().toStdString();
+        if (!c.told) {
+            // It runs on, as a browser does; the test ends it.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(path + ".pid"); }, 5000));
+            const pid_t pid = std::stoi(kvutil::readFileLocal(path + ".pid").value_or("0"));
+            ASSERT_GT(pid, 0);
+            EXPECT_TRUE(dialogs.calls.empty()) << dialogs.lastError().toStdString();
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.calls.empty(); }, 10000));
+        EXPECT_EQ(dialogs.lastError().toStdString(),
+                  "Error! The browser " + path + " could not be started to open http://example.org/.\nThe command \"" +
+                      path + " http://example.org/\" failed (" + c.told +
+                      "\nPlease check the browser path in File > Settings...");
+        EXPECT_EQ(dialogs.calls.size(), 1u);
+    }
 }
 
 // With the default settings the system's opener runs; as root on a busy machine it may refuse

@@ -109,9 +109,10 @@ TEST_F(velumoScreensaverTest, dialogShowsEditsAndWritesTheSettings) {
     EXPECT_EQ(readme->text(), "/chosen/readme.rtf");
     EXPECT_EQ(about->text(), "/r/about.rtf");
 
-    // An extension of more than letters and digits is refused: the dialog stays, nothing is kept.
+    // An extension that would put the saver in another folder, or cut its name or its line in
+    // the settings file, is refused: the dialog stays, nothing is kept.
     check->setChecked(true);
-    for (const char* typed : {".exe", "./../outside/evil", "", "s r", "scr/"}) {
+    for (const char* typed : {"./../outside/evil", "scr/", "a\\b", "s\tr", "x\ny", "x\x7F"}) {
         dialogs.calls.clear();
         combo->setEditText(typed);
         find<QPushButton>("screensaverokbutton")->click();
@@ -129,6 +130,54 @@ TEST_F(velumoScreensaverTest, dialogShowsEditsAndWritesTheSettings) {
         EXPECT_NE(written.find(line), std::string::npos) << line << written;
 }
 
+// Any other extension is used as typed: kept, written and read back, and it ends the saver's name
+// (a leading point gives two points in it). Its characters are the file system's bytes.
+TEST_F(velumoScreensaverTest, anExtensionIsUsedAsTyped) {
+    struct Case {
+        QString typed;
+        std::string bytes;
+    } cases[] = {
+        {".exe", ".exe"}, {"s r", "s r"}, {"", ""}, {"..", ".."}, {"s\u00E7r\u20AC", "s\xC3\xA7r\xE2\x82\xAC"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        main.reset();
+        log.clear();
+        velumo& v = start(saverSettings(false, "scr"));
+        v.screensaveritemActionPerformed();
+        find<QCheckBox>("createscreensavercheckbox")->setChecked(true);
+        find<QComboBox>("screensaverextensioncombo")->setEditText(c.typed);
+        find<QPushButton>("screensaverokbutton")->click();
+        EXPECT_FALSE(find<QWidget>("ScreensaverDialog")->isVisible());
+        EXPECT_EQ(dialogs.count(ScriptedDialogs::Kind::Error), 0);
+        EXPECT_NE(settings().find("\r\nscreensaverextension=" + c.bytes + "\r\n"), std::string::npos) << settings();
+        EXPECT_EQ(standardOutput([&] { v.createScreenSaver("Scroller1.swf"); }), "");
+        ASSERT_EQ(log.size(), 6u);
+        EXPECT_EQ(log[1], "ScreenSaver=" + v.getWorkFolder() + "Scroller." + c.bytes);
+        v.screensaveritemActionPerformed();
+        EXPECT_EQ(find<QComboBox>("screensaverextensioncombo")->currentText(), c.typed);
+    }
+}
+
+// A text setting that is none (its line ends right after the "=") leaves its control as it was.
+TEST_F(velumoScreensaverTest, aSettingThatIsNoneLeavesItsFieldAsItWas) {
+    velumo& v = start(
+        "createscreensaver=true\r\nscreensaverextension=\r\nscreensaverreadmepath=\r\n"
+        "screensaveraboutpath=\r\n");
+    v.screensaveritemActionPerformed();
+    auto* combo = find<QComboBox>("screensaverextensioncombo");
+    auto* about = find<QLineEdit>("screensaveraboutfilefield");
+    auto* readme = find<QLineEdit>("screensaverreadmefilefield");
+    EXPECT_EQ(readme->text(), "");
+    combo->setEditText("typed");
+    readme->setText("/typed/readme.txt");
+    about->setText("/typed/about.rtf");
+    find<QPushButton>("screensavercancelbutton")->click();
+    v.screensaveritemActionPerformed();
+    EXPECT_EQ(combo->currentText(), "typed");
+    EXPECT_EQ(readme->text(), "/typed/readme.txt");
+    EXPECT_EQ(about->text(), "/typed/about.rtf");
+}
+
 TEST_F(velumoScreensaverTest, everyGeneratedMovieIsHandedToTheBuilder) {
     struct Case {
         bool on;
@@ -138,9 +187,11 @@ TEST_F(velumoScreensaverTest, everyGeneratedMovieIsHandedToTheBuilder) {
     } cases[] = {
         {true, "scr", "Scroller1.swf", "Scroller.scr"},
         {true, "exe", "Scroller1.swf", "Scroller.exe"},
-        // A settings file holding more than letters and digits makes no screen saver.
-        {true, ".scr", "Scroller1.swf", nullptr},
+        {true, ".scr", "Scroller1.swf", "Scroller..scr"},
+        // A settings file naming another folder or holding a control character makes no screen saver.
         {true, "./../outside/evil", "Scroller1.swf", nullptr},
+        {true, "..\\x", "Scroller1.swf", nullptr},
+        {true, "s\tr", "Scroller1.swf", nullptr},
         {true, "", "Scroller1.swf", "Scroller.scr"},  // no setting: the default
         {true, "scr", "Clock.swf", "Cloc.scr"},
         {true, "scr", "a.b.swf", "a..scr"},

@@ -12,12 +12,14 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionMenuItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -327,6 +329,48 @@ TEST(velumoFirstRun, theTutorialBoxComesWhileTheSettingsAreRead) {
     EXPECT_TRUE(QDir(folder.path() + "/fonts").exists());
     EXPECT_NE(out.text().find("system folder : "), std::string::npos);
     EXPECT_TRUE(main.getShell()->findChild<QWidget*>("AboutVelumoDialog")->isVisible());
+}
+
+// The first run's box stands over the main window, also where the window system gives the shown
+// main window its place a moment later, as a window manager does.
+TEST(velumoFirstRun, theTutorialBoxStandsOverTheMainWindow) {
+    // The window manager, standing in: the main window moves to its place once it is shown.
+    struct windowmanager : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && watched->objectName() == "shell") {
+                auto* window = static_cast<QWidget*>(watched);
+                QTimer::singleShot(0, window, [window] { window->move(60, 50); });
+            }
+            return false;
+        }
+    } placing;
+    qApp->installEventFilter(&placing);
+    // The real box, looked at and closed as the user would.
+    QRect box, mainwindow;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->windowTitle() == "Tutorial") {
+                box = b->frameGeometry();
+                mainwindow = b->parentWidget()->window()->frameGeometry();
+                b->button(QMessageBox::Ok)->click();
+            }
+    });
+    look.start();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::filesystem::copy(std::filesystem::path(VELUMO_TEST_DATA_DIR) / "shell" / "system", folder.path().toStdString(),
+                          std::filesystem::copy_options::recursive);
+    CaptureStdout out;
+    velumo main(latin1(folder.path()) + "/");
+    main.open();
+    qApp->removeEventFilter(&placing);
+    ASSERT_FALSE(box.isNull());
+    EXPECT_EQ(mainwindow.topLeft(), QPoint(60, 50));
+    EXPECT_LE((box.center() - mainwindow.center()).manhattanLength(), 20)
+        << "box at " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height() << ", main window at "
+        << mainwindow.x() << "," << mainwindow.y() << " " << mainwindow.width() << "x" << mainwindow.height();
 }
 
 TEST_F(velumoTest, aboutPictureHidesOnReleaseNotOnPress) {
