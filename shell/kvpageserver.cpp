@@ -1,6 +1,9 @@
 #include "shell/kvpageserver.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,17 +11,19 @@
 #include <QHostAddress>
 #include <QList>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "editor/model/kvhtmlpage.h"
 #include "generator/kveffectdata.h"
 #include "qtconvert/FileNameBytes.h"
 #include "shell/model/kvhttprequest.h"
 #include "shell/model/kvprojectfiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <utility>
 #include <variant>
 
@@ -33,9 +38,16 @@ constexpr qint64 kChunk = 64 * 1024;
 
 // Everything a page may load comes from this server: scripts in the page and javascript: links
 // run (the user's own links are theirs to choose), but nothing they read can leave for
-// another site.
+// another site. Only a page of this server may show one of its pages in a frame.
 constexpr const char* kPolicy =
-    "default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; form-action 'self'; base-uri 'self'";
+    "default-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; form-action 'self'; "
+    "base-uri 'self'; frame-ancestors 'self'";
+
+// What every answer says besides its status and body: nothing of it is kept, sniffed into
+// another type, shown in another origin's frame or used by another origin's page.
+constexpr const char* kAnswerHeaders =
+    "\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\nX-Frame-Options: SAMEORIGIN"
+    "\r\nCross-Origin-Resource-Policy: same-origin";
 
 // A path segment as the client sent it, decoded, or the status for one that could name anything
 // but an entry of the folder it is in (403), or that is hidden, its name beginning with a dot
@@ -52,7 +64,6 @@ std::variant<QString, int> segment(const QString& encoded) {
 const char* reason(int status) {
     switch (status) {
         case 200: return "OK";
-        case 303: return "See Other";
         case 400: return "Bad Request";
         case 403: return "Forbidden";
         case 404: return "Not Found";
@@ -76,41 +87,66 @@ std::string randomHex() {
     return bytes.toHex().toStdString();
 }
 
+// Whether a path begins with a folder's number: "/<digits>/".
+bool inAFolder(const QByteArray& path) {
+    qsizetype at = 1;
+    while (at < path.size() && path[at] >= '0' && path[at] <= '9') ++at;
+    return path.startsWith('/') && at > 1 && at < path.size() && path[at] == '/';
+}
+
+// A page that sends the browser on to `address` at once, leaving no step of its own in the
+// history. The address is given as it goes in a request (visible ASCII); the characters that
+// could end the script's string or the attribute go percent-encoded.
+std::string leadingPage(const std::string& address) {
+    std::string safe;
+    for (const char c : address) {
+        if (std::string_view("\"'<>\\`").find(c) == std::string_view::npos) {
+            safe += c;
+        } else {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            safe += {'%', hex[static_cast<unsigned char>(c) >> 4], hex[static_cast<unsigned char>(c) & 15]};
+        }
+    }
+    std::string attribute;
+    for (const char c : safe) attribute += c == '&' ? std::string("&amp;") : std::string(1, c);
+    return "<!DOCTYPE html>\r\n<html><head><script>location.replace(\"" + safe +
+           "\")</script><noscript><meta http-equiv=\"refresh\" content=\"0; url=" + attribute +
+           "\"></noscript></head></html>\r\n";
+}
+
 bool isTicket(const QByteArray& segment) {
     return segment.size() == 32 && std::all_of(segment.begin(), segment.end(),
                                                [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// What page `page` (relative to the folder `root`) offers besides itself: the movies and scripts
-// its SRC and VALUE attributes name in its own folder, and the pictures those effects' own data
-// names as a generation reads them (bare names in the page's folder). Names that other text in
-// a page or a script spells are no business of the server: a project from someone else could
-// spell any file of the folder there. Fonts and texts are read by the generation alone, so no
-// page needs them.
-std::vector<std::string> offeredBy(const QString& root, const std::string& page) {
-    static const QRegularExpression embedded(R"((?:src|value)\s*=\s*["']?([^"'\s>]+))",
-                                             QRegularExpression::CaseInsensitiveOption);
+// What page `page` (relative to the folder `root`) offers besides itself: the effect it shows
+// (`shows`, or else the movie or script whose generated page it is) and the pictures that
+// effect's own data names as a generation reads them (bare names in the page's folder). What
+// the page's text spells is no business of the server: it holds values of the effect data (a
+// page's mode or colour), which a project from someone else sets as it likes. Fonts and texts
+// are read by the generation alone, so no page needs them.
+std::vector<std::string> offeredBy(const QString& root, const std::string& page, const std::string& shows) {
     static const QStringList pictures{"gif", "jpg", "jpeg"};
     std::vector<std::string> files;
     const auto add = [&files](std::string name) {
         if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(std::move(name));
     };
     const std::string here = page.substr(0, page.rfind('/') + 1);
-    const std::optional<QByteArray> text = readSmall(root + "/" + qpath(page));
-    if (!text) return files;
-    for (auto match = embedded.globalMatch(QString::fromLatin1(*text)); match.hasNext();) {
-        QByteArray name = QByteArray::fromPercentEncoding(match.next().captured(1).toLatin1());
-        while (name.startsWith("./")) name.remove(0, 2);
-        const QString suffix = QFileInfo(QFile::decodeName(name)).suffix().toLower();
-        if ((suffix != "swf" && suffix != "js") || name.contains(':') || name.startsWith('/') || name.contains('\\') ||
-            kvprojectfiles::climbsOut(name.toStdString()) || name.startsWith("player/"))
-            continue;
-        const std::string effect = here + name.toStdString();
+    std::vector<std::string> effects;
+    if (!shows.empty()) {
+        effects.push_back(here + shows);
+    } else if (page.ends_with(".html")) {
+        const std::string stem = page.substr(0, page.size() - 5);
+        for (const char* extension : {".swf", ".js"})
+            if (kvhtmlpage::pageName(stem.substr(here.size()) + extension) == page.substr(here.size()))
+                effects.push_back(stem + extension);
+    }
+    for (const std::string& effect : effects) {
         add(effect);
         const std::optional<QByteArray> code = readSmall(root + "/" + qpath(effect));
         if (!code) continue;
         const std::string_view marker =
-            suffix == "js" ? kvprojectfiles::scriptendmarker : kvprojectfiles::flashendmarker;
+            effect.ends_with(".js") ? kvprojectfiles::scriptendmarker : kvprojectfiles::flashendmarker;
         const std::optional<std::string> block =
             kveffectdata::embeddedBlock(std::string_view(code->constData(), static_cast<size_t>(code->size())), marker);
         if (!block) continue;
@@ -148,7 +184,12 @@ private:
     void progress();
     void readRequests();
     void handle(const kvhttprequest& request);
-    void answer(int status, const QByteArray& headers = {});
+    // The status line and headers of every answer; `more`: further header lines, each after
+    // its own CR LF.
+    QByteArray answerHead(int status, const char* type, qint64 length, const QByteArray& more = {}) const;
+    // A short answer written whole: `text` as the body, else the status's reason.
+    void answer(int status, const QByteArray& more = {}, const char* type = "text/plain",
+                const std::optional<QByteArray>& text = std::nullopt);
     void sendMore();
     void closeWhenSent();
 
@@ -184,10 +225,12 @@ public:
     };
     Resolved resolve(const QStringList& parts) const;
     bool hostAllowed(const std::optional<std::string>& host) const;
+    bool fromElsewhere(const kvhttprequest& request, bool ticket) const;
     bool spendTicket(const QByteArray& ticket) {
-        const auto at = std::find(owner.tickets.begin(), owner.tickets.end(), ticket.toStdString());
+        const auto at = std::find_if(owner.tickets.begin(), owner.tickets.end(),
+                                     [&](const Ticket& t) { return t.value == ticket.toStdString(); });
         if (at == owner.tickets.end()) return false;
-        owner.tickets.erase(at);
+        owner.forget(at);
         return true;
     }
 
@@ -226,7 +269,7 @@ kvhttppageserver::Connection::Connection(Server& server, QTcpSocket* socket)
     : QObject(&server), socket(socket), server(server) {
     socket->setParent(this);
     // What the socket reads ahead of us stays small too.
-    socket->setReadBufferSize(static_cast<qint64>(maxRequestHead));
+    socket->setReadBufferSize(static_cast<qint64>(kvhttprequest::maxhead));
     idle.setSingleShot(true);
     connect(&idle, &QTimer::timeout, this, &Connection::drop);
     connect(socket, &QTcpSocket::readyRead, this, &Connection::readRequests);
@@ -267,7 +310,7 @@ void kvhttppageserver::Connection::readRequests() {
     // A request that comes while an answer is unsent waits in the socket, and once its small
     // buffer is full, in the client.
     while (!dropped && !closing && !answering() && socket->bytesToWrite() == 0) {
-        const qsizetype room = static_cast<qsizetype>(maxRequestHead) - in.size();
+        const qsizetype room = static_cast<qsizetype>(kvhttprequest::maxhead) - in.size();
         if (room > 0 && socket->bytesAvailable() > 0) in += socket->read(room);
         const kvhttprequest::result parsed = kvhttprequest::parse(std::string_view(in.constData(), in.size()));
         if (parsed.outcome == kvhttprequest::state::incomplete) return;
@@ -290,19 +333,27 @@ void kvhttppageserver::Connection::handle(const kvhttprequest& request) {
     // /ticket/folder number/path, traded for the cookie, or /folder number/path with it.
     const QByteArray path = QByteArray::fromStdString(request.path);
     const QByteArray first = path.mid(1, path.indexOf('/', 1) - 1);
-    const std::optional<std::string> cookie = kvhttprequest::cookie(request.cookies, server.owner.cookieName());
-    const bool known = cookie && *cookie == server.owner.secret;
-    if (isTicket(first) && path.size() > first.size() + 1) {
+    const bool ticket = isTicket(first) && path.size() > first.size() + 1;
+    if (server.fromElsewhere(request, ticket)) return answer(403);
+    const bool known = kvhttprequest::carries(request.cookies, server.owner.cookieName(), server.owner.secret);
+    if (ticket) {
+        // The address without the ticket, which the page then sees as its own: a folder's
+        // number and a path in it, never an address of another host ("//host/...").
+        const QByteArray location = QByteArray::fromStdString(request.target).mid(first.size() + 1);
+        if (!inAFolder(location)) return answer(404);
         const bool spent = server.spendTicket(first);
         if (!spent && !known) return answer(404);
         trusted = true;
-        // The address without the ticket, which the page then sees as its own.
-        const QByteArray location = QByteArray::fromStdString(request.target).mid(first.size() + 1);
+        // A page of ours that sends the browser on, rather than a redirect: the browser came from
+        // the user's page, a file, and sends the cookie only on a visit that a page of this origin
+        // starts. The ticket stays out of the next page's referrer.
         return answer(
-            303, "\r\nLocation: " + location +
-                     (spent ? "\r\nSet-Cookie: " + QByteArray::fromStdString(server.owner.cookieName()) + "=" +
-                                  QByteArray::fromStdString(server.owner.secret) + "; Path=/; HttpOnly; SameSite=Strict"
-                            : QByteArray()));
+            200,
+            "\r\nReferrer-Policy: no-referrer" +
+                (spent ? "\r\nSet-Cookie: " + QByteArray::fromStdString(server.owner.cookieName()) + "=" +
+                             QByteArray::fromStdString(server.owner.secret) + "; Path=/; HttpOnly; SameSite=Strict"
+                       : QByteArray()),
+            "text/html", QByteArray::fromStdString(leadingPage(location.toStdString())));
     }
     if (!known) return answer(404);
     trusted = true;
@@ -312,24 +363,25 @@ void kvhttppageserver::Connection::handle(const kvhttprequest& request) {
     auto file = std::make_unique<QFile>(found.file);
     if (!file->open(QIODevice::ReadOnly)) return answer(404);
     remaining = head ? 0 : file->size();
-    socket->write(
-        "HTTP/1.1 200 OK\r\nContent-Type: " + QByteArray(kvhttppageserver::contentType(localpath(found.file))) +
-        "\r\nContent-Length: " + QByteArray::number(file->size()) +
-        "\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\nContent-Security-Policy: " + kPolicy +
-        (closing ? "\r\nConnection: close" : "") + "\r\n\r\n");
+    socket->write(answerHead(200, kvhttppageserver::contentType(localpath(found.file)), file->size()));
     if (remaining == 0) return closeWhenSent();
     body = std::move(file);
     sendMore();
 }
 
-void kvhttppageserver::Connection::answer(int status, const QByteArray& headers) {
-    const QByteArray text = status == 303 ? QByteArray() : QByteArray(reason(status)) + "\n";
+QByteArray kvhttppageserver::Connection::answerHead(int status, const char* type, qint64 length,
+                                                    const QByteArray& more) const {
+    return "HTTP/1.1 " + QByteArray::number(status) + " " + reason(status) + "\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + QByteArray::number(length) + more + kAnswerHeaders +
+           "\r\nContent-Security-Policy: " + kPolicy + (closing ? "\r\nConnection: close" : "") + "\r\n\r\n";
+}
+
+void kvhttppageserver::Connection::answer(int status, const QByteArray& more, const char* type,
+                                          const std::optional<QByteArray>& text) {
+    const QByteArray body = text.value_or(QByteArray(reason(status)) + "\n");
     // Beyond a cap the rest of the request is not read, so the connection cannot go on.
     if (status >= 413) closing = true;
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + " " + reason(status) +
-                  "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(text.size()) + headers +
-                  "\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\nContent-Security-Policy: " +
-                  kPolicy + (closing ? "\r\nConnection: close" : "") + "\r\n\r\n" + text);
+    socket->write(answerHead(status, type, body.size(), more) + body);
     closeWhenSent();
 }
 
@@ -373,6 +425,23 @@ bool kvhttppageserver::Server::hostAllowed(const std::optional<std::string>& hos
     const QByteArray port = ":" + QByteArray::number(owner.listening);
     const QByteArray lower = QByteArray::fromStdString(*host).toLower();
     return lower == "127.0.0.1" + port || lower == "localhost" + port;
+}
+
+// Whether the browser says that a page of another origin made the request (a page of another
+// program's server on this host is one: it is of the same site, as ports do not count there).
+// Only a ticket's first visit, a whole page that the user's own page opens, comes from
+// elsewhere, a file. A client that says nothing (an older browser, another program) is judged
+// by the cookie alone.
+bool kvhttppageserver::Server::fromElsewhere(const kvhttprequest& request, bool ticket) const {
+    if (ticket)
+        return request.fetchmode.value_or("navigate") != "navigate" ||
+               request.fetchdest.value_or("document") != "document";
+    if (request.origin) {
+        const std::string lower = QByteArray::fromStdString(*request.origin).toLower().toStdString();
+        const std::string port = ":" + std::to_string(owner.listening);
+        if (lower != "http://127.0.0.1" + port && lower != "http://localhost" + port) return true;
+    }
+    return request.fetchsite && *request.fetchsite != "same-origin" && *request.fetchsite != "none";
 }
 
 // `parts`: the path split at "/": "", folder number, then the path within that folder.
@@ -422,7 +491,16 @@ kvhttppageserver::Server::Resolved kvhttppageserver::Server::resolve(const QStri
 
 kvhttppageserver::kvhttppageserver() = default;
 
-kvhttppageserver::~kvhttppageserver() = default;
+// Tickets end with the server, and the pages that lead to them go.
+kvhttppageserver::~kvhttppageserver() {
+    while (!tickets.empty()) forget(tickets.begin());
+    if (!leadingfolder.empty()) ::rmdir(leadingfolder.c_str());
+}
+
+void kvhttppageserver::forget(std::vector<Ticket>::iterator ticket) {
+    if (!ticket->leadingpage.empty()) ::unlink(ticket->leadingpage.c_str());
+    tickets.erase(ticket);
+}
 
 std::size_t kvhttppageserver::connections() const { return server ? static_cast<std::size_t>(server->open.size()) : 0; }
 
@@ -470,8 +548,9 @@ bool kvhttppageserver::start() {
     return true;
 }
 
-std::optional<std::string> kvhttppageserver::address(const std::string& folder, const std::string& file,
-                                                     const std::vector<std::string>& only) {
+std::optional<std::string> kvhttppageserver::webAddress(const std::string& folder, const std::string& file,
+                                                        const std::vector<std::string>& only,
+                                                        const std::string& shows) {
     if (!start()) return std::nullopt;
     // The same folder offered in another measure is another folder with a number of its own.
     const std::string path = localpath(QDir::cleanPath(QFileInfo(qpath(folder)).absoluteFilePath()));
@@ -492,10 +571,61 @@ std::optional<std::string> kvhttppageserver::address(const std::string& folder, 
         auto at = std::find_if(pages.begin(), pages.end(), [&](const Page& p) { return p.name == page; });
         if (at == pages.end()) at = pages.insert(pages.end(), Page{page, {}});
         const QString root = QFileInfo(qpath(path)).canonicalFilePath();
-        at->files = root.isEmpty() ? std::vector<std::string>() : offeredBy(root, page);
+        at->files = root.isEmpty() ? std::vector<std::string>() : offeredBy(root, page, shows);
     }
-    tickets.push_back(randomHex());
-    if (tickets.size() > maxTickets) tickets.erase(tickets.begin());
-    return "http://127.0.0.1:" + std::to_string(listening) + "/" + tickets.back() + "/" + std::to_string(index) + "/" +
-           encoded.join('/').toStdString();
+    tickets.push_back({randomHex(), {}});
+    if (tickets.size() > maxTickets) forget(tickets.begin());
+    return "http://127.0.0.1:" + std::to_string(listening) + "/" + tickets.back().value + "/" + std::to_string(index) +
+           "/" + encoded.join('/').toStdString();
+}
+
+std::optional<std::string> kvhttppageserver::address(const std::string& folder, const std::string& file,
+                                                     const std::vector<std::string>& only, const std::string& shows) {
+    const std::optional<std::string> web = webAddress(folder, file, only, shows);
+    if (!web) return std::nullopt;
+    const std::string page = writeLeadingPage(*web);
+    if (page.empty()) {
+        forget(tickets.end() - 1);
+        return std::nullopt;
+    }
+    tickets.back().leadingpage = page;
+    return "file://" + QByteArray::fromStdString(page).toPercentEncoding("/").toStdString();
+}
+
+// The page goes into a folder that only the user may enter, made once per server: in the user's
+// runtime folder when that is theirs alone (it is kept in memory and emptied at log-out), else in
+// the temporary folder. The file is the user's to read alone as well.
+std::string kvhttppageserver::writeLeadingPage(const std::string& target) {
+    const std::string text = leadingPage(target);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (leadingfolder.empty()) {
+            std::string base = QFile::encodeName(QDir::tempPath()).toStdString();
+            const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+            struct stat about {};
+            if (runtime.startsWith('/') && ::stat(runtime.constData(), &about) == 0 && S_ISDIR(about.st_mode) &&
+                about.st_uid == ::getuid() && (about.st_mode & 077) == 0)
+                base = runtime.toStdString();
+            std::string made = base + "/velumo-XXXXXX";
+            if (!::mkdtemp(made.data())) return {};
+            leadingfolder = made;
+        }
+        const std::string path = leadingfolder + "/page" + std::to_string(++leadingpages) + ".html";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            // The folder went (a cleaner of the temporary folder): once more in a new one.
+            if (errno == ENOENT) leadingfolder.clear();
+            continue;
+        }
+        std::size_t written = 0;
+        while (written < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+            if (n <= 0) break;
+            written += static_cast<std::size_t>(n);
+        }
+        const bool closed = ::close(fd) == 0;
+        if (written == text.size() && closed) return path;
+        ::unlink(path.c_str());
+        return {};
+    }
+    return {};
 }

@@ -100,8 +100,8 @@ public:
     // Opens the page system folder + "documentation/" + page in the browser.
     void openHelpPage(const std::string& page) override;
     // Opens `file` of `folder` in the browser through the page server (a file:// address when
-    // the server cannot run).
-    void openPage(const std::string& folder, const std::string& file);
+    // the server cannot run); `shows`: the effect file it shows, when its name does not say.
+    void openPage(const std::string& folder, const std::string& file, const std::string& shows = {});
     // The page server: a scripted one when set, else the program's own, started on first use.
     kvpageserver& pageServer();
     // The folders of the system folder a help page reaches when it is served from there: its

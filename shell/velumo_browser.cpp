@@ -70,8 +70,8 @@ kvpageserver& velumo::pageServer() {
     return *pageserver;
 }
 
-void velumo::openPage(const std::string& folder, const std::string& file) {
-    const std::optional<std::string> address = pageServer().address(folder, file);
+void velumo::openPage(const std::string& folder, const std::string& file, const std::string& shows) {
+    const std::optional<std::string> address = pageServer().address(folder, file, {}, shows);
     openInBrowser(address ? *address : "file://" + folder + file);
 }
 
@@ -110,11 +110,11 @@ void velumo::previewAppletActionPerformed(QTreeWidgetItem* item) {
         return;
     }
     // The page names the demo and the player relative to itself, so it is opened where it was
-    // written, with the player beside it.
+    // written, with the player beside it; the server offers the demo it shows.
     std::string why;
     if (!kvplayerfolder::provide(systemfolder + "player/", templates, &why) && !why.empty()) {
         showErrorMessage("Error! The player could not be copied beside the preview page: " + why + ".");
         return;
     }
-    openPage(systemfolder + "templates/", "preview.html");
+    openPage(templates, "preview.html", kvpreviewpage::demoName(templates, info->systemappletname));
 }

@@ -41,6 +41,18 @@ std::string lower(std::string_view text) {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether a line in `head` ends in anything but CR LF: a LF without its CR, or a CR followed by
+// anything but LF (a CR at the very end may still get its LF).
+bool strayLineEnd(std::string_view head) {
+    for (std::size_t at = head.find_first_of("\r\n"); at != std::string_view::npos;
+         at = head.find_first_of("\r\n", at + 1)) {
+        if (head[at] == '\n') return true;
+        if (at + 1 < head.size() && head[at + 1] != '\n') return true;
+        ++at;  // the LF of this CR LF
+    }
+    return false;
+}
+
 kvhttprequest::result refused(int status) {
     kvhttprequest::result r;
     r.outcome = kvhttprequest::state::refused;
@@ -53,6 +65,7 @@ kvhttprequest::result refused(int status) {
 kvhttprequest::result kvhttprequest::parse(std::string_view bytes) {
     const std::string_view window = bytes.substr(0, maxhead);
     const std::size_t end = window.find("\r\n\r\n");
+    if (strayLineEnd(window.substr(0, end == std::string_view::npos ? window.size() : end + 4))) return refused(400);
     if (end == std::string_view::npos) {
         if (bytes.size() < maxhead) return {};
         return refused(window.find('\n') == std::string_view::npos ? 414 : 431);
@@ -103,6 +116,13 @@ kvhttprequest::result kvhttprequest::parse(std::string_view bytes) {
         } else if (name == "cookie") {
             if (!q.cookies.empty()) q.cookies += "; ";
             q.cookies += value;
+        } else if (name == "origin" || name == "sec-fetch-site" || name == "sec-fetch-mode" ||
+                   name == "sec-fetch-dest") {
+            std::optional<std::string>& field = name == "origin"           ? q.origin
+                                                : name == "sec-fetch-site" ? q.fetchsite
+                                                : name == "sec-fetch-mode" ? q.fetchmode
+                                                                           : q.fetchdest;
+            field = field ? *field + ", " + std::string(value) : std::string(value);
         } else if (name == "connection") {
             for (std::string_view list = value; !list.empty();) {
                 const std::size_t comma = list.find(',');
@@ -125,14 +145,15 @@ kvhttprequest::result kvhttprequest::parse(std::string_view bytes) {
     return r;
 }
 
-std::optional<std::string> kvhttprequest::cookie(std::string_view cookies, std::string_view name) {
+bool kvhttprequest::carries(std::string_view cookies, std::string_view name, std::string_view value) {
     while (!cookies.empty()) {
         const std::size_t semicolon = cookies.find(';');
         const std::string_view pair = trimmed(cookies.substr(0, semicolon));
         cookies.remove_prefix(semicolon == std::string_view::npos ? cookies.size() : semicolon + 1);
         const std::size_t equals = pair.find('=');
-        if (equals != std::string_view::npos && trimmed(pair.substr(0, equals)) == name)
-            return std::string(trimmed(pair.substr(equals + 1)));
+        if (equals != std::string_view::npos && trimmed(pair.substr(0, equals)) == name &&
+            trimmed(pair.substr(equals + 1)) == value)
+            return true;
     }
-    return std::nullopt;
+    return false;
 }

@@ -7,7 +7,9 @@
 // The parse is strict where a lenient one could be read two ways by two programs (a proxy, a
 // browser and this server): one request line of exactly three parts, versions 1.0 and 1.1 only,
 // header names without blanks before the colon, no folded lines, CR LF line ends and no control
-// characters. No request the server answers has a body, so any announced body refuses it.
+// characters. No request the server answers has a body, so any announced body refuses it. A line
+// end of another kind (a bare LF, which some clients send, or a bare CR) is refused as soon as it
+// arrives, rather than waited on for a CR LF that never comes.
 
 #include <cstddef>
 #include <optional>
@@ -27,6 +29,11 @@ struct kvhttprequest {
     std::optional<std::string> host;
     // Every Cookie header's value, joined with "; ".
     std::string cookies;
+    // What a browser says of where the request comes from and what for: the Origin header and
+    // the fetch metadata Sec-Fetch-Site, Sec-Fetch-Mode and Sec-Fetch-Dest. None when the client
+    // sent none (an older browser, another program); a header sent more than once gives its
+    // values joined with ", ", which is no value a browser sends alone.
+    std::optional<std::string> origin, fetchsite, fetchmode, fetchdest;
     // Whether the client keeps the connection for another request after this one.
     bool keepalive = false;
 
@@ -36,13 +43,15 @@ struct kvhttprequest {
     // The first request head at the start of `bytes`.
     static result parse(std::string_view bytes);
 
-    // The value of the cookie `name` in a Cookie header's text; none when it is not there.
-    static std::optional<std::string> cookie(std::string_view cookies, std::string_view name);
+    // Whether any cookie `name` in a Cookie header's text has the value `value`. A browser sends
+    // every cookie of that name it holds for the address, those with the longest path first, and
+    // cookies ignore ports: another server of this host can add its own of the same name.
+    static bool carries(std::string_view cookies, std::string_view name, std::string_view value);
 };
 
 struct kvhttprequest::result {
     state outcome = state::incomplete;
-    // For a refusal: 400, 413 (a body), 414 (no end to the request line), 431 (no end to
+    // For a refusal: 400 (a malformed head), 413 (a body), 414 (no end to the request line), 431 (no end to
     // the headers) or 505 (another version of HTTP).
     int status = 0;
     // For a request: the bytes its head took, the blank line included.

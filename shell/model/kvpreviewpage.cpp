@@ -29,11 +29,15 @@ std::string kvpreviewpage::appletType(const std::string& templatesfolder, const 
     return std::filesystem::exists(templatesfolder + systemname + ".js", ignored) ? "JAVASCRIPT" : "FLASH";
 }
 
+std::string kvpreviewpage::demoName(const std::string& templatesfolder, const std::string& systemname) {
+    return systemname + (appletType(templatesfolder, systemname) == "JAVASCRIPT" ? ".js" : ".swf");
+}
+
 std::optional<std::string> kvpreviewpage::build(const std::string& templatesfolder, const std::string& systemname,
                                                 const std::string& displayname) {
     const std::string type = appletType(templatesfolder, systemname);
     const bool script = type == "JAVASCRIPT";
-    const std::string demo = systemname + (script ? ".js" : ".swf");
+    const std::string demo = demoName(templatesfolder, systemname);
     std::optional<std::string> text = kvutil::readFileLocal(templatesfolder + demo);
     if (!text) return std::nullopt;
 

@@ -11,6 +11,9 @@ public:
 
     // "JAVASCRIPT" when the templates folder holds systemname + ".js", else "FLASH".
     static std::string appletType(const std::string& templatesfolder, const std::string& systemname);
+    // The demo the page shows, a file of the templates folder: systemname + ".js" for a script
+    // effect, else + ".swf".
+    static std::string demoName(const std::string& templatesfolder, const std::string& systemname);
 
     // The page for the effect's demo, which the page names relative to itself. For a script effect
     // the demo script loses its server-relative file prefix first (rewritten in place only when

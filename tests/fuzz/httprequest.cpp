@@ -1,7 +1,7 @@
 // Any bytes a local program sends the page server: the head parse ends, takes no more than the
 // cap, and what it lets through is a request of the shape the server counts on (a token method,
 // an origin-form target of visible ASCII, HTTP/1.0 or 1.1), the same whatever follows the head
-// and never before the head is whole.
+// and never before the head is whole; a head still waited on has only CR LF line ends.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +18,8 @@ void check(bool ok) {
 
 bool same(const kvhttprequest& a, const kvhttprequest& b) {
     return a.method == b.method && a.target == b.target && a.path == b.path && a.version == b.version &&
-           a.host == b.host && a.cookies == b.cookies && a.keepalive == b.keepalive;
+           a.host == b.host && a.cookies == b.cookies && a.keepalive == b.keepalive && a.origin == b.origin &&
+           a.fetchsite == b.fetchsite && a.fetchmode == b.fetchmode && a.fetchdest == b.fetchdest;
 }
 
 }  // namespace
@@ -29,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (r.outcome) {
         case kvhttprequest::state::incomplete:
             check(size < kvhttprequest::maxhead && bytes.find("\r\n\r\n") == std::string_view::npos);
+            // Every line end so far is CR LF: one of another kind is answered at once.
+            for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1))
+                check(at > 0 && bytes[at - 1] == '\r');
+            for (std::size_t at = bytes.find('\r'); at != std::string_view::npos; at = bytes.find('\r', at + 1))
+                check(at + 1 == size || bytes[at + 1] == '\n');
             break;
         case kvhttprequest::state::refused:
             check(r.status == 400 || r.status == 413 || r.status == 414 || r.status == 431 || r.status == 505);
@@ -51,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
-    (void)kvhttprequest::cookie(bytes, "kvpage8080");
+    (void)kvhttprequest::carries(bytes, "kvpage8080", "0123456789abcdef0123456789abcdef");
     return 0;
 }

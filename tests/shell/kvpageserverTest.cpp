@@ -7,6 +7,7 @@
 
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -76,13 +77,13 @@ protected:
 };
 
 TEST_F(kvpageserverTest, servesFilesOfItsFoldersWithTheirTypes) {
-    const std::optional<std::string> address = server.address(root + "pages/", "sub/a b.swf");
+    const std::optional<std::string> address = server.webAddress(root + "pages/", "sub/a b.swf");
     EXPECT_EQ(served(address), "/0/sub/a%20b.swf");
     EXPECT_EQ(server.token().size(), 32u);
     // The same folder keeps its number; another gets the next.
-    EXPECT_EQ(served(server.address(root + "pages", "index.html")), "/0/index.html");
-    EXPECT_EQ(served(server.address(root + "pages", "same.html")), "/0/same.html");
-    EXPECT_EQ(served(server.address(root + "pages/sub/", "x")), "/1/x");
+    EXPECT_EQ(served(server.webAddress(root + "pages", "index.html")), "/0/index.html");
+    EXPECT_EQ(served(server.webAddress(root + "pages", "same.html")), "/0/same.html");
+    EXPECT_EQ(served(server.webAddress(root + "pages/sub/", "x")), "/1/x");
 
     struct Case {
         const char* path;
@@ -130,7 +131,7 @@ TEST_F(kvpageserverTest, namesBeyondAsciiAreEncodedOnceAndServed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.encoded);
         ASSERT_TRUE(kvutil::saveFile(folder + c.file, "body of " + c.file));
-        const std::string path = served(server.address(folder, c.file));
+        const std::string path = served(server.webAddress(folder, c.file));
         EXPECT_EQ(path, std::string("/0/") + c.encoded);
         const std::string answer = get(path);
         EXPECT_EQ(status(answer), 200) << answer;
@@ -139,7 +140,7 @@ TEST_F(kvpageserverTest, namesBeyondAsciiAreEncodedOnceAndServed) {
 }
 
 TEST_F(kvpageserverTest, nothingOutsideItsFoldersNorOtherMethods) {
-    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    ASSERT_TRUE(server.webAddress(root + "pages/", "index.html"));
     const std::string secretpath = root + "secret.txt";
     struct Case {
         std::string method, target;
@@ -187,10 +188,10 @@ TEST_F(kvpageserverTest, aFolderOfferedInPartServesOnlyItsNamedFolders) {
     ASSERT_TRUE(QFile::link(qtext(root + "pages/index.html"), qtext(root + "pages/sub/back.html")));
     ASSERT_TRUE(QFile::link(qtext(root + "pages/player"), qtext(root + "pages/sub/player")));
     ASSERT_TRUE(QFile::link(qtext(root + "pages/sub"), qtext(root + "pages/linked")));
-    const std::optional<std::string> address = server.address(root + "pages/", "sub/a b.swf", {"sub", "player"});
+    const std::optional<std::string> address = server.webAddress(root + "pages/", "sub/a b.swf", {"sub", "player"});
     EXPECT_EQ(served(address), "/0/sub/a%20b.swf");
-    EXPECT_EQ(served(server.address(root + "pages", "index.html")), "/1/index.html");
-    EXPECT_EQ(served(server.address(root + "pages/", "x", {"sub", "player"})), "/0/x");
+    EXPECT_EQ(served(server.webAddress(root + "pages", "index.html")), "/1/index.html");
+    EXPECT_EQ(served(server.webAddress(root + "pages/", "x", {"sub", "player"})), "/0/x");
 
     struct Case {
         std::string target;
@@ -224,7 +225,7 @@ TEST_F(kvpageserverTest, aFolderOfferedInPartServesOnlyItsNamedFolders) {
 }
 
 TEST_F(kvpageserverTest, listensOnTheLoopbackAddressOnly) {
-    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    ASSERT_TRUE(server.webAddress(root + "pages/", "index.html"));
     EXPECT_EQ(status(get("/0/index.html")), 200);
     // Every other address of this machine is refused.
     const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -302,7 +303,7 @@ bool closedByServer(int s) {
 // sent), an endless header line, an endless request line. Each is answered as soon as the cap is
 // passed, while the client has not sent all it announced, and the connection is closed.
 TEST_F(kvpageserverTest, oversizedRequestsAreRefusedBeforeTheyAreRead) {
-    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    ASSERT_TRUE(server.webAddress(root + "pages/", "index.html"));
     const std::string target = "/0/index.html";
     const std::string host = headers();
     const std::string megabyte(1 << 20, 'x');
@@ -333,12 +334,34 @@ TEST_F(kvpageserverTest, oversizedRequestsAreRefusedBeforeTheyAreRead) {
     EXPECT_EQ(status(get(target)), 200);
 }
 
+// A request whose lines end in a bare LF, as some clients send, is answered at once, and the
+// connection closed, rather than left waiting for a CR LF until the idle time runs out.
+TEST_F(kvpageserverTest, aRequestWithBareLineFeedsIsAnsweredAtOnce) {
+    server.setIdleTimeout(60000);
+    ASSERT_TRUE(server.webAddress(root + "pages/", "index.html"));
+    std::string bare = "GET /0/index.html HTTP/1.1\r\n" + headers() + "\r\n";
+    for (size_t at = bare.find("\r\n"); at != std::string::npos; at = bare.find("\r\n", at)) bare.erase(at, 1);
+    for (const std::string& request :
+         {bare, "GET /0/index.html HTTP/1.1\r\n" + headers() + "\n", std::string("GET /0/index.html HTTP/1.1\n")}) {
+        SCOPED_TRACE(request);
+        const auto [answer, closed] = withConnection(server.port(), [&](int s) {
+            sendAll(s, request);
+            const std::string a = readToEnd(s);
+            return std::make_pair(a, closedByServer(s));
+        });
+        EXPECT_EQ(status(answer), 400) << answer;
+        EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << answer;
+        EXPECT_EQ(answer.find("<p>page"), std::string::npos);
+        EXPECT_TRUE(closed);
+    }
+}
+
 // A connection that sends nothing, or only part of a request, is dropped after the idle time;
 // one that keeps asking is kept, and answers come in the order asked, the last with
 // "Connection: close" ending the connection (an HTTP/1.0 request ends it unasked).
 TEST_F(kvpageserverTest, idleConnectionsAreDroppedAndConnectionCloseIsHonoured) {
     server.setIdleTimeout(300);
-    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    ASSERT_TRUE(server.webAddress(root + "pages/", "index.html"));
     const std::string target = "/0/index.html";
     const std::string host = headers();
     for (const std::string& part : {std::string(), "GET " + target + " HTTP/1.1\r\n" + host}) {
@@ -387,7 +410,7 @@ TEST_F(kvpageserverTest, manyHalfOpenConnectionsDoNotStopRealRequests) {
     ::setrlimit(RLIMIT_NOFILE, &files);
     ASSERT_GE(files.rlim_cur, 2400u) << "too few file descriptors for this test";
 
-    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    ASSERT_TRUE(server.webAddress(root + "pages/", "index.html"));
     const std::string target = "/0/index.html";
     const unsigned short port = server.port();
     const std::string request = "GET " + target + " HTTP/1.1\r\n" + headers() + "Connection: close\r\n\r\n";
@@ -420,7 +443,7 @@ TEST_F(kvpageserverTest, manyHalfOpenConnectionsDoNotStopRealRequests) {
 // Only this server's own names are answered: a page of another site whose name a name server
 // points at 127.0.0.1 sends its own host name and gets nothing.
 TEST_F(kvpageserverTest, answersOnlyForItsOwnHostNames) {
-    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    ASSERT_TRUE(server.webAddress(root + "pages/", "index.html"));
     const std::string port = std::to_string(server.port());
     const std::string target = "/0/index.html";
     struct Case {
@@ -451,7 +474,7 @@ TEST_F(kvpageserverTest, answersOnlyForItsOwnHostNames) {
 
 // Versions of HTTP other than 1.0 and 1.1 are refused, whatever the rest of the request.
 TEST_F(kvpageserverTest, otherVersionsOfHttpAreRefused) {
-    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    ASSERT_TRUE(server.webAddress(root + "pages/", "index.html"));
     for (const char* version : {"HTTP/1.9", "HTTP/2.0", "HTTP/0.9", "HTTP/1.1x"}) {
         SCOPED_TRACE(version);
         const std::string answer =
@@ -462,36 +485,44 @@ TEST_F(kvpageserverTest, otherVersionsOfHttpAreRefused) {
     }
 }
 
-// A project's folder holds more than its page needs: the page, the movie and the script it
-// embeds (as written or percent-encoded), the pictures named in those effects' own data as a
-// generation reads them and the player are served; other files of the folder (other projects,
-// the effect data, a picture that only some other text of the page or the script spells, or
-// that the data names in another folder, fonts and texts that only the generation reads, a name
-// in the data that is no picture), and hidden files anywhere, are not. Every answer forbids the page connections to
-// other sites.
+// A project's folder holds more than its page needs: the page, the movie or script whose page it
+// is (as named or percent-encoded), the pictures named in its effect data as a generation reads them and the player are served; other files of the folder (other
+// projects, the effect data, movies, scripts and pictures that only the page's text spells,
+// inside an attribute or not, pictures the data names in another folder, fonts and texts that
+// only the generation reads, a name in the data that is no picture), and hidden files anywhere,
+// are not. Every answer forbids the page
+// connections to other sites.
 TEST_F(kvpageserverTest, aPageFolderOffersWhatItsEffectsDataNames) {
     const std::string folder = root + "Données/";
     QDir().mkpath(qpath(folder + "player"));
     QDir().mkpath(qpath(folder + "media"));
     QDir().mkpath(qpath(folder + "photos"));
+    const std::string ticker =
+        "ticker\xC2\xA0"
+        "1";
     const std::pair<std::string, std::string> files[] = {
         {"menu1.html",
-         "<SCRIPT src=\"player/ruffle.js\"></SCRIPT><EMBED src=\"menu1.swf\">"
+         "<SCRIPT src=\"player/ruffle.js\"></SCRIPT><EMBED src=\"menu1.swf\" wmode=\"opaque value=photos/a.js\">"
+         "<PARAM NAME=wmode VALUE=\"opaque value=photos/b.swf\"><EMBED src=\"other.swf\">"
          "<A href=\"notes.txt\"><A href=\"other1.html\"><IMG src=\"photos/private.jpg\">"
          "<SCRIPT language=\"JavaScript\" src=\"./ticker%C2%A01.js\"></SCRIPT>"},
         {"menu1.swf",
          "FWS-MENU<APPLETINFO>\r\nappletname=menu\r\n</APPLETINFO>\r\n<ACTIONSCRIPT>\r\nlogo=logo.gif\r\n"
          "</ACTIONSCRIPT>\r\n<GENERATED>\r\nback=çava.jpg|x.gif.html|media\\deep.jpg|notes.txt\r\n</GENERATED>\r\n"},
-        {"ticker\xC2\xA0"
-         "1.js",
+        {ticker + ".js",
          "document.writeln('<img src=\"photos/private.jpg\">');\r\n/*<APPLETINFO>\r\nappletname=ticker\r\n"
-         "</APPLETINFO>\r\n<JAVASCRIPT>\r\nfont=font.fft\r\n</JAVASCRIPT>\r\n<HTMLGENERATOR>\r\n"
+         "</APPLETINFO>\r\n<JAVASCRIPT>\r\nfont=font.fft\r\nback=tick.jpg\r\n</JAVASCRIPT>\r\n<HTMLGENERATOR>\r\n"
          "</HTMLGENERATOR>*/"},
+        {ticker + ".html", "<SCRIPT language=\"JavaScript\" src=\"ticker%C2%A01.js\"></SCRIPT>"},
         {"çava.jpg", "JPG-1"},
+        {"tick.jpg", "JPG-2"},
         {"media/deep.jpg", "DEEP"},
         {"logo.gif", "GIF-1"},
         {"font.fft", "FFT-1"},
         {"photos/private.jpg", "PRIVATE"},
+        {"photos/a.js", "PRIVATE"},
+        {"photos/b.swf", "PRIVATE"},
+        {"other.swf", "OTHER-MOVIE<APPLETINFO>\r\n</APPLETINFO>\r\n<GENERATED>\r\n</GENERATED>\r\n"},
         {"x.gif.html", "NOT-MEDIA"},
         {"enu1.swf", "NOT-NAMED"},
         {"other1.html", "OTHER-PROJECT"},
@@ -502,29 +533,24 @@ TEST_F(kvpageserverTest, aPageFolderOffersWhatItsEffectsDataNames) {
         {".kvsettings", "HIDDEN"},
     };
     for (const auto& [name, text] : files) ASSERT_TRUE(kvutil::saveFile(folder + name, text)) << name;
-    const std::string page = served(server.address(folder, "menu1.html"));
+    const std::string page = served(server.webAddress(folder, "menu1.html"));
     ASSERT_EQ(page, "/0/menu1.html");
 
     struct Case {
         std::string path;
         const char* body;  // nullptr: 404
     } cases[] = {
-        {"menu1.html", "<SCRIPT"},
-        {"menu1.swf", "FWS-MENU"},
-        {"ticker%C2%A01.js", "document"},
-        {"%C3%A7ava.jpg", "JPG-1"},
-        {"logo.gif", "GIF-1"},
-        {"player/ruffle.js", "PLAYER"},
-        {"media/deep.jpg", nullptr},
-        {"font.fft", nullptr},
-        {"photos/private.jpg", nullptr},
-        {"x.gif.html", nullptr},
-        {"enu1.swf", nullptr},
-        {"other1.html", nullptr},  // named, but a page, and no media
-        {"notes.txt", nullptr},
-        {"menu1.prm", nullptr},
-        {"player/.cache", nullptr},
-        {".kvsettings", nullptr},
+        {"menu1.html", "<SCRIPT"},       {"menu1.swf", "FWS-MENU"},
+        {"%6Denu1.swf", "FWS-MENU"},     {"%C3%A7ava.jpg", "JPG-1"},
+        {"logo.gif", "GIF-1"},           {"player/ruffle.js", "PLAYER"},
+        {"menu1.js", nullptr},           {"ticker%C2%A01.js", nullptr},
+        {"tick.jpg", nullptr},           {"photos/a.js", nullptr},
+        {"photos/b.swf", nullptr},       {"other.swf", nullptr},
+        {"media/deep.jpg", nullptr},     {"font.fft", nullptr},
+        {"photos/private.jpg", nullptr}, {"x.gif.html", nullptr},
+        {"enu1.swf", nullptr},           {"other1.html", nullptr},  // named, but a page, and no media
+        {"notes.txt", nullptr},          {"menu1.prm", nullptr},
+        {"player/.cache", nullptr},      {".kvsettings", nullptr},
         {"%2Ekvsettings", nullptr},
     };
     for (const Case& c : cases) {
@@ -535,13 +561,18 @@ TEST_F(kvpageserverTest, aPageFolderOffersWhatItsEffectsDataNames) {
         if (c.body) {
             EXPECT_TRUE(httpBody(answer).starts_with(c.body)) << answer;
         }
-        for (const char* hidden :
-             {"NOT-NAMED", "OTHER-PROJECT", "NOTES", "EFFECT-DATA", "HIDDEN", "PRIVATE", "NOT-MEDIA", "DEEP", "FFT-1"})
+        for (const char* hidden : {"NOT-NAMED", "OTHER-PROJECT", "OTHER-MOVIE", "NOTES", "EFFECT-DATA", "HIDDEN",
+                                   "PRIVATE", "NOT-MEDIA", "DEEP", "FFT-1", "JPG-2"})
             EXPECT_EQ(answer.find(hidden), std::string::npos);
     }
-    // Asked for as a page of its own, the other project is served too.
-    ASSERT_TRUE(server.address(folder, "other1.html"));
+    // Offered as pages of their own, the other projects are served too: the script whose page
+    // it is, with the pictures of its data, and a page with the effect the program says it shows.
+    ASSERT_TRUE(server.webAddress(folder, ticker + ".html"));
+    EXPECT_TRUE(httpBody(get("/0/ticker%C2%A01.js")).starts_with("document"));
+    EXPECT_EQ(httpBody(get("/0/tick.jpg")), "JPG-2");
+    ASSERT_TRUE(server.webAddress(folder, "other1.html", {}, "enu1.swf"));
     EXPECT_EQ(httpBody(get("/0/other1.html")), "OTHER-PROJECT");
+    EXPECT_EQ(httpBody(get("/0/enu1.swf")), "NOT-NAMED");
 }
 
 // What a page offers is worked out when the program offers the page, not at each request: a
@@ -556,24 +587,26 @@ TEST_F(kvpageserverTest, whatAPageOffersIsWorkedOutWhenItIsOffered) {
     ASSERT_TRUE(kvutil::saveFile(root + "pages/effect1.swf", effect("early.gif")));
     ASSERT_TRUE(kvutil::saveFile(root + "pages/early.gif", "EARLY"));
     ASSERT_TRUE(kvutil::saveFile(root + "pages/late.gif", "LATE"));
-    ASSERT_EQ(served(server.address(root + "pages/", "effect1.html")), "/0/effect1.html");
+    ASSERT_EQ(served(server.webAddress(root + "pages/", "effect1.html")), "/0/effect1.html");
     EXPECT_EQ(httpBody(get("/0/early.gif")), "EARLY");
     EXPECT_EQ(status(get("/0/late.gif")), 404);
 
     ASSERT_TRUE(kvutil::saveFile(root + "pages/effect1.swf", effect("late.gif")));
     EXPECT_EQ(status(get("/0/late.gif")), 404);
     EXPECT_EQ(httpBody(get("/0/early.gif")), "EARLY");
-    ASSERT_EQ(served(server.address(root + "pages/", "effect1.html")), "/0/effect1.html");
+    ASSERT_EQ(served(server.webAddress(root + "pages/", "effect1.html")), "/0/effect1.html");
     EXPECT_EQ(httpBody(get("/0/late.gif")), "LATE");
     EXPECT_EQ(status(get("/0/early.gif")), 404);
 }
 
 // The address a browser is given holds a ticket, not the token: the first request with it is
 // answered with the cookie (which scripts cannot read and other sites' requests do not carry)
-// and sent on to the same address without the ticket; the ticket is spent then. Without the
-// cookie nothing is served, whatever the path.
+// and a page that sends the browser on to the same address without the ticket, in place of
+// itself; the ticket is spent then. Without the cookie nothing is served, whatever the path.
+// The ticket leads only to a folder of this server: an address that would take the browser to
+// another host ("//host/...") gets nothing and leaves the ticket unspent.
 TEST_F(kvpageserverTest, aTicketIsTradedOnceForACookieThatPagesCannotRead) {
-    const std::optional<std::string> address = server.address(root + "pages/", "index.html");
+    const std::optional<std::string> address = server.webAddress(root + "pages/", "index.html");
     const std::string path = served(address);
     ASSERT_EQ(path, "/0/index.html");
     const std::string ticket = "/" + address->substr(address->size() - path.size() - 32, 32);
@@ -584,18 +617,33 @@ TEST_F(kvpageserverTest, aTicketIsTradedOnceForACookieThatPagesCannotRead) {
                         "GET " + target + " HTTP/1.1\r\n" + host + more + "Connection: close\r\n\r\n");
     };
 
-    const std::string traded = ask(ticket + path + "?a=1", "");
-    EXPECT_EQ(status(traded), 303) << traded;
-    EXPECT_NE(traded.find("\r\nLocation: /0/index.html?a=1\r\n"), std::string::npos) << traded;
+    for (const std::string& elsewhere :
+         {ticket + "//evil.example/x", ticket + "/\\evil.example/x", ticket + "/%2Fevil.example/x",
+          ticket + "/x/index.html", ticket + "/0", ticket + "/?/0/index.html"}) {
+        SCOPED_TRACE(elsewhere);
+        const std::string answer = ask(elsewhere, "");
+        EXPECT_EQ(status(answer), 404) << answer;
+        EXPECT_EQ(answer.find("evil"), std::string::npos) << answer;
+        EXPECT_EQ(answer.find("Set-Cookie"), std::string::npos) << answer;
+    }
+
+    const std::string traded = ask(ticket + path + "?a=1&b='<x>'", "");
+    EXPECT_EQ(status(traded), 200) << traded;
     EXPECT_NE(traded.find("\r\nSet-Cookie: " + server.cookieName() + "=" + server.token() +
                           "; Path=/; HttpOnly; SameSite=Strict\r\n"),
               std::string::npos)
         << traded;
-    EXPECT_EQ(httpBody(traded), "");
+    EXPECT_NE(traded.find("\r\nContent-Type: text/html\r\n"), std::string::npos) << traded;
+    EXPECT_NE(traded.find("\r\nReferrer-Policy: no-referrer\r\n"), std::string::npos) << traded;
+    EXPECT_NE(httpBody(traded).find("location.replace(\"/0/index.html?a=1&b=%27%3Cx%3E%27\")"), std::string::npos)
+        << traded;
+    EXPECT_NE(httpBody(traded).find("content=\"0; url=/0/index.html?a=1&amp;b=%27%3Cx%3E%27\""), std::string::npos)
+        << traded;
     // Spent: without the cookie the same address gets nothing; with it, it still leads on.
     EXPECT_EQ(status(ask(ticket + path, "")), 404);
     const std::string again = ask(ticket + path, cookie);
-    EXPECT_EQ(status(again), 303);
+    EXPECT_EQ(status(again), 200);
+    EXPECT_NE(httpBody(again).find("location.replace(\"/0/index.html\")"), std::string::npos) << again;
     EXPECT_EQ(again.find("Set-Cookie"), std::string::npos) << again;
     EXPECT_EQ(httpBody(ask(path, cookie)), "<p>page</p>");
 
@@ -616,6 +664,186 @@ TEST_F(kvpageserverTest, aTicketIsTradedOnceForACookieThatPagesCannotRead) {
         EXPECT_EQ(status(answer), 404) << answer;
         EXPECT_EQ(answer.find("Set-Cookie"), std::string::npos);
         EXPECT_EQ(answer.find("<p>page"), std::string::npos);
+    }
+}
+
+namespace {
+
+// The environment variable for the length of a test.
+struct Environment {
+    Environment(const char* name, const QByteArray& value)
+        : name(name), before(qgetenv(name)), was(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+    ~Environment() {
+        if (was)
+            qputenv(name, before);
+        else
+            qunsetenv(name);
+    }
+    const char* name;
+    QByteArray before;
+    bool was;
+};
+
+// A file's mode bits and owner.
+struct stat about(const std::string& path) {
+    struct stat s {};
+    EXPECT_EQ(::lstat(path.c_str(), &s), 0) << path;
+    return s;
+}
+
+}  // namespace
+
+// The browser is handed no ticket: it gets the address of a page of the user's own, in a folder
+// only the user may enter within their runtime folder, readable by the user alone, that sends
+// it on to the ticket's address; the page goes once its ticket is used, or forgotten, and the
+// folder with the server. A runtime folder that others may enter is not used.
+TEST_F(kvpageserverTest, theBrowserGetsAPageOnlyTheUserCanReadThatLeadsToTheTicket) {
+    QTemporaryDir runtime, open;
+    ASSERT_TRUE(runtime.isValid() && open.isValid());
+    std::filesystem::permissions(latin1(runtime.path()), std::filesystem::perms::owner_all);
+    std::filesystem::permissions(latin1(open.path()),
+                                 std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                     std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                     std::filesystem::perms::others_exec);
+    std::string folder;
+    {
+        Environment xdg("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        kvhttppageserver pages;
+        const std::optional<std::string> address = pages.address(root + "pages/", "index.html");
+        ASSERT_TRUE(address);
+        const std::string prefix = "file://" + latin1(runtime.path()) + "/";
+        ASSERT_TRUE(address->starts_with(prefix)) << *address;
+        const std::string file = address->substr(7);
+        folder = file.substr(0, file.rfind('/'));
+        EXPECT_EQ(folder.substr(0, folder.rfind('/')), latin1(runtime.path()));  // a folder of its own there
+        EXPECT_EQ(about(folder).st_mode & 0777, 0700u);
+        EXPECT_EQ(about(file).st_mode & 0777, 0600u);
+        EXPECT_EQ(about(file).st_uid, ::getuid());
+        EXPECT_TRUE(S_ISREG(about(file).st_mode));
+        EXPECT_EQ(address->find(pages.token()), std::string::npos);
+
+        // The page leads to the address with the ticket, which is nowhere else.
+        const std::string text = kvutil::readFileLocal(file).value_or("");
+        const std::string web = "http://127.0.0.1:" + std::to_string(pages.port()) + "/";
+        const size_t at = text.find("location.replace(\"" + web);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string ticket = text.substr(at + 18 + web.size(), 32);
+        EXPECT_EQ(ticket.find_first_not_of("0123456789abcdef"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"" + web + ticket + "/0/index.html\""), std::string::npos) << text;
+        EXPECT_NE(text.find("url=" + web + ticket + "/0/index.html\""), std::string::npos) << text;
+        EXPECT_EQ(address->find(ticket), std::string::npos);
+
+        // A second page, its own file; the first goes once its ticket is used.
+        const std::optional<std::string> second = pages.address(root + "pages/", "index.html");
+        ASSERT_TRUE(second);
+        EXPECT_NE(*second, *address);
+        EXPECT_TRUE(std::filesystem::exists(second->substr(7)));
+        const std::string traded =
+            exchange("127.0.0.1", pages.port(),
+                     "GET /" + ticket + "/0/index.html HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(pages.port()) +
+                         "\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(status(traded), 200) << traded;
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_TRUE(std::filesystem::exists(second->substr(7)));
+
+        // Pages whose tickets are forgotten go with them.
+        for (size_t i = 0; i < kvhttppageserver::maxTickets; ++i)
+            ASSERT_TRUE(pages.address(root + "pages/", "index.html"));
+        EXPECT_FALSE(std::filesystem::exists(second->substr(7)));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+                  static_cast<std::ptrdiff_t>(kvhttppageserver::maxTickets));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_TRUE(std::filesystem::is_empty(latin1(runtime.path())));
+
+    Environment xdg("XDG_RUNTIME_DIR", open.path().toLocal8Bit());
+    const std::optional<std::string> elsewhere = server.address(root + "pages/", "index.html");
+    ASSERT_TRUE(elsewhere);
+    EXPECT_FALSE(elsewhere->starts_with("file://" + latin1(open.path()))) << *elsewhere;
+    EXPECT_EQ(about(elsewhere->substr(7, elsewhere->rfind('/') - 7)).st_mode & 0777, 0700u);
+    EXPECT_EQ(about(elsewhere->substr(7)).st_mode & 0777, 0600u);
+}
+
+// What a browser says of a request's origin: a page of this server (or an address the user
+// typed) is answered, a page of any other origin (another port of this host is one) is
+// refused, whatever it asks for and however it carries the cookie, but for the ticket's own
+// visit, a whole page that the user's page opens. Every answer forbids its use by another
+// origin: no frame of another origin, no loading by another origin, no other type sniffed.
+TEST_F(kvpageserverTest, answersAreOfNoUseToPagesOfAnotherOrigin) {
+    ASSERT_TRUE(server.webAddress(root + "pages/", "index.html"));
+    const std::string port = std::to_string(server.port());
+    const std::string own = "http://127.0.0.1:" + port, other = "http://127.0.0.1:" + std::to_string(server.port() ^ 1);
+    const auto fetch = [](const char* site, const char* mode, const char* dest) {
+        return std::string("Sec-Fetch-Site: ") + site + "\r\nSec-Fetch-Mode: " + mode + "\r\nSec-Fetch-Dest: " + dest +
+               "\r\n";
+    };
+    struct Case {
+        std::string headers;
+        int status;
+        int ticketstatus;  // the same for a ticket's first visit
+    } cases[] = {
+        {"", 200, 200},
+        {fetch("same-origin", "no-cors", "script"), 200, 403},
+        {fetch("same-origin", "navigate", "iframe"), 200, 403},
+        {fetch("none", "navigate", "document"), 200, 200},
+        {fetch("same-origin", "cors", "empty") + "Origin: " + own + "\r\n", 200, 403},
+        {fetch("same-origin", "cors", "empty") + "Origin: http://LOCALHOST:" + port + "\r\n", 200, 403},
+        {fetch("cross-site", "navigate", "document"), 403, 200},
+        {fetch("same-site", "navigate", "document"), 403, 200},
+        {fetch("same-site", "no-cors", "script"), 403, 403},
+        {fetch("same-site", "no-cors", "image"), 403, 403},
+        {fetch("same-site", "navigate", "iframe"), 403, 403},
+        {fetch("same-site", "navigate", "embed"), 403, 403},
+        {fetch("cross-site", "cors", "empty") + "Origin: " + other + "\r\n", 403, 403},
+        {fetch("same-origin, same-site", "no-cors", "script"), 403, 403},
+        {"Origin: " + other + "\r\n", 403, 200},
+        {"Origin: null\r\n", 403, 200},
+        {"Sec-Fetch-Site: same-site\r\n", 403, 200},
+        {"Sec-Fetch-Dest: iframe\r\n", 200, 403},
+    };
+    const std::string host = "Host: 127.0.0.1:" + port + "\r\n";
+    const std::string cookie = "Cookie: " + server.cookieName() + "=" + server.token() + "\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headers);
+        const std::string answer =
+            exchange("127.0.0.1", server.port(),
+                     "GET /0/index.html HTTP/1.1\r\n" + host + cookie + c.headers + "Connection: close\r\n\r\n");
+        EXPECT_EQ(status(answer), c.status) << answer;
+        EXPECT_EQ(answer.find("<p>page") != std::string::npos, c.status == 200) << answer;
+        for (const char* header : {"\r\nX-Content-Type-Options: nosniff\r\n", "\r\nX-Frame-Options: SAMEORIGIN\r\n",
+                                   "\r\nCross-Origin-Resource-Policy: same-origin\r\n", "; frame-ancestors 'self'\r\n"})
+            EXPECT_NE(answer.find(header), std::string::npos) << header << answer;
+
+        // A ticket refused is not spent: the user's browser can still use it.
+        const std::optional<std::string> address = server.webAddress(root + "pages/", "index.html");
+        ASSERT_TRUE(address);
+        const std::string ticketpath = address->substr(address->find('/', 7));
+        const std::string visit = "GET " + ticketpath + " HTTP/1.1\r\n" + host;
+        const std::string first = exchange("127.0.0.1", server.port(), visit + c.headers + "Connection: close\r\n\r\n");
+        EXPECT_EQ(status(first), c.ticketstatus) << first;
+        EXPECT_EQ(first.find("Set-Cookie") != std::string::npos, c.ticketstatus == 200) << first;
+        const std::string then = exchange("127.0.0.1", server.port(), visit + "Connection: close\r\n\r\n");
+        EXPECT_EQ(status(then), c.ticketstatus == 200 ? 404 : 200) << then;
+    }
+}
+
+// Cookies ignore ports: another program's page on this host can set one of our cookie's name
+// with a longer path, which the browser sends before ours. Any cookie of ours with the token
+// lets the request in.
+TEST_F(kvpageserverTest, aFalseCookieOfTheSameNameShutsNobodyOut) {
+    ASSERT_TRUE(server.webAddress(root + "pages/", "index.html"));
+    const std::string name = server.cookieName(), token = server.token();
+    for (const std::string& cookies : {name + "=" + std::string(32, 'f') + "; " + name + "=" + token,
+                                       name + "=; other=1; " + name + "=" + token + "; " + name + "=x"}) {
+        SCOPED_TRACE(cookies);
+        const std::string answer =
+            exchange("127.0.0.1", server.port(),
+                     "GET /0/index.html HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+                         "\r\nCookie: " + cookies + "\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(status(answer), 200) << answer;
+        EXPECT_EQ(httpBody(answer), "<p>page</p>");
     }
 }
 
@@ -674,7 +902,7 @@ auto whileServing(Work work) {
 // idle time: its sending fails on a reset connection well before 16 MB have gone out.
 TEST_F(kvpageserverTest, aClientThatAsksAndNeverReadsIsHeldToOneAnswerAndDropped) {
     server.setIdleTimeout(300);
-    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    ASSERT_TRUE(server.webAddress(root + "pages/", "index.html"));
     const unsigned short port = server.port();
     std::string requests;
     while (requests.size() < 64 * 1024)
@@ -703,7 +931,7 @@ TEST_F(kvpageserverTest, aClientThatAsksAndNeverReadsIsHeldToOneAnswerAndDropped
 // connections only: a browser's connection that has sent a request with the cookie stays, and
 // its next request is answered.
 TEST_F(kvpageserverTest, aFloodWithoutTheCookieDoesNotPushOutAConnectionThatSentARequest) {
-    ASSERT_TRUE(server.address(root + "pages/", "index.html"));
+    ASSERT_TRUE(server.webAddress(root + "pages/", "index.html"));
     const unsigned short port = server.port();
     const std::string request = "GET /0/index.html HTTP/1.1\r\n" + headers() + "\r\n";
     constexpr size_t flood = 3 * kvhttppageserver::maxConnections;
@@ -744,7 +972,7 @@ TEST_F(kvpageserverTest, aFloodWithoutTheCookieDoesNotPushOutAConnectionThatSent
 TEST_F(kvpageserverTest, slowReadersWithTheCookieDoNotLockOthersOut) {
     server.setIdleTimeout(60000);  // so that only room for the newcomer ends one
     ASSERT_TRUE(kvutil::saveFile(root + "pages/sub/big.bin", std::string(8 << 20, 'b')));
-    ASSERT_TRUE(server.address(root + "pages/", "sub/big.bin", {"sub"}));
+    ASSERT_TRUE(server.webAddress(root + "pages/", "sub/big.bin", {"sub"}));
     const unsigned short port = server.port();
     const std::string big = "GET /0/sub/big.bin HTTP/1.1\r\n" + headers() + "\r\n";
     const std::string small = "GET /0/sub/a%20b.swf HTTP/1.1\r\n" + headers() + "Connection: close\r\n\r\n";
@@ -773,7 +1001,7 @@ TEST_F(kvpageserverTest, slowReadersWithTheCookieDoNotLockOthersOut) {
 // also as the last answer of a connection.
 TEST_F(kvpageserverTest, aFileThatChangesWhileSentGoesOutAtItsAnnouncedLength) {
     const std::string file = root + "pages/sub/grow.bin";
-    ASSERT_TRUE(server.address(root + "pages/", "sub/grow.bin", {"sub"}));
+    ASSERT_TRUE(server.webAddress(root + "pages/", "sub/grow.bin", {"sub"}));
     const size_t size = 8 << 20;
     const unsigned short port = server.port();
     enum class change { grows, shrinks, none };

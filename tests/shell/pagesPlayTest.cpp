@@ -83,13 +83,41 @@ protected:
     kvhttppageserver server;
 };
 
+// Another program's web server on this host: it answers every request with its one page.
+class OtherServer {
+public:
+    explicit OtherServer(std::string page) : page(std::move(page)) {
+        listener.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&listener, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = listener.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
+                    received += s->readAll().toStdString();
+                    if (!received.ends_with("\r\n\r\n")) return;
+                    s->write(QByteArray::fromStdString(
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                        std::to_string(this->page.size()) + "\r\nConnection: close\r\n\r\n" + this->page));
+                    s->disconnectFromHost();
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(listener.serverPort()) + "/"; }
+
+private:
+    QTcpServer listener;
+    std::string page, received;
+};
+
+// Each page opens as the browser gets it from the program: a page of the user's own, a file,
+// leads to the server's address with the ticket, which leads on to the page itself.
 TEST_F(pagesPlayTest, generatedPageAndPreviewShowTheMovieThroughTheServer) {
     const Bytes swt = boxEffectTemplate();
     ASSERT_TRUE(kvutil::saveFile(system + "templates/effect.swt", std::string(swt.begin(), swt.end())));
     generate(kBoxEffectData);
     ASSERT_TRUE(fs::is_regular_file(work + "player/ruffle.js"));
     const std::optional<std::string> page = server.address(work, "effect1.html");
-    ASSERT_TRUE(page);
+    ASSERT_TRUE(page && page->starts_with("file:///")) << page.value_or("");
     expectBoxMovie(open(*page, {PlayStep::wait(3000), PlayStep::shot()}));
 
     // The same movie as a catalogue effect's demo, previewed.
@@ -98,7 +126,7 @@ TEST_F(pagesPlayTest, generatedPageAndPreviewShowTheMovieThroughTheServer) {
     ASSERT_TRUE(preview);
     ASSERT_TRUE(kvutil::saveFile(system + "templates/preview.html", *preview));
     ASSERT_TRUE(kvplayerfolder::provide(system + "player/", system + "templates/"));
-    const std::optional<std::string> address = server.address(system + "templates/", "preview.html");
+    const std::optional<std::string> address = server.address(system + "templates/", "preview.html", {}, "boxes.swf");
     ASSERT_TRUE(address);
     expectBoxMovie(open(*address, {PlayStep::wait(3000), PlayStep::shot()}));
 }
@@ -118,7 +146,7 @@ TEST_F(pagesPlayTest, pagesShowTheirTitleAndTextsWithEveryCharacter) {
     std::string data = kBoxEffectData;
     data.replace(data.find("effect1.swf"), 11, file + ".swf");
     generate(data);
-    const std::optional<std::string> page = server.address(work, file + ".html");
+    const std::optional<std::string> page = server.webAddress(work, file + ".html");
     ASSERT_TRUE(page);
     const PlayResult r = open(*page, {PlayStep::wait(1000), PlayStep::shot()});
     expectBoxMovie(r);
@@ -137,7 +165,8 @@ TEST_F(pagesPlayTest, pagesShowTheirTitleAndTextsWithEveryCharacter) {
     ASSERT_TRUE(preview);
     ASSERT_TRUE(kvutil::saveFile(system + "templates/preview.html", *preview));
     ASSERT_TRUE(kvplayerfolder::provide(system + "player/", system + "templates/"));
-    const std::optional<std::string> address = server.address(system + "templates/", "preview.html");
+    const std::optional<std::string> address =
+        server.webAddress(system + "templates/", "preview.html", {}, "boxes.swf");
     ASSERT_TRUE(address);
     const PlayResult p = open(*address, {PlayStep::wait(1000), PlayStep::shot()});
     expectBoxMovie(p);
@@ -157,7 +186,7 @@ TEST_F(pagesPlayTest, noUnmuteOverlayCoversTheMovie) {
         std::string data = kBoxEffectData;
         data.insert(data.find("</GENERATED>"), sound);
         generate(data);
-        const std::optional<std::string> page = server.address(work, "effect1.html");
+        const std::optional<std::string> page = server.webAddress(work, "effect1.html");
         ASSERT_TRUE(page);
         // The speaker would stay until a click; once the movie has had time to load, it shows whole.
         const PlayResult r = open(*page, {PlayStep::wait(3000), PlayStep::shot()}, browser);
@@ -173,7 +202,7 @@ TEST_F(pagesPlayTest, shippedNewsTickerMovesOnItsPage) {
         kvutil::readFileLocal(std::string(VELUMO_BUILD_DIR) + "/system/templates/newsticker.prm");
     ASSERT_TRUE(sample);
     generate(*sample);
-    const std::optional<std::string> page = server.address(work, "newsticker1.html");
+    const std::optional<std::string> page = server.webAddress(work, "newsticker1.html");
     ASSERT_TRUE(page);
     const PlayResult r = open(*page, {PlayStep::wait(2500), PlayStep::shot(), PlayStep::wait(1000), PlayStep::shot()});
     ASSERT_EQ(r.shots.size(), 2u);
@@ -192,7 +221,7 @@ TEST_F(pagesPlayTest, shippedHelpPagesPlayTheirDemoAtOnce) {
     const std::string build = std::string(VELUMO_BUILD_DIR) + "/system/";
     for (const char* effect : {"analogclock", "typewriter", "newsticker"}) {
         SCOPED_TRACE(effect);
-        const std::optional<std::string> page = server.address(
+        const std::optional<std::string> page = server.webAddress(
             build, std::string("documentation/applets/") + effect + "help.html", velumo::helpPageFolders);
         ASSERT_TRUE(page);
         const PlayResult r = open(*page,
@@ -254,7 +283,7 @@ TEST_F(pagesPlayTest, aJavascriptLinkOfAReceivedProjectCannotSendTheFolderAway) 
                                 "\r\ncaption=Home\r\n</JAVASCRIPT>\r\n<HTMLGENERATOR>\r\nmenu_GS=1;link;caption\r\n"
                                 "</HTMLGENERATOR>\r\n"}});
     ASSERT_TRUE(answer && answer->rfind("0\r\n", 0) == 0) << answer.value_or("");
-    const std::optional<std::string> page = server.address(work, "links1.html");
+    const std::optional<std::string> page = server.webAddress(work, "links1.html");
     ASSERT_TRUE(page);
 
     const PlayResult r = open(*page, {PlayStep::wait(1000), PlayStep::click(400, 250), PlayStep::wait(3000)});
@@ -293,7 +322,7 @@ TEST_F(pagesPlayTest, aPageCannotReadTheAddressItWasOpenedWithNorTheToken) {
         "  window.open(location.href + '#' + encodeURIComponent(seen));\n"
         "  location = 'http://127.0.0.1:9/?' + encodeURIComponent(seen + ' ' + document.cookie);\n"
         "}\n"));
-    const std::optional<std::string> page = server.address(work, "reader1.html");
+    const std::optional<std::string> page = server.webAddress(work, "reader1.html");
     ASSERT_TRUE(page);
     const std::string ticket = page->substr(page->find('/', 7) + 1, 32);
 
@@ -308,6 +337,53 @@ TEST_F(pagesPlayTest, aPageCannotReadTheAddressItWasOpenedWithNorTheToken) {
         EXPECT_EQ(o.url.find(ticket), std::string::npos) << o.url;
         EXPECT_EQ(o.url.find(server.token()), std::string::npos) << o.url;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Another program's page on this host shares our cookie (cookies ignore ports) and tries to use
+// what our server offers: it loads a page's script to read its variables, shows the page in a
+// frame of its own (whose script would tell it what it read), and sets a cookie of our cookie's
+// name with a longer path, which the browser sends first. The script is refused, the frame shows
+// nothing of ours, and the user's page still opens.
+TEST_F(pagesPlayTest, aPageOfAnotherOriginCannotUseOurFiles) {
+    ASSERT_TRUE(kvutil::saveFile(work + "secret1.html",
+                                 "<HTML><HEAD><TITLE>ours</TITLE><SCRIPT src=\"secret1.js\"></SCRIPT></HEAD>"
+                                 "<BODY>ours</BODY></HTML>"));
+    ASSERT_TRUE(kvutil::saveFile(work + "secret1.js",
+                                 "var secretvalue = 'SECRET-VALUE';\n"
+                                 "if (parent !== window) parent.postMessage('framed ' + secretvalue, '*');\n"));
+    const std::optional<std::string> leading = server.address(work, "secret1.html");
+    ASSERT_TRUE(leading);
+    const std::string ours = "http://127.0.0.1:" + std::to_string(server.port()) + "/0/";
+    EXPECT_EQ(open(*leading, {PlayStep::wait(500)}).title, "ours");
+
+    OtherServer other(
+        "<HTML><HEAD><TITLE>not run</TITLE><SCRIPT>\n"
+        "var seen = [];\n"
+        "function show() { document.title = 'seen' + seen.join(''); }\n"
+        "addEventListener('message', function (e) { seen.push(' message ' + e.data); show(); });\n"
+        "addEventListener('load', function () {\n"
+        "  document.cookie = '" +
+        server.cookieName() +
+        "=false; path=/0/';\n"
+        "  seen.push(' cookie set');\n"
+        "  show();\n"
+        "});\n"
+        "</SCRIPT><SCRIPT src=\"" +
+        ours +
+        "secret1.js\" onload=\"seen.push(' script ' + typeof secretvalue); show()\" "
+        "onerror=\"seen.push(' script refused'); show()\"></SCRIPT></HEAD><BODY>"
+        "<IFRAME src=\"" +
+        ours + "secret1.html\" width=300 height=200></IFRAME></BODY></HTML>");
+    const PlayResult r = open(other.address(), {PlayStep::wait(1000)});
+    EXPECT_EQ(r.title, "seen script refused cookie set") << r.describe();
+    EXPECT_EQ(r.title.find("SECRET"), std::string::npos);
+
+    // The browser now sends the other page's cookie before ours.
+    EXPECT_EQ(open(ours + "secret1.html", {PlayStep::wait(500)}).title, "ours");
 }
 
 }  // namespace

@@ -21,12 +21,14 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include "editor/kvgenerationdriver.h"
 #include "editor/model/kvhtmlpage.h"
 #include "generator/kvutil.h"
+#include "qtconvert/FileNameBytes.h"
 #include "qtconvert/Latin1.h"
 #include "shell/ProgramFixture.h"
 #include "shell/model/kvappletcatalog.h"
@@ -40,20 +42,32 @@ namespace {
 using Argv = ScriptedLauncher::Argv;
 
 // Stands in for the program's page server while it lives: every address names the folder, the
-// file and the folders offered in it that it was asked for.
+// file, the folders offered in it and the effect the page shows that it was asked for.
 class ScriptedPageServer : public kvpageserver {
 public:
     ScriptedPageServer() { kvpageserver::setServer(this); }
     ~ScriptedPageServer() override { kvpageserver::setServer(nullptr); }
     std::optional<std::string> address(const std::string& folder, const std::string& file,
-                                       const std::vector<std::string>& only = {}) override {
+                                       const std::vector<std::string>& only = {},
+                                       const std::string& shows = {}) override {
         if (down) return std::nullopt;
         std::string address = "http://pages.test/" + folder + "|" + file;
         for (size_t i = 0; i < only.size(); ++i) address += (i == 0 ? "|" : ",") + only[i];
+        if (!shows.empty()) address += "#" + shows;
         return address;
     }
     bool down = false;
 };
+
+// The file of a "file://" address and the address its page sends the browser on to.
+std::string fileOf(const std::string& address) {
+    return localpath(QUrl::fromEncoded(QByteArray::fromStdString(address)).toLocalFile());
+}
+std::string leadsTo(const std::string& address) {
+    const std::string text = kvutil::readFileLocal(fileOf(address)).value_or("");
+    std::smatch m;
+    return std::regex_search(text, m, std::regex("location\\.replace\\(\"([^\"]*)\"\\)")) ? m[1].str() : text;
+}
 
 class velumoBrowserTest : public ProgramFixture {
 protected:
@@ -318,14 +332,25 @@ TEST_F(velumoBrowserTest, generatedPageReachesTheBrowserAsOneUnchangedArgument) 
 }
 
 // Without a scripted server the program starts its own on the loopback address, one per run;
-// when that cannot run, the page still opens from its file.
+// when that cannot run, the page still opens from its file. The browser's command line, which
+// every account of the machine can read, holds no ticket: it names a page that only the user can
+// read, which leads to the address with the ticket.
 TEST_F(velumoBrowserTest, pagesGoThroughTheProgramsOwnServerOrOpenFromTheirFile) {
     startPastStartUp();
     kvpageserver::setServer(nullptr);
     main->runAppletBrowser("/work/a.html");
     main->openHelpPage("index.html");
     ASSERT_EQ(launcher.started.size(), 2u);
-    const std::string first = launcher.started[0][1], second = launcher.started[1][1];
+    for (const Argv& argv : launcher.started) {
+        SCOPED_TRACE(argv[1]);
+        EXPECT_TRUE(argv[1].starts_with("file:///"));
+        EXPECT_FALSE(std::regex_search(argv[1], std::regex("[0-9a-f]{32}")));
+        const std::filesystem::path page = fileOf(argv[1]);
+        EXPECT_EQ(std::filesystem::status(page).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(std::filesystem::status(page.parent_path()).permissions(), std::filesystem::perms::owner_all);
+    }
+    const std::string first = leadsTo(launcher.started[0][1]), second = leadsTo(launcher.started[1][1]);
     const std::regex served("(http://127\\.0\\.0\\.1:[0-9]+/)([0-9a-f]{32})/([0-9]+)/(.*)");
     std::smatch m1, m2;
     ASSERT_TRUE(std::regex_match(first, m1, served)) << first;
@@ -388,13 +413,14 @@ TEST_F(velumoBrowserTest, aHelpPageServedFromTheSystemFolderReachesOnlyWhatHelpP
     ASSERT_EQ(launcher.started.size(), 1u);
     const std::regex served(
         "http://127\\.0\\.0\\.1:([0-9]+)(/[0-9a-f]{32})(/[0-9]+/)documentation/applets/tabmenuhelp\\.html");
+    const std::string address = leadsTo(launcher.started[0][1]);
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(launcher.started[0][1], m, served)) << launcher.started[0][1];
+    ASSERT_TRUE(std::regex_match(address, m, served)) << address;
     const auto port = static_cast<unsigned short>(std::stoi(m[1]));
     // The browser trades the address's ticket for the cookie first.
     const std::string traded =
         velumo_test::httpGet(port, m[2].str() + m[3].str() + "documentation/applets/tabmenuhelp.html");
-    ASSERT_EQ(velumo_test::httpStatus(traded), 303) << traded;
+    ASSERT_EQ(velumo_test::httpStatus(traded), 200) << traded;
     const size_t at = traded.find("\r\nSet-Cookie: ") + 14;
     const std::string cookie = traded.substr(at, traded.find(';', at) - at);
     const auto get = [&](const std::string& name) {
@@ -481,9 +507,11 @@ protected:
         return "<HTML><HEAD>" + kvhtmlpage::charsetDeclaration("windows-1252") + "<TITLE>Applet : " + displayname +
                "</TITLE>" + kvhtmlpage::playerScripts() + "</HEAD><BODY>\r\n<P align=\"CENTER\"><BR>\r\n";
     }
-    void expectOpened() {
+    // The preview page opened, offering the demo it shows.
+    void expectOpened(const std::string& demo) {
         ASSERT_EQ(launcher.started.size(), 1u);
-        EXPECT_EQ(launcher.started[0], (Argv{"xdg-open", *pages.address(systemfolder + "templates/", "preview.html")}));
+        EXPECT_EQ(launcher.started[0],
+                  (Argv{"xdg-open", *pages.address(systemfolder + "templates/", "preview.html", {}, demo)}));
         launcher.started.clear();
     }
 
@@ -501,7 +529,7 @@ TEST_F(velumoPreviewTest, movieDemoShowsWithItsOwnValuesAndTheDefaults) {
         "<HTML>\r\nwidth=1\r\n</HTML>\r\n";
     ASSERT_TRUE(kvutil::saveFile(templates() + systemname + ".swf", demo));
     preview();
-    expectOpened();
+    expectOpened(systemname + ".swf");
     const std::optional<std::string> text = page();
     ASSERT_TRUE(text);
     const std::string d = systemname + ".swf";
@@ -534,7 +562,7 @@ TEST_F(velumoPreviewTest, scriptDemoLosesTheServerPrefixOnceAndIsNotRewrittenAga
                                  "a=\"../filehandling/readfile.jsp?fn=x.txt\";\r\n"
                                  "b=\"../filehandling/../filehandling/readfile.jsp?fn=readfile.jsp?fn=y.gif\";\r\n"));
     preview();
-    expectOpened();
+    expectOpened(systemname + ".js");
     EXPECT_EQ(kvutil::readFileLocal(path), "a=\"x.txt\";\r\nb=\"y.gif\";\r\n");
     const std::string expected =
         head() + "<SCRIPT language=\"JavaScript\" src=\"" + systemname + ".js\">\r\n</SCRIPT></p></BODY></HTML>\r\n";
@@ -548,7 +576,7 @@ TEST_F(velumoPreviewTest, scriptDemoLosesTheServerPrefixOnceAndIsNotRewrittenAga
     }
     ASSERT_TRUE(kvutil::saveFile(templates() + "preview.html", "stale"));
     preview();
-    expectOpened();
+    expectOpened(systemname + ".js");
     EXPECT_EQ(QFileInfo(qtext(path)).lastModified(), old);
     EXPECT_EQ(page(), expected);
 }
@@ -560,7 +588,7 @@ TEST_F(velumoPreviewTest, previewPageGetsThePlayerBesideIt) {
     ASSERT_TRUE(kvutil::saveFile(systemfolder + "player/ruffle.js", "script"));
     ASSERT_TRUE(kvutil::saveFile(templates() + systemname + ".swf", "FWS\x06"));
     preview();
-    expectOpened();
+    expectOpened(systemname + ".swf");
     EXPECT_EQ(kvutil::readFileLocal(templates() + "player/ruffle.js"), "script");
     EXPECT_NE(page()->find("<SCRIPT src=\"player/ruffle.js\"></SCRIPT></HEAD>"), std::string::npos);
 }

@@ -23,8 +23,16 @@ TEST(kvhttprequest, headsAreReadOrRefusedByTheirBytesAlone) {
         // Only the first of pipelined requests; the rest waits.
         {"GET /1 HTTP/1.1\r\n" + h + "\r\nGET /2 HTTP/1.1\r\n", state::complete, 0, "/1", true},
         {"GET / HTTP/1.1\r\n" + h, state::incomplete, 0},
-        {"GET / HTTP/1.1\r\n" + h + "\n\n", state::incomplete, 0},
+        {"GET / HTTP/1.1\r", state::incomplete, 0},
         {"", state::incomplete, 0},
+        // Line ends other than CR LF, refused as soon as they come rather than waited on.
+        {"GET / HTTP/1.1\nHost: 127.0.0.1:80\n\n", state::refused, 400},
+        {"GET / HTTP/1.1\n", state::refused, 400},
+        {"GET / HTTP/1.1\r\n" + h + "\n\n", state::refused, 400},
+        {"GET / HTTP/1.1\r\n" + h + "\n", state::refused, 400},
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.1:80\n\r\n", state::refused, 400},
+        {"GET / HTTP/1.1\r\r\n" + h + "\r\n", state::refused, 400},
+        {"GET / HTTP/1.1\rX", state::refused, 400},
         // Other versions.
         {"GET / HTTP/1.9\r\n" + h + "\r\n", state::refused, 505},
         {"GET / HTTP/2.0\r\n" + h + "\r\n", state::refused, 505},
@@ -81,24 +89,58 @@ TEST(kvhttprequest, hostsAndCookies) {
     struct Case {
         std::string headers;
         std::optional<std::string> host;
-        std::optional<std::string> cookie;
+        bool carries;  // a cookie kvpage80 of the value abc
     } cases[] = {
-        {"Host: a:1\r\n", "a:1", std::nullopt},
-        {"hOsT:  a:1 \t\r\n", "a:1", std::nullopt},
-        {"", std::nullopt, std::nullopt},
+        {"Host: a:1\r\n", "a:1", false},
+        {"hOsT:  a:1 \t\r\n", "a:1", false},
+        {"", std::nullopt, false},
         // Two are as good as none, even when they agree.
-        {"Host: a:1\r\nHost: a:1\r\n", std::nullopt, std::nullopt},
-        {"Host: a:1\r\nCookie: x=1; kvpage80=abc; y=2\r\n", "a:1", "abc"},
-        {"Host: a:1\r\nCookie: x=1\r\ncookie: kvpage80 = abc\r\n", "a:1", "abc"},
-        {"Host: a:1\r\nCookie: kvpage8=abc; akvpage80=def; kvpage800=ghi\r\n", "a:1", std::nullopt},
-        {"Host: a:1\r\nCookie: kvpage80\r\n", "a:1", std::nullopt},
+        {"Host: a:1\r\nHost: a:1\r\n", std::nullopt, false},
+        {"Host: a:1\r\nCookie: x=1; kvpage80=abc; y=2\r\n", "a:1", true},
+        {"Host: a:1\r\nCookie: x=1\r\ncookie: kvpage80 = abc\r\n", "a:1", true},
+        {"Host: a:1\r\nCookie: kvpage8=abc; akvpage80=def; kvpage800=abc\r\n", "a:1", false},
+        {"Host: a:1\r\nCookie: kvpage80\r\n", "a:1", false},
+        {"Host: a:1\r\nCookie: kvpage80=abcd; kvpage80=ab; kvpage80=\r\n", "a:1", false},
+        // Another server of the host set one of the same name, with a longer path: the browser
+        // sends it first, ours after it.
+        {"Host: a:1\r\nCookie: kvpage80=false; kvpage80=abc\r\n", "a:1", true},
+        {"Host: a:1\r\nCookie: kvpage80=false\r\nCookie: kvpage80=abc\r\n", "a:1", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.headers);
         const kvhttprequest::result r = kvhttprequest::parse("GET / HTTP/1.1\r\n" + c.headers + "\r\n");
         ASSERT_EQ(r.outcome, state::complete);
         EXPECT_EQ(r.request.host, c.host);
-        EXPECT_EQ(kvhttprequest::cookie(r.request.cookies, "kvpage80"), c.cookie);
+        EXPECT_EQ(kvhttprequest::carries(r.request.cookies, "kvpage80", "abc"), c.carries);
+    }
+}
+
+// Where a browser says a request comes from: each header as sent, a repeated one as a list that
+// matches no single value.
+TEST(kvhttprequest, originAndFetchMetadata) {
+    using field = std::optional<std::string>;
+    struct Case {
+        std::string headers;
+        field origin, site, mode, dest;
+    } cases[] = {
+        {"", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"Origin: http://127.0.0.1:80\r\nSec-Fetch-Site: same-origin\r\nSec-Fetch-Mode: cors\r\n"
+         "Sec-Fetch-Dest: empty\r\n",
+         "http://127.0.0.1:80", "same-origin", "cors", "empty"},
+        {"sec-fetch-site:  cross-site \r\nSEC-FETCH-MODE: navigate\r\nsec-fetch-dest: document\r\n", std::nullopt,
+         "cross-site", "navigate", "document"},
+        {"Sec-Fetch-Site: same-origin\r\nSec-Fetch-Site: same-site\r\nOrigin: null\r\nOrigin: null\r\n", "null, null",
+         "same-origin, same-site", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headers);
+        const kvhttprequest::result r =
+            kvhttprequest::parse("GET / HTTP/1.1\r\nHost: 127.0.0.1:80\r\n" + c.headers + "\r\n");
+        ASSERT_EQ(r.outcome, state::complete);
+        EXPECT_EQ(r.request.origin, c.origin);
+        EXPECT_EQ(r.request.fetchsite, c.site);
+        EXPECT_EQ(r.request.fetchmode, c.mode);
+        EXPECT_EQ(r.request.fetchdest, c.dest);
     }
 }
 
