@@ -39,6 +39,11 @@ public:
     }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    void take(FileDescriptor& other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
     // Closing reports the last deferred write error, so a writer must look at it.
     bool close() {
         const int fd = fd_;
@@ -150,16 +155,21 @@ std::string randomToken() {
 // (killed half way, they never renamed or removed theirs). A process that still runs, or that
 // belongs to someone else (kill gives EPERM), keeps its files, and so does every file that is
 // not named as ours are.
-void removeStaleTemps(const std::string& folder) {
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing) return;
+void removeStaleTemps(int folder) {
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return;
+    DIR* listing = ::fdopendir(listed);
+    if (!listing) {
+        ::close(listed);
+        return;
+    }
     while (const dirent* entry = ::readdir(listing)) {
         const pid_t owner = tempOwner(entry->d_name);
         if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
         struct stat info {};
-        if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
             info.st_uid == ::geteuid())
-            ::unlinkat(::dirfd(listing), entry->d_name, 0);
+            ::unlinkat(folder, entry->d_name, 0);
     }
     ::closedir(listing);
 }
@@ -172,25 +182,27 @@ void removeStaleTemps(const std::string& folder) {
 // file would keep the old content while the save reported success, and following it would let a
 // link in a received project's folder send a save anywhere. A file with other names (hard links)
 // gets a new file under the saved name; its other names keep the old content.
-bool replaceFile(const std::string& target, const std::function<bool(const kvutil::PieceWriter&)>& fill) {
+//
+// The target is the entry `name` of the open folder `folder`, so a caller that walked to the
+// folder without following links knows where the file lands.
+bool replaceFileAt(int folder, const std::string& name, const std::function<bool(const kvutil::PieceWriter&)>& fill) {
     struct stat old {};
-    const bool exists = ::lstat(target.c_str(), &old) == 0;
+    const bool exists = ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISLNK(old.st_mode)) return failWith(false, "Is a symbolic link, which a save does not replace");
     // A folder, pipe or device under the target's name is not ours to replace, and a file the
     // user made read-only stays as it is, as it would with a write in place.
     if (exists && !S_ISREG(old.st_mode)) return failWith(false, "Not a regular file");
-    if (exists && ::access(target.c_str(), W_OK) != 0) return failWith(false, std::strerror(errno));
+    if (exists && ::faccessat(folder, name.c_str(), W_OK, 0) != 0) return failWith(false, std::strerror(errno));
 
     static std::atomic<unsigned> serial{0};
-    const std::string folder = folderOf(target);
     removeStaleTemps(folder);
     const mode_t mode = exists ? (old.st_mode & 0777) : 0666;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(serial++) +
-               "-" + randomToken();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        temp = std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(serial++) + "-" +
+               randomToken();
+        fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) return failWith(false, std::strerror(errno));
     }
     if (fd < 0) return failWith(false, std::strerror(EEXIST));
@@ -216,7 +228,7 @@ bool replaceFile(const std::string& target, const std::function<bool(const kvuti
             });
         } catch (...) {
             file.close();
-            ::unlink(temp.c_str());
+            ::unlinkat(folder, temp.c_str(), 0);
             throw;
         }
         if (writeError != 0) error = writeError;
@@ -224,12 +236,19 @@ bool replaceFile(const std::string& target, const std::function<bool(const kvuti
     }
     ok = ok && step(::fsync(file.get()) == 0);
     ok = step(file.close()) && ok;
-    ok = ok && step(::rename(temp.c_str(), target.c_str()) == 0);
+    ok = ok && step(::renameat(folder, temp.c_str(), folder, name.c_str()) == 0);
     if (!ok) {
-        ::unlink(temp.c_str());
+        ::unlinkat(folder, temp.c_str(), 0);
         lastfileerror = std::strerror(error);
     }
     return ok;
+}
+
+bool replaceFile(const std::string& target, const std::function<bool(const kvutil::PieceWriter&)>& fill) {
+    const auto slash = target.find_last_of('/');
+    const FileDescriptor folder(::open(folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) return failWith(false, std::strerror(errno));
+    return replaceFileAt(folder.get(), slash == std::string::npos ? target : target.substr(slash + 1), fill);
 }
 
 bool replaceFile(const std::string& target, std::string_view bytes) {
@@ -293,6 +312,31 @@ std::string kvutil::lastFileError() { return lastfileerror; }
 bool kvutil::copyFile(const std::string& source, const std::string& target) {
     const std::optional<std::string> bytes = readWhole(localPath(source));
     return bytes && replaceFile(localPath(target), *bytes);
+}
+
+bool kvutil::copyFileBelow(const std::string& source, const std::string& folder, std::string_view name) {
+    const std::vector<std::string> segments = tokenize(name, "/\\");
+    if (segments.empty()) return failWith(false, "No file name");
+    for (const std::string& segment : segments)
+        if (segment == "." || segment == "..") return failWith(false, "Leads out of the folder");
+    const std::optional<std::string> bytes = readWhole(localPath(source));
+    if (!bytes) return false;
+
+    const std::string start = folder.empty() ? std::string(".") : localPath(folder);
+    FileDescriptor at(::open(start.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!at.valid()) return failWith(false, std::strerror(errno));
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+        const char* segment = segments[i].c_str();
+        if (::mkdirat(at.get(), segment, 0777) != 0 && errno != EEXIST) return failWith(false, std::strerror(errno));
+        // O_PATH with O_NOFOLLOW opens a link itself rather than failing: the type says which.
+        FileDescriptor next(::openat(at.get(), segment, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info {};
+        if (!next.valid() || ::fstat(next.get(), &info) != 0) return failWith(false, std::strerror(errno));
+        if (S_ISLNK(info.st_mode)) return failWith(false, "Is a symbolic link, which a save does not pass through");
+        if (!S_ISDIR(info.st_mode)) return failWith(false, std::strerror(ENOTDIR));
+        at.take(next);
+    }
+    return replaceFileAt(at.get(), segments.back(), [&](const kvutil::PieceWriter& write) { return write(*bytes); });
 }
 
 bool kvutil::isBareFileName(std::string_view name) {

@@ -38,8 +38,14 @@ public:
     // Reads the whole source before the target is touched (so copying a file onto itself leaves
     // it unchanged), then writes the target as saveFile does.
     static bool copyFile(const std::string& source, const std::string& target);
-    // Why this thread's last failed readFileLocal, saveFile or copyFile failed, in the system's
-    // words ("No such file or directory", "Permission denied", "No space left on device").
+    // Copies as copyFile does to `name` below `folder`, whose "/" or "\" separated segments
+    // before the last are subfolders, each made when missing. No segment is passed through, nor
+    // replaced, when it is a symbolic link, and none may be "." or "..": whatever links stand in
+    // the folder, the copy lands in it or in a real subfolder of it.
+    static bool copyFileBelow(const std::string& source, const std::string& folder, std::string_view name);
+    // Why this thread's last failed readFileLocal, saveFile, copyFile or copyFileBelow failed, in
+    // the system's words ("No such file or directory", "Permission denied", "No space left on
+    // device").
     static std::string lastFileError();
 
     // Both separators, "/" and "\", name folders in the paths that effect data and settings

@@ -69,7 +69,8 @@ void velumo::openNewFile(const std::string& systemname) {
                              " could not be written (" + kvutil::lastFileError() + ").");
             return;
         }
-        kvprojectfiles::copyMediaFiles(templates, workfolder, kvprojectfiles::mediaFiles(kvprojectfiles::load(*block)));
+        kvprojectfiles::copyMediaFiles(templates, workfolder,
+                                       kvprojectfiles::mediaFiles(kvprojectfiles::load(*block), templates));
     }
     // Without its definitions the editor can make nothing of the effect's data.
     bool shown = false;
@@ -206,8 +207,8 @@ void velumo::saveFileAs(const std::string& folder, const std::string& filename) 
     }
     conf->setAppletFileName(filename);
     std::vector<std::string> leftout;
-    kvprojectfiles::copyMediaFiles(workfolder, folder, kvprojectfiles::mediaFiles(kvprojectfiles::load(*block)),
-                                   &leftout);
+    kvprojectfiles::copyMediaFiles(workfolder, folder,
+                                   kvprojectfiles::mediaFiles(kvprojectfiles::load(*block), workfolder), &leftout);
     conf->setWorkFolder(folder);
     workfolder = folder;
     showProject(applettype, filename);

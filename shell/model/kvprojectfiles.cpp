@@ -1,5 +1,6 @@
 #include "shell/model/kvprojectfiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
@@ -12,6 +13,8 @@ namespace {
 // Every kind of file the generator loads (pictures, sounds, fonts) and texts.
 constexpr std::string_view mediaextensions[] = {".gif", ".jpg", ".jpeg", ".png", ".mp3", ".fft", ".txt"};
 constexpr std::string_view mediaseparators = " :;{[]},/|'=()";
+// What stands between the items of list values: areas and books in one line, trees.
+constexpr std::string_view listseparators = "|{}";
 
 bool isFile(const std::string& path) {
     std::error_code ignored;
@@ -36,13 +39,21 @@ bool isOwnRegularFile(const std::string& folder, const std::string& name) {
 }
 
 void addMediaNames(std::vector<std::string>& names, std::unordered_set<std::string>& known,
-                   const kveffectdata::list& values) {
+                   const kveffectdata::list& values, const std::string* folder) {
+    const auto add = [&](std::string name) {
+        if (known.insert(name).second) names.push_back(std::move(name));
+    };
     for (const kvparameter& p : values) {
-        if (!kvprojectfiles::namesMedia(p.value)) continue;
-        for (std::string& token : kvutil::tokenize(p.value, mediaseparators)) {
-            if (!kvprojectfiles::namesMedia(token) || kvprojectfiles::climbsOut(token)) continue;
-            if (known.insert(token).second) names.push_back(std::move(token));
-        }
+        if (kvprojectfiles::namesMedia(p.value))
+            for (std::string& token : kvutil::tokenize(p.value, mediaseparators))
+                if (kvprojectfiles::namesMedia(token) && !kvprojectfiles::climbsOut(token)) add(std::move(token));
+        if (!folder) continue;
+        std::vector<std::string> whole = kvutil::tokenize(p.value, listseparators);
+        whole.insert(whole.begin(), p.value);
+        for (std::string& name : whole)
+            if (kvprojectfiles::endsInMedia(name) && !kvprojectfiles::climbsOut(name) &&
+                isOwnRegularFile(*folder, name))
+                add(std::move(name));
     }
 }
 
@@ -69,39 +80,55 @@ bool kvprojectfiles::namesMedia(std::string_view text) {
     return false;
 }
 
+bool kvprojectfiles::endsInMedia(std::string_view name) {
+    const std::string lower = flash::latin1LowerCase(name);
+    return std::any_of(std::begin(mediaextensions), std::end(mediaextensions),
+                       [&](std::string_view ext) { return lower.ends_with(ext); });
+}
+
 bool kvprojectfiles::climbsOut(std::string_view name) {
     for (const std::string& segment : kvutil::tokenize(name, "/\\"))
         if (segment == "..") return true;
     return false;
 }
 
+bool kvprojectfiles::isCopyableName(std::string_view name) {
+    const std::vector<std::string> segments = kvutil::tokenize(name, "/\\");
+    return endsInMedia(name) && !segments.empty() &&
+           std::none_of(segments.begin(), segments.end(), [](const std::string& s) { return s.starts_with('.'); });
+}
+
 std::vector<std::string> kvprojectfiles::mediaFiles(const kveffectdata& data) {
     std::vector<std::string> names;
     std::unordered_set<std::string> known;
-    addMediaNames(names, known, data.actionscriptparameters_asvector);
-    addMediaNames(names, known, data.generatedparameters_asvector);
+    addMediaNames(names, known, data.actionscriptparameters_asvector, nullptr);
+    addMediaNames(names, known, data.generatedparameters_asvector, nullptr);
+    return names;
+}
+
+std::vector<std::string> kvprojectfiles::mediaFiles(const kveffectdata& data, const std::string& folder) {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> known;
+    addMediaNames(names, known, data.actionscriptparameters_asvector, &folder);
+    addMediaNames(names, known, data.generatedparameters_asvector, &folder);
     return names;
 }
 
 std::vector<std::string> kvprojectfiles::copyMediaFiles(const std::string& from, const std::string& to,
                                                         const std::vector<std::string>& names,
                                                         std::vector<std::string>* leftout) {
+    std::error_code same;
+    const bool ownfolder = std::filesystem::equivalent(kvutil::localPath(from), kvutil::localPath(to), same);
     std::vector<std::string> copied;
     for (const std::string& name : names) {
         const std::string source = from + name;
-        const std::string target = to + name;
         bool done = false;
-        std::error_code same;
-        if (std::filesystem::equivalent(kvutil::localPath(source), kvutil::localPath(target), same)) {
-            // Saved into its own folder: the file is there already (a link stays a link).
+        if (ownfolder)
+            // The file is there already (a link stays a link), and nothing is written.
             done = isOwnRegularFile(from, name);
-        } else if (isOwnRegularFile(from, name)) {
+        else if (isCopyableName(name) && isOwnRegularFile(from, name))
             // A name with a folder part lands in the same subfolder of the target folder.
-            std::error_code ignored;
-            std::filesystem::create_directories(std::filesystem::path(kvutil::localPath(target)).parent_path(),
-                                                ignored);
-            done = kvutil::copyFile(source, target);
-        }
+            done = kvutil::copyFileBelow(source, to, name);
         std::error_code error;
         if (done)
             copied.push_back(name);

@@ -29,17 +29,30 @@ public:
     // True when the text, in lower case, holds ".gif", ".jpg", ".jpeg", ".png", ".mp3", ".fft" or
     // ".txt".
     static bool namesMedia(std::string_view text);
+    // True when the name, in lower case, ends in one of those extensions.
+    static bool endsInMedia(std::string_view name);
     // True when a "/" or "\" separated segment of the name is "..".
     static bool climbsOut(std::string_view name);
+    // A name a copy may write below the folder chosen: it ends in a media extension and no "/"
+    // or "\" separated segment begins with "." (no hidden file or folder, no "." or "..").
+    static bool isCopyableName(std::string_view name);
     // The media-file names in the script values, then the generated values, each once, in order
     // of first appearance. Values that name media are split at blanks and ":;{[]},/|'=()"; a
     // token that names media is taken unless it climbs out of its folder.
     static std::vector<std::string> mediaFiles(const kveffectdata& data);
-    // Copies folder `from` + name to folder `to` + name for each name, making the target's
-    // subfolders when the source exists; a link to a regular file is copied as a regular file
-    // with the content it points to. A missing source is skipped; answers the names copied.
-    // `leftout`, when given, receives the names that stand in `from` but were not copied (a
-    // failed copy, a pipe or folder, a name reached through a linked folder, a broken link).
+    // The same names, and besides, since file fields take any name ("Foto (1).jpg", "Urlaub am
+    // Meer.jpg"), each value whole and each of its items between the separators of the lists
+    // ("|", "{", "}") where it ends in a media extension and names a regular file of `folder`
+    // or of a real subfolder of it (not one reached through a linked folder, none that climbs
+    // out).
+    static std::vector<std::string> mediaFiles(const kveffectdata& data, const std::string& folder);
+    // Copies folder `from` + name to the same name below folder `to` for each name that
+    // isCopyableName allows, making the target's subfolders when the source exists and passing
+    // through no link on the target's side; a link to a regular file is copied as a regular file
+    // with the content it points to. Into its own folder nothing is written: a name is there
+    // already. A missing source is skipped; answers the names copied. `leftout`, when given,
+    // receives the names that stand in `from` but were not copied (a name not allowed, a failed
+    // copy, a pipe or folder, a name reached through a linked folder, a broken link).
     static std::vector<std::string> copyMediaFiles(const std::string& from, const std::string& to,
                                                    const std::vector<std::string>& names,
                                                    std::vector<std::string>* leftout = nullptr);

@@ -278,6 +278,34 @@ TEST_F(velumoProjectsTest, saveAsTakesPngPicturesAndMp3Sounds) {
               "Error! These files that copy.swf uses could not be copied to " + target + ": beach.png.");
 }
 
+// Pictures and sounds chosen with the file fields, whose names hold blanks and parentheses, go
+// along with Save As; a name from a received project that would write a hidden file does not,
+// and is named.
+TEST_F(velumoProjectsTest, saveAsTakesMediaWhoseNamesHoldBlanksAndParentheses) {
+    std::string data = *read(templates() + "newsticker.swf");
+    data.replace(data.find("pictures=pic.gif|PHOTO.JPG"), 26,
+                 "pictures=a b.png\r\nsound=c (1).mp3\r\nnews=.config\\autostart\\news.txt.desktop");
+    const std::string path = writeProject("newsticker1.swf", data);
+    const std::string from = kvprojectfiles::folderOf(path);
+    fs::create_directories(from + ".config/autostart");
+    for (const char* media : {"a b.png", "c (1).mp3", ".config/autostart/news.txt.desktop"})
+        kvutil::saveFile(from + media, media);
+    main->openExistingFile(path);
+    ASSERT_EQ(dialogs.count(Kind::Error), 0) << dialogs.lastError().toStdString();
+
+    QTemporaryDir other;
+    const std::string target = latin1(other.path()) + "/";
+    dialogs.answerFile(qtext(target + "copy.swf"));
+    main->getShell()->findChild<QAction*>("saveasitem")->trigger();
+    EXPECT_EQ(read(target + "copy.swf"), data);
+    EXPECT_EQ(read(target + "a b.png"), "a b.png");
+    EXPECT_EQ(read(target + "c (1).mp3"), "c (1).mp3");
+    EXPECT_FALSE(fs::exists(target + ".config"));
+    EXPECT_EQ(dialogs.lastError().toStdString(), "Error! These files that copy.swf uses could not be copied to " +
+                                                     target + ": .config\\autostart\\news.txt.desktop.");
+    EXPECT_EQ(main->getWorkFolder(), target);
+}
+
 // Closing the window or File > Exit with edits that are in no file yet asks first; Cancel keeps
 // the program and the edits.
 TEST_F(velumoProjectsTest, closingWithUnsavedEditsAsksFirst) {

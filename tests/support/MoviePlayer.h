@@ -18,7 +18,9 @@
 //
 // Times are movie time: the page's clock is held from the moment the movie has loaded and moves
 // only through the steps' waits, a frame at a time, and never while a load the movie started is
-// in flight. A shot after wait(2500) shows what 2500 ms of the movie give on any machine.
+// in flight. A shot after wait(2500) shows what 2500 ms of the movie give on any machine. A mouse
+// or key step ends once the page has run what it queued by then (a clicked javascript: link
+// runs there), so a busy machine cannot move that past the next step.
 //
 // The movie is shown at its own size at the top left of the page with the player's start-up
 // screens, overlays and menus off, so movie pixel (x, y) is screenshot pixel (x, y). A missing

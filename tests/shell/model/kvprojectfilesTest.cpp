@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -197,6 +198,125 @@ TEST(kvprojectfiles, linkedFilesAreCopiedAsFilesAndWhatIsLeftOutIsNamed) {
     EXPECT_FALSE(fs::exists(root / "target" / "linked"));
     EXPECT_FALSE(fs::exists(root / "target" / "pipe.gif"));
     EXPECT_FALSE(fs::exists(root / "target" / "broken.gif"));
+    fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// File fields take any name: a value names its file whole, beside the tokens the scan splits it
+// into, when the project's folder holds that file (itself, or in a real subfolder), and so does
+// each item of a list value.
+TEST(kvprojectfiles, valuesNamingAFileOfTheFolderAreTakenWhole) {
+    const fs::path root = fs::path(testing::TempDir()) / "kvprojectfiles_whole";
+    fs::remove_all(root);
+    const fs::path work = root / "work";
+    fs::create_directories(work / "sub");
+    fs::create_directories(root / "elsewhere");
+    fs::create_directories(work / "Ordner (2).jpg");
+    for (const char* name : {"Caf\xC3\xA9 Stern.png", "Urlaub am Meer.jpg", "Sommer Melodie.mp3", "Foto (1).jpg",
+                             "a b.png", "sub/c d.gif", "Brief (1).doc", "Foto (1).jpg.bak"})
+        std::ofstream(work / name) << name;
+    std::ofstream(root / "elsewhere" / "c d.gif") << "elsewhere";
+    std::ofstream(root / "out side.jpg") << "outside";
+    fs::create_directory_symlink(root / "elsewhere", work / "linked");
+    fs::create_symlink(work / "a b.png", work / "Link (3).png");
+
+    struct row {
+        const char* value;
+        std::vector<std::string> expected;
+    };
+    const row rows[] = {
+        {"Caf\xC3\xA9 Stern.png", {"Stern.png", "Caf\xC3\xA9 Stern.png"}},
+        {"Urlaub am Meer.jpg", {"Meer.jpg", "Urlaub am Meer.jpg"}},
+        {"Sommer Melodie.mp3", {"Melodie.mp3", "Sommer Melodie.mp3"}},
+        {"Foto (1).jpg", {".jpg", "Foto (1).jpg"}},
+        // The items of a list, each whole.
+        {"a b.png|Foto (1).jpg|", {"b.png", ".jpg", "a b.png", "Foto (1).jpg"}},
+        {"{Foto (1).jpg}{a b.png}", {".jpg", "b.png", "Foto (1).jpg", "a b.png"}},
+        // A real subfolder, with either separator; a linked one is refused.
+        {"sub\\c d.gif", {"d.gif", "sub\\c d.gif"}},
+        {"sub/c d.gif", {"d.gif", "sub/c d.gif"}},
+        {"linked\\c d.gif", {"d.gif"}},
+        // A user's link to a single file is the file.
+        {"Link (3).png", {".png", "Link (3).png"}},
+        // Nothing that climbs out, nothing the folder lacks, no folder, nothing that does not
+        // end in a media extension.
+        {"..\\out side.jpg", {"side.jpg"}},
+        {"Nichts da.jpg", {"da.jpg"}},
+        {"Ordner (2).jpg", {".jpg"}},
+        {"Brief (1).doc", {}},
+        {"Foto (1).jpg.bak", {".jpg.bak"}},
+    };
+    const std::string folder = work.string() + "/";
+    for (const row& r : rows)
+        EXPECT_EQ(kvprojectfiles::mediaFiles(withValues(std::string("v=") + r.value + "\r\n", ""), folder), r.expected)
+            << r.value;
+    // Script values first, then generated values, each name once.
+    EXPECT_EQ(kvprojectfiles::mediaFiles(withValues("a=a b.png\r\n", "b=Foto (1).jpg\r\nc=a b.png\r\n"), folder),
+              (std::vector<std::string>{"b.png", "a b.png", ".jpg", "Foto (1).jpg"}));
+    fs::remove_all(root);
+}
+
+// A received project's names decide where the copy writes: only names that end in a media
+// extension, only into the chosen folder or a visible subfolder of it, never through a link
+// that stands there. What stands in the project's folder and does not go along is named.
+TEST(kvprojectfiles, theCopyWritesOnlyMediaFilesBelowTheChosenFolder) {
+    const fs::path root = fs::path(testing::TempDir()) / "kvprojectfiles_hostile";
+    fs::remove_all(root);
+    const fs::path work = root / "work", target = root / "target", outside = root / "outside";
+    for (const fs::path& p :
+         {work / ".config" / "autostart", work / "sub" / ".git", work / "linked", work / "ok", target / "ok", outside})
+        fs::create_directories(p);
+    for (const char* name :
+         {".config/autostart/news.txt.desktop", "news.txt.desktop", "x.jpg.sh", ".hidden.png", "sub/.git/hook.gif",
+          "linked/over.gif", "leaf.gif", "ok/deep (1).gif", "fine.PNG", "ok/link.gif"})
+        std::ofstream(work / name) << "new " << name;
+    std::ofstream(outside / "over.gif") << "victim";
+    std::ofstream(outside / "leaf.gif") << "victim";
+    // In the chosen folder: a linked subfolder and a link in place of a file, both leading out.
+    fs::create_directory_symlink(outside, target / "linked");
+    fs::create_symlink(outside / "leaf.gif", target / "leaf.gif");
+    fs::create_directory_symlink(outside, target / "ok" / "link.gif");
+
+    struct row {
+        std::string name;
+        bool copied;
+    };
+    const row rows[] = {
+        {".config\\autostart\\news.txt.desktop", false},
+        {".config/autostart/news.txt.desktop", false},
+        {"news.txt.desktop", false},
+        {"x.jpg.sh", false},
+        {".hidden.png", false},
+        {"sub\\.git\\hook.gif", false},
+        {"linked\\over.gif", false},
+        {"leaf.gif", false},
+        {"ok\\link.gif", false},
+        {"ok\\deep (1).gif", true},
+        {"fine.PNG", true},
+    };
+    std::vector<std::string> names, expectedcopied, expectedleftout;
+    for (const row& r : rows) {
+        names.push_back(r.name);
+        (r.copied ? expectedcopied : expectedleftout).push_back(r.name);
+    }
+    std::vector<std::string> leftout;
+    EXPECT_EQ(kvprojectfiles::copyMediaFiles(work.string() + "/", target.string() + "/", names, &leftout),
+              expectedcopied);
+    EXPECT_EQ(leftout, expectedleftout);
+    EXPECT_EQ(kvutil::readFileLocal((target / "ok" / "deep (1).gif").string()), "new ok/deep (1).gif");
+    EXPECT_EQ(kvutil::readFileLocal((target / "fine.PNG").string()), "new fine.PNG");
+    // Nothing hidden was made, and nothing outside changed.
+    for (const auto& e : fs::recursive_directory_iterator(target))
+        EXPECT_FALSE(e.path().filename().string().starts_with('.')) << e.path();
+    std::set<std::string> outsidefiles;
+    for (const auto& e : fs::recursive_directory_iterator(outside)) outsidefiles.insert(e.path().filename().string());
+    EXPECT_EQ(outsidefiles, (std::set<std::string>{"over.gif", "leaf.gif"}));
+    EXPECT_EQ(kvutil::readFileLocal((outside / "over.gif").string()), "victim");
+    EXPECT_EQ(kvutil::readFileLocal((outside / "leaf.gif").string()), "victim");
+    EXPECT_TRUE(fs::is_symlink(target / "leaf.gif"));
     fs::remove_all(root);
 }
 

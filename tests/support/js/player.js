@@ -23,9 +23,12 @@
 // is held from the moment the movie has loaded (for "open": the page has loaded and any movie
 // player on it has its movie) and moves on only by the steps' waits, one animation frame at a
 // time, never while a load the page started is still in flight. So a shot after {"wait":2500}
-// shows the frames 2500 ms give, however busy the machine is. After each wait and after the last
-// step the harness takes in every window and navigation the page has started by then (in real
-// time, until all have arrived), so "opened" holds what the input and the frames asked for.
+// shows the frames 2500 ms give, however busy the machine is. A mouse or key step ends once
+// the page has run the tasks it queued by then (the javascript: address of a clicked link runs
+// in one), so what the input set going is under way, its loads counted, before the next step.
+// After each wait and after the last step the harness takes in every window and navigation the
+// page has started by then (in real time, until all have arrived), so "opened" holds what the
+// input and the frames asked for.
 // First line out: {"ready":true} once the browser runs, or {"ok":false,"error":"..."}.
 // Answers: {"ok":true,"shots":["<base64 png>"...],"trace":[...],"errors":[...],
 //           "opened":[{"url":...,"target":...}],"width":w,"height":h}
@@ -355,6 +358,19 @@ async function startBrowser() {
         if (c2d) c2d.getImageData(0, 0, 1, 1);
       }
     };
+    // Resolves once the tasks the page had queued when it was called have run: what an input
+    // set going (a javascript: address a link runs, a handler's posted work) waits in the page's
+    // task queues, which the harness's own calls into the page overtake. Queues of one priority
+    // run their tasks in the order they were posted, so a message and then a timer posted now
+    // come after them.
+    window.__velumoLetTasksRun = () => new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        channel.port1.close();
+        realSetTimeout(resolve, 0);
+      };
+      channel.port2.postMessage(0);
+    });
     // Moves the held clock on by `ms`, one animation frame at a time, waiting (in real time, up
     // to `loadLimitMs` each) for loads in flight first; stops early once `traces` lines are traced.
     // `finish`: each frame is drawn to the end before the next.
@@ -506,6 +522,7 @@ function browserCpuMs() {
 // Waits until what the page set going that leaves it has reached the harness: the windows it
 // opened and the navigations and new windows it started (for as long as one step may take).
 async function settle() {
+  await letTasksRun();
   const until = Date.now() + STEP_TIMEOUT_MS;
   for (;;) {
     let state;
@@ -520,6 +537,16 @@ async function settle() {
       return;
     }
     await new Promise((r) => setTimeout(r, 5));
+  }
+}
+
+// Lets the page run what it had queued (see __velumoLetTasksRun), so that an input step has had
+// its effect before the next step looks or moves the clock.
+async function letTasksRun() {
+  try {
+    await page.evaluate(() => window.__velumoLetTasksRun && window.__velumoLetTasksRun());
+  } catch (e) {
+    // The page is gone: nothing more runs in it.
   }
 }
 
@@ -567,17 +594,22 @@ async function runSteps(req, steps) {
     } else if ("move" in step) {
       const p = mapPoint(req, step.move);
       await page.mouse.move(p.x, p.y);
+      await letTasksRun();
     } else if ("down" in step) {
       await page.mouse.down();
+      await letTasksRun();
     } else if ("up" in step) {
       await page.mouse.up();
+      await letTasksRun();
     } else if ("click" in step) {
       const p = mapPoint(req, step.click);
       await page.mouse.move(p.x, p.y);
       await page.mouse.down();
       await page.mouse.up();
+      await letTasksRun();
     } else if ("key" in step) {
       await page.keyboard.press(String(step.key));
+      await letTasksRun();
     } else if ("traces" in step) {
       const [count, limit] = step.traces;
       await advance(Math.max(1, Math.min(Number(limit) || 0, 600000)), Math.max(1, Number(count) || 0));
