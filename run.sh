@@ -17,44 +17,54 @@ fi
 # removed Debian package, or the build's configuration. ninja's own check re-reads every globbed
 # source folder, which takes seconds when nothing changed, so it runs only then.
 #
-# ninja goes by modification times, and a copy that keeps a file's old time (cp -p, tar x,
-# rsync -a) leaves one older than what the build made from it. A file's change time (ctime),
-# which no tool sets back, shows every such change; a source that is a symbolic link counts by
-# the link and by what it names (a linked folder by every file below it).
+# What the last build read is known by a listing of each file's identity and times (inode, size,
+# modification and change time), kept in the stamp: any difference counts, whichever way the
+# times moved, so an edit made after the clock went back, or a copy that kept a file's old time
+# (cp -p, tar x, rsync -a), is seen. A symbolic link counts by itself and by what it names, but
+# the walk never follows it: a link to a folder out of the tree (even to /) costs one look at
+# that folder.
 program=build/release/shell/velumo
 built=build/release/.built
-changes=()
-find_changes() {
-  local entry since named
-  while IFS= read -r -d '' entry; do
-    case "$entry" in
-      l*)
-        # A link made or changed since counts with everything it names.
-        since=(-cnewer "$built")
-        if [ -n "$(find "${entry#l}" -maxdepth 0 -cnewer "$built")" ]; then since=(); fi
-        while IFS= read -r -d '' named; do changes+=("$named"); done \
-          < <(find -L "${entry#l}" "${since[@]}" -print0 2>/dev/null)
-        ;;
-      *) changes+=("${entry#c}") ;;
-    esac
-  done < <(find . \( -path ./build -o -path ./.git -o -name node_modules \) -prune -o \
-    \( -type l -printf 'l%p\0' \) -o \( -cnewer "$built" -printf 'c%p\0' \))
+# One line per file: path, type, inode, size, modification and change time, link text. The
+# build's configuration comes first; what each link in the tree names, under the link's own path
+# and looked at but never walked, last.
+listing_format='%p\t%y\t%i\t%s\t%T@\t%C@\t%l\n'
+configuration=(build/release/build.ninja build/release/CMakeCache.txt)
+list_files() {
+  local line links=()
+  listing=$(find "$@" \( -path ./build -o -path ./.git -o -name node_modules \) -prune -o \
+    -printf "$listing_format" 2>/dev/null || true)
+  if [[ $listing == *$'\t'l$'\t'* ]]; then
+    while IFS= read -r line; do
+      if [[ $line == *$'\t'l$'\t'* ]]; then links+=("${line%%$'\t'*}"); fi
+    done <<<"$listing"
+    listing+=$'\n'$(stat -L --printf '@%n\t%F\t%i\t%s\t%.9Y\t%.9Z\n' -- "${links[@]}" 2>/dev/null || true)
+  fi
 }
-if [ -f "$built" ]; then find_changes; fi
-stale() {
-  [ ! -x "$program" ] || [ ! -f "$built" ] || [ build/release/build.ninja -nt "$built" ] ||
-    [ build/release/CMakeCache.txt -nt "$built" ] || [ /var/lib/dpkg/status -nt "$built" ] ||
-    [ tools/player/node_modules/.installed-lock.json -nt "$built" ] || ((${#changes[@]}))
-}
-if stale; then
-  # A changed file whose time is still older than the last build gets the present time, so that
-  # ninja, which then decides what is out of date, sees it (through a link, the file it names).
-  for f in "${changes[@]}"; do
-    if [ -f "$f" ] && [ ! "$f" -nt "$built" ]; then touch -c -m -- "$f"; fi
-  done
-  # Stamped with the time the build began, so that a file changed while it runs counts next time.
-  touch "$built.new"
+list_files "${configuration[@]}" . /var/lib/dpkg/status tools/player/node_modules/.installed-lock.json
+listed=""
+if [ -f "$built" ]; then IFS= read -r -d '' listed < "$built" || true; fi
+if [ ! -x "$program" ] || [ "$listing" != "$listed" ]; then
+  # A changed file whose time is not later than the last build's end gets a time after it, so that
+  # ninja, which then decides what is out of date by modification times, sees it (through a link,
+  # the file it names); after the clock went back, that time is still the future.
+  if [ -n "$listed" ]; then
+    printf -v now '%(%s)T' -1
+    after=$(($(stat -c %Y "$built") + 1))
+    ((after > now)) || after=$now
+    while IFS=$'\t' read -r f _; do
+      f="${f#@}"
+      if [ -f "$f" ] && [ ! "$f" -nt "$built" ]; then touch -c -m -d "@$after" -- "$f"; fi
+    done < <(comm -13 <(sort <<<"$listed") <(sort <<<"$listing"))
+  fi
+  # The sources are listed before the build, so that a file changed while it runs counts next
+  # time; the configuration, which the build may write, after it. The stamp's own time is the
+  # build's end.
+  list_files . /var/lib/dpkg/status tools/player/node_modules/.installed-lock.json
+  sources=$listing
   ninja -C build/release -j "$(nproc)"
+  list_files "${configuration[@]}"
+  printf '%s\n%s\0' "$listing" "$sources" > "$built.new"
   mv "$built.new" "$built"
 fi
 

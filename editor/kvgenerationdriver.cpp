@@ -1,6 +1,7 @@
 #include "editor/kvgenerationdriver.h"
 
 #include <iostream>
+#include <stdexcept>
 
 #include <QCoreApplication>
 
@@ -67,8 +68,11 @@ std::optional<std::string> kvlocalgenerationdriver::postCtrlDB(const kvgeneratio
         stopWaiting();
         const std::string name = generator.generateFile();
         const std::string pagepath = context.workfolder + kvhtmlpage::pageName(name);
-        // A page that cannot be written is not reported: the generated file is there.
-        kvutil::saveFile(pagepath, kvhtmlpage::page(generator.applettype, name, context.workfolder, generator));
+        // Without its page the movie cannot be previewed or published: a failure (a full disk,
+        // most often), told with the system's reason.
+        if (!kvutil::saveFile(pagepath, kvhtmlpage::page(generator.applettype, name, context.workfolder, generator)))
+            throw std::runtime_error("The page could not be written to " + pagepath + " (" + kvutil::lastFileError() +
+                                     ")");
         // The page plays its movie with the player beside it.
         std::string playerproblem;
         if (!kvplayerfolder::provide(context.systemfolder + "player/", context.workfolder, &playerproblem) &&

@@ -1,5 +1,6 @@
 #include "editor/model/kvplayerfolder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,12 @@
 #include <regex>
 #include <vector>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -67,6 +74,94 @@ void failed(std::string* why, const std::string& text) {
     if (why) *why = text;
 }
 
+// Copies a file into a new one, and says in the system's words why it could not: a full disk is
+// "No space left on device" (the library's copy calls every failure of its fallback an
+// input/output error).
+std::error_code copyFile(const fs::path& from, const fs::path& to) {
+    const auto failure = [] { return std::error_code(errno != 0 ? errno : EIO, std::generic_category()); };
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return failure();
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const std::error_code e = failure();
+        ::close(in);
+        return e;
+    }
+    std::error_code e;
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) e = failure();
+            break;
+        }
+        for (ssize_t done = 0; done < n && !e;) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (w > 0)
+                done += w;
+            else if (w < 0 && errno != EINTR)
+                e = failure();
+        }
+        if (e) break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && !e) e = failure();
+    return e;
+}
+
+constexpr std::string_view kFreshPrefix = ".player-new-", kOldPrefix = ".player-old-";
+
+// The process that made a copy of the player (".player-new-<pid>-<serial>") or put an old one
+// aside (".player-old-<pid>-<serial>"), or 0 for any other name.
+pid_t copyOwner(std::string_view name) {
+    if (name.starts_with(kFreshPrefix))
+        name.remove_prefix(kFreshPrefix.size());
+    else if (name.starts_with(kOldPrefix))
+        name.remove_prefix(kOldPrefix.size());
+    else
+        return 0;
+    const auto dash = name.find('-');
+    if (dash == std::string_view::npos) return 0;
+    const std::string_view pid = name.substr(0, dash), serial = name.substr(dash + 1);
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(pid) || !digits(serial)) return 0;
+    int value = 0;
+    const auto r = std::from_chars(pid.data(), pid.data() + pid.size(), value);
+    return r.ec == std::errc() ? static_cast<pid_t>(value) : 0;
+}
+
+// Removes the player copies that generations of processes no longer running left beside the
+// pages (killed half way, they never renamed or removed theirs). Only a folder of ours goes: a
+// folder, not a link, of this user, holding nothing but files named as the shipped player's
+// files are, made by a process that is gone (one still running, or someone else's, keeps it).
+void removeStaleCopies(const fs::path& pagefolder, const std::vector<fs::path>& shipped) {
+    std::error_code e;
+    for (const fs::directory_entry& entry : fs::directory_iterator(pagefolder, e)) {
+        const std::string name = entry.path().filename().string();
+        const pid_t owner = copyOwner(name);
+        if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        std::vector<fs::path> inside;
+        bool ours = true;
+        std::error_code listing;
+        for (const fs::directory_entry& file : fs::directory_iterator(entry.path(), listing)) {
+            const bool shippedName = std::any_of(shipped.begin(), shipped.end(), [&](const fs::path& p) {
+                return p.filename() == file.path().filename();
+            });
+            ours = ours && shippedName && file.is_regular_file(listing) && !file.is_symlink(listing);
+            inside.push_back(file.path());
+        }
+        if (!ours || listing) continue;
+        std::error_code ignored;
+        for (const fs::path& file : inside) fs::remove(file, ignored);
+        fs::remove(entry.path(), ignored);
+    }
+}
+
 }  // namespace
 
 bool kvplayerfolder::provide(const std::string& player, const std::string& pagefolder, std::string* why) {
@@ -81,6 +176,7 @@ bool kvplayerfolder::provide(const std::string& player, const std::string& pagef
         failed(why, player + ": " + e.message());
         return false;
     }
+    removeStaleCopies(pagefolder, files);
     const std::optional<std::string> present = version(target.string() + "/");
     // A newer player than ours is not ours to judge; the same one is kept when it is whole.
     if (present && older(*shipped, *present)) return true;
@@ -101,7 +197,7 @@ bool kvplayerfolder::provide(const std::string& player, const std::string& pagef
     fs::create_directories(fresh, e);
     if (e) return give_up(pagefolder + ": " + e.message());
     for (const fs::path& file : files) {
-        fs::copy_file(file, fresh / file.filename(), fs::copy_options::overwrite_existing, e);
+        e = copyFile(file, fresh / file.filename());
         if (e) return give_up((target / file.filename()).string() + ": " + e.message());
     }
     if (!complete(files, fresh)) return give_up(target.string() + ": the copy is incomplete");

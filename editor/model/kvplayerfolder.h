@@ -24,6 +24,7 @@ public:
     // shipped file there with its size). The copy is made in a folder beside it and renamed into
     // place when complete, so a failed copy leaves no half player. False when a copy was needed
     // and failed (`why`, when given, then says why), or there is no shipped player (`why` as it
-    // was: there was nothing to copy).
+    // was: there was nothing to copy). Copies that processes no longer running left beside the
+    // folder, killed half way, are removed first.
     static bool provide(const std::string& player, const std::string& pagefolder, std::string* why = nullptr);
 };

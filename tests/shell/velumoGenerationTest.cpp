@@ -33,6 +33,7 @@
 #include "support/MovieBuilder.h"
 #include "support/MoviePlayer.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SmallFileSystem.h"
 #include "support/SwfCheck.h"
 
 namespace {
@@ -425,6 +426,54 @@ TEST_F(velumoGenerationTest, aPlayerThatCannotBeCopiedShowsItsReasonOnTheStatusL
               std::string::npos)
         << log;
     EXPECT_TRUE(std::filesystem::exists(work() + "effect1.swf"));
+}
+
+// A full disk: a movie or page that cannot be written is a failure, whose log tells the system's
+// reason, and no page is opened; a player that cannot be copied beside a written page is told on
+// the status line, by that reason too.
+TEST_F(velumoGenerationTest, aFullDiskIsTold) {
+    const Bytes swt = effectTemplate();
+    write("templates/effect.swt", std::string(swt.begin(), swt.end()));
+    std::filesystem::create_directories(systemfolder + "player");
+    write("player/package.json", "{\"version\": \"1.0.0\"}");
+    write("player/player.wasm", std::string(512 * 1024, 'w'));
+    ASSERT_TRUE(open("{sections,General}\r\n{text,title,General,Title,The title.,0,0;-}\r\n", kFlashData, "FLASH"));
+    // What a generation writes, on a disk with room.
+    createApplet();
+    ASSERT_EQ(status(), "Applet was generated correctly...");
+    const auto pages = [](const std::string& path) {
+        const std::uintmax_t page = static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
+        return static_cast<std::size_t>((std::filesystem::file_size(path) + page - 1) / page * page);
+    };
+    const std::size_t movie = pages(work() + "effect1.swf"), html = pages(work() + "effect1.html");
+    main.opened.clear();
+
+    velumo_test::SmallFileSystem disk(4 * 1024 * 1024, work());
+    if (!disk.mounted()) GTEST_SKIP() << "no file system of its own could be mounted: " << disk.reason();
+    const struct {
+        std::size_t room;
+        bool movieWritten, pageWritten;
+        const char* said;
+    } rows[] = {
+        {0, false, false, "Server error : Error when generating..."},
+        {movie, true, false, "Server error : Error when generating..."},
+        {movie + html + 64 * 1024, true, true,
+         "Applet was generated, but its page lacks the player: No space left on device..."},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.room);
+        for (const auto& entry : std::filesystem::directory_iterator(disk.path())) std::filesystem::remove_all(entry);
+        ASSERT_TRUE(disk.fill(r.room));
+        createApplet();
+        EXPECT_EQ(status(), r.said);
+        ASSERT_EQ(std::filesystem::exists(work() + "effect1.swf"), r.movieWritten);
+        ASSERT_EQ(std::filesystem::exists(work() + "effect1.html"), r.pageWritten);
+        EXPECT_EQ(main.opened,
+                  r.pageWritten ? std::vector<std::string>{work() + "effect1.html"} : std::vector<std::string>{});
+        main.opened.clear();
+        const std::string log = editor->logWindow()->getLog();
+        EXPECT_NE(log.find("No space left on device"), std::string::npos) << log;
+    }
 }
 
 TEST_F(velumoGenerationTest, aFailedGenerationShowsTheServerErrorAndItsCauseInTheLog) {

@@ -1,6 +1,7 @@
 // ./run.sh in a stand-in checkout whose build is one ninja rule: the "program" prints the source
 // it was made from, so each start shows whether the build saw the last change.
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,14 +41,15 @@ protected:
     // What the program that ./run.sh starts prints (after what the build printed).
     std::string start() {
         const std::string command = "cd '" + root.string() + "' && XDG_DATA_HOME='" + (root / "data").string() +
-                                    "' bash checkout/run.sh > out.txt 2>/dev/null";
+                                    "' timeout 30 bash checkout/run.sh > out.txt 2>/dev/null";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         // The file system's clock moves in steps of a few milliseconds: the next change the test
-        // makes waits for the step after those of the build's stamp and program.
+        // makes waits for the step after those of the build's stamp and program (for a while only:
+        // after the clock went back, they stay ahead).
         shell(
-            "until [ probe -nt checkout/build/release/.built ] && [ probe -nt checkout/build/release/shell/velumo ]; "
-            "do touch probe; done");
+            "for i in $(seq 1000); do [ probe -nt checkout/build/release/.built ] && "
+            "[ probe -nt checkout/build/release/shell/velumo ] && break; touch probe; done");
         std::ifstream in(root / "out.txt");
         std::string line, last;
         while (std::getline(in, line)) last = line;
@@ -82,6 +84,24 @@ TEST_F(RunScriptTest, startsWhatTheLastChangeMakes) {
     shell("echo 'edited behind the link' > elsewhere/linked.txt");
     EXPECT_EQ(start(), "edited behind the link");
     EXPECT_EQ(start(), "edited behind the link");
+}
+
+// After the clock went back, the last build's files are newer than any edit: the edit is still
+// built. Links out of the tree, even to the whole file system, are looked at, never walked.
+TEST_F(RunScriptTest, seesEditsAfterTheClockWentBackAndWalksNoLinkOutOfTheTree) {
+    shell("ln -s / checkout/src/root && ln -s /usr checkout/usr && ln -s ../.. checkout/src/up");
+    EXPECT_EQ(start(), "one");
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(start(), "one");
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+
+    // The build ran an hour ahead of the clock as it is now.
+    shell("find checkout/build -exec touch -h -d '+1 hour' {} +");
+    shell("echo 'after the clock went back' > checkout/src/value.txt");
+    EXPECT_EQ(start(), "after the clock went back");
+    EXPECT_EQ(start(), "after the clock went back");
+    shell("echo 'and again' > checkout/src/value.txt");
+    EXPECT_EQ(start(), "and again");
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "BuildDir.h"
 #include "editor/model/kvplayerfolder.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,49 @@ TEST(kvplayerfolder, aCopyCutShortLeavesNoHalfPlayerAndSaysWhy) {
         EXPECT_EQ(kvutil::readFileLocal(page + "player/ruffle.js"), "script");
         std::filesystem::remove_all(page + "player");
     }
+}
+
+// A generation killed while it copied the player left its copy, or the old player it had put
+// aside, beside the pages; the next one removes them when their process is gone. A copy of a
+// process still running, a look-alike holding something else, and a link stay.
+TEST(kvplayerfolder, copiesThatKilledGenerationsLeftAreRemoved) {
+    velumo_test::TempFolder dir;
+    const std::string root = dir.path() + "/";
+    const std::string shipped = root + "system/player/", page = root + "work/";
+    std::filesystem::create_directories(shipped);
+    std::filesystem::create_directories(page);
+    ASSERT_TRUE(kvutil::saveFile(shipped + "package.json", stamp("0.6.0")));
+    ASSERT_TRUE(kvutil::saveFile(shipped + "ruffle.js", "script"));
+    ASSERT_TRUE(kvutil::saveFile(shipped + "core.wasm", "core"));
+    // A process that has ended.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child), alive = std::to_string(::getppid());
+
+    const auto copy = [&](const std::string& name, const std::vector<std::string>& files) {
+        std::filesystem::create_directories(page + name);
+        for (const std::string& f : files) ASSERT_TRUE(kvutil::saveFile(page + name + "/" + f, "x"));
+    };
+    copy(".player-new-" + dead + "-0", {"ruffle.js"});               // cut short
+    copy(".player-new-" + dead + "-3", {"ruffle.js", "core.wasm"});  // whole, not yet renamed
+    copy(".player-old-" + dead + "-1", {"ruffle.js", "package.json", "core.wasm"});
+    copy(".player-new-" + alive + "-0", {"ruffle.js"});              // still at work
+    copy(".player-new-" + dead + "-4", {"ruffle.js", "notes.txt"});  // not only the player's
+    copy(".player-new-" + dead + "-x", {"ruffle.js"});               // not a name of ours
+    std::filesystem::create_directory_symlink(shipped, page + ".player-new-" + dead + "-5");
+
+    std::string why;
+    ASSERT_TRUE(kvplayerfolder::provide(shipped, page, &why)) << why;
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(page)) entries.push_back(e.path().filename());
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string> kept = {".player-new-" + alive + "-0", ".player-new-" + dead + "-4",
+                                     ".player-new-" + dead + "-5", ".player-new-" + dead + "-x", "player"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(entries, kept);
+    EXPECT_TRUE(std::filesystem::exists(shipped + "ruffle.js"));
 }
 
 TEST(kvplayerfolder, withoutAShippedPlayerNothingIsMade) {
