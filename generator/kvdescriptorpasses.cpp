@@ -29,6 +29,9 @@ namespace {
 // The names effect data gives the three system fonts, in the order of the system font movie.
 constexpr std::array<std::string_view, 3> kSystemFontNames = {"_arial", "_timesroman", "_courier"};
 
+// The element of "alphabetwidths" that holds the width of a whole em: no character code is negative.
+constexpr int kAlphabetEmElement = -1;
+
 // Descriptors that earlier releases wrote into saved projects, which the templates of today read
 // differently: the menus' caption field and the letters' field now come in several widths, and
 // the old changer set only the widest, so every narrower one would show its text in no font at
@@ -306,6 +309,12 @@ void kvdescriptorpasses::alphabetWidths(const kvdescriptor& d) {
             if (unicode != code) c.builder.setArray("alphabetwidths", unicode, width);
         }
     }
+    // The widths are shares of the font's height, which against its size differs from font to
+    // font (1.11 to 1.18 among the system's fonts), while players lay letters out by the em:
+    // the element no character has holds the em's width, so that scripts place letters where
+    // the player draws them in any font.
+    if (const std::optional<std::int32_t> em = font->getScaledEm(size))
+        c.builder.setArray("alphabetwidths", kAlphabetEmElement, *em);
     log("log : Creating alphabet finished...");
 }
 

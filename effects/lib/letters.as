@@ -9,14 +9,17 @@
 // letterBaseSize to that size; letters of another size are the same letters scaled.
 letterBaseSize = 36;
 
-// The advance of a character in pixels at the given font size. The generator's widths are in
-// twentieths of a pixel per font height (ascent plus descent, about 1.12 of the size).
+// The advance of a character in pixels at the given font size, as the player lays the letter out
+// in a field. The generator's widths are shares of the font's height (ascent plus descent), which
+// against its size differs from font to font (1.11 to 1.18), so they are taken against the width
+// it gives a whole em, which is the size (element -1).
 function letterAdvance(code, size) {
     var widths = _root.variableholder.alphabetwidths;
     if (widths != undefined) {
         var w = widths[code];
-        if (w != undefined && w >= 0) {
-            return w * 1.12 / 20 * size / letterBaseSize;
+        var em = widths[-1];
+        if (w != undefined && w >= 0 && em > 0) {
+            return w / em * size;
         }
     }
     return size * 0.6;
@@ -103,7 +106,7 @@ function makeLetterGroup(host, name, depth, text, size, maxWidth, maxHeight) {
 
 // The same row for letters that never move apart: each line, or each piece of a line as wide as
 // the widest field holds, is one "Letter" clip showing all its letters, which the player lays
-// out itself (within a pixel or two of the row's own advances over a line). A row of runs draws
+// out itself (within a pixel of the row's own advances over a line). A row of runs draws
 // as few fields as it has lines instead of one field per letter. The group's `letters` holds the
 // runs, each with the same values as a letter's; a run's index is its first letter's, and w,
 // homeX and homeY are the run's.

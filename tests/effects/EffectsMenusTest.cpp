@@ -851,6 +851,11 @@ TEST(EffectsScripts, CursorTrailFollowsTheMouse) {
     };
     const PlayResult base =
         MoviePlayer::instance().openPage(pageWith(generatedScript("cursortrail", {})), steps, 400, 300);
+    // Caught up at (60, 60), the letters reach as far right as the demo's do.
+    const auto spreadAsTheDemo = [&](const PlayResult& r, const PlayResult& b) {
+        EXPECT_GT(inkIn(r.shots[1], kOrange, 110, 60, 200, 100, 60),
+                  inkIn(b.shots[1], kOrange, 110, 60, 200, 100, 60) / 2);
+    };
     ASSERT_EQ(base.shots.size(), 4u) << base.describe();
     const std::vector<Case> cases = {
         {"default",
@@ -873,6 +878,9 @@ TEST(EffectsScripts, CursorTrailFollowsTheMouse) {
          [&](const PlayResult& r, const PlayResult&) {
              EXPECT_GT(inkIn(r.shots[1], kOrange, 170, 60, 400, 100, 60), 30);
          }},
+        // A spacing without a number is the effect's own, not 0, which stacks the letters on one spot.
+        {"empty spacing", {{"spacing", ""}}, spreadAsTheDemo},
+        {"blank spacing", {{"spacing", "  "}}, spreadAsTheDemo},
         {"follow speed",
          {{"follow", "2"}},
          [&](const PlayResult& r, const PlayResult&) { EXPECT_LT(near(r.shots[3], kOrange, 300, 220), 30); }},

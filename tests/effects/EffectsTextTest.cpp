@@ -785,6 +785,61 @@ TEST_F(TextEffects, EachLineOfALongTitleIsOneRunOfLetters) {
     }
 }
 
+// The row places its runs of letters by the generator's widths, and the player lays out each run
+// by the font's own advances. Where the two disagree (they did by 4 in 100 in a converted DejaVu
+// font, which is taller against its size than the built-in ones), the second run of a long line
+// was drawn over the first and the typist's cursor stood a letter behind. A German line of two
+// runs or more at rest, in a DejaVu font and a built-in one, each run tinted a colour of its own:
+// the ink of each run ends before the next one's begins, and the cursor stands right of the last
+// letter.
+TEST_F(TextEffects, TheRunsOfALongLineStandApartInEveryFont) {
+    generation->addMedia(kBuildSystem / "fonts/DejaVuSerif.fft");
+    const std::string line =
+        "Sch\xF6ne Gr\xFC\xDF"
+        "e \x96 \x84Velumo\x93 f\xFCr 9,99 \x80 \x96 sch\xF6ne Gr\xFC\xDF"
+        "e aus K\xF6ln|";
+    const std::vector<uint32_t> tints = {0x0000FF, 0x00A000, 0xFF00FF, 0x00A0A0};
+    // The message's own tint goes, so that each run shows its own.
+    std::string probe =
+        "var G = _root.effect.line;"
+        "new Color(G).setTransform({ra: 100, rb: 0, ga: 100, gb: 0, ba: 100, bb: 0, aa: 100, ab: 0});";
+    for (size_t i = 0; i < tints.size(); ++i)
+        probe += "new Color(G.runs[" + std::to_string(i) + "]).setRGB(" + std::to_string(tints[i]) + ");";
+    probe += "trace(G.runs.length + ' ' + G.starts.length);";
+    for (const char* effect : {"typewriter", "fademessage"}) {
+        for (const char* font : {"DejaVuSerif.fft", "_timesroman"}) {
+            SCOPED_TRACE(std::string(effect) + " in " + font);
+            const Values values = {{"messages", line}, {"font", font},  {"fontsize", "30"},
+                                   {"speed", "0"},     {"pause", "20"}, {"width", "1200"}};
+            const std::vector<uint8_t> swf = effecttest::withProbe(generate(effect, values), probe, 10);
+            const PlayResult r = MoviePlayer::instance().play(
+                swf, {PlayStep::traces(1, 3000), PlayStep::shot(), PlayStep::wait(500), PlayStep::shot()});
+            EXPECT_TRUE(r.errors.empty()) << r.describe();
+            ASSERT_EQ(r.trace.size(), 1u) << r.describe();
+            ASSERT_EQ(r.shots.size(), 2u);
+            std::istringstream in(r.trace[0]);
+            size_t runs = 0, lines = 0;
+            in >> runs >> lines;
+            ASSERT_GE(runs, 2u) << r.trace[0];
+            ASSERT_LE(runs, tints.size()) << r.trace[0];
+            EXPECT_EQ(lines, 1u) << r.trace[0];
+            for (size_t i = 0; i + 1 < runs; ++i) {
+                const Ink a = ink(r.shots[0], tints[i], 80), b = ink(r.shots[0], tints[i + 1], 80);
+                EXPECT_GT(a.count, 100);
+                EXPECT_GT(b.count, 100);
+                EXPECT_LT(a.right, b.left) << "run " << i;
+            }
+            if (effect != std::string("typewriter")) continue;
+            // The cursor blinks: one of the two shots shows it.
+            const Image& withCursor =
+                ink(r.shots[0], 0xCC3300, 60).count >= ink(r.shots[1], 0xCC3300, 60).count ? r.shots[0] : r.shots[1];
+            const Ink cursor = ink(withCursor, 0xCC3300, 60), last = ink(withCursor, tints[runs - 1], 80);
+            EXPECT_GT(cursor.count, 20);
+            EXPECT_GT(cursor.left, last.right);
+        }
+    }
+}
+
 // Speed 0: every message is there at once, whole, and stands still for the pause (the wave and
 // the light stop, the star title's lines stand on the floor); without a pause it still rests a
 // second instead of coming and going within one frame.

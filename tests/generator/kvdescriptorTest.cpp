@@ -258,8 +258,20 @@ TEST(kvdescriptorTest, AlphabetWidths) {
     EXPECT_EQ(r.failure, "");
     EXPECT_NE(r.g.log.find("log : Creating alphabet finished...\r\n"), std::string::npos);
     r.c.builder.none();
-    EXPECT_EQ(pushed(r.c.builder), (std::vector<std::string>{"alphabetwidths", "0", "Array", "alphabetwidths", "65",
-                                                             "120", "alphabetwidths", "90", "-1"}));
+    // Last, under -1, the width of a whole em (1024 units) in the same measure.
+    EXPECT_EQ(pushed(r.c.builder),
+              (std::vector<std::string>{"alphabetwidths", "0", "Array", "alphabetwidths", "65", "120", "alphabetwidths",
+                                        "90", "-1", "alphabetwidths", "-1", "240"}));
+    // A font taller against its em (ascent plus descent 1192) has narrower widths, and the em's
+    // width shrinks with them: a width over the em's is the advance as a share of the size.
+    auto tall = namedFont("Tall", {65}, {600});
+    tall->ascent = 950;
+    tall->descent = 242;
+    passrun t("f=_arial\r\nf_GS=3\r\ns=30\r\ns_GS=4\r\nw_GS=14;f;s\r\n", {tall}, "A");
+    EXPECT_EQ(t.failure, "");
+    t.c.builder.none();
+    EXPECT_EQ(pushed(t.c.builder), (std::vector<std::string>{"alphabetwidths", "0", "Array", "alphabetwidths", "65",
+                                                             "302", "alphabetwidths", "-1", "515"}));
 
     // Size 0 is logged and the widths are all 0.
     passrun zero("f=_arial\r\nf_GS=3\r\ns=0\r\ns_GS=4\r\nw_GS=14;f;s\r\n", {font}, "A");

@@ -120,9 +120,15 @@ void Font::updateBlankPos() {
 }
 
 std::optional<std::int32_t> Font::getScaledWidth(int index, std::int32_t size) const {
-    const std::int32_t em = wrapAdd(ascent, descent);
-    if (em == 0) return std::nullopt;
-    return wrapDiv(wrapMul(getAdvanceValue(index), size), em);
+    return scaledByHeight(getAdvanceValue(index), size);
+}
+
+std::optional<std::int32_t> Font::getScaledEm(std::int32_t size) const { return scaledByHeight(1024, size); }
+
+std::optional<std::int32_t> Font::scaledByHeight(std::int32_t advance, std::int32_t size) const {
+    const std::int32_t height = wrapAdd(ascent, descent);
+    if (height == 0) return std::nullopt;
+    return wrapDiv(wrapMul(advance, size), height);
 }
 
 std::string Font::cacheKey(const std::string& name, bool italic, bool bold) {

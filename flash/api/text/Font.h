@@ -106,6 +106,9 @@ public:
     // integer arithmetic (truncating); none when ascent + descent is 0, which no division may
     // meet.
     std::optional<std::int32_t> getScaledWidth(int index, std::int32_t size) const;
+    // The same measure of an advance of a whole em (1024 units), by which players lay letters
+    // out: a width over it is the advance as a share of the font size, whatever the font's height.
+    std::optional<std::int32_t> getScaledEm(std::int32_t size) const;
 
     // The font cache key: name, then "%i" when italic, then "%b" when bold.
     static std::string cacheKey(const std::string& name, bool italic, bool bold);
@@ -130,6 +133,7 @@ private:
         std::uint64_t smallPairs[1024] = {};
     };
     int findKerning(int left, int right) const;
+    std::optional<std::int32_t> scaledByHeight(std::int32_t advance, std::int32_t size) const;
     mutable KerningIndex kerningIndex_;
 };
 
