@@ -32,42 +32,19 @@ function build() {
     var entries = menuReadTree().children;
     var n = entries.length;
     var h = Math.max(buttonHeight, menuEntryHeight(style));
-    // Every button as wide as the widest caption needs, and at least the chosen width. Where that
-    // row does not fit the stage, each button is only as wide as its own caption needs (so one
-    // long caption widens one button), and where even that does not fit, the whole bar is made
-    // smaller until it does: every button stays on the stage and can be clicked.
-    var widths = new Array();
-    var w = buttonWidth;
+    var needs = new Array();
     for (var i = 0; i < n; i++) {
-        widths[i] = Math.max(buttonWidth, menuEntryWidth(entries[i], style));
-        w = Math.max(w, widths[i]);
+        needs[i] = menuEntryWidth(entries[i], style);
     }
-    var gaps = Math.max(0, n - 1) * spacing;
-    var room = vertical ? stageHeight : stageWidth;
-    var uniform = vertical || n * w + gaps <= room;
-    var total = gaps;
-    for (var k = 0; k < n; k++) {
-        if (uniform) {
-            widths[k] = w;
-        } else if (n * buttonWidth + gaps > room) {
-            widths[k] = menuEntryWidth(entries[k], style);
-        }
-        total += vertical ? h : widths[k];
-    }
-    var scale = Math.min(1, room / Math.max(1, total));
-    var across = vertical ? w : h;
-    scale = Math.min(scale, (vertical ? stageWidth : stageHeight) / Math.max(1, across));
-    _xscale = _yscale = scale * 100;
-    var localWidth = stageWidth / scale;
-    var localHeight = stageHeight / scale;
-    var x = vertical ? Math.round((localWidth - w) / 2) : Math.round((localWidth - total) / 2);
-    var y = vertical ? Math.round((localHeight - total) / 2) : Math.round((localHeight - h) / 2);
+    var row = menuFitRow(this, needs, buttonWidth, h, spacing, vertical, stageWidth, stageHeight);
+    var x = row.x;
+    var y = row.y;
     for (var j = 0; j < n; j++) {
-        menuAttachEntry(this, j + 1, entries[j], x, y, vertical ? w : widths[j], h, style, this, true);
+        menuAttachEntry(this, j + 1, entries[j], x, y, row.widths[j], h, style, this, true);
         if (vertical) {
             y += h + spacing;
         } else {
-            x += widths[j] + spacing;
+            x += row.widths[j] + spacing;
         }
     }
 }

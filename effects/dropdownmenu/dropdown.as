@@ -23,6 +23,9 @@ tops = new Array();
 openIndex = -1;
 openList = null;
 closing = 0;
+// The bar's width inside the menu clip, which is made smaller where the entries are wider than
+// the stage.
+barWidth = stageWidth;
 
 function step() {
     if (!built) {
@@ -58,17 +61,27 @@ function build() {
     var entries = menuReadTree().children;
     var h = Math.max(entryHeight, menuEntryHeight(barStyle));
     entryHeight = h;
+    var widths = new Array();
+    var total = 0;
+    for (var i = 0; i < entries.length; i++) {
+        widths[i] = menuEntryWidth(entries[i], barStyle);
+        total += widths[i];
+    }
+    // Where the entries are wider than the stage, the whole menu, bar and lists, text and all, is
+    // made smaller until every entry shows and can be clicked.
+    var scale = Math.min(1, stageWidth / Math.max(1, total));
+    _xscale = _yscale = scale * 100;
+    barWidth = stageWidth / scale;
     var bar = attachMovie("Strip", "bar", 1);
-    bar._width = stageWidth;
+    bar._width = barWidth;
     bar._height = h;
     menuTint(bar, barStyle.faceColors[0]);
     var x = 0;
-    for (var i = 0; i < entries.length; i++) {
-        var w = menuEntryWidth(entries[i], barStyle);
-        var top = menuAttachEntry(this, 10 + i, entries[i], x, 0, w, h, barStyle, this, true);
-        top.index = i;
+    for (var k = 0; k < entries.length; k++) {
+        var top = menuAttachEntry(this, 10 + k, entries[k], x, 0, widths[k], h, barStyle, this, true);
+        top.index = k;
         tops.push(top);
-        x += w;
+        x += widths[k];
     }
 }
 
@@ -85,7 +98,7 @@ function open(i) {
         w = Math.max(w, menuEntryWidth(subs[j], listStyle));
     }
     // Inside the stage where the entry stands near its right edge.
-    var x = Math.max(0, Math.min(top._x, stageWidth - w));
+    var x = Math.max(0, Math.min(top._x, barWidth - w));
     openList = attachMovie("List", "list", 1000);
     openList._x = x;
     openList._y = entryHeight - 10;
@@ -103,7 +116,7 @@ function open(i) {
 }
 
 function overList() {
-    var x = _root._xmouse - openList._x - _x, y = _root._ymouse - openList._y - _y;
+    var x = openList._xmouse, y = openList._ymouse;
     return x >= 0 && x < openList.w && y >= 0 && y < openList.h;
 }
 

@@ -57,19 +57,20 @@ function side(b, name, depth, caption, w, h, faceColor, textColor) {
 function build() {
     var entries = menuReadTree().children;
     var backs = menuValues("backcaption");
-    var w = cardWidth;
+    var needs = new Array();
     for (var i = 0; i < entries.length; i++) {
         var back = backs[entries[i].key];
         entries[i].back = back == undefined || back == "" ? entries[i].caption : back;
-        w = Math.max(w, Math.ceil(menuTextWidth(entries[i].caption, fontSize)) + 16,
-                     Math.ceil(menuTextWidth(entries[i].back, fontSize)) + 16);
+        needs[i] = Math.ceil(Math.max(menuTextWidth(entries[i].caption, fontSize),
+                                      menuTextWidth(entries[i].back, fontSize))) + 16;
     }
     var h = Math.max(cardHeight, Math.ceil(fontSize * 1.3) + 4);
     var n = entries.length;
-    var total = n * (vertical ? h : w) + Math.max(0, n - 1) * spacing;
-    var x = vertical ? Math.round((stageWidth - w) / 2) : Math.round((stageWidth - total) / 2);
-    var y = vertical ? Math.round((stageHeight - total) / 2) : Math.round((stageHeight - h) / 2);
+    var row = menuFitRow(this, needs, cardWidth, h, spacing, vertical, stageWidth, stageHeight);
+    var x = row.x;
+    var y = row.y;
     for (var j = 0; j < n; j++) {
+        var w = row.widths[j];
         var b = attachMovie("Entry", "card" + j, j + 1);
         b.entry = entries[j];
         b._x = x;

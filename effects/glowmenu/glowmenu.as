@@ -56,8 +56,8 @@ function build() {
     // Where a caption is longer than the movie is wide, or the entries take more room than it
     // has, the whole menu is made smaller, text and all, until every entry shows whole and can
     // be clicked.
-    var scale = Math.min(1, stageWidth / Math.max(1, vertical ? w : total),
-                         stageHeight / Math.max(1, vertical ? total : h));
+    var scale = Math.min(1, Math.min(stageWidth / Math.max(1, vertical ? w : total),
+                                     stageHeight / Math.max(1, vertical ? total : h)));
     _xscale = _yscale = scale * 100;
     var localWidth = stageWidth / scale;
     var localHeight = stageHeight / scale;

@@ -137,6 +137,43 @@ function menuFitLabel(label, caption, fontSize) {
     label.gotoAndStop(f);
 }
 
+// Lays out n entries side by side (a column when vertical) in the clip owner, spacing pixels
+// apart, h high, centred on the stage: every entry as wide as the widest needs (needs[i]: the
+// width entry i's captions need) and at least least. Where that row does not fit the stage, each
+// entry is only as wide as it needs (and at least least while such a row fits), and where even
+// that does not fit, the owner is made smaller, text and all, until it does: every entry stays on
+// the stage and can be clicked. Gives {widths, w (the widest), x, y (the first entry's place in
+// the owner)}.
+function menuFitRow(owner, needs, least, h, spacing, vertical, stageWidth, stageHeight) {
+    var n = needs.length;
+    var widths = new Array();
+    var w = least;
+    for (var i = 0; i < n; i++) {
+        widths[i] = Math.max(least, needs[i]);
+        w = Math.max(w, widths[i]);
+    }
+    var gaps = Math.max(0, n - 1) * spacing;
+    var room = vertical ? stageHeight : stageWidth;
+    var uniform = vertical || n * w + gaps <= room;
+    var total = gaps;
+    for (var k = 0; k < n; k++) {
+        if (uniform) {
+            widths[k] = w;
+        } else if (n * least + gaps > room) {
+            widths[k] = needs[k];
+        }
+        total += vertical ? h : widths[k];
+    }
+    var scale = Math.min(1, room / Math.max(1, total));
+    var across = vertical ? w : h;
+    scale = Math.min(scale, (vertical ? stageWidth : stageHeight) / Math.max(1, across));
+    owner._xscale = owner._yscale = scale * 100;
+    var localWidth = stageWidth / scale;
+    var localHeight = stageHeight / scale;
+    return {widths: widths, w: w, x: Math.round((localWidth - (vertical ? w : total)) / 2),
+            y: Math.round((localHeight - (vertical ? total : h)) / 2)};
+}
+
 // Colours a clip drawn in white and greys: every colour is multiplied by rgb, so shading stays.
 function menuTint(clip, rgb) {
     var c = new Color(clip);

@@ -1,8 +1,10 @@
 // The scroller clip: one item per news entry, stacked from the top, shown by an Item clip while it
 // is on the stage (in its clip content the title, the text and a rule under them; over them a hit
 // area); every frame all items move up by the speed, and an item that has left the top joins the
-// end of the column again (below the stage when the column is shorter than the stage). The mouse
-// over an item stops the scroll.
+// end of the column again. Where the column with a gap after each item is as tall as the stage,
+// the first item follows the last at the gap: coming up at the foot of the stage while its end
+// still shows at the top, it shows twice, the second time in a clip of its own (twin). A shorter
+// column comes round below the stage. The mouse over an item stops the scroll.
 #include "params.as"
 #include "menutree.as"
 
@@ -22,8 +24,11 @@ built = false;
 paused = false;
 // The items top to bottom: entry, index, size (height without the gap), place y, the lines the
 // script wrapped where the generator drew no outlines (titleLines, storyLines) and, while the item
-// shows on the stage, its clip.
+// shows on the stage, its clip (and twin, while it shows once more a cycle below).
 items = new Array();
+// The column's height with a gap after every item, and whether it is as tall as the stage.
+cycle = 0;
+cycles = false;
 
 function step() {
     if (!built) {
@@ -40,7 +45,12 @@ function step() {
     }
     for (var j = 0; j < items.length; j++) {
         var it = items[j];
-        if (it.y + it.size < 0) {
+        if (cycles) {
+            // Its twin, a cycle below, takes over once the item and its gap have left the top.
+            while (it.y + it.size + gap <= 0) {
+                it.y += cycle;
+            }
+        } else if (it.y + it.size < 0) {
             it.y = Math.max(bottom, stageHeight);
             bottom = it.y + it.size + gap;
         }
@@ -51,16 +61,26 @@ function step() {
 // Only the items on the stage have clips: a player keeps the picture of a clip it draws once, so
 // a long list of news costs the memory of what shows, not of every item.
 function place(it) {
-    var shows = it.y < stageHeight && it.y + it.size + gap > 0;
-    if (shows && it.clip == undefined) {
-        makeClip(it);
-    } else if (!shows && it.clip != undefined) {
-        it.clip.removeMovieClip();
-        it.clip = undefined;
+    it.clip = placeClip(it, it.clip, it.y, "item", it.index + 1);
+    if (cycles) {
+        it.twin = placeClip(it, it.twin, it.y + cycle, "twin", items.length + it.index + 1);
     }
-    if (it.clip != undefined) {
-        it.clip._y = it.y;
+}
+
+// The item's clip (undefined while it has none) at y: made when it comes onto the stage, removed
+// when it leaves; gives the clip it has then.
+function placeClip(it, clip, y, name, depth) {
+    var shows = y < stageHeight && y + it.size + gap > 0;
+    if (shows && clip == undefined) {
+        clip = makeClip(it, name, depth);
+    } else if (!shows && clip != undefined) {
+        clip.removeMovieClip();
+        clip = undefined;
     }
+    if (clip != undefined) {
+        clip._y = y;
+    }
+    return clip;
 }
 
 // The text in lines no wider than width: words are kept whole (a word longer than a line stands
@@ -118,16 +138,18 @@ function build() {
             it.storyLines = wrap(story == undefined ? "" : story, textSize, lineWidth);
         }
         // The first clip tells the item's size.
-        makeClip(it);
+        it.clip = makeClip(it, "item", i + 1);
         place(it);
         items.push(it);
         y += it.size + gap;
     }
+    cycle = y - margin;
+    cycles = cycle >= stageHeight;
 }
 
-// The item's clip: title, text and rule in its clip content, the hit area over them.
-function makeClip(it) {
-    var clip = attachMovie("Item", "item" + it.index, it.index + 1);
+// A clip of the item: title, text and rule in its clip content, the hit area over them.
+function makeClip(it, name, depth) {
+    var clip = attachMovie("Item", name + it.index, depth);
     clip._x = margin;
     clip._y = it.y;
     clip.entry = it.entry;
@@ -181,7 +203,7 @@ function makeClip(it) {
     hit.owner = this;
     hit.item = clip;
     it.size = top;
-    it.clip = clip;
+    return clip;
 }
 
 function itemEvent(hit, what) {

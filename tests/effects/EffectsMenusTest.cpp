@@ -261,6 +261,35 @@ std::vector<Case> parameterCases() {
         twelveButtons["link_" + n + "@GENERATED"] = "page" + n + ".html";
         twelveButtons["target_" + n + "@GENERATED"] = "_self";
     }
+    // A user's own entries added after the default project's.
+    const auto moreEntries = [](int from, int to, const std::string& caption) {
+        Values v;
+        for (int i = from; i <= to; ++i) {
+            const std::string n = std::to_string(i);
+            v["caption_" + n + "@GENERATED"] = caption + " " + n;
+            v["link_" + n + "@GENERATED"] = "page" + n + ".html";
+            v["target_" + n + "@GENERATED"] = "_self";
+        }
+        return v;
+    };
+    // Rows of 4 pixels at font size 8: the trees keep their rows at the least height their help
+    // pages name (18 pixels, 14 for the plus tree), so the probe lies on the row it names.
+    const Values lowRows = {{"rowheight", "4"}, {"fontsize", "8"}};
+    // The flip menu's first card under the mouse shows its back: the red card holds the caption.
+    const auto backHoldsCaption = [](const PlayResult& r, const PlayResult&) {
+        const Image& shot = r.shots[kDown];
+        int left = shot.width, right = -1;
+        for (int y = 4; y < 44; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (shot.distance(x, y, 0xD0553A) <= 40) left = std::min(left, x), right = std::max(right, x);
+        EXPECT_GT(right - left, 200);
+        long long outside = 0;
+        for (int y = 4; y < 44; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                outside += (x < left - 2 || x > right + 2) && shot.distance(x, y, 0xFFFFFF) <= 12;
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(inkIn(shot, 0xFFFFFF, left, 4, right + 1, 44, 12), 100);
+    };
     Values twelveTabs = {
         {"fontsize", "72"}, {"width", "300"}, {"width@HTML", "300"}, {"height", "200"}, {"height@HTML", "200"}};
     for (int i = 5; i <= 12; ++i) {
@@ -336,6 +365,18 @@ std::vector<Case> parameterCases() {
          "width",
          {{"width", "700"}, {"width@HTML", "700"}},
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.width, 700); }},
+        // Nine entries are wider than the movie: the whole menu is made smaller, and the first and
+        // the last can be clicked.
+        {"dropdownmenu",
+         "nine entries: the first",
+         moreEntries(6, 9, "M\xFCnchen"),
+         opens("/index.html", "_self"),
+         {4, 10, 300, 190}},
+        {"dropdownmenu",
+         "nine entries: the last",
+         moreEntries(6, 9, "M\xFCnchen"),
+         opens("/page9.html", "_self"),
+         {596, 10, 300, 190}},
         // The drop-down menu, probed over "Products" (its list drops below it) or "Home".
         {"dropdownmenu", "sub-entry caption", {{"caption_2_1", "Film cameras"}}, listDiffers, kProducts},
         {"dropdownmenu",
@@ -387,6 +428,7 @@ std::vector<Case> parameterCases() {
         {"foldertree", "open at start", {{"expanded_1_3", "1"}}, differs(300)},
         {"foldertree", "closed at start", {{"expanded_1", "0"}}, differs(300)},
         {"foldertree", "row height", {{"rowheight", "30"}}, differs(300)},
+        {"foldertree", "rows never lower than 18 pixels", lowRows, opens("/lenses.html", "_self"), {80, 51, 215, 295}},
         {"foldertree", "indent", {{"indent", "40"}}, differs(100)},
         {"foldertree", "font", {{"font", "_courier"}}, differs(100)},
         {"foldertree", "font size", {{"fontsize", "16"}}, differs(200)},
@@ -418,6 +460,7 @@ std::vector<Case> parameterCases() {
         {"slidetree", "window", {{"target_1", "_parent"}}, opens("/index.html", "_parent")},
         {"slidetree", "closed at start", {{"expanded_2", "0"}}, differs(300)},
         {"slidetree", "bar height", {{"rowheight", "34"}}, differs(300)},
+        {"slidetree", "bars never lower than 18 pixels", lowRows, opens("/lenses.html", "_self"), {80, 70, 215, 315}},
         {"slidetree", "indent", {{"indent", "40"}}, differs(100)},
         {"slidetree", "font", {{"font", "_timesroman"}}, differs(100)},
         {"slidetree", "font size", {{"fontsize", "16"}}, differs(200)},
@@ -476,6 +519,18 @@ std::vector<Case> parameterCases() {
              EXPECT_TRUE(opened(r, "/index.html", "_self")) << r.describe();
          },
          {100, 82, 1, 1}},
+        // Ten entries are more than the movie's height holds: the menu is made smaller, and the
+        // first and the last entries show at its top and foot and open their links.
+        {"glowmenu",
+         "ten entries: the first",
+         moreEntries(6, 10, "Seite \x96 M\xFCnchen \x93West\x94 \x80"),
+         opens("/index.html", "_self"),
+         {100, 8, 1, 120}},
+        {"glowmenu",
+         "ten entries: the last",
+         moreEntries(6, 10, "Seite \x96 M\xFCnchen \x93West\x94 \x80"),
+         opens("/page10.html", "_self"),
+         {100, 232, 1, 120}},
         {"glowmenu", "entry height", {{"entryheight", "44"}}, differs(300)},
         {"glowmenu", "spacing", {{"spacing", "12"}}, differs(300)},
         {"glowmenu",
@@ -529,6 +584,13 @@ std::vector<Case> parameterCases() {
              EXPECT_GT(differentIn(r.shots[kDown], base.shots[kDown], 20, 8, 130, 40), 60);
              EXPECT_EQ(differentIn(r.shots[kAway], base.shots[kAway], 0, 0, 600, 48), 0);
          }},
+        {"flipmenu",
+         "a long back caption widens the card",
+         {{"backcaption_1", "See all our opening hours and directions"}},
+         backHoldsCaption},
+        // Eight cards are wider than the movie: the first and the last stay on it.
+        {"flipmenu", "eight cards: the first", moreEntries(6, 8, "Caf\xE9"), opens("/index.html", "_self"), {4, 24}},
+        {"flipmenu", "eight cards: the last", moreEntries(6, 8, "Caf\xE9"), opens("/page8.html", "_self"), {596, 24}},
         {"flipmenu", "link", {{"link_1", "http://www.example.com/f"}}, opens("http://www.example.com/f", "_self")},
         {"flipmenu", "window", {{"target_1", "_top"}}, opens("/index.html", "_top")},
         {"flipmenu",
@@ -538,7 +600,7 @@ std::vector<Case> parameterCases() {
              EXPECT_EQ(r.height, 220);
              EXPECT_GT(inkIn(r.shots[kAway], 0xE6EDF5, 240, 0, 360, 220, 40), 5 * 60 * 10);
          }},
-        {"flipmenu", "card width", {{"cardwidth", "70"}}, differs(300)},
+        {"flipmenu", "card width", {{"cardwidth", "112"}}, differs(300)},
         {"flipmenu", "card height", {{"cardheight", "44"}, {"height", "60"}, {"height@HTML", "60"}}, differs(300)},
         {"flipmenu", "spacing", {{"spacing", "0"}}, differs(300)},
         {"flipmenu",
@@ -634,6 +696,7 @@ std::vector<Case> parameterCases() {
         {"plustree", "open at start", {{"expanded_2_3", "1"}}, differs(300)},
         {"plustree", "closed at start", {{"expanded_2", "0"}}, differs(300)},
         {"plustree", "row height", {{"rowheight", "24"}}, differs(300)},
+        {"plustree", "rows never lower than 14 pixels", lowRows, opens("/compact.html", "_self"), {90, 53, 215, 295}},
         {"plustree", "indent", {{"indent", "30"}}, differs(100)},
         {"plustree", "font", {{"font", "_courier"}}, differs(100)},
         {"plustree", "font size", {{"fontsize", "15"}}, differs(200)},
@@ -996,6 +1059,31 @@ TEST(EffectsMenus, DropDownListOpensItsSubEntries) {
     EXPECT_TRUE(opened(r, "/lenses.html", "_self")) << r.describe();
     // Closed again.
     EXPECT_EQ(differentIn(r.shots[0], r.shots[3], 0, 30, 600, 200), 0);
+
+    // Nine entries make the menu smaller: the last entry's list lies on the stage at its right
+    // edge, stays open while the mouse moves into it, and its entries open their links.
+    Values nine = {{"caption_9_1@GENERATED", "Anfahrt und Zeiten f\xFCr M\xFCnchen"},
+                   {"link_9_1@GENERATED", "hours.html"},
+                   {"target_9_1@GENERATED", "_self"},
+                   {"caption_9_2@GENERATED", "\x93Preise\x94 in \x80"},
+                   {"link_9_2@GENERATED", "prices.html"},
+                   {"target_9_2@GENERATED", "_self"},
+                   {"listcolor", std::to_string(0x00C000)}};
+    for (int i = 6; i <= 9; ++i) {
+        const std::string n = std::to_string(i);
+        nine["caption_" + n + "@GENERATED"] = "M\xFCnchen " + n;
+        nine["link_" + n + "@GENERATED"] = "page" + n + ".html";
+        nine["target_" + n + "@GENERATED"] = "_self";
+    }
+    const PlayResult small = MoviePlayer::instance().play(
+        bytesOf(generated(changedProject("dropdownmenu", nine))),
+        {PlayStep::mouseMove(590, 10), PlayStep::wait(400), PlayStep::mouseMove(560, 30), PlayStep::mouseMove(560, 53),
+         PlayStep::wait(300), PlayStep::shot(), PlayStep::click(560, 53), PlayStep::wait(300)});
+    ASSERT_EQ(small.shots.size(), 1u) << small.describe();
+    EXPECT_TRUE(small.errors.empty()) << small.describe();
+    EXPECT_GT(inkIn(small.shots[0], 0x00C000, 440, 18, 600, 70), 1200);
+    EXPECT_TRUE(opened(small, "/prices.html", "_self")) << small.describe();
+    EXPECT_EQ(small.opened.size(), 1u) << small.describe();
 }
 
 // A click on a closed folder opens it (its contents push the rows below down), a second click
@@ -1120,6 +1208,60 @@ TEST(EffectsMenus, TreeHelpPagesSayHowManyRowsAMovieShows) {
             last = any;
         }
         EXPECT_EQ(bands, kRows);
+    }
+}
+
+// Where the news come round, the first follows the last at the gap, also where the column is
+// less than one item taller than the movie (the demo, and a user's own news at the foot of a
+// 280 pixels high movie): a whole cycle shows no band of background taller than the space
+// between two items.
+TEST(EffectsMenus, VerticalScrollerFirstFollowsTheLastAtTheGap) {
+    struct Case {
+        const char* what;
+        Values values;
+        int height, step;  // the movie's height; ms between shots, a whole cycle of them
+    };
+    const Case cases[] = {
+        {"demo", {}, 300, 1000},
+        {"a user's own news",
+         {{"caption_1", "Zeiten f\xFCr Dezember"},
+          {"story_1",
+           "Vom 24. bis 26. Dezember bleibt der Laden zu. Gutscheine gibt es weiterhin online f\xFCr 10 \x80 "
+           "bis 500 \x80."},
+          {"caption_2", "\x84Stadtspaziergang\x93 mit Kamera"},
+          {"story_2", "Treffpunkt ist der Marktbrunnen um 10 Uhr; bitte bringen Sie eine Kamera mit."},
+          {"caption_3", "Reparaturen in drei Tagen"},
+          {"story_3", "Die meisten Kameras sind nach drei Werktagen wieder da \x96 versprochen."},
+          {"caption_4", "Neu: Objektive zum Ausleihen"},
+          {"story_4", "Ab sofort verleihen wir Objektive f\xFCr das Wochenende."},
+          {"speed", "2"},
+          {"height", "280"},
+          {"height@HTML", "280"}},
+         280,
+         500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PlayStep> steps = {PlayStep::mouseMove(239, c.height - 1)};
+        for (int i = 0; i < 24; ++i) {
+            steps.push_back(PlayStep::wait(c.step));
+            steps.push_back(PlayStep::shot());
+        }
+        const PlayResult r =
+            MoviePlayer::instance().play(bytesOf(generated(changedProject("verticalscroller", c.values))), steps);
+        ASSERT_EQ(r.shots.size(), 24u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        int tallest = 0;
+        for (const Image& shot : r.shots) {
+            int blank = 0;
+            for (int y = 0; y < shot.height; ++y) {
+                bool any = false;
+                for (int x = 0; x < shot.width && !any; ++x) any = shot.distance(x, y, 0xFFFFFF) > 40;
+                blank = any ? 0 : blank + 1;
+                tallest = std::max(tallest, blank);
+            }
+        }
+        EXPECT_LE(tallest, 18);
     }
 }
 

@@ -75,6 +75,41 @@ bool laterFunction(std::string_view name) {
     return name == "setInterval" || name == "clearInterval" || name == "setTimeout" || name == "clearTimeout";
 }
 
+// The player's built-in functions and methods of its global objects whose argument count is fixed:
+// the player takes the arguments it knows, drops any others without a word and reads one left out
+// as undefined, so a call with another count is refused.
+struct Arity {
+    std::string_view object;  // empty for a global function
+    std::string_view name;
+    size_t least;
+    size_t most;
+};
+
+constexpr Arity kArities[] = {
+    {"Math", "abs", 1, 1},   {"Math", "acos", 1, 1},     {"Math", "asin", 1, 1},    {"Math", "atan", 1, 1},
+    {"Math", "atan2", 2, 2}, {"Math", "ceil", 1, 1},     {"Math", "cos", 1, 1},     {"Math", "exp", 1, 1},
+    {"Math", "floor", 1, 1}, {"Math", "log", 1, 1},      {"Math", "max", 2, 2},     {"Math", "min", 2, 2},
+    {"Math", "pow", 2, 2},   {"Math", "random", 0, 0},   {"Math", "round", 1, 1},   {"Math", "sin", 1, 1},
+    {"Math", "sqrt", 1, 1},  {"Math", "tan", 1, 1},      {"Key", "getAscii", 0, 0}, {"Key", "getCode", 0, 0},
+    {"Key", "isDown", 1, 1}, {"Key", "isToggled", 1, 1}, {"Mouse", "hide", 0, 0},   {"Mouse", "show", 0, 0},
+    {"", "isNaN", 1, 1},     {"", "isFinite", 1, 1},     {"", "parseFloat", 1, 1},  {"", "parseInt", 1, 2},
+    {"", "escape", 1, 1},    {"", "unescape", 1, 1},     {"", "Number", 0, 1},      {"", "String", 0, 1},
+    {"", "Boolean", 0, 1}};
+
+[[noreturn]] void refuseArgumentCount(const Pos& at, const std::string& callee, size_t least, size_t most) {
+    std::string takes = least == most ? std::to_string(least) : std::to_string(least) + " to " + std::to_string(most);
+    fail(at, callee + " takes " + takes + (least == 1 && most == 1 ? " argument" : " arguments"));
+}
+
+void checkArgumentCount(const Node& call, const Pos& at, std::string_view object, std::string_view name) {
+    size_t count = call.kids.size() - 1;
+    for (const Arity& a : kArities) {
+        if (a.object != object || a.name != name || (count >= a.least && count <= a.most)) continue;
+        refuseArgumentCount(at, object.empty() ? std::string(name) : std::string(object) + "." + std::string(name),
+                            a.least, a.most);
+    }
+}
+
 struct Label {
     ActionWriter::Label id;
     Pos at;
@@ -886,10 +921,7 @@ bool Gen::builtin(Node& e, bool& pushes) {
     const std::string& n = e.kids[0]->str;
     size_t argc = e.kids.size() - 1;
     auto arity = [&](size_t lo, size_t hi) {
-        if (argc < lo || argc > hi) {
-            std::string count = lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi);
-            fail(e.kids[0]->pos, n + " takes " + count + (hi == 1 && lo == 1 ? " argument" : " arguments"));
-        }
+        if (argc < lo || argc > hi) refuseArgumentCount(e.kids[0]->pos, n, lo, hi);
     };
     auto arg = [&](size_t i) -> Node& { return *e.kids[i]; };
     struct Simple {
@@ -1067,6 +1099,7 @@ void Gen::call(Node& e, bool want) {
     bool pushes = true;
     if (callee.kind == K::Ident) {
         if (laterFunction(callee.str)) fail(callee.pos, callee.str + " needs a version 6 player");
+        checkArgumentCount(e, callee.pos, "", callee.str);
         if (!builtin(e, pushes)) {
             arguments(e);
             pushString(callee.str, callee.pos);
@@ -1077,6 +1110,8 @@ void Gen::call(Node& e, bool want) {
         Node& key = *callee.kids[1];
         if (key.kind == K::String && laterMethod(key.str))
             fail(key.pos, key.str + " needs a version 6 player or later");
+        const Node& object = *callee.kids[0];
+        if (object.kind == K::Ident && key.kind == K::String) checkArgumentCount(e, callee.pos, object.str, key.str);
         arguments(e);
         value(*callee.kids[0]);
         value(key);
