@@ -150,7 +150,8 @@ std::vector<std::string> offeredBy(const QString& root, const std::string& page,
         const std::optional<std::string> block =
             kveffectdata::embeddedBlock(std::string_view(code->constData(), static_cast<size_t>(code->size())), marker);
         if (!block) continue;
-        for (const std::string& file : kvprojectfiles::mediaFiles(kvprojectfiles::load(*block)))
+        for (const std::string& file :
+             kvprojectfiles::mediaFiles(kvprojectfiles::load(*block), localpath(root) + "/" + here))
             if (pictures.contains(QFileInfo(qpath(file)).suffix().toLower()) &&
                 file.find_first_of("/\\") == std::string::npos)
                 add(here + file);

@@ -1,5 +1,6 @@
 // The chart clip: lays out axes, grid, labels and bars from the data, then grows the bars.
 #include "params.as"
+#include "letters.as"
 #include "chart.as"
 
 stageWidth = paramNumber("{width}", 400, 1, 10000);
@@ -49,12 +50,22 @@ widest = 0;
 for (var k = firstMark; k <= lastMark; k++) {
     widest = Math.max(widest, chartTextWidth(chartFormat(k * step), fontSize));
 }
+// The title and the labels are fitted to the stage: smaller, or on more lines (see chartFit).
+titleSize = fontSize * 1.4;
+titleFit = chartFit(title, font, titleSize, stageWidth - 20, 2);
+titleExtra = Math.max(0, titleFit.height - titleSize * 1.2);
+labelFits = new Array();
+labelExtra = 0;
+for (var i = 0; i < count; i++) {
+    labelFits[i] = chartFit(labels[i], font, fontSize, stageWidth - 20, 2);
+    labelExtra = Math.max(labelExtra, labelFits[i].height - fontSize * 1.2);
+}
 // The tallest bar's value stands above the plot area's top.
-top = Math.round((title.length > 0 ? fontSize * 2.4 + 6 : 6) + fontSize * 1.6);
+top = Math.round((title.length > 0 ? fontSize * 2.4 + 6 + titleExtra : 6) + fontSize * 1.6);
 plotLeft = Math.round(widest + 14);
 plotRight = Math.round(stageWidth - 14);
 // The deepest negative bar's value stands below the plot area, above the labels.
-plotBottom = Math.round(stageHeight - fontSize * 1.6 - 10 - (minValue < 0 ? fontSize * 1.6 : 0));
+plotBottom = Math.round(stageHeight - fontSize * 1.6 - 10 - labelExtra - (minValue < 0 ? fontSize * 1.6 : 0));
 plotHeight = plotBottom - top;
 function valueY(v) {
     return Math.round(plotBottom - (v - axisMin) / (axisMax - axisMin) * plotHeight);
@@ -63,7 +74,8 @@ zeroY = valueY(0);
 
 depth = 1;
 if (title.length > 0) {
-    chartLabel(this, "heading", depth++, title, stageWidth / 2, fontSize * 1.2 + 3, font, fontSize * 1.4, textColour);
+    depth = chartFitLabel(this, "heading", depth, titleFit, stageWidth / 2, fontSize * 1.2 + 3 + titleExtra / 2, font,
+                          titleSize, textColour);
 }
 for (var k = firstMark; k <= lastMark; k++) {
     var y = valueY(k * step);
@@ -79,15 +91,21 @@ slot = (plotRight - plotLeft) / Math.max(count, 1);
 barWidth = Math.max(1, Math.round(slot * 0.6));
 // Where the texts under or over the bars are wider than a slot they would run together: only
 // every second (third...) one is shown, always the first.
-function textsEvery(list) {
+function textsEvery(widths) {
     var wide = 0;
-    for (var j = 0; j < list.length; j++) {
-        wide = Math.max(wide, chartTextWidth(String(list[j]), fontSize));
+    for (var j = 0; j < widths.length; j++) {
+        wide = Math.max(wide, widths[j]);
     }
     return Math.max(1, Math.ceil((wide + fontSize * 0.5) / slot));
 }
-labelEvery = textsEvery(labels);
-valueEvery = textsEvery(shown);
+labelWidths = new Array();
+valueWidths = new Array();
+for (var i = 0; i < count; i++) {
+    labelWidths.push(labelFits[i].width);
+    valueWidths.push(chartTextWidth(String(shown[i]), fontSize));
+}
+labelEvery = textsEvery(labelWidths);
+valueEvery = textsEvery(valueWidths);
 bars = new Array();
 heights = new Array();
 tops = new Array();
@@ -97,8 +115,11 @@ for (var i = 0; i < count; i++) {
     bars[i] = chartBox(this, "bar" + i, depth++, x, zeroY, barWidth, 0, colours[i % colours.length]);
     bars[i]._yscale = 0;
     if (i % labelEvery == 0) {
-        chartLabel(this, "label" + i, depth++, labels[i], x + barWidth / 2, stageHeight - fontSize * 0.7 - 4, font,
-                   fontSize, textColour);
+        // Under its bar, but a wide label stays on the stage.
+        var fit = labelFits[i];
+        var middle = Math.max(fit.width / 2 + 4, Math.min(stageWidth - fit.width / 2 - 4, x + barWidth / 2));
+        depth = chartFitLabel(this, "label" + i, depth, fit, middle, stageHeight - fontSize * 0.1 - 4 - fit.height / 2,
+                              font, fontSize, textColour);
     }
     var below = values[i] < 0;
     tops[i] = chartLabel(this, "value" + i, depth++, shown[i], x + barWidth / 2,

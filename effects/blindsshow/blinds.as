@@ -3,6 +3,7 @@
 // lines and growing darker as they stand edge on, until the next picture shows whole.
 #include "params.as"
 #include "easing.as"
+#include "letters.as"
 #include "slides.as"
 #include "pieces.as"
 

@@ -5,6 +5,7 @@
 // one bitmap (duplicateMovieClip).
 #include "params.as"
 #include "easing.as"
+#include "letters.as"
 #include "slides.as"
 
 blurStrength = paramNumber("{blur}", 6, 1, 10);

@@ -13,7 +13,11 @@ letterBaseSize = 36;
 // in a field. The generator's widths are shares of the font's height (ascent plus descent), which
 // against its size differs from font to font (1.11 to 1.18), so they are taken against the width
 // it gives a whole em, which is the size (element -1).
+// A movie whose font is its own may set letterAdvanceOf(code, size) to give the advances instead.
 function letterAdvance(code, size) {
+    if (letterAdvanceOf != undefined) {
+        return letterAdvanceOf(code, size);
+    }
     var widths = _root.variableholder.alphabetwidths;
     if (widths != undefined) {
         var w = widths[code];
@@ -116,28 +120,73 @@ function makeLetterRuns(host, name, depth, text, size, maxWidth, maxHeight) {
     return letterRow(host, name, depth, text, size, maxWidth, maxHeight, true);
 }
 
-function letterRow(host, name, depth, text, size, maxWidth, maxHeight, runs) {
-    host.attachMovie("Group", name, depth);
-    var group = host[name];
+// How a text of the given size fits maxWidth (and maxHeight, where given, lines 1.2 of the size
+// apart): {scale, starts, widths}, the letters' size against the given size, the lines' first
+// letters and their widths at the given size. A text too wide is shrunk; below letterWrapShare
+// of its size it is broken into lines at that size, smaller only as far as the lines need to fit
+// the height. With lineLimit, no line is wider than lineLimit at the given size (a field's box
+// that is scaled with the letters), whatever the scale. With balance, broken lines are made as
+// even as the words allow (no last line of a word or two), in as many lines.
+function letterFit(text, size, maxWidth, maxHeight, lineLimit, balance) {
     var total = textAdvance(text, size);
-    var scale = 1;
-    var starts = [0];
-    var widths = [total];
-    if (maxWidth > 0 && total > maxWidth) {
-        scale = maxWidth / total;
-        if (maxHeight > 0 && scale < letterWrapShare) {
-            scale = letterWrapShare;
+    var fit = {scale: 1, starts: [0], widths: [total]};
+    var within = lineLimit == undefined || total <= lineLimit;
+    if (maxWidth > 0 && (total > maxWidth || !within)) {
+        fit.scale = Math.min(1, maxWidth / total);
+        if (maxHeight > 0 && (fit.scale < letterWrapShare || !within)) {
+            fit.scale = Math.max(letterWrapShare, fit.scale);
             // Smaller letters until the lines fit the height (a bounded number of tries).
             for (var tries = 0; tries < 40; tries++) {
-                widths = new Array();
-                starts = letterLines(text, size, maxWidth / scale, widths);
-                if (starts.length * size * 1.2 * scale <= maxHeight) {
+                fit.widths = new Array();
+                var limit = maxWidth / fit.scale;
+                if (lineLimit != undefined) {
+                    limit = Math.min(limit, lineLimit);
+                }
+                fit.starts = letterLines(text, size, limit, fit.widths);
+                if (fit.starts.length * size * 1.2 * fit.scale <= maxHeight) {
                     break;
                 }
-                scale *= 0.9;
+                fit.scale *= 0.9;
+            }
+            var lines = fit.starts.length;
+            if (balance && lines > 1) {
+                // The narrowest width, from an even share up, that still gives no more lines.
+                for (var even = total / lines; even < limit; even += size / 2) {
+                    var widths = new Array();
+                    var starts = letterLines(text, size, even, widths);
+                    if (starts.length <= lines) {
+                        fit.starts = starts;
+                        fit.widths = widths;
+                        break;
+                    }
+                }
             }
         }
     }
+    return fit;
+}
+
+// The lines of a fit as texts, without the blanks they were broken at.
+function letterFitLines(text, fit) {
+    var lines = new Array();
+    for (var k = 0; k < fit.starts.length; k++) {
+        var end = k + 1 < fit.starts.length ? fit.starts[k + 1] : text.length;
+        var line = text.substring(fit.starts[k], end);
+        while (line.length > 0 && line.charAt(line.length - 1) == " ") {
+            line = line.substr(0, line.length - 1);
+        }
+        lines.push(line);
+    }
+    return lines;
+}
+
+function letterRow(host, name, depth, text, size, maxWidth, maxHeight, runs) {
+    host.attachMovie("Group", name, depth);
+    var group = host[name];
+    var fit = letterFit(text, size, maxWidth, maxHeight);
+    var scale = fit.scale;
+    var starts = fit.starts;
+    var widths = fit.widths;
     group.letters = new Array();
     group.rowWidth = 0;
     for (var k = 0; k < widths.length; k++) {

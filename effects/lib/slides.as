@@ -2,8 +2,9 @@
 // each resting for the image time and then handed with the next one to the effect's
 // transition, round and round; the caption of the image shown and a click that opens its link.
 //
-// The including clip (see effects/README.md, "Slide shows", for the template it needs: the
-// clips `caption` with `band` and `line`, and `link`) defines
+// The including clip includes letters.as before it (captions are fitted to the stage with the
+// generator's alphabetwidths) and (see effects/README.md, "Slide shows", for the template it
+// needs: the clips `caption` with `band` and `line`, and `link`) defines
 //     slideTransition(from, to, t)  draws the change from one image to the next, t going from
 //                                   0 to 1 (called with 0 first and with 1 last); `to` lies
 //                                   above `from`, both visible at their rest look when it starts;
@@ -81,9 +82,46 @@ function slideOnTop(to, from) {
 }
 
 function slideShowCaption(i) {
-    var text = slideCaptions[i];
-    caption._visible = text != "";
-    caption.line.t = text;
+    caption._visible = slideCaptions[i] != "";
+    slideCaptionText(i);
+}
+
+// A caption is fitted to the stage as the letter effects fit a message (letterFit): a caption
+// too wide is shrunk and, below letterWrapShare of its size, broken into even lines no higher
+// together than two lines of its size (smaller only where the lines need it); the band is as
+// high as its lines. Each line is a copy of the template's caption line, whose field the
+// generator gave the font; slideCaptionLines counts the copies made.
+slideCaptionLines = 1;
+function slideCaptionFit(text) {
+    var margin = Math.min(10, slideWidth / 20);
+    var fit = letterFit(text, slideCaptionSize, slideWidth - 2 * margin, 2 * slideCaptionSize * 1.2,
+                        1990, true);
+    fit.lines = letterFitLines(text, fit);
+    return fit;
+}
+
+function slideCaptionText(i) {
+    var fit = slideCaptionFits[i];
+    var size = slideCaptionSize * fit.scale;
+    var step = Math.round(size * 1.2);
+    var bandHeight = Math.round(slideCaptionSize * 0.5 * fit.scale) + step * fit.lines.length;
+    if (fit.lines.length == 1) {
+        bandHeight = Math.round(slideCaptionSize * 1.7);
+    }
+    caption._y = slideHeight - bandHeight;
+    caption.band._yscale = bandHeight;
+    var top = Math.round((bandHeight - step * fit.lines.length) / 2 + (step - size * 1.15) / 2 - 2 * fit.scale);
+    for (var k = 0; k < Math.max(slideCaptionLines, fit.lines.length); k++) {
+        if (k >= slideCaptionLines) {
+            caption.line.duplicateMovieClip("line" + k, 10 + k);
+            slideCaptionLines = k + 1;
+        }
+        var line = k == 0 ? caption.line : caption["line" + k];
+        line._visible = k < fit.lines.length;
+        line.t = k < fit.lines.length ? fit.lines[k] : "";
+        line._xscale = line._yscale = fit.scale * 100;
+        line._y = top + k * step;
+    }
 }
 
 function slideShowLink(i) {
@@ -104,7 +142,11 @@ function slideOpenLink() {
 function slideStart() {
     slideClips = new Array();
     slideCaptions = new Array();
+    slideCaptionFits = new Array();
     slideLinks = new Array();
+    // The size the generator gave the caption's field, and the advances of its letters.
+    slideCaptionSize = paramNumber("{fontsize}", 12, 1, 400);
+    letterBaseSize = slideCaptionSize;
     var captions = slideItems("{captions}");
     var links = slideItems("{links}");
     // An image that did not load leaves an empty clip: it is left out, its caption and link
@@ -120,6 +162,7 @@ function slideStart() {
             clip.slideScale = (slideFit == "cover" ? Math.max(sx, sy) : Math.min(sx, sy)) * 100;
             slideRest(clip);
             slideCaptions.push(slideTrim(captions[i]));
+            slideCaptionFits.push(slideCaptionFit(slideCaptions[slideCaptions.length - 1]));
             slideLinks.push(slideTrim(links[i]));
             slideClips.push(clip);
         }
@@ -132,18 +175,13 @@ function slideStart() {
     slideFrame = 0;
     slideChange = false;
 
-    // The caption band across the bottom, as high as the text needs.
-    var size = paramNumber("{fontsize}", 12, 1, 400);
-    var bandHeight = Math.round(size * 1.7);
+    // The caption band across the bottom, as high as the text needs (slideCaptionText).
     caption._x = slideWidth / 2;
-    caption._y = slideHeight - bandHeight;
     caption.band._x = -slideWidth / 2;
     caption.band._y = 0;
     caption.band._xscale = slideWidth;
-    caption.band._yscale = bandHeight;
     caption.band._alpha = paramNumber("{bandopacity}", 60, 0, 100);
     new Color(caption.band).setRGB(paramColour("{bandcolor}", 0x000000));
-    caption.line._y = Math.round((bandHeight - size * 1.15) / 2) - 2;
     link._xscale = slideWidth;
     link._yscale = slideHeight;
 
@@ -154,6 +192,13 @@ function slideStart() {
     } else {
         caption._visible = false;
         link._visible = false;
+    }
+}
+
+function slideCaptionAlpha(alpha) {
+    caption.line._alpha = alpha;
+    for (var k = 1; k < slideCaptionLines; k++) {
+        caption["line" + k]._alpha = alpha;
     }
 }
 
@@ -178,6 +223,7 @@ function slideStep() {
         to._visible = true;
         slideOnTop(to, clip);
         slideChange = true;
+        slideCaptionHalf = true;
         slideFrame = 0;
         if (slideBegin != undefined) {
             slideBegin(clip, to);
@@ -194,8 +240,11 @@ function slideStep() {
     // stands on the bare pictures.
     var half = slideFrame * 2 < slideChangeFrames;
     var leaving = slideCaptions[slideIndex] != "", arriving = slideCaptions[slideNext] != "";
-    caption.line.t = slideCaptions[half ? slideIndex : slideNext];
-    caption.line._alpha = Math.abs(1 - 2 * t) * 100;
+    if (half != slideCaptionHalf) {
+        slideCaptionHalf = half;
+        slideCaptionText(half ? slideIndex : slideNext);
+    }
+    slideCaptionAlpha(Math.abs(1 - 2 * t) * 100);
     caption._visible = leaving || arriving;
     caption._alpha = leaving && arriving ? 100 : (leaving ? 1 - t : t) * 100;
     slideShowLink(half ? slideIndex : slideNext);
@@ -207,7 +256,7 @@ function slideStep() {
         slideRest(clip);
         slideShowCaption(slideNext);
         caption._alpha = 100;
-        caption.line._alpha = 100;
+        slideCaptionAlpha(100);
         slideIndex = slideNext;
         slideChange = false;
         slideFrame = 0;

@@ -1,6 +1,7 @@
 // The chart clip: lays out the pie, its percentages, the legend and the title from the data, then
 // opens the slices one after the other round the pie.
 #include "params.as"
+#include "letters.as"
 #include "chart.as"
 
 stageWidth = paramNumber("{width}", 400, 1, 10000);
@@ -29,7 +30,11 @@ percents = new Array();
 for (var i = 0; i < count; i++) {
     percents[i] = total > 0 ? Math.round(values[i] / total * 100) + "%" : "0%";
 }
-top = Math.round(heading.length > 0 ? fontSize * 2.4 + 6 : 8);
+// The title is fitted to the stage: smaller, or on more lines (see chartFit).
+titleSize = fontSize * 1.4;
+titleFit = chartFit(heading, font, titleSize, stageWidth - 20, 2);
+titleExtra = Math.max(0, titleFit.height - titleSize * 1.2);
+top = Math.round(heading.length > 0 ? fontSize * 2.4 + 6 + titleExtra : 8);
 
 // The legend stands right of the pie, between the title and the foot of the stage, and takes at
 // most half the stage's width. Its rows keep the chosen size in one column or, where that is too
@@ -74,7 +79,8 @@ centreY = Math.round(top + (stageHeight - top - 6) / 2);
 
 depth = 1;
 if (heading.length > 0) {
-    chartLabel(this, "titletext", depth++, heading, stageWidth / 2, fontSize * 1.2 + 3, font, fontSize * 1.4, textColour);
+    depth = chartFitLabel(this, "titletext", depth, titleFit, stageWidth / 2, fontSize * 1.2 + 3 + titleExtra / 2, font,
+                          titleSize, textColour);
 }
 
 // Each slice is laid with sectors of 90, 32, 8 and 2 degrees (the library's Sector90, Sector32,

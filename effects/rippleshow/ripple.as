@@ -6,6 +6,7 @@
 // the picture's one bitmap (duplicateMovieClip).
 #include "params.as"
 #include "easing.as"
+#include "letters.as"
 #include "slides.as"
 
 rippleRings = paramWhole("{rings}", 3, 1, 5);

@@ -1,10 +1,11 @@
 // The shadowed message, centred on the stage. A glow, the light, sweeps from one side of the
 // stage to the other and back; every letter's shadow lies away from it, further the further the
-// letter is from the light, and a little below. The shadow is soft: copies of the message in
-// the shadow colour on rings round the shadow's place, fainter on each ring outwards, so its
-// edge fades out over the softness instead of showing the copies' own edges. A message fades
-// in, rests for the pause and fades out; at speed 0 the light stands over the middle and every
-// message comes and goes at once.
+// letter is from the light, and a little below. The shadow is soft: faint copies of the message
+// spread over a disc round the shadow's place, fainter outwards, so its edge fades out over the
+// softness instead of showing the copies' own edges. The copies are drawn once, as pictures (see
+// the template's ShadowHolder); the shadow then only moves and fades. A message fades in, rests
+// for the pause and fades out; at speed 0 the light stands over the middle and every message
+// comes and goes at once.
 #include "params.as"
 #include "easing.as"
 #include "letters.as"
@@ -36,18 +37,23 @@ host.light._alpha = 60;
 
 // The shadow's copies: one in the middle and the others spread evenly over a disc of the
 // softness's radius, each at the golden angle from the last and the next a little further out,
-// so that the copies form no rings or rows whose edges line up into streaks. About 1.5 pixels
-// apart at a small softness; at most shadowCopies in all, so further apart at a large softness,
-// where the outer ones are fainter: a copy at distance d weighs exp(-2 (d / radius)^2) of the
-// middle, a blur's fall. One alpha for all brings the stacked copies to about 90 percent at the
-// shadow's core. Each copy costs about a fifth of a simple movie's frame; with fewer than 48
-// the copies of a wide shadow show as faint streaks.
-shadowCopies = 48;
-function shadowLayout(radius) {
+// so that the copies form no rings or rows whose edges line up into streaks. A copy at distance
+// d weighs exp(-2 (d / radius)^2) of the middle, a blur's fall. Each copy's edge is a faint step
+// in the shadow: about 1.5 pixels apart the steps melt into one slope, and one alpha for all
+// brings the stacked copies to about 90 percent at the shadow's core. Copies cost their letters
+// once each (they are drawn once, as pictures), so a long message at a large softness gets
+// fewer of them than that spacing asks (shadowLetterBudget letters in all): 2.5 pixels apart or
+// more, no copy is stronger than shadowStep, a step too faint to see as an edge; such a wide
+// shadow is lighter, as a real blur of thin letters is.
+shadowLetterBudget = 9600;
+shadowMostCopies = 240;
+shadowStep = 0.02;
+function shadowLayout(radius, letters) {
     copyX = [0];
     copyY = [0];
     var weights = [1];
-    var count = Math.min(shadowCopies, Math.ceil(Math.PI * radius * radius / 2.25) + 1);
+    var count = Math.min(shadowMostCopies, Math.ceil(Math.PI * radius * radius / 2.25) + 1);
+    count = Math.max(1, Math.min(count, Math.floor(shadowLetterBudget / Math.max(1, letters))));
     for (var i = 1; i < count; i++) {
         var d = radius * Math.sqrt((i - 0.5) / (count - 1));
         var angle = i * 2.39996323;
@@ -69,12 +75,20 @@ function shadowLayout(radius) {
             high = a;
         }
     }
+    // Copies further apart than 1.5 pixels: each step fainter, down to shadowStep 2.5 pixels apart.
+    var spacing = count > 1 ? Math.sqrt(Math.PI * radius * radius / count) : 0;
+    var apart = Math.min(1, Math.max(0, spacing - 1.5));
+    if (apart > 0) {
+        high = Math.min(high, 0.1 + (shadowStep - 0.1) * apart);
+    }
     copyAlpha = new Array();
     for (var i = 0; i < weights.length; i++) {
         copyAlpha.push(100 * high * weights[i]);
     }
 }
-shadowLayout(softness);
+// The shadow's copies go into shadowGroups clips of the ShadowHolder, one group made a frame
+// while the message fades in, so no frame draws every copy's letters.
+shadowGroups = 16;
 
 // The message and every copy of its shadow are drawn as a few wide runs of letters each, not a
 // clip per letter: the player draws every text clip on its own, at a cost of many letters, and
@@ -85,9 +99,9 @@ shadowLayout(softness);
 shadowSwing = shadowDistance / 200;
 // The most of a run in the letter clip's own pixels: its field is 600 wide.
 runWidth = 560;
-function makeRuns(name, depth, row, stretch) {
-    host.attachMovie("Group", name, depth);
-    var group = host[name];
+function makeRuns(parent, name, depth, row, stretch) {
+    parent.attachMovie("Group", name, depth);
+    var group = parent[name];
     var letters = row.letters;
     var i = 0;
     var runs = 0;
@@ -144,14 +158,33 @@ function loopMessage(text, index) {
     var row = makeLetterGroup(host, "row", 99, text, fontSize, stageWidth - 40, Math.max(0, room));
     row.text = text;
     row._visible = false;
-    for (var k = 0; k < copyX.length; k++) {
-        var shadow = makeRuns("shadow" + k, 10 + k, row, shadowSwing);
-        tintClip(shadow, shadowColor);
-        shadow.dx = copyX[k];
-        shadow.dy = copyY[k];
+    var letters = 0;
+    for (var i = 0; i < text.length; i++) {
+        letters += text.charAt(i) == " " ? 0 : 1;
     }
-    makeRuns("line", 100, row, 0);
+    shadowLayout(softness, letters);
+    host.attachMovie("ShadowHolder", "shadow", 10);
+    tintClip(host.shadow, shadowColor);
+    shadowMade = 0;
+    if (loopInstant) {
+        while (shadowMade < shadowGroups) {
+            makeShadowGroup();
+        }
+    }
+    makeRuns(host, "line", 100, row, 0);
     loopDraw("in", 0);
+}
+
+// The next group of the shadow's copies: every shadowGroups-th copy from the group's number on.
+function makeShadowGroup() {
+    var group = host.shadow.copies["g" + shadowMade];
+    for (var k = shadowMade; k < copyX.length; k += shadowGroups) {
+        var copy = makeRuns(group, "c" + k, k + 1, host.row, shadowSwing);
+        copy._x = copyX[k];
+        copy._y = copyY[k];
+        copy._alpha = copyAlpha[k];
+    }
+    shadowMade++;
 }
 
 function loopDraw(phase, t) {
@@ -166,10 +199,10 @@ function loopDraw(phase, t) {
         alpha = 100 * (1 - easeInOutSine(t));
     }
     host.line._alpha = alpha;
-    for (var k = 0; k < copyX.length; k++) {
-        var shadow = host["shadow" + k];
-        shadow._alpha = alpha * copyAlpha[k] / 100;
-        shadow._x = -lightX * shadowSwing + shadow.dx;
-        shadow._y = shadowDistance + shadow.dy;
+    if (shadowMade < shadowGroups) {
+        makeShadowGroup();
     }
+    host.shadow._alpha = alpha;
+    host.shadow._x = -lightX * shadowSwing;
+    host.shadow._y = shadowDistance;
 }

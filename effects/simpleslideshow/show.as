@@ -2,6 +2,7 @@
 // once the new one mostly covers it, so the picture never dims on the way.
 #include "params.as"
 #include "easing.as"
+#include "letters.as"
 #include "slides.as"
 
 function slideTransition(from, to, t) {

@@ -3,6 +3,7 @@
 // widening again with its piece of the next picture, the background showing round it.
 #include "params.as"
 #include "easing.as"
+#include "letters.as"
 #include "slides.as"
 #include "pieces.as"
 

@@ -4,6 +4,7 @@
 // above and below where they stand edge on.
 #include "params.as"
 #include "easing.as"
+#include "letters.as"
 #include "slides.as"
 #include "pieces.as"
 

@@ -8,6 +8,7 @@ slideFit = "cover";
 slideImageDefault = 4;
 slideChangeDefault = 2;
 #include "easing.as"
+#include "letters.as"
 #include "slides.as"
 
 zoomAmount = paramNumber("{zoom}", 20, 0, 100) / 100;

@@ -11,11 +11,11 @@
 
 namespace saverstub {
 
-const char* const tooLargeTextMessage =
-    "This text is too large to show: a screen saver's read-me or About text may hold at most 1 MB "
-    "(1048576 bytes).";
-const char* const tooManyParagraphsMessage =
-    "The rest of this text is not shown: a screen saver shows at most 16384 paragraphs of a text.";
+const std::string tooLargeTextMessage =
+    "This text is too large to show: a screen saver's read-me or About text may hold at most " +
+    std::to_string(kMaxPackageTextBytes >> 20) + " MB (" + std::to_string(kMaxPackageTextBytes) + " bytes).";
+const std::string tooManyParagraphsMessage = "The rest of this text is not shown: a screen saver shows at most " +
+                                             std::to_string(kMaxParagraphs) + " paragraphs of a text.";
 
 namespace {
 

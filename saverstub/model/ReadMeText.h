@@ -16,7 +16,8 @@ namespace saverstub {
 // The largest read-me or About text a screen saver carries: the builder refuses a larger file
 // and the saver shows tooLargeTextMessage instead of a larger text.
 constexpr std::size_t kMaxPackageTextBytes = 1024 * 1024;
-extern const char* const tooLargeTextMessage;
+static_assert(kMaxPackageTextBytes % (1024 * 1024) == 0, "the message gives the limit in MB");
+extern const std::string tooLargeTextMessage;
 
 // Runs of different formats in one paragraph beyond which the paragraph's text keeps the format
 // it has: the text box lays a paragraph out in time that grows with the square of its runs.
@@ -24,7 +25,7 @@ constexpr std::size_t kMaxRunsPerParagraph = 256;
 // The paragraphs a text box shows; the last of them says so when a text has more. Each costs the
 // box far more than a line inside a paragraph.
 constexpr std::size_t kMaxParagraphs = 16384;
-extern const char* const tooManyParagraphsMessage;
+extern const std::string tooManyParagraphsMessage;
 
 // A piece of an RTF paragraph in one character format.
 struct RtfRun {

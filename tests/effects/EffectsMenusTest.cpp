@@ -273,6 +273,14 @@ std::vector<Case> parameterCases() {
         }
         return v;
     };
+    const Values nineTops = moreEntries(6, 9, "M\xFCnchen");
+    const Values tenGlowing = moreEntries(6, 10, "Seite \x96 M\xFCnchen \x93West\x94 \x80");
+    const Values eightCards = moreEntries(6, 8, "Caf\xE9");
+    // The probe's click opens the link.
+    const auto clickOpens = [&](const char* effect, const char* what, const Values& values, const char* link,
+                                Probe probe) {
+        return Case{effect, what, values, opens(link, "_self"), probe};
+    };
     // Rows of 4 pixels at font size 8: the trees keep their rows at the least height their help
     // pages name (18 pixels, 14 for the plus tree), so the probe lies on the row it names.
     const Values lowRows = {{"rowheight", "4"}, {"fontsize", "8"}};
@@ -368,16 +376,8 @@ std::vector<Case> parameterCases() {
          [](const PlayResult& r, const PlayResult&) { EXPECT_EQ(r.width, 700); }},
         // Nine entries are wider than the movie: the whole menu is made smaller, and the first and
         // the last can be clicked.
-        {"dropdownmenu",
-         "nine entries: the first",
-         moreEntries(6, 9, "M\xFCnchen"),
-         opens("/index.html", "_self"),
-         {4, 10, 300, 190}},
-        {"dropdownmenu",
-         "nine entries: the last",
-         moreEntries(6, 9, "M\xFCnchen"),
-         opens("/page9.html", "_self"),
-         {596, 10, 300, 190}},
+        clickOpens("dropdownmenu", "nine entries: the first", nineTops, "/index.html", {4, 10, 300, 190}),
+        clickOpens("dropdownmenu", "nine entries: the last", nineTops, "/page9.html", {596, 10, 300, 190}),
         // The drop-down menu, probed over "Products" (its list drops below it) or "Home".
         {"dropdownmenu", "sub-entry caption", {{"caption_2_1", "Film cameras"}}, listDiffers, kProducts},
         {"dropdownmenu",
@@ -429,7 +429,7 @@ std::vector<Case> parameterCases() {
         {"foldertree", "open at start", {{"expanded_1_3", "1"}}, differs(300)},
         {"foldertree", "closed at start", {{"expanded_1", "0"}}, differs(300)},
         {"foldertree", "row height", {{"rowheight", "30"}}, differs(300)},
-        {"foldertree", "rows never lower than 18 pixels", lowRows, opens("/lenses.html", "_self"), {80, 51, 215, 295}},
+        clickOpens("foldertree", "rows never lower than 18 pixels", lowRows, "/lenses.html", {80, 51, 215, 295}),
         {"foldertree", "indent", {{"indent", "40"}}, differs(100)},
         {"foldertree", "font", {{"font", "_courier"}}, differs(100)},
         {"foldertree", "font size", {{"fontsize", "16"}}, differs(200)},
@@ -461,7 +461,7 @@ std::vector<Case> parameterCases() {
         {"slidetree", "window", {{"target_1", "_parent"}}, opens("/index.html", "_parent")},
         {"slidetree", "closed at start", {{"expanded_2", "0"}}, differs(300)},
         {"slidetree", "bar height", {{"rowheight", "34"}}, differs(300)},
-        {"slidetree", "bars never lower than 18 pixels", lowRows, opens("/lenses.html", "_self"), {80, 70, 215, 315}},
+        clickOpens("slidetree", "bars never lower than 18 pixels", lowRows, "/lenses.html", {80, 70, 215, 315}),
         {"slidetree", "indent", {{"indent", "40"}}, differs(100)},
         {"slidetree", "font", {{"font", "_timesroman"}}, differs(100)},
         {"slidetree", "font size", {{"fontsize", "16"}}, differs(200)},
@@ -522,16 +522,8 @@ std::vector<Case> parameterCases() {
          {100, 82, 1, 1}},
         // Ten entries are more than the movie's height holds: the menu is made smaller, and the
         // first and the last entries show at its top and foot and open their links.
-        {"glowmenu",
-         "ten entries: the first",
-         moreEntries(6, 10, "Seite \x96 M\xFCnchen \x93West\x94 \x80"),
-         opens("/index.html", "_self"),
-         {100, 8, 1, 120}},
-        {"glowmenu",
-         "ten entries: the last",
-         moreEntries(6, 10, "Seite \x96 M\xFCnchen \x93West\x94 \x80"),
-         opens("/page10.html", "_self"),
-         {100, 232, 1, 120}},
+        clickOpens("glowmenu", "ten entries: the first", tenGlowing, "/index.html", {100, 8, 1, 120}),
+        clickOpens("glowmenu", "ten entries: the last", tenGlowing, "/page10.html", {100, 232, 1, 120}),
         {"glowmenu", "entry height", {{"entryheight", "44"}}, differs(300)},
         {"glowmenu", "spacing", {{"spacing", "12"}}, differs(300)},
         {"glowmenu",
@@ -590,8 +582,8 @@ std::vector<Case> parameterCases() {
          {{"backcaption_1", "See all our opening hours and directions"}},
          backHoldsCaption},
         // Eight cards are wider than the movie: the first and the last stay on it.
-        {"flipmenu", "eight cards: the first", moreEntries(6, 8, "Caf\xE9"), opens("/index.html", "_self"), {4, 24}},
-        {"flipmenu", "eight cards: the last", moreEntries(6, 8, "Caf\xE9"), opens("/page8.html", "_self"), {596, 24}},
+        clickOpens("flipmenu", "eight cards: the first", eightCards, "/index.html", {4, 24}),
+        clickOpens("flipmenu", "eight cards: the last", eightCards, "/page8.html", {596, 24}),
         {"flipmenu", "link", {{"link_1", "http://www.example.com/f"}}, opens("http://www.example.com/f", "_self")},
         {"flipmenu", "window", {{"target_1", "_top"}}, opens("/index.html", "_top")},
         {"flipmenu",
@@ -697,7 +689,7 @@ std::vector<Case> parameterCases() {
         {"plustree", "open at start", {{"expanded_2_3", "1"}}, differs(300)},
         {"plustree", "closed at start", {{"expanded_2", "0"}}, differs(300)},
         {"plustree", "row height", {{"rowheight", "24"}}, differs(300)},
-        {"plustree", "rows never lower than 14 pixels", lowRows, opens("/compact.html", "_self"), {90, 53, 215, 295}},
+        clickOpens("plustree", "rows never lower than 14 pixels", lowRows, "/compact.html", {90, 53, 215, 295}),
         {"plustree", "indent", {{"indent", "30"}}, differs(100)},
         {"plustree", "font", {{"font", "_courier"}}, differs(100)},
         {"plustree", "font size", {{"fontsize", "15"}}, differs(200)},
@@ -1122,8 +1114,8 @@ TEST(EffectsMenus, TreesOpenAndCloseFolders) {
     }
 }
 
-// Clips that ask players to draw them once as pictures (the scroller's items, the folder tree's
-// icons and captions) look as they look drawn outright, at the movie's size and scaled up as a
+// Clips that ask players to draw them once as pictures (the scroller's items, the trees' icons and
+// captions) look as they look drawn outright, at the movie's size and scaled up as a
 // saver shows it: the same movie with every such request turned into "do not cache" (its
 // PlaceObject3 keeps its length, its flag byte becomes 0) is the reference.
 TEST(EffectsMenus, ClipsDrawnOnceAsPicturesLookAsDrawnOutright) {
@@ -1139,14 +1131,21 @@ TEST(EffectsMenus, ClipsDrawnOnceAsPicturesLookAsDrawnOutright) {
         EXPECT_GT(found, 0);
         return swf;
     };
+    // stray: pixels that may differ, at three times the size, where a glyph's edge falls so near a
+    // sample of the player's anti-aliasing that the picture's placement, a fraction of a twip
+    // away, flips that sample (two pixels of a caption, a quarter of the ink's contrast each); a
+    // clip moved by half a pixel changes hundreds.
     struct Movie {
         const char* name;
         std::string swf;
         int width, height;
+        long long stray;
     };
     const std::vector<Movie> movies = {
-        {"verticalscroller", generated(changedProject("verticalscroller", {{"speed", "0"}})), 240, 300},
-        {"foldertree", readText(kBuildSystem / "templates/foldertree.swf"), 220, 300}};
+        {"verticalscroller", generated(changedProject("verticalscroller", {{"speed", "0"}})), 240, 300, 0},
+        {"foldertree", readText(kBuildSystem / "templates/foldertree.swf"), 220, 300, 0},
+        {"plustree", readText(kBuildSystem / "templates/plustree.swf"), 220, 300, 4},
+        {"slidetree", readText(kBuildSystem / "templates/slidetree.swf"), 220, 320, 4}};
     const std::vector<PlayStep> steps = {PlayStep::mouseMove(0, 0), PlayStep::wait(400), PlayStep::shot()};
     for (const Movie& m : movies) {
         SCOPED_TRACE(m.name);
@@ -1158,7 +1157,7 @@ TEST(EffectsMenus, ClipsDrawnOnceAsPicturesLookAsDrawnOutright) {
             ASSERT_EQ(outright.shots.size(), 1u) << outright.describe();
             ASSERT_EQ(cached.shots.size(), 1u) << cached.describe();
             EXPECT_TRUE(cached.errors.empty()) << cached.describe();
-            EXPECT_EQ(cached.shots[0].countDifferent(outright.shots[0], 8), 0);
+            EXPECT_LE(cached.shots[0].countDifferent(outright.shots[0], 8), scale == 1 ? 0 : m.stray);
         }
     }
 }

@@ -725,6 +725,69 @@ TEST(PieChart, ALongLegendTakesColumnsThenSumsUpTheRest) {
     EXPECT_EQ(share, std::to_string(static_cast<int>(std::lround(rest * 100.0 / 465))) + "%");
 }
 
+// A chart's title of 80 letters and a bar's label of 150, each far wider than the default movie of
+// 400 pixels, are fitted to it as the letter effects fit a message: smaller and on lines of about
+// the same width, none of their ink cut at the stage's edges, the ink reaching across the
+// stage's middle quarter. The plot keeps clear of them.
+TEST(Charts, TitlesAndLabelsWiderThanTheMovieAreFittedToIt) {
+    const std::string title =
+        "Ums\xE4tze 2026/27 \x96 \x84Quartals\xFC"
+        "bersicht\x93 f\xFCr die Gesch\xE4"
+        "ftsf\xFChrung in \x80, ohne Gew\xE4hr";
+    const std::string label =
+        "Sehr lange Beschriftung mit Umlauten \xE4\xF6\xFC \xDF und \x84"
+        "Anf\xFChrungszeichen\x93 \x96 sie "
+        "beschreibt den ersten Balken ausf\xFChrlich, damit man sieht, wo sie umbricht: \x80";
+    ASSERT_EQ(title.size(), 80u);
+    ASSERT_EQ(label.size(), 150u);
+    struct Row {
+        const char* effect;
+        std::map<std::string, std::string> values;
+        int bandTop, bandBottom;  // the rows of the title or label, against the stage's height
+    };
+    const std::vector<Row> rows = {
+        {"barchart", {{"title", title}, {"growtime", "1"}}, 0, 40},
+        {"barchart", {{"labels", label + "|Feb|M\xE4r|Apr|"}, {"values", "10|20|30|40|"}, {"growtime", "1"}}, -40, 0},
+        {"piechart", {{"title", title}, {"opentime", "1"}}, 0, 40},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.effect + std::string(row.values.count("title") ? " title" : " label"));
+        Generation g(row.effect);
+        const PlayResult r = effecttest::playShots(g.generate(row.values), {600});
+        ASSERT_EQ(r.shots.size(), 1u) << r.describe();
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        const Image& shot = r.shots[0];
+        const int top = row.bandTop < 0 ? shot.height + row.bandTop : row.bandTop;
+        const int bottom = row.bandBottom <= 0 ? shot.height : row.bandBottom;
+        const auto ink = [&](int x0, int x1) {
+            int n = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = x0; x < x1; ++x) n += shot.distance(x, y, 0x333333) < 90 ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(ink(0, 3), 0);
+        EXPECT_EQ(ink(shot.width - 3, shot.width), 0);
+        EXPECT_GT(ink(0, shot.width * 3 / 8), 30);
+        EXPECT_GT(ink(shot.width * 5 / 8, shot.width), 30);
+        // The text's lines: runs of inked rows, more than one.
+        int lines = 0;
+        bool last = false;
+        for (int y = top; y < bottom; ++y) {
+            bool any = false;
+            for (int x = 0; x < shot.width && !any; ++x) any = shot.distance(x, y, 0x333333) < 90;
+            lines += any && !last ? 1 : 0;
+            last = any;
+        }
+        EXPECT_GE(lines, 2);
+        // The bars and the pie stay clear of the title's and the label's rows.
+        for (const uint32_t c : kBarColours) {
+            const Blob b = blob(shot, c);
+            if (b.count == 0) continue;
+            EXPECT_TRUE(b.bottom < top || b.top >= bottom) << std::hex << c;
+        }
+    }
+}
+
 // --- the memory game
 
 namespace {

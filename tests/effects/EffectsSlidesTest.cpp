@@ -287,6 +287,54 @@ TEST_P(SlideShow, TheCaptionBandStaysThroughAChange) {
     EXPECT_GT(r.shots[2].countDifferent(r.shots[1], 40), s.width * 10);
 }
 
+// A caption wider than the movie (100 letters on 480 pixels) is fitted to it as the letter effects
+// fit a message: smaller, and on lines under each other, the band as high as they need; none of
+// it is cut at the stage's edges, and a short caption after it stands on a one-line band again.
+TEST_P(SlideShow, ACaptionWiderThanTheMovieIsFittedToIt) {
+    const Show& s = GetParam();
+    const std::string wide =
+        "Blick \xFC"
+        "ber die D\xFCnen bei Sonnenuntergang \x96 \x84Sommerabend am Meer\x93 mit M\xF6wen, Wind und "
+        "Wellen f\xFCr 12 \x80";
+    ASSERT_EQ(wide.size(), 100u);
+    const Values values =
+        ownShow({{"captions", wide + "|Kurz|"}, {"bandcolor", "0"}, {"bandopacity", "100"}, {"fontsize", "16"}});
+    const PlayResult r = MoviePlayer::instance().play(generate(s.effect, values), ownSteps(s));
+    ASSERT_EQ(r.shots.size(), 2u) << r.describe();
+    EXPECT_TRUE(r.errors.empty()) << r.describe();
+    // The caption's white letters on the black band, row by row and column by column.
+    const auto inkRows = [&](const Image& shot, int x0, int x1) {
+        std::vector<bool> rows(static_cast<size_t>(s.height));
+        for (int y = s.height * 2 / 3; y < s.height; ++y)
+            rows[static_cast<size_t>(y)] = inkIn(shot, 0xFFFFFF, x0, y, x1, y + 1, 60) > 0;
+        return rows;
+    };
+    const auto lines = [&](const std::vector<bool>& rows) {
+        int n = 0;
+        for (size_t y = 1; y < rows.size(); ++y) n += rows[y] && !rows[y - 1] ? 1 : 0;
+        return n;
+    };
+    const auto band = [&](const Image& shot) {
+        int top = s.height;
+        while (top > 0 && shot.distance(2, top - 1, 0x000000) < 8) --top;
+        return s.height - top;
+    };
+    const Image& fitted = r.shots[0];
+    EXPECT_EQ(inkIn(fitted, 0xFFFFFF, 0, s.height / 2, 3, s.height, 60), 0);
+    EXPECT_EQ(inkIn(fitted, 0xFFFFFF, s.width - 3, s.height / 2, s.width, s.height, 60), 0);
+    EXPECT_GT(inkIn(fitted, 0xFFFFFF, 0, s.height / 2, s.width * 3 / 8, s.height, 60), 20);
+    EXPECT_GT(inkIn(fitted, 0xFFFFFF, s.width * 5 / 8, s.height / 2, s.width, s.height, 60), 20);
+    EXPECT_EQ(lines(inkRows(fitted, 0, s.width)), 2);
+    EXPECT_GT(band(fitted), kBand);
+    // Every line's ink lies on the band.
+    const std::vector<bool> rows = inkRows(fitted, 0, s.width);
+    const auto first = std::find(rows.begin(), rows.end(), true) - rows.begin();
+    EXPECT_GE(first, s.height - band(fitted));
+    const Image& shortOne = r.shots[1];
+    EXPECT_EQ(lines(inkRows(shortOne, 0, s.width)), 1);
+    EXPECT_LE(band(shortOne), kBand + 1);
+}
+
 namespace {
 
 // Pixels round the middle of the upper half that are like neither what lies 45 pixels left nor

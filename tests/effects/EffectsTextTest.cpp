@@ -492,15 +492,18 @@ int inkRows(const Image& shot, uint32_t rgb, int tolerance = 60) {
     return runs;
 }
 
-// The soft shadow, standing still (speed 0) well below its letters, at its largest softness is
-// about as smooth as at its default: the copies leave no streaks. Roughness is how much the
-// shadow's shade bends from pixel to pixel (the sum of its second differences) for each unit of
-// its darkness: hard-edged copies far apart are rough, a blur is smooth. (Copies on three rings,
-// the largest ring's copies 7 pixels apart, were 2.5 times as rough at softness 20 as at 4; 25
-// copies spread over the disc still 1.8 times, with faint streaks.)
-TEST_F(TextEffects, TheSoftShadowAtItsLargestSoftnessIsAlmostAsSmoothAsAtItsDefault) {
+// The soft shadow, standing still (speed 0) well below its letters, is smooth at every softness:
+// the wider it spreads, the more gently its shade bends. Roughness is how much the shadow's shade
+// bends from pixel to pixel (the sum of its second differences) for each unit of its darkness;
+// the steepest step is the largest difference between neighbouring pixels. Hard-edged copies far
+// apart show as streaks and ghost outlines of the letters: 48 copies over a disc of 20 pixels were
+// as rough as the sharp-edged shadow at softness 4, with steps of 27 levels.
+TEST_F(TextEffects, TheSoftShadowIsSmoothAtEverySoftness) {
     constexpr uint32_t kGround = 0xE8E4DA;
-    const auto roughness = [&](const char* softness) {
+    struct Shade {
+        double roughness, steepest;
+    };
+    const auto measure = [&](const char* softness) {
         const PlayResult r = playShots(generate("shadowtext", {{"softness", softness},
                                                                {"speed", "0"},
                                                                {"messages", "HI|"},
@@ -516,19 +519,24 @@ TEST_F(TextEffects, TheSoftShadowAtItsLargestSoftnessIsAlmostAsSmoothAsAtItsDefa
             return double((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) / 3;
         };
         const double ground = double((kGround >> 16 & 255) + (kGround >> 8 & 255) + (kGround & 255)) / 3;
-        double bend = 0, dark = 0;
+        double bend = 0, dark = 0, steepest = 0;
         for (int y = 122; y < shot.height - 2; ++y)
             for (int x = 2; x < shot.width - 2; ++x) {
                 const double c = shade(x, y);
                 bend += std::fabs(4 * c - shade(x - 1, y) - shade(x + 1, y) - shade(x, y - 1) - shade(x, y + 1));
                 dark += std::max(0.0, ground - c);
+                steepest = std::max({steepest, std::fabs(c - shade(x + 1, y)), std::fabs(c - shade(x, y + 1))});
             }
-        return bend / std::max(1.0, dark);
+        return Shade{bend / std::max(1.0, dark), steepest};
     };
-    const double atDefault = roughness("4");
-    const double atLargest = roughness("20");
-    EXPECT_GT(atDefault, 0.05);
-    EXPECT_LT(atLargest, atDefault * 1.3) << atDefault << " " << atLargest;
+    const Shade atDefault = measure("4");
+    EXPECT_GT(atDefault.roughness, 0.05);
+    for (const char* softness : {"10", "20"}) {
+        SCOPED_TRACE(softness);
+        const Shade wide = measure(softness);
+        EXPECT_LT(wide.roughness, atDefault.roughness * 0.75) << atDefault.roughness << " " << wide.roughness;
+        EXPECT_LT(wide.steepest, atDefault.steepest * 0.4) << atDefault.steepest << " " << wide.steepest;
+    }
 }
 
 namespace {
@@ -685,7 +693,7 @@ TEST_F(TextEffects, ALongMessageIsBrokenIntoLinesThatFitTheStage) {
         {"shadowtext",
          {"_root.effect.row"},
          {},
-         "var G = _root.effect.row; var S = _root.effect.shadow0; var ys = new Object(); var n = 0;"
+         "var G = _root.effect.row; var S = _root.effect.shadow.copies.g0.c0; var ys = new Object(); var n = 0;"
          "for (var i = 0; S['r' + i] != undefined; i++) { if (ys[S['r' + i]._y] == undefined) { n++; }"
          " ys[S['r' + i]._y] = true; } ok = n == G.starts.length;"},
     };

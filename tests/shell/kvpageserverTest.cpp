@@ -508,7 +508,8 @@ TEST_F(kvpageserverTest, aPageFolderOffersWhatItsEffectsDataNames) {
          "<SCRIPT language=\"JavaScript\" src=\"./ticker%C2%A01.js\"></SCRIPT>"},
         {"menu1.swf",
          "FWS-MENU<APPLETINFO>\r\nappletname=menu\r\n</APPLETINFO>\r\n<ACTIONSCRIPT>\r\nlogo=logo.gif\r\n"
-         "</ACTIONSCRIPT>\r\n<GENERATED>\r\nback=çava.jpg|x.gif.html|media\\deep.jpg|notes.txt\r\n</GENERATED>\r\n"},
+         "</ACTIONSCRIPT>\r\n<GENERATED>\r\nback=çava.jpg|x.gif.html|media\\deep.jpg|notes.txt\r\n"
+         "photo=Foto (1).jpg\r\n</GENERATED>\r\n"},
         {ticker + ".js",
          "document.writeln('<img src=\"photos/private.jpg\">');\r\n/*<APPLETINFO>\r\nappletname=ticker\r\n"
          "</APPLETINFO>\r\n<JAVASCRIPT>\r\nfont=font.fft\r\nback=tick.jpg\r\n</JAVASCRIPT>\r\n<HTMLGENERATOR>\r\n"
@@ -518,6 +519,7 @@ TEST_F(kvpageserverTest, aPageFolderOffersWhatItsEffectsDataNames) {
         {"tick.jpg", "JPG-2"},
         {"media/deep.jpg", "DEEP"},
         {"logo.gif", "GIF-1"},
+        {"Foto (1).jpg", "FOTO-1"},
         {"font.fft", "FFT-1"},
         {"photos/private.jpg", "PRIVATE"},
         {"photos/a.js", "PRIVATE"},
@@ -540,17 +542,18 @@ TEST_F(kvpageserverTest, aPageFolderOffersWhatItsEffectsDataNames) {
         std::string path;
         const char* body;  // nullptr: 404
     } cases[] = {
-        {"menu1.html", "<SCRIPT"},       {"menu1.swf", "FWS-MENU"},
-        {"%6Denu1.swf", "FWS-MENU"},     {"%C3%A7ava.jpg", "JPG-1"},
-        {"logo.gif", "GIF-1"},           {"player/ruffle.js", "PLAYER"},
-        {"menu1.js", nullptr},           {"ticker%C2%A01.js", nullptr},
-        {"tick.jpg", nullptr},           {"photos/a.js", nullptr},
-        {"photos/b.swf", nullptr},       {"other.swf", nullptr},
-        {"media/deep.jpg", nullptr},     {"font.fft", nullptr},
-        {"photos/private.jpg", nullptr}, {"x.gif.html", nullptr},
-        {"enu1.swf", nullptr},           {"other1.html", nullptr},  // named, but a page, and no media
-        {"notes.txt", nullptr},          {"menu1.prm", nullptr},
-        {"player/.cache", nullptr},      {".kvsettings", nullptr},
+        {"menu1.html", "<SCRIPT"},      {"menu1.swf", "FWS-MENU"},
+        {"%6Denu1.swf", "FWS-MENU"},    {"%C3%A7ava.jpg", "JPG-1"},
+        {"logo.gif", "GIF-1"},          {"Foto%20(1).jpg", "FOTO-1"},  // named whole, though the scan's tokens split it
+        {"player/ruffle.js", "PLAYER"}, {"menu1.js", nullptr},
+        {"ticker%C2%A01.js", nullptr},  {"tick.jpg", nullptr},
+        {"photos/a.js", nullptr},       {"photos/b.swf", nullptr},
+        {"other.swf", nullptr},         {"media/deep.jpg", nullptr},
+        {"font.fft", nullptr},          {"photos/private.jpg", nullptr},
+        {"x.gif.html", nullptr},        {"enu1.swf", nullptr},
+        {"other1.html", nullptr},  // named, but a page, and no media
+        {"notes.txt", nullptr},         {"menu1.prm", nullptr},
+        {"player/.cache", nullptr},     {".kvsettings", nullptr},
         {"%2Ekvsettings", nullptr},
     };
     for (const Case& c : cases) {

@@ -112,6 +112,8 @@ protected:
         return editor->setProject({}, peq, data, type, main.getAppletTypes(), main.getSystemFolder(),
                                   main.getWorkFolder(), main.getSystemFolder() + "templates/");
     }
+    // An effect with a template and one text, and a shipped player of that many bytes.
+    bool openWithPlayer(std::size_t playerBytes);
     void createApplet() { QTest::mousePress(editor->createButton(), Qt::LeftButton); }
     std::string status() const { return latin1(editor->statusLine()->text()); }
     std::string work() const { return main.getWorkFolder(); }
@@ -162,6 +164,15 @@ const std::string kFlashData =
     "<APPLETINFO>\r\nappletname=effect\r\napplettype=FLASH\r\nappletfilename=effect1.swf\r\n</APPLETINFO>\r\n"
     "<ACTIONSCRIPT>\r\nwidth=320\r\nheight=200\r\nquality=Medium\r\nmode=transparent\r\ntitle=It's <b>\r\n"
     "backgroundcolor=3368601\r\n</ACTIONSCRIPT>\r\n<HTML>\r\n</HTML>\r\n<GENERATED>\r\n</GENERATED>\r\n";
+
+bool velumoGenerationTest::openWithPlayer(std::size_t playerBytes) {
+    const Bytes swt = effectTemplate();
+    write("templates/effect.swt", std::string(swt.begin(), swt.end()));
+    std::filesystem::create_directories(systemfolder + "player");
+    write("player/package.json", "{\"version\": \"1.0.0\"}");
+    write("player/player.wasm", std::string(playerBytes, 'w'));
+    return open("{sections,General}\r\n{text,title,General,Title,The title.,0,0;-}\r\n", kFlashData, "FLASH");
+}
 
 TEST_F(velumoGenerationTest, createAppletWritesTheMovieAndItsPageAndOpensThePage) {
     const Bytes swt = effectTemplate();
@@ -395,12 +406,7 @@ TEST_F(velumoGenerationTest, mediaThatCannotBeLoadedAreNamedInTheAnswer) {
 // A disk that fills up while the player is copied beside the page (here: a limit on the size of
 // a file this process may write): the status line still shows the reason, and the log the file.
 TEST_F(velumoGenerationTest, aPlayerThatCannotBeCopiedShowsItsReasonOnTheStatusLine) {
-    const Bytes swt = effectTemplate();
-    write("templates/effect.swt", std::string(swt.begin(), swt.end()));
-    std::filesystem::create_directories(systemfolder + "player");
-    write("player/package.json", "{\"version\": \"1.0.0\"}");
-    write("player/player.wasm", std::string(256 * 1024, 'w'));
-    ASSERT_TRUE(open("{sections,General}\r\n{text,title,General,Title,The title.,0,0;-}\r\n", kFlashData, "FLASH"));
+    ASSERT_TRUE(openWithPlayer(256 * 1024));
 
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
@@ -432,12 +438,7 @@ TEST_F(velumoGenerationTest, aPlayerThatCannotBeCopiedShowsItsReasonOnTheStatusL
 // reason, and no page is opened; a player that cannot be copied beside a written page is told on
 // the status line, by that reason too.
 TEST_F(velumoGenerationTest, aFullDiskIsTold) {
-    const Bytes swt = effectTemplate();
-    write("templates/effect.swt", std::string(swt.begin(), swt.end()));
-    std::filesystem::create_directories(systemfolder + "player");
-    write("player/package.json", "{\"version\": \"1.0.0\"}");
-    write("player/player.wasm", std::string(512 * 1024, 'w'));
-    ASSERT_TRUE(open("{sections,General}\r\n{text,title,General,Title,The title.,0,0;-}\r\n", kFlashData, "FLASH"));
+    ASSERT_TRUE(openWithPlayer(512 * 1024));
     // What a generation writes, on a disk with room.
     createApplet();
     ASSERT_EQ(status(), "Applet was generated correctly...");

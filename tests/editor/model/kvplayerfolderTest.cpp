@@ -22,6 +22,19 @@ std::string stamp(const std::string& version) {
     return "{\n  \"name\": \"player\",\n  \"version\" : \"" + version + "\",\n  \"license\": \"MIT\"\n}\n";
 }
 
+// A shipped player of version 0.6.0 with a script and a core, and an empty page folder.
+struct PlayerFolders {
+    PlayerFolders(const std::string& script, const std::string& core) {
+        std::filesystem::create_directories(shipped);
+        std::filesystem::create_directories(page);
+        EXPECT_TRUE(kvutil::saveFile(shipped + "package.json", stamp("0.6.0")));
+        EXPECT_TRUE(kvutil::saveFile(shipped + "ruffle.js", script));
+        EXPECT_TRUE(kvutil::saveFile(shipped + "core.wasm", core));
+    }
+    velumo_test::TempFolder dir;
+    const std::string shipped = dir.path() + "/system/player/", page = dir.path() + "/work/";
+};
+
 // A page folder gets the shipped player when it has none, an unstamped one, an older one, or the
 // same one broken (a file missing or of another size); it keeps the same one whole, and a newer
 // one as it is (numbers compared as numbers).
@@ -37,14 +50,8 @@ TEST(kvplayerfolder, pageFolderGetsThePlayerUnlessItHoldsTheSameWholeOrANewerOne
                  {"0.6.0-beta", whole, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.present ? c.present : "none") + " broken " + std::to_string(c.broken));
-        velumo_test::TempFolder dir;
-        const std::string root = dir.path() + "/";
-        const std::string shipped = root + "system/player/", page = root + "work/";
-        std::filesystem::create_directories(shipped);
-        std::filesystem::create_directories(page);
-        ASSERT_TRUE(kvutil::saveFile(shipped + "package.json", stamp("0.6.0")));
-        ASSERT_TRUE(kvutil::saveFile(shipped + "ruffle.js", "new script"));
-        ASSERT_TRUE(kvutil::saveFile(shipped + "core.wasm", "new core"));
+        const PlayerFolders folders("new script", "new core");
+        const std::string &shipped = folders.shipped, &page = folders.page;
         if (c.present) {
             std::filesystem::create_directories(page + "player");
             ASSERT_TRUE(kvutil::saveFile(page + "player/ruffle.js", "old script"));
@@ -122,14 +129,8 @@ TEST(kvplayerfolder, aCopyCutShortLeavesNoHalfPlayerAndSaysWhy) {
 // aside, beside the pages; the next one removes them when their process is gone. A copy of a
 // process still running, a look-alike holding something else, and a link stay.
 TEST(kvplayerfolder, copiesThatKilledGenerationsLeftAreRemoved) {
-    velumo_test::TempFolder dir;
-    const std::string root = dir.path() + "/";
-    const std::string shipped = root + "system/player/", page = root + "work/";
-    std::filesystem::create_directories(shipped);
-    std::filesystem::create_directories(page);
-    ASSERT_TRUE(kvutil::saveFile(shipped + "package.json", stamp("0.6.0")));
-    ASSERT_TRUE(kvutil::saveFile(shipped + "ruffle.js", "script"));
-    ASSERT_TRUE(kvutil::saveFile(shipped + "core.wasm", "core"));
+    const PlayerFolders folders("script", "core");
+    const std::string &shipped = folders.shipped, &page = folders.page;
     // A process that has ended.
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
