@@ -64,7 +64,7 @@ function build() {
         needs[i] = Math.ceil(Math.max(menuTextWidth(entries[i].caption, fontSize),
                                       menuTextWidth(entries[i].back, fontSize))) + 16;
     }
-    var h = Math.max(cardHeight, Math.ceil(fontSize * 1.3) + 4);
+    var h = Math.max(cardHeight, menuLineHeight(fontSize) + 4);
     var n = entries.length;
     var row = menuFitRow(this, needs, cardWidth, h, spacing, vertical, stageWidth, stageHeight);
     var x = row.x;

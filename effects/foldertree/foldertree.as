@@ -15,7 +15,7 @@ rowsStyle = {fontSize: paramNumber("{fontsize}", 13, 1, 200), rowHeight: paramNu
              showFace: [false, true, true, false], folderColor: paramColour("{foldercolor}", 0xf2c14e),
                         pageColor: 0xffffff,
              slide: false};
-rowsStyle.rowHeight = Math.max(rowsStyle.rowHeight, Math.max(Math.ceil(rowsStyle.fontSize * 1.3) + 2, 18));
+rowsStyle.rowHeight = Math.max(rowsStyle.rowHeight, Math.max(menuLineHeight(rowsStyle.fontSize) + 2, 18));
 built = false;
 
 function step() {

@@ -11,7 +11,7 @@
 
 // The height an entry needs for its caption.
 function menuEntryHeight(style) {
-    return Math.ceil(style.fontSize * 1.3) + 4;
+    return menuLineHeight(style.fontSize) + 4;
 }
 
 // The width an entry needs for its caption, with the style's padding on both sides.

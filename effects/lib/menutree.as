@@ -102,6 +102,15 @@ function menuOpen(entry) {
     }
 }
 
+// Lines of text stand this many times their font size apart. The scroller's outlined texts are
+// laid out by its descriptors, whose line distance (in percent) must be the same.
+menuLineFactor = 1.3;
+
+// The height of a line of text at fontSize, in whole pixels.
+function menuLineHeight(fontSize) {
+    return Math.ceil(fontSize * menuLineFactor);
+}
+
 // The width in pixels of a text in the movie's font at fontSize, from the glyph widths the
 // generator gives the variableholder clip for the size menuAlphabetSize (fontSize when unset);
 // each width is scaled by the font's height, about 1.12 of its size.

@@ -15,7 +15,7 @@ rowsStyle = {fontSize: paramNumber("{fontsize}", 12, 1, 200), rowHeight: paramNu
              faceColors: [0, paramColour("{hovercolor}", 0x316ac5), paramColour("{pressedcolor}", 0x1d4a8f), 0],
              showFace: [false, true, true, false], folderColor: paramColour("{boxcolor}", 0xffffff),
                         slide: false, lines: true};
-rowsStyle.rowHeight = Math.max(rowsStyle.rowHeight, Math.max(Math.ceil(rowsStyle.fontSize * 1.3), 14));
+rowsStyle.rowHeight = Math.max(rowsStyle.rowHeight, Math.max(menuLineHeight(rowsStyle.fontSize), 14));
 lineColor = paramColour("{linecolor}", 0x8a8a8a);
 built = false;
 

@@ -16,7 +16,7 @@ rowsStyle = {fontSize: paramNumber("{fontsize}", 13, 1, 200), rowHeight: paramNu
                           paramColour("{pressedcolor}", 0xb35e22), paramColour("{opencolor}", 0x1d3f63)],
              subFaceColor: paramColour("{subbarcolor}", 0x5f86ad), showFace: [true, true, true, true],
              slide: true};
-rowsStyle.rowHeight = Math.max(rowsStyle.rowHeight, Math.max(Math.ceil(rowsStyle.fontSize * 1.3) + 4, 18));
+rowsStyle.rowHeight = Math.max(rowsStyle.rowHeight, Math.max(menuLineHeight(rowsStyle.fontSize) + 4, 18));
 built = false;
 
 function step() {

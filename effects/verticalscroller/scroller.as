@@ -19,6 +19,8 @@ titleColor = paramColour("{titlecolor}", 0x1f4670);
 hoverTitleColor = paramColour("{hovertitlecolor}", 0xc0392b);
 textColor = paramColour("{textcolor}", 0x333333);
 ruleColor = paramColour("{rulecolor}", 0xc8d0da);
+// The space left and right of the items; the generator wraps the outlined texts to the width
+// between the margins of their descriptors, which must be the same.
 margin = 10;
 built = false;
 paused = false;
@@ -123,8 +125,8 @@ function build() {
     var storyShapes = outlined("story");
     var stories = menuValues("story");
     lineWidth = stageWidth - 2 * margin;
-    titleHeight = Math.ceil(titleSize * 1.3);
-    lineHeight = Math.ceil(textSize * 1.3);
+    titleHeight = menuLineHeight(titleSize);
+    lineHeight = menuLineHeight(textSize);
     var y = margin;
     for (var i = 0; i < entries.length; i++) {
         var it = {entry: entries[i], index: i, y: y};

@@ -76,9 +76,9 @@ bool isUnderline(std::string_view word) {
     return false;
 }
 
-}  // namespace
-
-std::vector<RtfParagraph> readRtf(std::string_view rtf) {
+// The paragraphs of the document, reading no further once more than `limit` are certain: then
+// the last one is an empty paragraph that has just begun.
+std::vector<RtfParagraph> readRtfParagraphs(std::string_view rtf, std::size_t limit) {
     std::vector<RtfParagraph> out(1);
     constexpr size_t kMaxDepth = 256;
     std::vector<GroupState> groups(1);
@@ -113,7 +113,7 @@ std::vector<RtfParagraph> readRtf(std::string_view rtf) {
     };
     size_t i = 0;
     bool groupStart = false;  // the previous token opened a group
-    while (i < rtf.size()) {
+    while (i < rtf.size() && out.size() - 1 <= limit) {
         const char c = rtf[i];
         const bool atGroupStart = groupStart;
         groupStart = false;
@@ -234,6 +234,10 @@ std::vector<RtfParagraph> readRtf(std::string_view rtf) {
     return out;
 }
 
+}  // namespace
+
+std::vector<RtfParagraph> readRtf(std::string_view rtf) { return readRtfParagraphs(rtf, SIZE_MAX); }
+
 std::string rtfToText(std::string_view rtf) {
     std::string out;
     const std::vector<RtfParagraph> paragraphs = readRtf(rtf);
@@ -311,11 +315,11 @@ std::vector<RtfParagraph> withLinks(std::vector<RtfParagraph> paragraphs) {
     return paragraphs;
 }
 
-// Plain text: a centred paragraph per line.
+// Plain text: a centred paragraph per line, up to one more than kMaxParagraphs.
 std::vector<RtfParagraph> plainParagraphs(std::string_view text) {
     std::vector<RtfParagraph> out;
     size_t start = 0;
-    for (;;) {
+    while (out.size() <= kMaxParagraphs) {
         const size_t end = std::min(text.find('\n', start), text.size());
         std::string_view line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -338,7 +342,8 @@ std::vector<RtfParagraph> textBoxParagraphs(std::string_view text) {
         out[0].runs.push_back(RtfRun{.text = tooLargeTextMessage});
         return out;
     }
-    return withLinks(flash::startsWithIgnoreAsciiCase(text, "{\\rtf") ? readRtf(text) : plainParagraphs(text));
+    return withLinks(flash::startsWithIgnoreAsciiCase(text, "{\\rtf") ? readRtfParagraphs(text, kMaxParagraphs)
+                                                                      : plainParagraphs(text));
 }
 
 namespace {

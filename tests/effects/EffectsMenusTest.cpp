@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -1208,6 +1209,27 @@ TEST(EffectsMenus, TreeHelpPagesSayHowManyRowsAMovieShows) {
         }
         EXPECT_EQ(bands, kRows);
     }
+}
+
+// The generator lays the scroller's outlined texts out by the descriptor's margin and line
+// distance, the script by its own margin and the line factor of the menu scripts: the two must
+// agree, or outlined items and the items the script wraps itself stand apart.
+TEST(EffectsMenus, ScrollerOutlinesUseTheScriptsMarginAndLineFactor) {
+    const fs::path effects = fs::path(VELUMO_SOURCE_DIR) / "effects";
+    const std::string script = readText(effects / "verticalscroller/scroller.as");
+    const std::string lib = readText(effects / "lib/menutree.as");
+    std::smatch margin, factor;
+    ASSERT_TRUE(std::regex_search(script, margin, std::regex(R"(\nmargin = (\d+);)")));
+    ASSERT_TRUE(std::regex_search(lib, factor, std::regex(R"(\nmenuLineFactor = ([0-9.]+);)")));
+    const std::string peq = readText(effects / "verticalscroller/verticalscroller.peq");
+    const std::regex outlined(R"(;AO;(\d+);(\d+)\})");
+    int descriptors = 0;
+    for (auto it = std::sregex_iterator(peq.begin(), peq.end(), outlined); it != std::sregex_iterator(); ++it) {
+        ++descriptors;
+        EXPECT_EQ(std::stoi((*it)[1]), std::stoi(margin[1]));
+        EXPECT_EQ(std::stoi((*it)[2]), std::lround(std::stod(factor[1]) * 100));
+    }
+    EXPECT_EQ(descriptors, 2);
 }
 
 // Where the news come round, the first follows the last at the gap, also where the column is

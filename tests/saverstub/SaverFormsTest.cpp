@@ -247,6 +247,40 @@ TEST(SaverTexts, theBoxIsHandedABoundedText) {
     }
 }
 
+// A text of many paragraphs is read only as far as the box shows it: a megabyte of paragraph
+// marks gives what a text just past the limit gives, in about its time.
+TEST(SaverTexts, aHugeTextIsReadOnlyUpToTheParagraphLimit) {
+    const auto cpuSeconds = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    };
+    // The shortest of a few readings, so that a busy machine does not count.
+    const auto readingTime = [&](const std::string& text, std::vector<RtfParagraph>& paragraphs) {
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            const double start = cpuSeconds();
+            paragraphs = textBoxParagraphs(text);
+            best = std::min(best, cpuSeconds() - start);
+        }
+        return best;
+    };
+    for (const std::string unit : {"\n", "\\par "}) {
+        const std::string start = unit[0] == '\\' ? "{\\rtf1 a" : "a";
+        std::string justPast = start, huge = start;
+        for (size_t i = 0; i <= kMaxParagraphs; ++i) justPast += unit;
+        while (huge.size() + unit.size() <= kMaxPackageTextBytes) huge += unit;
+        SCOPED_TRACE(start);
+        std::vector<RtfParagraph> few, many;
+        const double fewTime = readingTime(justPast, few);
+        const double manyTime = readingTime(huge, many);
+        ASSERT_EQ(many.size(), kMaxParagraphs);
+        EXPECT_EQ(describe(many), describe(few));
+        EXPECT_EQ(describe({many[0], many.back()}), std::string("c[:a]|c[:") + tooManyParagraphsMessage + "]");
+        EXPECT_LT(manyTime, 3 * fewTime + 0.01);
+    }
+}
+
 // The box shows what the reader found: checked in the document Qt made.
 TEST_F(SaverForms, theTextBoxShowsRtfFormatted) {
     TextBox box(nullptr, system);
