@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <type_traits>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -34,6 +35,7 @@ public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -63,12 +65,19 @@ std::string absolutePath(const std::string& path) {
 
 // Only regular files are read: a folder, a pipe or a device is "cannot be read", and opening
 // without blocking keeps a named pipe from stalling the program before it is looked at.
-std::optional<std::string> readWhole(const std::string& path) {
+// Invalid, with the reason kept, when the file cannot be read.
+FileDescriptor openRegular(const std::string& path, struct stat& st) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!file.valid()) return failWith<std::optional<std::string>>(std::nullopt, std::strerror(errno));
+    if (!file.valid()) return failWith(FileDescriptor(-1), std::strerror(errno));
+    if (::fstat(file.get(), &st) != 0) return failWith(FileDescriptor(-1), std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return failWith(FileDescriptor(-1), "Not a regular file");
+    return file;
+}
+
+std::optional<std::string> readWhole(const std::string& path) {
     struct stat st {};
-    if (::fstat(file.get(), &st) != 0) return failWith<std::optional<std::string>>(std::nullopt, std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return failWith<std::optional<std::string>>(std::nullopt, "Not a regular file");
+    const FileDescriptor file = openRegular(path, st);
+    if (!file.valid()) return std::nullopt;
     // Texts are indexed with 32-bit positions elsewhere; a larger file is no effect data.
     if (st.st_size < 0 || st.st_size > INT32_MAX)
         return failWith<std::optional<std::string>>(std::nullopt, "File too large");
@@ -174,6 +183,9 @@ void removeStaleTemps(int folder) {
     ::closedir(listing);
 }
 
+// Hands a save its content, piece by piece, to the writer it is given.
+using Fill = std::function<bool(const kvutil::PieceWriter&)>;
+
 // Writes the bytes into a fresh file beside the target and renames it over the target, so the
 // target is either the old file or the complete new one, never a torn mix.
 //
@@ -185,7 +197,7 @@ void removeStaleTemps(int folder) {
 //
 // The target is the entry `name` of the open folder `folder`, so a caller that walked to the
 // folder without following links knows where the file lands.
-bool replaceFileAt(int folder, const std::string& name, const std::function<bool(const kvutil::PieceWriter&)>& fill) {
+bool replaceFileAt(int folder, const std::string& name, const Fill& fill) {
     struct stat old {};
     const bool exists = ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISLNK(old.st_mode)) return failWith(false, "Is a symbolic link, which a save does not replace");
@@ -244,7 +256,7 @@ bool replaceFileAt(int folder, const std::string& name, const std::function<bool
     return ok;
 }
 
-bool replaceFile(const std::string& target, const std::function<bool(const kvutil::PieceWriter&)>& fill) {
+bool replaceFile(const std::string& target, const Fill& fill) {
     const auto slash = target.find_last_of('/');
     const FileDescriptor folder(::open(folderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) return failWith(false, std::strerror(errno));
@@ -253,6 +265,24 @@ bool replaceFile(const std::string& target, const std::function<bool(const kvuti
 
 bool replaceFile(const std::string& target, std::string_view bytes) {
     return replaceFile(target, [&](const kvutil::PieceWriter& write) { return write(bytes); });
+}
+
+// Writes the open file's bytes through `save` a bounded piece at a time, so that a file of any
+// size costs one buffer, not its size. A read that fails gives the reason, as a write does.
+bool copyFrom(int source, const std::function<bool(const Fill&)>& save) {
+    std::vector<char> buffer(64 * 1024);
+    int readError = 0;
+    const bool saved = save([&](const kvutil::PieceWriter& write) {
+        for (;;) {
+            const ssize_t n = ::read(source, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) readError = errno;
+            if (n <= 0) return n == 0;
+            if (!write(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
+        }
+    });
+    if (readError != 0) lastfileerror = std::strerror(readError);
+    return saved;
 }
 
 int digitValue(unsigned char c) {
@@ -310,8 +340,9 @@ bool kvutil::saveFile(const std::string& path, const std::function<bool(const Pi
 std::string kvutil::lastFileError() { return lastfileerror; }
 
 bool kvutil::copyFile(const std::string& source, const std::string& target) {
-    const std::optional<std::string> bytes = readWhole(localPath(source));
-    return bytes && replaceFile(localPath(target), *bytes);
+    struct stat st {};
+    const FileDescriptor from = openRegular(localPath(source), st);
+    return from.valid() && copyFrom(from.get(), [&](const Fill& fill) { return replaceFile(localPath(target), fill); });
 }
 
 bool kvutil::copyFileBelow(const std::string& source, const std::string& folder, std::string_view name) {
@@ -319,8 +350,9 @@ bool kvutil::copyFileBelow(const std::string& source, const std::string& folder,
     if (segments.empty()) return failWith(false, "No file name");
     for (const std::string& segment : segments)
         if (segment == "." || segment == "..") return failWith(false, "Leads out of the folder");
-    const std::optional<std::string> bytes = readWhole(localPath(source));
-    if (!bytes) return false;
+    struct stat st {};
+    const FileDescriptor from = openRegular(localPath(source), st);
+    if (!from.valid()) return false;
 
     const std::string start = folder.empty() ? std::string(".") : localPath(folder);
     FileDescriptor at(::open(start.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -336,7 +368,7 @@ bool kvutil::copyFileBelow(const std::string& source, const std::string& folder,
         if (!S_ISDIR(info.st_mode)) return failWith(false, std::strerror(ENOTDIR));
         at.take(next);
     }
-    return replaceFileAt(at.get(), segments.back(), [&](const kvutil::PieceWriter& write) { return write(*bytes); });
+    return copyFrom(from.get(), [&](const Fill& fill) { return replaceFileAt(at.get(), segments.back(), fill); });
 }
 
 bool kvutil::isBareFileName(std::string_view name) {

@@ -35,8 +35,11 @@ public:
     using PieceWriter = std::function<bool(std::string_view)>;
     static bool saveFile(const std::string& path, const std::function<bool(const PieceWriter&)>& fill);
 
-    // Reads the whole source before the target is touched (so copying a file onto itself leaves
-    // it unchanged), then writes the target as saveFile does.
+    // Writes the target as saveFile does, with the source's bytes read a bounded piece at a time
+    // (a file of any size costs one buffer, not its size). As the target is replaced, never
+    // written in place, copying a file onto itself leaves it unchanged. A source that cannot
+    // be read, or is no regular file, leaves the target as it was; so does a read or a write
+    // failing half way, which leaves no part of the copy behind.
     static bool copyFile(const std::string& source, const std::string& target);
     // Copies as copyFile does to `name` below `folder`, whose "/" or "\" separated segments
     // before the last are subfolders, each made when missing. No segment is passed through, nor

@@ -278,13 +278,32 @@ TEST_F(kvutilFiles, ReadOnlyTargetIsNotReplaced) {
     EXPECT_EQ(bytesOf("ro.txt"), "keep");
 }
 
-TEST_F(kvutilFiles, CopyReadsEverythingBeforeWriting) {
+// A copy puts the whole source in place, however many pieces it takes, or leaves the target as it
+// was: a disk that fills up half way leaves neither a cut target nor a part of the copy, and the
+// system's reason.
+TEST_F(kvutilFiles, CopyPutsTheWholeSourceInPlaceOrLeavesTheTarget) {
+    std::string big;
+    for (int i = 0; i < 300 * 1024; ++i) big += static_cast<char>(i * 7 % 251);
+    writeBytes("big.bin", big);
+    ASSERT_TRUE(kvutil::copyFile(path("big.bin"), path("whole.bin")));
+    EXPECT_EQ(bytesOf("whole.bin"), big);
+    writeBytes("old.txt", "old content");
+    bool copied = true;
+    {
+        const FileSizeLimit limit(100 * 1024);
+        copied = kvutil::copyFile(path("big.bin"), path("old.txt"));
+    }
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(kvutil::lastFileError(), std::strerror(EFBIG));
+    EXPECT_EQ(bytesOf("old.txt"), "old content");
+    EXPECT_EQ(folderListing(), (std::vector<std::string>{"big.bin", "old.txt", "whole.bin"}));
+
     writeBytes("empty", "");
     EXPECT_TRUE(kvutil::copyFile(path("empty"), path("empty2")));
     EXPECT_TRUE(fs::exists(dir / "empty2"));
     EXPECT_EQ(bytesOf("empty2"), "");
 
-    const std::string all = allByteValues();
+    const std::string all = allByteValues() + big;  // more than one piece onto itself
     writeBytes("self.bin", all);
     EXPECT_TRUE(kvutil::copyFile(path("self.bin"), path("self.bin")));
     EXPECT_EQ(bytesOf("self.bin"), all);
