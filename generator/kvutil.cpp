@@ -339,6 +339,8 @@ bool kvutil::saveFile(const std::string& path, const std::function<bool(const Pi
 
 std::string kvutil::lastFileError() { return lastfileerror; }
 
+bool kvutil::isSaveTemporary(std::string_view name) { return tempOwner(name) > 0; }
+
 bool kvutil::copyFile(const std::string& source, const std::string& target) {
     struct stat st {};
     const FileDescriptor from = openRegular(localPath(source), st);

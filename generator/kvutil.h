@@ -50,6 +50,9 @@ public:
     // the system's words ("No such file or directory", "Permission denied", "No space left on
     // device").
     static std::string lastFileError();
+    // True for the name of the temporary file that saveFile and the copies write beside their
+    // target until it is whole: what a save killed half way leaves behind.
+    static bool isSaveTemporary(std::string_view name);
 
     // Both separators, "/" and "\", name folders in the paths that effect data and settings
     // carry; on this platform "\" becomes "/".

@@ -1,5 +1,7 @@
 #include "editor/model/kvplayerfolder.h"
 
+#include "generator/kvutil.h"
+
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -10,9 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,42 +74,6 @@ void failed(std::string* why, const std::string& text) {
     if (why) *why = text;
 }
 
-// Copies a file into a new one, and says in the system's words why it could not: a full disk is
-// "No space left on device" (the library's copy calls every failure of its fallback an
-// input/output error).
-std::error_code copyFile(const fs::path& from, const fs::path& to) {
-    const auto failure = [] { return std::error_code(errno != 0 ? errno : EIO, std::generic_category()); };
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return failure();
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (out < 0) {
-        const std::error_code e = failure();
-        ::close(in);
-        return e;
-    }
-    std::error_code e;
-    std::vector<char> buffer(256 * 1024);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n < 0) e = failure();
-            break;
-        }
-        for (ssize_t done = 0; done < n && !e;) {
-            const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-            if (w > 0)
-                done += w;
-            else if (w < 0 && errno != EINTR)
-                e = failure();
-        }
-        if (e) break;
-    }
-    ::close(in);
-    if (::close(out) != 0 && !e) e = failure();
-    return e;
-}
-
 constexpr std::string_view kFreshPrefix = ".player-new-", kOldPrefix = ".player-old-";
 
 // The process that made a copy of the player (".player-new-<pid>-<serial>") or put an old one
@@ -136,7 +100,8 @@ pid_t copyOwner(std::string_view name) {
 // Removes the player copies that generations of processes no longer running left beside the
 // pages (killed half way, they never renamed or removed theirs). Only a folder of ours goes: a
 // folder, not a link, of this user, holding nothing but files named as the shipped player's
-// files are, made by a process that is gone (one still running, or someone else's, keeps it).
+// files are (or as the file a copy writes until it is whole), made by a process that is gone
+// (one still running, or someone else's, keeps it).
 void removeStaleCopies(const fs::path& pagefolder, const std::vector<fs::path>& shipped) {
     std::error_code e;
     for (const fs::directory_entry& entry : fs::directory_iterator(pagefolder, e)) {
@@ -152,7 +117,8 @@ void removeStaleCopies(const fs::path& pagefolder, const std::vector<fs::path>& 
             const bool shippedName = std::any_of(shipped.begin(), shipped.end(), [&](const fs::path& p) {
                 return p.filename() == file.path().filename();
             });
-            ours = ours && shippedName && file.is_regular_file(listing) && !file.is_symlink(listing);
+            ours = ours && (shippedName || kvutil::isSaveTemporary(file.path().filename().string())) &&
+                   file.is_regular_file(listing) && !file.is_symlink(listing);
             inside.push_back(file.path());
         }
         if (!ours || listing) continue;
@@ -196,10 +162,9 @@ bool kvplayerfolder::provide(const std::string& player, const std::string& pagef
     };
     fs::create_directories(fresh, e);
     if (e) return give_up(pagefolder + ": " + e.message());
-    for (const fs::path& file : files) {
-        e = copyFile(file, fresh / file.filename());
-        if (e) return give_up((target / file.filename()).string() + ": " + e.message());
-    }
+    for (const fs::path& file : files)
+        if (!kvutil::copyFile(file.string(), (fresh / file.filename()).string()))
+            return give_up((target / file.filename()).string() + ": " + kvutil::lastFileError());
     if (!complete(files, fresh)) return give_up(target.string() + ": the copy is incomplete");
     const bool hadone = fs::exists(fs::symlink_status(target, e));
     if (hadone) {

@@ -2,7 +2,9 @@
 #include "editor/model/kvplayerfolder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -110,7 +112,7 @@ TEST(kvplayerfolder, aCopyCutShortLeavesNoHalfPlayerAndSaysWhy) {
         }
         // The file it stopped at and the system's reason.
         EXPECT_NE(why.find("player/a.wasm: "), std::string::npos) << why;
-        EXPECT_GT(why.size(), why.find("a.wasm: ") + 8) << why;
+        EXPECT_TRUE(why.ends_with(std::string("a.wasm: ") + std::strerror(EFBIG))) << why;
         std::vector<std::string> entries;
         for (const auto& e : std::filesystem::directory_iterator(page)) entries.push_back(e.path().filename());
         EXPECT_EQ(entries, hadold ? std::vector<std::string>{"player"} : std::vector<std::string>{});
@@ -131,12 +133,25 @@ TEST(kvplayerfolder, aCopyCutShortLeavesNoHalfPlayerAndSaysWhy) {
 TEST(kvplayerfolder, copiesThatKilledGenerationsLeftAreRemoved) {
     const PlayerFolders folders("script", "core");
     const std::string &shipped = folders.shipped, &page = folders.page;
-    // A process that has ended.
+    // A generation killed in the middle of a file (by the file size limit's signal), and so a
+    // process that has ended.
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) ::_exit(0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    if (child == 0) {
+        const rlimit small{1, 1};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, SIG_DFL);
+        kvplayerfolder::provide(shipped, page);
+        ::_exit(0);
+    }
+    int how = 0;
+    ASSERT_EQ(::waitpid(child, &how, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(how) && WTERMSIG(how) == SIGXFSZ) << how;
     const std::string dead = std::to_string(child), alive = std::to_string(::getppid());
+    std::vector<std::string> killed;
+    for (const auto& e : std::filesystem::directory_iterator(page)) killed.push_back(e.path().filename());
+    ASSERT_EQ(killed.size(), 1u);
+    ASSERT_TRUE(killed[0].starts_with(".player-new-" + dead + "-")) << killed[0];
 
     const auto copy = [&](const std::string& name, const std::vector<std::string>& files) {
         std::filesystem::create_directories(page + name);
