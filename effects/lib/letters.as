@@ -9,24 +9,17 @@
 // letterBaseSize to that size; letters of another size are the same letters scaled.
 letterBaseSize = 36;
 
+#include "alphabet.as"
+
 // The advance of a character in pixels at the given font size, as the player lays the letter out
-// in a field. The generator's widths are shares of the font's height (ascent plus descent), which
-// against its size differs from font to font (1.11 to 1.18), so they are taken against the width
-// it gives a whole em, which is the size (element -1).
+// in a field (alphabetAdvance); a character the generator gave no width takes 0.6 of the size.
 // A movie whose font is its own may set letterAdvanceOf(code, size) to give the advances instead.
 function letterAdvance(code, size) {
     if (letterAdvanceOf != undefined) {
         return letterAdvanceOf(code, size);
     }
-    var widths = _root.variableholder.alphabetwidths;
-    if (widths != undefined) {
-        var w = widths[code];
-        var em = widths[-1];
-        if (w != undefined && w >= 0 && em > 0) {
-            return w / em * size;
-        }
-    }
-    return size * 0.6;
+    var advance = alphabetAdvance(code, size, letterBaseSize);
+    return advance == undefined ? size * 0.6 : advance;
 }
 
 // Width in pixels of a text at the given font size.

@@ -7,6 +7,8 @@
 // Entries are objects: key (the path, for menuValues of other kinds), caption, link, target, expanded (a folder that starts open), depth (0 at
 // the top), parent, children (an array, in menu order), index (among its siblings).
 
+#include "alphabet.as"
+
 // The path numbers after the name's prefix: menuPathOf("caption_2_1", "caption") is [2, 1];
 // null when a piece is not a number.
 function menuPathOf(name, prefix) {
@@ -111,25 +113,20 @@ function menuLineHeight(fontSize) {
     return Math.ceil(fontSize * menuLineFactor);
 }
 
-// The width in pixels of a text in the movie's font at fontSize, from the glyph widths the
-// generator gives the variableholder clip for the size menuAlphabetSize (fontSize when unset);
-// each width is scaled by the font's height, about 1.12 of its size.
+// The width in pixels of a text in the movie's font at fontSize, as the player lays it out
+// (alphabetAdvance), from the glyph widths the generator gives for the size menuAlphabetSize
+// (fontSize when unset); a character without a width takes 0.56 of the size.
 function menuTextWidth(text, fontSize) {
-    var widths = _root.variableholder.alphabetwidths;
-    if (widths == undefined) {
+    if (_root.variableholder.alphabetwidths == undefined) {
         return text.length * fontSize * 0.55;
     }
     var base = menuAlphabetSize > 0 ? menuAlphabetSize : fontSize;
     var total = 0;
     for (var i = 0; i < text.length; i++) {
-        var w = widths[text.charCodeAt(i)];
-        if (w > 0) {
-            total += w;
-        } else {
-            total += base * 20 * 0.5;
-        }
+        var advance = alphabetAdvance(text.charCodeAt(i), fontSize, base);
+        total += advance > 0 ? advance : fontSize * 0.56;
     }
-    return total * fontSize / base * 1.12 / 20;
+    return total;
 }
 
 // Shows a caption in a label clip (frames 1 to 4: fields 600, 300, 150 and 75 wide, at the

@@ -2,6 +2,7 @@
 // every frame; when the whole line has left the stage it starts again at the right edge. At speed
 // 0 it stands still in the middle.
 #include "params.as"
+#include "alphabet.as"
 stageWidth = paramNumber("{width}", 550, 1, 10000);
 stageHeight = paramNumber("{height}", 40, 1, 10000);
 speed = paramNumber("{speed}", 2, 0, 1000);
@@ -11,21 +12,20 @@ lineWidth = -1;
 _x = stageWidth;
 _y = Math.round((stageHeight - _height) / 2);
 
-// The width of the line in pixels, from the glyph widths the generator gives the variableholder
-// clip (each width is scaled by the font's height, ascent plus descent, about 1.12 of its size).
+// The width of the line in pixels as the player lays it out (alphabetAdvance), and a space of the
+// font size after it, so that the line has wholly left the stage before it starts again.
 function measure() {
-    var widths = _root.variableholder.alphabetwidths;
-    if (widths == undefined) {
+    if (_root.variableholder.alphabetwidths == undefined) {
         return message.length * fontSize;
     }
     var total = 0;
     for (var i = 0; i < message.length; i++) {
-        var w = widths[message.charCodeAt(i)];
-        if (w > 0) {
-            total += w;
+        var advance = alphabetAdvance(message.charCodeAt(i), fontSize, fontSize);
+        if (advance > 0) {
+            total += advance;
         }
     }
-    return total * 1.12 / 20 + fontSize;
+    return total + fontSize;
 }
 
 function move() {

@@ -74,8 +74,12 @@ std::string changedProject(const std::string& effect, const Values& values) {
 // generation log must hold no error or warning line.
 std::string generated(const std::string& data) {
     static const effecttest::Generation generation("effects-menus");
-    [[maybe_unused]] static const bool withMedia =
-        (generation.addMedia(kBuildSystem / "templates/buttonclick.mp3"), true);
+    [[maybe_unused]] static const bool withMedia = [] {
+        generation.addMedia(kBuildSystem / "templates/buttonclick.mp3");
+        for (const char* font : {"DejaVuSerif.fft", "DejaVuSerif-Bold.fft", "DejaVuSans-Bold.fft"})
+            generation.addMedia(kBuildSystem / "fonts" / font);
+        return true;
+    }();
     const std::vector<uint8_t> file = generation.generate(data, effecttest::Generation::LogCheck::noErrorsOrWarnings);
     return {file.begin(), file.end()};
 }
@@ -1422,5 +1426,105 @@ TEST(EffectsMenus, VerticalScrollerMovesStopsAndOpens) {
         EXPECT_LT(r.shots[0].countDifferent(base.shots[0], 100), 240 * 300 / 100);
         EXPECT_GT(ink(r.shots[2], kHoverTitle), 40);
         EXPECT_TRUE(opened(r, "/sale.html", "_self")) << r.describe();
+    }
+}
+
+// A user's own long German caption in DejaVu fonts, whose letters are wider against the fonts'
+// height than the built-in fonts' are: a button or card is made as wide as the caption is as the
+// player lays it out, so its ink stays inside its own face, clear of the edges and of the next
+// one; the ticker's line has wholly left the stage before it comes round again, its tail going
+// off the left edge a step at a time instead of vanishing in mid-stage.
+TEST(EffectsMenus, LongCaptionsInDejaVuFontsStayInsideWhatHoldsThem) {
+    const std::string caption =
+        "Sch\xF6ner Gr\xFC\xDF aus K\xF6ln \x96 \x84Tr\xE4ume\x93 und M\xF6rser f\xFCr 9,99 \x80";
+    constexpr uint32_t kBackground = 0x20324A, kText = 0xC00000;
+    // Every caption's ink lies over a face (the runs of a row of the faces above the text), at
+    // least 2 pixels inside it, and none over the background.
+    const auto inkInsideFaces = [](const Image& shot) {
+        int top = -1;
+        for (int y = 0; y < shot.height && top < 0; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (shot.distance(x, y, kBackground) > 8) top = y;
+        ASSERT_GE(top, 0);
+        std::vector<std::pair<int, int>> faces;
+        for (int x = 0; x < shot.width; ++x) {
+            if (shot.distance(x, top + 3, kBackground) <= 8) continue;
+            if (faces.empty() || faces.back().second != x - 1) faces.push_back({x, x});
+            faces.back().second = x;
+        }
+        ASSERT_GE(faces.size(), 2u);
+        long long inked = 0, outside = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                if (shot.distance(x, y, kText) > 40) continue;
+                ++inked;
+                outside += std::none_of(faces.begin(), faces.end(),
+                                        [x](const auto& f) { return x >= f.first + 2 && x <= f.second - 2; });
+            }
+        EXPECT_GT(inked, 1000);
+        EXPECT_EQ(outside, 0);
+    };
+    // Shots every 3 frames (15 pixels of the line's way) while the line leaves and comes round: in
+    // the last shot that shows its tail in the stage's left half, the tail is about a shot's way
+    // from the left edge at most.
+    constexpr int kTickerShots = 40;
+    const auto tailLeavesByMoving = [](const std::vector<Image>& shots) {
+        const auto tailRight = [](const Image& shot) {
+            int right = -1;
+            for (int y = 0; y < shot.height; ++y)
+                for (int x = 0; x < shot.width / 2; ++x)
+                    if (shot.distance(x, y, kText) <= 40) right = std::max(right, x);
+            return right;
+        };
+        int departures = 0;
+        for (size_t i = 0; i + 1 < shots.size(); ++i) {
+            if (tailRight(shots[i]) < 0 || tailRight(shots[i + 1]) >= 0) continue;
+            ++departures;
+            EXPECT_LT(tailRight(shots[i]), 22) << "shot " << i;
+        }
+        EXPECT_EQ(departures, 1);
+    };
+    struct Row {
+        const char* effect;
+        Values values;
+        std::vector<PlayStep> steps;
+        std::function<void(const std::vector<Image>&)> check;
+    };
+    std::vector<PlayStep> leaving = {PlayStep::wait(13000)};
+    for (int i = 0; i < kTickerShots; ++i) leaving.insert(leaving.end(), {PlayStep::shot(), PlayStep::wait(100)});
+    const std::string textColour = std::to_string(kText);
+    // A row of buttons or cards, the first holding the caption, 30 pixels apart, at rest.
+    const auto menu = [&](const char* effect, const char* font) {
+        return Row{effect,
+                   {{"font", font},
+                    {"fontsize", "16"},
+                    {"width", "1000"},
+                    {"width@HTML", "1000"},
+                    {"caption_1", caption},
+                    {"spacing", "30"},
+                    {"textcolor", textColour}},
+                   {PlayStep::mouseMove(1, 1), PlayStep::wait(400), PlayStep::shot()},
+                   [&](const std::vector<Image>& shots) { inkInsideFaces(shots.at(0)); }};
+    };
+    const std::vector<Row> rows = {
+        menu("buttonbar", "DejaVuSerif-Bold.fft"),
+        menu("flipmenu", "DejaVuSans-Bold.fft"),
+        {"newsticker",
+         {{"font", "DejaVuSerif.fft"},
+          {"fontsize", "20"},
+          {"speed", "5"},
+          {"width", "500"},
+          {"width@HTML", "500"},
+          {"message", caption + " \x96 " + caption + " \x96 " + caption},
+          {"textcolor", textColour}},
+         leaving,
+         tailLeavesByMoving},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.effect);
+        const PlayResult r =
+            MoviePlayer::instance().play(bytesOf(generated(changedProject(row.effect, row.values))), row.steps);
+        EXPECT_TRUE(r.errors.empty()) << r.describe();
+        row.check(r.shots);
     }
 }
