@@ -12,8 +12,10 @@ lineWidth = -1;
 _x = stageWidth;
 _y = Math.round((stageHeight - _height) / 2);
 
-// The width of the line in pixels as the player lays it out (alphabetAdvance), and a space of the
-// font size after it, so that the line has wholly left the stage before it starts again.
+// A text field starts its line this many pixels in from its left side.
+gutter = 2;
+
+// The width of the line in pixels as the player lays it out (alphabetAdvance).
 function measure() {
     if (_root.variableholder.alphabetwidths == undefined) {
         return message.length * fontSize;
@@ -25,7 +27,7 @@ function measure() {
             total += advance;
         }
     }
-    return total + fontSize;
+    return total;
 }
 
 function move() {
@@ -34,11 +36,13 @@ function move() {
         // A still line would wait off stage for ever: it stands centred, or from the left edge
         // when it is wider than the stage.
         if (speed == 0) {
-            _x = Math.max(0, Math.round((stageWidth - lineWidth) / 2));
+            _x = Math.max(0, Math.round((stageWidth - lineWidth) / 2) - gutter);
         }
     }
     _x -= speed;
-    if (_x < -lineWidth) {
+    // A space of the font size after the line: it has wholly left the stage before it starts
+    // again.
+    if (_x < -(lineWidth + fontSize)) {
         _x = stageWidth;
     }
 }

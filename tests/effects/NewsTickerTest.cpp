@@ -40,7 +40,7 @@ protected:
 // Pixels close to the text colour (the text is anti-aliased: its cores are the colour).
 struct Ink {
     long long count = 0;
-    int left = 1 << 30, top = 1 << 30, bottom = -1;
+    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
 };
 Ink ink(const Image& shot, uint32_t rgb) {
     Ink r;
@@ -49,6 +49,7 @@ Ink ink(const Image& shot, uint32_t rgb) {
             if (shot.distance(x, y, rgb) < 40) {
                 ++r.count;
                 r.left = std::min(r.left, x);
+                r.right = std::max(r.right, x);
                 r.top = std::min(r.top, y);
                 r.bottom = std::max(r.bottom, y);
             }
@@ -118,13 +119,16 @@ TEST_F(TickerGeneration, EveryParameterChangesWhatIsShown) {
              EXPECT_LT(still.left, 12);
          }},
         {"no speed, a short line",
-         {{"speed", "0"}, {"message", "Still news"}},
+         {{"speed", "0"},
+          {"message",
+           "Gr\xFC\xDF"
+           "e f\xFCr 9,99 \x80"}},
          [&](const PlayResult& r) {
-             // In the middle of the stage.
+             // In the middle of the stage: as much room left of the line as right of it, within
+             // what the first and last letters' own sides give.
              const Ink still = ink(r.shots[0], kWhite);
              EXPECT_GT(still.count, 60);
-             EXPECT_GT(still.left, 180);
-             EXPECT_LT(still.left, 275);
+             EXPECT_NEAR(still.left, r.shots[0].width - 1 - still.right, 3) << still.left << " " << still.right;
          }},
         {"width",
          {{"width", "300"}},
