@@ -16,34 +16,13 @@
 #include <unistd.h>
 
 #include "generator/kvutil.h"
+#include "support/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // A fresh folder per test, removed afterwards.
-// Files of this process may grow to `bytes` while it lives: a write past that fails with EFBIG
-// (its signal ignored), as on a disk filling up.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) : previous(std::signal(SIGXFSZ, SIG_IGN)) {
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        struct rlimit small = saved;
-        small.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    struct rlimit saved {};
-    void (*previous)(int);
-};
-
 class kvutilFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -153,17 +132,10 @@ TEST_F(kvutilFiles, FailedSaveLeavesTheOldFile) {
 // older versions named theirs), stay.
 TEST_F(kvutilFiles, TemporaryFilesOfKilledSavesGoWithTheNextSave) {
     writeBytes("project.swf", "old content");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const rlimit small{16, 16};
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        std::signal(SIGXFSZ, SIG_DFL);
-        kvutil::saveFile(path("project.swf"), std::string(4096, 'n'));
-        ::_exit(0);
-    }
     int how = 0;
-    ASSERT_EQ(::waitpid(child, &how, 0), child);
+    const pid_t child = runKilledAtFileSize(
+        16, [&] { kvutil::saveFile(path("project.swf"), std::string(4096, 'n')); }, how);
+    ASSERT_GT(child, 0);
     ASSERT_TRUE(WIFSIGNALED(how) && WTERMSIG(how) == SIGXFSZ) << how;
     // The child numbered its file on from the saves this process made before it.
     std::string stale;

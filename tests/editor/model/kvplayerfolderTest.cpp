@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "generator/kvutil.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -99,16 +100,8 @@ TEST(kvplayerfolder, aCopyCutShortLeavesNoHalfPlayerAndSaysWhy) {
         }
         std::string why;
         {
-            const auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit saved{};
-            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-            rlimit small = saved;
-            small.rlim_cur = 64 * 1024;
-            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-            const bool provided = kvplayerfolder::provide(shipped, page, &why);
-            ::setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, oldhandler);
-            EXPECT_FALSE(provided);
+            const FileSizeLimit limit(64 * 1024);
+            EXPECT_FALSE(kvplayerfolder::provide(shipped, page, &why));
         }
         // The file it stopped at and the system's reason.
         EXPECT_NE(why.find("player/a.wasm: "), std::string::npos) << why;
@@ -135,17 +128,10 @@ TEST(kvplayerfolder, copiesThatKilledGenerationsLeftAreRemoved) {
     const std::string &shipped = folders.shipped, &page = folders.page;
     // A generation killed in the middle of a file (by the file size limit's signal), and so a
     // process that has ended.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const rlimit small{1, 1};
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        std::signal(SIGXFSZ, SIG_DFL);
-        kvplayerfolder::provide(shipped, page);
-        ::_exit(0);
-    }
     int how = 0;
-    ASSERT_EQ(::waitpid(child, &how, 0), child);
+    const pid_t child = runKilledAtFileSize(
+        1, [&] { kvplayerfolder::provide(shipped, page); }, how);
+    ASSERT_GT(child, 0);
     ASSERT_TRUE(WIFSIGNALED(how) && WTERMSIG(how) == SIGXFSZ) << how;
     const std::string dead = std::to_string(child), alive = std::to_string(::getppid());
     std::vector<std::string> killed;
