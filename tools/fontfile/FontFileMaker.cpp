@@ -10,6 +10,7 @@
 #include "flash/api/text/Text.h"
 #include "flash/util/DepsCollector.h"
 #include "flash/util/FlashOutput.h"
+#include "flash/parser/MovieHeader.h"
 
 namespace {
 
@@ -41,11 +42,7 @@ std::vector<std::uint8_t> FontFileMaker::toMovie(const std::vector<std::shared_p
     }
 
     flash::FlashOutput out(4096);
-    for (char c : {'F', 'W', 'S'}) out.writeByte(c);
-    out.writeByte(6);   // version
-    out.writeDWord(0);  // file length, set below
-    flash::Rect(0, 0, kWidth, 8000).write(static_cast<flash::FlashBuffer&>(out));
-    out.writeWord(12 << 8);  // frame rate
+    flash::MovieHeader::write(out, 6, flash::Rect(0, 0, kWidth, 8000), 12 << 8);
     out.writeWord(main.getFrameCount());
     // As the movie writer does, but every font whole: the generator's texts may use any glyph.
     flash::FontsCollector fc;
@@ -54,6 +51,6 @@ std::vector<std::uint8_t> FontFileMaker::toMovie(const std::vector<std::shared_p
     flash::DepsCollector dc(fc);
     main.getTimeline().generate(out, dc);
     out.writeTag(flash::TAG_END, 0);
-    out.writeDWordAt(out.getSize(), 4);
+    flash::MovieHeader::finish(out);
     return out.toBytes();
 }

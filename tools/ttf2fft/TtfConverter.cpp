@@ -15,6 +15,7 @@
 #include "flash/api/text/FontDef.h"
 #include "flash/util/CodePage.h"
 #include "flash/util/FlashOutput.h"
+#include "flash/parser/MovieHeader.h"
 
 namespace {
 
@@ -192,18 +193,14 @@ std::shared_ptr<flash::Font> TtfConverter::readFont(const std::string& path, std
 
 std::vector<std::uint8_t> TtfConverter::toMovie(const std::shared_ptr<flash::Font>& font) {
     flash::FlashOutput out(4096);
-    for (char c : {'F', 'W', 'S'}) out.writeByte(c);
-    out.writeByte(6);   // version
-    out.writeDWord(0);  // file length, set below
-    flash::Rect(0, 0, 11000, 8000).write(static_cast<flash::FlashBuffer&>(out));
-    out.writeWord(12 << 8);  // frame rate
-    out.writeWord(1);        // frame count
+    flash::MovieHeader::write(out, 6, flash::Rect(0, 0, 11000, 8000), 12 << 8);
+    out.writeWord(1);  // frame count
     flash::FontDef def(font, 1);
     def.setWriteLayout(true);
     def.write(out);
     out.writeTag(flash::TAG_SHOW_FRAME, 0);
     out.writeTag(flash::TAG_END, 0);
-    out.writeDWordAt(out.getSize(), 4);
+    flash::MovieHeader::finish(out);
     return out.toBytes();
 }
 
