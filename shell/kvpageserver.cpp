@@ -17,6 +17,7 @@
 
 #include "editor/model/kvhtmlpage.h"
 #include "generator/kveffectdata.h"
+#include "generator/kvhtmlescape.h"
 #include "qtconvert/FileNameBytes.h"
 #include "shell/model/kvhttprequest.h"
 #include "shell/model/kvprojectfiles.h"
@@ -107,8 +108,7 @@ std::string leadingPage(const std::string& address) {
             safe += {'%', hex[static_cast<unsigned char>(c) >> 4], hex[static_cast<unsigned char>(c) & 15]};
         }
     }
-    std::string attribute;
-    for (const char c : safe) attribute += c == '&' ? std::string("&amp;") : std::string(1, c);
+    const std::string attribute = kvhtmlescape::escaped(safe);
     return "<!DOCTYPE html>\r\n<html><head><script>location.replace(\"" + safe +
            "\")</script><noscript><meta http-equiv=\"refresh\" content=\"0; url=" + attribute +
            "\"></noscript></head></html>\r\n";
@@ -225,6 +225,7 @@ public:
         QString file;
     };
     Resolved resolve(const QStringList& parts) const;
+    bool isOwnAuthority(std::string_view authority) const;
     bool hostAllowed(const std::optional<std::string>& host) const;
     bool fromElsewhere(const kvhttprequest& request, bool ticket) const;
     bool spendTicket(const QByteArray& ticket) {
@@ -421,11 +422,16 @@ void kvhttppageserver::Connection::closeWhenSent() {
     readRequests();
 }
 
-bool kvhttppageserver::Server::hostAllowed(const std::optional<std::string>& host) const {
-    if (!host) return false;
-    const QByteArray port = ":" + QByteArray::number(owner.listening);
-    const QByteArray lower = QByteArray::fromStdString(*host).toLower();
+// Whether a host and port, in any case, name this server.
+bool kvhttppageserver::Server::isOwnAuthority(std::string_view authority) const {
+    const std::string lower =
+        QByteArray(authority.data(), static_cast<qsizetype>(authority.size())).toLower().toStdString();
+    const std::string port = ":" + std::to_string(owner.listening);
     return lower == "127.0.0.1" + port || lower == "localhost" + port;
+}
+
+bool kvhttppageserver::Server::hostAllowed(const std::optional<std::string>& host) const {
+    return host && isOwnAuthority(*host);
 }
 
 // Whether the browser says that a page of another origin made the request (a page of another
@@ -438,9 +444,11 @@ bool kvhttppageserver::Server::fromElsewhere(const kvhttprequest& request, bool 
         return request.fetchmode.value_or("navigate") != "navigate" ||
                request.fetchdest.value_or("document") != "document";
     if (request.origin) {
-        const std::string lower = QByteArray::fromStdString(*request.origin).toLower().toStdString();
-        const std::string port = ":" + std::to_string(owner.listening);
-        if (lower != "http://127.0.0.1" + port && lower != "http://localhost" + port) return true;
+        static constexpr std::string_view scheme = "http://";
+        const std::string_view origin = *request.origin;
+        if (origin.size() < scheme.size() || QByteArray(origin.data(), scheme.size()).toLower() != "http://" ||
+            !isOwnAuthority(origin.substr(scheme.size())))
+            return true;
     }
     return request.fetchsite && *request.fetchsite != "same-origin" && *request.fetchsite != "none";
 }

@@ -152,8 +152,8 @@ bool kvplayerfolder::provide(const std::string& player, const std::string& pagef
     // never see half a player, and an old one stays until the new one is ready.
     static unsigned serial = 0;
     const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    const fs::path fresh = fs::path(pagefolder) / (".player-new-" + tag);
-    const fs::path old = fs::path(pagefolder) / (".player-old-" + tag);
+    const fs::path fresh = fs::path(pagefolder) / (std::string(kFreshPrefix) + tag);
+    const fs::path old = fs::path(pagefolder) / (std::string(kOldPrefix) + tag);
     const auto give_up = [&](const std::string& text) {
         std::error_code ignored;
         fs::remove_all(fresh, ignored);

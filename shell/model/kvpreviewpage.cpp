@@ -37,7 +37,7 @@ std::optional<std::string> kvpreviewpage::build(const std::string& templatesfold
                                                 const std::string& displayname) {
     const std::string type = appletType(templatesfolder, systemname);
     const bool script = type == "JAVASCRIPT";
-    const std::string demo = demoName(templatesfolder, systemname);
+    const std::string demo = systemname + (script ? ".js" : ".swf");
     std::optional<std::string> text = kvutil::readFileLocal(templatesfolder + demo);
     if (!text) return std::nullopt;
 

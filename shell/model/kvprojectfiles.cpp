@@ -51,10 +51,19 @@ void addMediaNames(std::vector<std::string>& names, std::unordered_set<std::stri
         std::vector<std::string> whole = kvutil::tokenize(p.value, listseparators);
         whole.insert(whole.begin(), p.value);
         for (std::string& name : whole)
-            if (kvprojectfiles::endsInMedia(name) && !kvprojectfiles::climbsOut(name) &&
+            if (!known.contains(name) && kvprojectfiles::endsInMedia(name) && !kvprojectfiles::climbsOut(name) &&
                 isOwnRegularFile(*folder, name))
                 add(std::move(name));
     }
+}
+
+// Every media name of both parameter lists, each once, in order.
+std::vector<std::string> collectMedia(const kveffectdata& data, const std::string* folder) {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> known;
+    addMediaNames(names, known, data.actionscriptparameters_asvector, folder);
+    addMediaNames(names, known, data.generatedparameters_asvector, folder);
+    return names;
 }
 
 }  // namespace
@@ -98,20 +107,10 @@ bool kvprojectfiles::isCopyableName(std::string_view name) {
            std::none_of(segments.begin(), segments.end(), [](const std::string& s) { return s.starts_with('.'); });
 }
 
-std::vector<std::string> kvprojectfiles::mediaFiles(const kveffectdata& data) {
-    std::vector<std::string> names;
-    std::unordered_set<std::string> known;
-    addMediaNames(names, known, data.actionscriptparameters_asvector, nullptr);
-    addMediaNames(names, known, data.generatedparameters_asvector, nullptr);
-    return names;
-}
+std::vector<std::string> kvprojectfiles::mediaFiles(const kveffectdata& data) { return collectMedia(data, nullptr); }
 
 std::vector<std::string> kvprojectfiles::mediaFiles(const kveffectdata& data, const std::string& folder) {
-    std::vector<std::string> names;
-    std::unordered_set<std::string> known;
-    addMediaNames(names, known, data.actionscriptparameters_asvector, &folder);
-    addMediaNames(names, known, data.generatedparameters_asvector, &folder);
-    return names;
+    return collectMedia(data, &folder);
 }
 
 std::vector<std::string> kvprojectfiles::copyMediaFiles(const std::string& from, const std::string& to,
